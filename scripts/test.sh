@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything, starts a throw-away PostgreSQL
+# on loopback and runs every test. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+if pg_env=$(scripts/pg-test-server.sh start); then
+  eval "export $(echo $pg_env)"
+  echo "PostgreSQL de pruebas en 127.0.0.1:$CONTARIOS_PG_PORT"
+else
+  echo "!!! No se pudo iniciar PostgreSQL: las pruebas que lo necesitan se saltearán (ver arriba) !!!" >&2
+fi
+status=0
+(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600) || status=$?
+scripts/pg-test-server.sh stop || true
+exit $status

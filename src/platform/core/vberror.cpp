@@ -1,0 +1,9 @@
+#include "platform/core/vberror.h"
+
+namespace core {
+
+VbError::VbError(long number, QString description, QString source)
+    : number_(number), description_(std::move(description)), source_(std::move(source)),
+      what_(QStringLiteral("(%1) %2").arg(number).arg(description_).toStdString()) {}
+
+} // namespace core

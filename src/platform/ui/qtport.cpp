@@ -1,0 +1,155 @@
+#include "platform/ui/qtport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ui {
+
+QStringList qtFilters(const QString& vbFilter) {
+    QStringList out;
+    const QStringList parts = vbFilter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString label = parts[i].trimmed();
+        QString pattern = parts[i + 1].trimmed();
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (label.contains(QLatin1Char('(')))
+            out << QStringLiteral("%1").arg(label);
+        else
+            out << QStringLiteral("%1 (%2)").arg(label, pattern);
+    }
+    if (out.isEmpty() && !vbFilter.isEmpty())
+        out << vbFilter;
+    return out;
+}
+
+int QtPort::message(const Message& m) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(m.title);
+    box.setText(m.text);
+    switch (m.icon) {
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::None: break;
+    }
+    struct B { QString text; int answer; QMessageBox::ButtonRole role; };
+    std::vector<B> buttons;
+    switch (m.buttons) {
+    case Buttons::OK: buttons = {{"Aceptar", OK, QMessageBox::AcceptRole}}; break;
+    case Buttons::OKCancel: buttons = {{"Aceptar", OK, QMessageBox::AcceptRole}, {"Cancelar", Cancel, QMessageBox::RejectRole}}; break;
+    case Buttons::AbortRetryIgnore:
+        buttons = {{"&Anular", Abort, QMessageBox::RejectRole}, {"&Reintentar", Retry, QMessageBox::AcceptRole},
+                   {"&Omitir", Ignore, QMessageBox::ActionRole}};
+        break;
+    case Buttons::YesNoCancel:
+        buttons = {{"&Sí", Yes, QMessageBox::YesRole}, {"&No", No, QMessageBox::NoRole}, {"Cancelar", Cancel, QMessageBox::RejectRole}};
+        break;
+    case Buttons::YesNo: buttons = {{"&Sí", Yes, QMessageBox::YesRole}, {"&No", No, QMessageBox::NoRole}}; break;
+    case Buttons::RetryCancel: buttons = {{"&Reintentar", Retry, QMessageBox::AcceptRole}, {"Cancelar", Cancel, QMessageBox::RejectRole}}; break;
+    }
+    std::vector<QPushButton*> made;
+    for (const B& b : buttons)
+        made.push_back(box.addButton(b.text, b.role));
+    if (m.defaultButton >= 0 && m.defaultButton < static_cast<int>(made.size()))
+        box.setDefaultButton(made[m.defaultButton]);
+    box.exec();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i])
+            return buttons[i].answer;
+    // Closed with Escape or the window's cross: the answer of the cancel role, as Windows does.
+    for (const B& b : buttons)
+        if (b.answer == Cancel || b.answer == No || b.answer == Abort)
+            return b.answer;
+    return buttons.front().answer;
+}
+
+QString QtPort::input(const QString& prompt, const QString& title, const QString& defaultText) {
+    bool ok = false;
+    QString s = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? s : QString();
+}
+
+QString QtPort::openFile(const FileRequest& r) {
+    const QStringList f = qtFilters(r.filter);
+    QString selected = (r.filterIndex >= 1 && r.filterIndex <= f.size()) ? f[r.filterIndex - 1] : QString();
+    QString start = r.folder;
+    if (!r.fileName.isEmpty())
+        start = r.folder.isEmpty() ? r.fileName : r.folder + QLatin1Char('/') + r.fileName;
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, start, f.join(QStringLiteral(";;")), &selected);
+}
+
+QString QtPort::saveFile(const FileRequest& r) {
+    const QStringList f = qtFilters(r.filter);
+    QString selected = (r.filterIndex >= 1 && r.filterIndex <= f.size()) ? f[r.filterIndex - 1] : QString();
+    QString start = r.folder;
+    if (!r.fileName.isEmpty())
+        start = r.folder.isEmpty() ? r.fileName : r.folder + QLatin1Char('/') + r.fileName;
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, start, f.join(QStringLiteral(";;")), &selected);
+}
+
+int QtPort::runModal(ModalWindow& w) {
+    if (auto* dlg = qobject_cast<QDialog*>(w.widget()))
+        return dlg->exec();
+    return 0;
+}
+
+void QtPort::progressStart(const QString& title, bool cancellable) {
+    cancelled_ = false;
+    if (progressView_) {
+        progressView_->start(title, cancellable);
+        return;
+    }
+    if (!progress_) {
+        progress_ = new QProgressDialog(QApplication::activeWindow());
+        progress_->setAutoReset(false);
+        progress_->setAutoClose(false);
+        progress_->setRange(0, 0);
+        progress_->setMinimumDuration(0);
+        progress_->setWindowModality(Qt::NonModal);
+        QObject::connect(progress_, &QProgressDialog::canceled, [this] { cancelled_ = true; });
+    }
+    progress_->setWindowTitle(title);
+    progress_->setCancelButtonText(cancellable ? QStringLiteral("Cancelar") : QString());
+    progress_->show();
+}
+
+bool QtPort::progressShow(const QString& l1, const QString& l2, const QString& l3) {
+    if (progressView_)
+        return progressView_->show(l1, l2, l3);
+    if (progress_) {
+        QStringList lines;
+        for (const QString& l : {l1, l2, l3})
+            if (!l.isEmpty())
+                lines << l;
+        progress_->setLabelText(lines.join(QLatin1Char('\n')));
+    }
+    QCoreApplication::processEvents();
+    return cancelled_;
+}
+
+void QtPort::progressClose() {
+    if (progressView_) {
+        progressView_->close();
+        return;
+    }
+    if (progress_)
+        progress_->hide();
+}
+
+void QtPort::processEvents() { QCoreApplication::processEvents(); }
+
+void QtPort::endProcess(int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+} // namespace ui
