@@ -1,0 +1,58 @@
+#pragma once
+// The program writes SQL Server (T-SQL) text. This translates it for the
+// engine that really runs it, on tokens (strings, comments and bracketed
+// names are respected), never by blind text replacement.
+//
+// A batch becomes a list of units run in order by the ADO substitute:
+// plain statements, transaction calls, stored-procedure calls (run by a C++
+// handler on engines without the suite's procedures) and guarded statements
+// (IF [NOT] EXISTS … ELSE …), whose condition is evaluated at run time.
+#include "platform/core/vberror.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <vector>
+
+namespace sql {
+
+enum class Engine { SQLite, PostgreSQL, SqlServer };
+
+// Engine names as kept in the per-machine configuration: "sqlite", "postgresql", "sqlserver".
+QString engineName(Engine e);
+// Unknown or empty names give SQLite, the embedded default.
+Engine engineFromName(const QString& name);
+
+struct Unit {
+    enum class Kind {
+        Statement,   // `text` in the engine's dialect
+        Begin,       // BEGIN TRANSACTION: the connection's begin call
+        Commit,      // COMMIT TRANSACTION
+        Rollback,    // ROLLBACK TRANSACTION
+        Procedure,   // EXEC name args: `procedure`, `args` (and `argNames` for @name = value)
+        Conditional, // IF [NOT] EXISTS (`text`) `then` [ELSE `otherwise`]
+    };
+    Kind kind = Kind::Statement;
+    QString text;
+    bool negate = false;             // Conditional: IF NOT EXISTS
+    std::vector<Unit> then;
+    std::vector<Unit> otherwise;
+    QString procedure;               // without owner prefix or brackets
+    QVariantList args;               // literal values: numbers, texts, NULL (invalid QVariant)
+    QStringList argNames;            // same length as args; empty text for positional ones
+};
+
+// A statement that cannot be translated. Number 102 ("Incorrect syntax near")
+// as SQL Server reports a statement it cannot parse; the description names
+// the construct.
+class TranslationError : public core::VbError {
+public:
+    explicit TranslationError(const QString& what);
+};
+
+// Translates one batch. On SqlServer the text passes unchanged as one
+// Statement unit. Throws TranslationError; never returns half a translation.
+std::vector<Unit> translate(const QString& tsql, Engine engine);
+
+} // namespace sql
