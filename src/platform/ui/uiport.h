@@ -79,7 +79,12 @@ Port& port();
 // Installs p (not owned); nullptr puts the Qt port back.
 void setPort(Port* p);
 
+// A message from the program's style number (buttons + icon + default button,
+// as message boxes take it: 18 = Abort/Retry/Ignore with the stop icon).
+Message messageFromStyle(const QString& text, int style, const QString& title);
+
 // Shorthands.
+int msgBoxStyle(const QString& text, int style, const QString& title = {});
 int msgBox(const QString& text, Buttons b = Buttons::OK, Icon i = Icon::None, const QString& title = {},
            int defaultButton = 0);
 // The program's title, used by message boxes that name none.

@@ -96,3 +96,21 @@ TEST(QtPortFilters, ProgramFilterTextBecomesQtFilters) {
               (QStringList{QStringLiteral("Texto (*.txt)"), QStringLiteral("Todos los archivos (*.*)")}));
     EXPECT_EQ(qtFilters(QStringLiteral("Planillas|*.csv;*.txt")), QStringList{QStringLiteral("Planillas (*.csv *.txt)")});
 }
+
+TEST(MessageStyle, StyleNumbersGiveButtonsIconAndDefault) {
+    struct Case { int style; Buttons b; Icon i; int def; };
+    const Case cases[] = {
+        {18, Buttons::AbortRetryIgnore, Icon::Critical, 0},
+        {5, Buttons::RetryCancel, Icon::None, 0},
+        {4 + 32 + 256, Buttons::YesNo, Icon::Question, 1},
+        {48, Buttons::OK, Icon::Exclamation, 0},
+        {2 + 16 + 512, Buttons::AbortRetryIgnore, Icon::Critical, 2},
+    };
+    for (const Case& c : cases) {
+        const Message m = messageFromStyle(QStringLiteral("t"), c.style, QString());
+        EXPECT_EQ(m.buttons, c.b) << c.style;
+        EXPECT_EQ(m.icon, c.i) << c.style;
+        EXPECT_EQ(m.defaultButton, c.def) << c.style;
+        EXPECT_EQ(m.title, appTitle());
+    }
+}
