@@ -1,0 +1,19 @@
+#pragma once
+// Shared helpers for the VB helper tests: the error number a call raises.
+#include "platform/core/vberror.h"
+
+#include <functional>
+
+namespace vbtest {
+
+// The VB error number raised by f, or 0 when it returns normally.
+inline long errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const core::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace vbtest
