@@ -140,28 +140,30 @@ double Val(const QString& text) {
         for (quint64 v = value; v; v >>= 1) ++sig;
         return double(detail::radixLiteral(value, sig));
     }
-    QByteArray num;
-    if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) num.append(char(s.at(i++).unicode()));
+    ParsedNumber num;
+    if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) num.negative = s.at(i++) == u'-';
     int digits = 0;
-    while (digitAt(i)) { num.append(char(s.at(i++).unicode())); ++digits; }
+    while (digitAt(i)) { num.digits.append(char(s.at(i++).unicode())); ++digits; }
     if (i < n && s.at(i) == u'.') {
-        num.append('.');
         ++i;
-        while (digitAt(i)) { num.append(char(s.at(i++).unicode())); ++digits; }
+        while (digitAt(i)) {
+            num.digits.append(char(s.at(i++).unicode()));
+            ++digits;
+            --num.exponent;
+        }
     }
     if (digits == 0) return 0.0;
     if (i < n && QStringLiteral("eEdD").contains(s.at(i))) {
         qsizetype k = i + 1;
-        QByteArray exp("e");
-        if (k < n && (s.at(k) == u'-' || s.at(k) == u'+')) exp.append(char(s.at(k++).unicode()));
+        bool negative = false;
+        if (k < n && (s.at(k) == u'-' || s.at(k) == u'+')) negative = s.at(k++) == u'-';
+        qint64 e = 0;
         if (digitAt(k)) {
-            while (digitAt(k)) exp.append(char(s.at(k++).unicode()));
-            num += exp;
+            while (digitAt(k)) e = std::min<qint64>(e * 10 + (s.at(k++).unicode() - u'0'), 100000);
+            num.exponent += int(negative ? -e : e);
         }
     }
-    const double d = num.toDouble();
-    if (!std::isfinite(d)) raiseOverflow();
-    return d;
+    return detail::toDouble(num);
 }
 
 int CInt(const Value& v) { return int(toWhole(v, -32768, 32767)); }

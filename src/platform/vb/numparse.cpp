@@ -175,12 +175,17 @@ std::optional<ParsedNumber> parseInvariantNumber(const QString& text) {
 
 double toDouble(const ParsedNumber& n) {
     if (n.radix) return double(n.radixValue);
-    if (n.digits.isEmpty()) return 0.0;
-    if (n.exponent + n.digits.size() > 400) raiseOverflow();
-    if (n.exponent + n.digits.size() < -400) return 0.0;
-    const QByteArray text = n.digits + 'e' + QByteArray::number(n.exponent);
+    ParsedNumber x = n;
+    normalise(x);
+    if (x.digits.isEmpty()) return 0.0;
+    const qint64 magnitude = qint64(x.exponent) + x.digits.size();   // decimal digits before the point
+    if (magnitude > 310) raiseOverflow();
+    if (magnitude < -330) return 0.0;
+    const QByteArray text = x.digits + 'e' + QByteArray::number(x.exponent);
     bool ok = false;
-    double v = text.toDouble(&ok);
+    const double v = text.toDouble(&ok);
+    // Qt reports both overflow and underflow as "not ok" with a zero.
+    if (!ok && magnitude > 0) raiseOverflow();
     if (!std::isfinite(v)) raiseOverflow();
     return n.negative ? -v : v;
 }
