@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+was_running=0
+scripts/pg-test-server.sh status >/dev/null 2>&1 && was_running=1
 if pg_env=$(scripts/pg-test-server.sh start); then
   eval "export $(echo $pg_env)"
   echo "PostgreSQL de pruebas en 127.0.0.1:$CONTARIOS_PG_PORT"
@@ -14,5 +16,6 @@ else
 fi
 status=0
 (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600) || status=$?
-scripts/pg-test-server.sh stop || true
+# Leave a server that someone else started running.
+[ "$was_running" = 1 ] || scripts/pg-test-server.sh stop || true
 exit $status
