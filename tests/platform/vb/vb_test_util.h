@@ -17,3 +17,9 @@ inline long errorOf(const std::function<void()>& f) {
 }
 
 } // namespace vbtest
+
+#include <QString>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
