@@ -1,0 +1,119 @@
+#include "db/restricted_views.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable texts in failure messages.
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace db;
+
+namespace {
+
+struct Case {
+    const char* sql;
+    const char* expected;
+};
+
+void check(const Case* begin, const Case* end, const RestrictedViewContext& ctx) {
+    for (const Case* c = begin; c != end; ++c) {
+        SCOPED_TRACE(c->sql);
+        EXPECT_EQ(SS_TSinonimos(QString::fromUtf8(c->sql), ctx), QString::fromUtf8(c->expected));
+    }
+}
+
+const RestrictedViewContext kAdmin{true, true, false};
+const RestrictedViewContext kUser{false, true, false};
+const RestrictedViewContext kUserWithoutConfidentiality{false, false, false};
+
+} // namespace
+
+TEST(RestrictedViews, AdministratorsOnlyLoseTheMarker) {
+    const Case cases[] = {
+        {"SELECT * FROM MA_CUENTAS with(nolock)", "SELECT * FROM MA_CUENTAS with(nolock)"},
+        {"SELECT * FROM @Admin_MA_CUENTAS", "SELECT * FROM MA_CUENTAS"},
+        {"UPDATE @admin_V_TA_CAJAS SET A = 1", "UPDATE V_TA_CAJAS SET A = 1"},
+    };
+    check(std::begin(cases), std::end(cases), kAdmin);
+}
+
+TEST(RestrictedViews, OtherUsersReadTheViews) {
+    const Case cases[] = {
+        {"SELECT * FROM MA_CUENTAS with(nolock)", "SELECT * FROM SS_MA_CUENTAS with(nolock)"},
+        {"x ma_cuentas y", "x SS_MA_CUENTAS y"},
+        {"C.IDCUENTA = MA_CUENTAS.IDCUENTA", "C.IDCUENTA = SS_MA_CUENTAS.IDCUENTA"},
+        {"C.IDCUENTA=MA_CUENTAS.IDCUENTA", "C.IDCUENTA=MA_CUENTAS.IDCUENTA"},
+        {"IN (MA_CUENTAS x", "IN (SS_MA_CUENTAS x"},
+        {"(MA_CUENTAS.A", "(SS_MA_CUENTAS.A"},
+        {"A,MA_CUENTAS.B", "A,SS_MA_CUENTAS.B"},
+        {"{MA_CUENTAS.B", "{SS_MA_CUENTAS.B"},
+        {"{V_TA_CAJAS.B", "{V_TA_CAJAS.B"},   // the brace form is the accounts table's alone
+        {"x V_TA_DEPOSITO y", "x SS_V_TA_DEPOSITO y"},
+        {"x V_TA_FAMILIAS.A", "x SS_V_TA_FAMILIAS.A"},
+        {"(v_ta_cajas y", "(SS_V_TA_CAJAS y"},
+        {"x AC_CUENTASDIARIO y", "x SS_AC_CUENTASDIARIO y"},
+        {"x AC_CUENTASDIARIO_CCOSTO y", "x SS_AC_CUENTAS_DIARIO_CCOSTO y"},
+        {"x MV_ASIENTOS y", "x SS_MV_ASIENTOS y"},
+        {"SELECT * FROM @ADMIN_MV_ASIENTOS", "SELECT * FROM MV_ASIENTOS"},
+        {"FROM @Admin_MA_CUENTAS A, MA_CUENTAS B", "FROM MA_CUENTAS A, SS_MA_CUENTAS B"},
+        // Names not between the recognised delimiters stay.
+        {"SELECT * FROM MA_CUENTAS", "SELECT * FROM MA_CUENTAS"},
+        {"FROM MA_CUENTAS, X", "FROM MA_CUENTAS, X"},
+        {"IN (SELECT A FROM MA_CUENTAS)", "IN (SELECT A FROM MA_CUENTAS)"},
+        {"FROM\nMA_CUENTAS x", "FROM\nMA_CUENTAS x"},
+        {"FROM\tMA_CUENTAS x", "FROM\tMA_CUENTAS x"},
+        {"FROM MA_CUENTAS\nWHERE", "FROM MA_CUENTAS\nWHERE"},
+        {"FROM dbo.MA_CUENTAS x", "FROM dbo.MA_CUENTAS x"},
+        {"FROM MA_CUENTASX x", "FROM MA_CUENTASX x"},
+    };
+    check(std::begin(cases), std::end(cases), kUser);
+}
+
+TEST(RestrictedViews, EntriesWithoutConfidentialityAreNotRewritten) {
+    const Case cases[] = {
+        {"FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON x", "FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON x"},
+        {"FROM @Admin_MV_ASIENTOS A", "FROM MV_ASIENTOS A"},
+        {"FROM MA_CUENTAS x", "FROM SS_MA_CUENTAS x"},
+    };
+    check(std::begin(cases), std::end(cases), kUserWithoutConfidentiality);
+}
+
+TEST(RestrictedViews, StockProgramsReadTheDepots) {
+    const Case cases[] = {
+        {"FROM V_TA_DEPOSITO D, MA_CUENTAS C", "FROM V_TA_DEPOSITO D, SS_MA_CUENTAS C"},
+    };
+    check(std::begin(cases), std::end(cases), RestrictedViewContext{false, true, true});
+}
+
+TEST(RestrictedViews, StatementRunnerRewrite) {
+    const Case cases[] = {
+        {"UPDATE @Admin_MV_ASIENTOS SET X = 1", "UPDATE MV_ASIENTOS SET X = 1"},
+        {"update @admin_mv_asientos set x = 1", "update mv_asientos set x = 1"},
+        // Ordinary statements keep the tables.
+        {"DELETE FROM MA_CUENTAS WHERE X = 1", "DELETE FROM MA_CUENTAS WHERE X = 1"},
+        {"INSERT INTO MA_CUENTAS (A) VALUES (1)", "INSERT INTO MA_CUENTAS (A) VALUES (1)"},
+        // A script that drops and re-creates a view reads the restricted views...
+        {"DROP VIEW VT_X\r\nCREATE VIEW VT_X AS SELECT * FROM MA_CUENTAS ",
+         "DROP VIEW VT_X\r\nCREATE VIEW VT_X AS SELECT * FROM SS_MA_CUENTAS "},
+        // ...unless it carries a marker or deletes rows.
+        {"DROP VIEW VT_X CREATE VIEW VT_X AS SELECT * FROM @Admin_MV_ASIENTOS , MA_CUENTAS ",
+         "DROP VIEW VT_X CREATE VIEW VT_X AS SELECT * FROM MV_ASIENTOS , MA_CUENTAS "},
+        {"DROP TABLE T CREATE TABLE T (A INT) DELETE FROM MA_CUENTAS ",
+         "DROP TABLE T CREATE TABLE T (A INT) DELETE FROM MA_CUENTAS "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(rewriteForExecution(QString::fromUtf8(c.sql), kUser), QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(rewriteForExecution("DROP VIEW V CREATE VIEW V AS SELECT * FROM MA_CUENTAS ", kAdmin),
+              "DROP VIEW V CREATE VIEW V AS SELECT * FROM MA_CUENTAS ");
+}
+
+TEST(RestrictedViews, ControlStatementsAreEmptied) {
+    EXPECT_EQ(EsSentenciaControl("set nocount on"), "");
+    EXPECT_EQ(EsSentenciaControl("if not exists (select 1) insert into t values (1)"), "");
+    EXPECT_EQ(EsSentenciaControl("INSERT INTO T VALUES (1)"), "INSERT INTO T VALUES (1)");
+}
