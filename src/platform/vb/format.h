@@ -31,7 +31,8 @@
 // reading it as a date serial), a date a date mask (or a numeric one, its
 // serial), a text is formatted as a number or a date when it reads as one
 // and the mask wants one, else with the text placeholders or unchanged.
-// Null gives "" (or the fourth section); an empty mask gives CStr.
+// Null gives "" (or the fourth section); Empty formats as zero with a
+// numeric mask; an empty mask gives CStr.
 #include "platform/vb/value.h"
 
 #include <QString>

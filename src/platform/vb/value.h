@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <concepts>
+#include <utility>
 #include <variant>
 
 namespace vb {
