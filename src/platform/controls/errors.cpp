@@ -2,13 +2,14 @@
 
 namespace ctl {
 
-void raise(long number, const QString& detail) {
+void raiseError(long number, const QString& detail) {
     QString text;
     switch (number) {
     case err::InvalidCall: text = QStringLiteral("Llamada a procedimiento o argumento no válido"); break;
     case err::ArrayElementMissing:
         text = QStringLiteral("El elemento '%1' de la matriz de controles no existe").arg(detail);
         break;
+    case err::AlreadyLoaded: text = QStringLiteral("El objeto ya está cargado"); break;
     case err::InvalidPropertyValue: text = QStringLiteral("Valor de propiedad no válido"); break;
     case err::InvalidPropertyIndex: text = QStringLiteral("Subíndice de matriz de propiedad no válido"); break;
     case err::CannotRemoveLastRow: text = QStringLiteral("No se puede quitar la última fila no fija"); break;

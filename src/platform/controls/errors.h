@@ -8,6 +8,7 @@ namespace ctl {
 namespace err {
 constexpr long InvalidCall = 5;               // invalid procedure call or argument
 constexpr long ArrayElementMissing = 340;     // control array element does not exist
+constexpr long AlreadyLoaded = 360;           // control array element loaded twice
 constexpr long InvalidPropertyValue = 380;
 constexpr long InvalidPropertyIndex = 381;
 constexpr long CannotRemoveLastRow = 30015;   // grid: the last non-fixed row stays
@@ -18,6 +19,6 @@ constexpr long KeyNotUnique = 35602;
 
 // Throws core::VbError with the control's text for `number`; `detail` fills
 // the place holder of the texts that name something (the array element).
-[[noreturn]] void raise(long number, const QString& detail = {});
+[[noreturn]] void raiseError(long number, const QString& detail = {});
 
 } // namespace ctl

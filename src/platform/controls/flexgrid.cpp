@@ -24,11 +24,11 @@ FlexGrid::FlexGrid(QObject* parent) : QObject(parent) {
 // ---- checks and helpers -----------------------------------------------------
 
 void FlexGrid::checkRow(int row) const {
-    if (row < 0 || row >= Rows()) raise(err::InvalidPropertyIndex);
+    if (row < 0 || row >= Rows()) raiseError(err::InvalidPropertyIndex);
 }
 
 void FlexGrid::checkCol(int col) const {
-    if (col < 0 || col >= cols_) raise(err::InvalidPropertyIndex);
+    if (col < 0 || col >= cols_) raiseError(err::InvalidPropertyIndex);
 }
 
 void FlexGrid::checkCell(int row, int col) const {
@@ -92,7 +92,7 @@ void FlexGrid::clampPositions() {
 // ---- size -------------------------------------------------------------------
 
 void FlexGrid::setRows(int rows) {
-    if (rows < 0) raise(err::InvalidPropertyValue);
+    if (rows < 0) raiseError(err::InvalidPropertyValue);
     if (rows == Rows()) return;
     if (rows < Rows()) {
         rows_.resize(size_t(rows));
@@ -106,7 +106,7 @@ void FlexGrid::setRows(int rows) {
 }
 
 void FlexGrid::setCols(int cols) {
-    if (cols < 0) raise(err::InvalidPropertyValue);
+    if (cols < 0) raiseError(err::InvalidPropertyValue);
     if (cols == cols_) return;
     cols_ = cols;
     for (RowData& r : rows_) {
@@ -122,7 +122,7 @@ void FlexGrid::setCols(int cols) {
 }
 
 void FlexGrid::setFixedRows(int n) {
-    if (n < 0 || n > Rows()) raise(err::InvalidPropertyValue);
+    if (n < 0 || n > Rows()) raiseError(err::InvalidPropertyValue);
     if (n == fixedRows_) return;
     fixedRows_ = n;
     clampPositions();
@@ -130,7 +130,7 @@ void FlexGrid::setFixedRows(int n) {
 }
 
 void FlexGrid::setFixedCols(int n) {
-    if (n < 0 || n > cols_) raise(err::InvalidPropertyValue);
+    if (n < 0 || n > cols_) raiseError(err::InvalidPropertyValue);
     if (n == fixedCols_) return;
     fixedCols_ = n;
     clampPositions();
@@ -153,12 +153,12 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
 }
 
 QString FlexGrid::TextArray(int index) const {
-    if (cols_ == 0 || index < 0) raise(err::InvalidPropertyIndex);
+    if (cols_ == 0 || index < 0) raiseError(err::InvalidPropertyIndex);
     return TextMatrix(index / cols_, index % cols_);
 }
 
 void FlexGrid::setTextArray(int index, const QString& text) {
-    if (cols_ == 0 || index < 0) raise(err::InvalidPropertyIndex);
+    if (cols_ == 0 || index < 0) raiseError(err::InvalidPropertyIndex);
     setTextMatrix(index / cols_, index % cols_, text);
 }
 
@@ -179,7 +179,7 @@ void FlexGrid::Clear() {
 void FlexGrid::AddItem(const QString& item) { AddItem(item, Rows()); }
 
 void FlexGrid::AddItem(const QString& item, int index) {
-    if (index < 0 || index > Rows()) raise(err::InvalidPropertyIndex);
+    if (index < 0 || index > Rows()) raiseError(err::InvalidPropertyIndex);
     RowData r = newRow();
     const QStringList parts = item.split(QLatin1Char('\t'));
     for (int c = 0; c < cols_ && c < parts.size(); ++c) r.text[size_t(c)] = parts[c];
@@ -189,8 +189,8 @@ void FlexGrid::AddItem(const QString& item, int index) {
 }
 
 void FlexGrid::RemoveItem(int index) {
-    if (index < fixedRows_ || index >= Rows()) raise(err::InvalidPropertyIndex);
-    if (Rows() - fixedRows_ <= 1) raise(err::CannotRemoveLastRow);
+    if (index < fixedRows_ || index >= Rows()) raiseError(err::InvalidPropertyIndex);
+    if (Rows() - fixedRows_ <= 1) raiseError(err::CannotRemoveLastRow);
     rows_.erase(rows_.begin() + index);
     clampPositions();
     notifyStructure();
@@ -304,12 +304,12 @@ int FlexGrid::CellAlignment() const {
 }
 
 void FlexGrid::setCellAlignment(int alignment) {
-    if (!validAlignment(alignment)) raise(err::InvalidPropertyValue);
+    if (!validAlignment(alignment)) raiseError(err::InvalidPropertyValue);
     forTargetCells([&](int r, int col) { formatAt(r, col).alignment = qint8(alignment); });
 }
 
 void FlexGrid::setFillStyle(int style) {
-    if (style != flexFillSingle && style != flexFillRepeat) raise(err::InvalidPropertyValue);
+    if (style != flexFillSingle && style != flexFillRepeat) raiseError(err::InvalidPropertyValue);
     fillStyle_ = style;
 }
 
@@ -361,7 +361,7 @@ int FlexGrid::ColWidth(int col) const {
 
 void FlexGrid::setColWidth(int col, int twips) {
     checkCol(col);
-    if (twips < -1) raise(err::InvalidPropertyValue);
+    if (twips < -1) raiseError(err::InvalidPropertyValue);
     if (colWidth_[size_t(col)] == twips) return;
     colWidth_[size_t(col)] = twips;
     notifyStructure();
@@ -376,14 +376,14 @@ int FlexGrid::RowHeight(int row) const {
 
 void FlexGrid::setRowHeight(int row, int twips) {
     checkRow(row);
-    if (twips < -1) raise(err::InvalidPropertyValue);
+    if (twips < -1) raiseError(err::InvalidPropertyValue);
     if (rows_[size_t(row)].height == twips) return;
     rows_[size_t(row)].height = twips;
     notifyStructure();
 }
 
 void FlexGrid::setRowHeightMin(int twips) {
-    if (twips < 0) raise(err::InvalidPropertyValue);
+    if (twips < 0) raiseError(err::InvalidPropertyValue);
     if (twips == rowHeightMin_) return;
     rowHeightMin_ = twips;
     notifyStructure();
@@ -396,7 +396,7 @@ int FlexGrid::ColAlignment(int col) const {
 
 void FlexGrid::setColAlignment(int col, int alignment) {
     checkCol(col);
-    if (!validAlignment(alignment)) raise(err::InvalidPropertyValue);
+    if (!validAlignment(alignment)) raiseError(err::InvalidPropertyValue);
     colAlignment_[size_t(col)] = alignment;
     if (Rows() > 0) notifyCells(0, col, Rows() - 1, col);
 }
@@ -409,7 +409,7 @@ int FlexGrid::FixedAlignment(int col) const {
 
 void FlexGrid::setFixedAlignment(int col, int alignment) {
     checkCol(col);
-    if (!validAlignment(alignment)) raise(err::InvalidPropertyValue);
+    if (!validAlignment(alignment)) raiseError(err::InvalidPropertyValue);
     fixedAlignment_[size_t(col)] = alignment;
     if (fixedRows_ > 0) notifyCells(0, col, fixedRows_ - 1, col);
 }
@@ -417,19 +417,19 @@ void FlexGrid::setFixedAlignment(int col, int alignment) {
 // ---- look --------------------------------------------------------------------------
 
 void FlexGrid::setSelectionMode(int mode) {
-    if (mode < flexSelectionFree || mode > flexSelectionByColumn) raise(err::InvalidPropertyValue);
+    if (mode < flexSelectionFree || mode > flexSelectionByColumn) raiseError(err::InvalidPropertyValue);
     selectionMode_ = mode;
 }
 
 void FlexGrid::setHighLight(int v) {
-    if (v < flexHighlightNever || v > flexHighlightWithFocus) raise(err::InvalidPropertyValue);
+    if (v < flexHighlightNever || v > flexHighlightWithFocus) raiseError(err::InvalidPropertyValue);
     setLook(highLight_, v);
 }
 
 void FlexGrid::setFontName(const QString& name) { setLook(fontName_, name); }
 
 void FlexGrid::setFontSize(double points) {
-    if (points <= 0) raise(err::InvalidPropertyValue);
+    if (points <= 0) raiseError(err::InvalidPropertyValue);
     setLook(fontSize_, points);
 }
 
