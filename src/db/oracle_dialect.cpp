@@ -48,6 +48,24 @@ bool isWordChar(QChar c) {
         || c == QLatin1Char('#') || c == QLatin1Char('$');
 }
 
+// Whether `word` (any case) stands right before `pos`, blanks between them
+// skipped, as a word of its own.
+bool wordBefore(const QString& m, qsizetype pos, QLatin1String word) {
+    qsizetype end = pos;
+    while (end > 0 && m[end - 1].isSpace()) --end;
+    const qsizetype start = end - word.size();
+    if (start < 0 || QStringView(m).mid(start, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+        return false;
+    return start == 0 || !(isWordChar(m[start - 1]) || m[start - 1] == QLatin1Char('.'));
+}
+
+// Whether the text before `pos` ends with `word` + "(" (blanks allowed).
+bool callBefore(const QString& m, qsizetype pos, QLatin1String word) {
+    qsizetype open = pos;
+    while (open > 0 && m[open - 1].isSpace()) --open;
+    return open > 0 && m[open - 1] == QLatin1Char('(') && wordBefore(m, open - 1, word);
+}
+
 QRegularExpression ci(const QString& pattern) {
     return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
 }
@@ -256,11 +274,10 @@ void dateLiterals(QString& m, std::vector<Piece>& pieces) {
     });
     // Then every literal that reads as a date, unless TO_DATE( already holds it.
     static const QRegularExpression literal(kLiteralPattern);
-    static const QRegularExpression wrapped = ci(kWordStart + QStringLiteral("TO_DATE\\s*\\(\\s*$"));
     for (auto it = literal.globalMatch(m); it.hasNext();) {
         const auto l = it.next();
         Piece& p = pieces[placeholderIndex(m, l.capturedStart())];
-        if (p.replacement || wrapped.match(m.left(l.capturedStart())).hasMatch())
+        if (p.replacement || callBefore(m, l.capturedStart(), QLatin1String("TO_DATE")))
             continue;
         if (const auto d = readDateText(literalValue(p.text)))
             p.replacement = toDate(*d);
@@ -353,7 +370,6 @@ void emptyComparisons(QString& m, const std::vector<Piece>& pieces) {
 // Date style 103 as an argument of TO_CHAR( is Oracle's day/month/year mask.
 void style103(QString& m) {
     static const QRegularExpression number(QStringLiteral("(?<![\\w.])103(?![\\w.])"));
-    static const QRegularExpression toChar = ci(kWordStart + QStringLiteral("TO_CHAR\\s*$"));
     replaceMatches(m, number, [&](const QRegularExpressionMatch& n) -> std::optional<QString> {
         int depth = 0;
         for (qsizetype i = n.capturedStart() - 1; i >= 0; --i) {
@@ -362,7 +378,7 @@ void style103(QString& m) {
             } else if (m[i] == QLatin1Char('(')) {
                 if (depth-- > 0)
                     continue;
-                if (toChar.match(m.left(i)).hasMatch())
+                if (wordBefore(m, i, QLatin1String("TO_CHAR")))
                     return QStringLiteral("'DD/MM/YYYY'");
                 return std::nullopt;
             }
@@ -443,14 +459,13 @@ OracleScript splitOracleScript(const QString& script) {
         kWordStart
         + QStringLiteral("(?:INSERT|DELETE|UPDATE|CREATE|DROP|ALTER|GRANT|COMMIT|ROLLBACK|SET\\s+TRANSACTION)")
         + kWordEnd);
-    // The referential actions of a constraint are part of its statement.
-    static const QRegularExpression referentialAction = ci(kWordStart + QStringLiteral("ON\\s+$"));
     std::vector<qsizetype> starts;
     for (auto it = keyword.globalMatch(m); it.hasNext();) {
         const auto k = it.next();
         const QString word = k.captured().toUpper();
+        // The referential actions of a constraint are part of its statement.
         if ((word == QLatin1String("DELETE") || word == QLatin1String("UPDATE"))
-            && referentialAction.match(m.left(k.capturedStart())).hasMatch())
+            && wordBefore(m, k.capturedStart(), QLatin1String("ON")))
             continue;
         starts.push_back(k.capturedStart());
     }
@@ -459,8 +474,9 @@ OracleScript splitOracleScript(const QString& script) {
     for (size_t i = 0; i < starts.size(); ++i) {
         const qsizetype from = starts[i];
         qsizetype to = i + 1 < starts.size() ? starts[i + 1] : m.size();
-        if (const qsizetype semi = m.indexOf(QLatin1Char(';'), from); semi >= 0 && semi < to)
-            to = semi;
+        if (const qsizetype semi = QStringView(m).mid(from, to - from).indexOf(QLatin1Char(';'));
+            semi >= 0)
+            to = from + semi;
         const QString statement = m.mid(from, to - from).trimmed();
         OracleUnit unit;
         unit.start = positions[from];
