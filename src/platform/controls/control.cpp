@@ -56,6 +56,10 @@ void setControlIndex(QObject* o, int index) {
 
 bool isArrayMember(const QObject* o) { return controlIndex(o) >= 0; }
 
+bool visibleSetting(const QWidget* w) {
+    return !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden());
+}
+
 bool isContainer(const QObject* o) {
     const QVariant v = o->property(ContainerProperty);
     if (v.isValid()) return v.toBool();

@@ -31,6 +31,10 @@ int controlIndex(const QObject* o);
 void setControlIndex(QObject* o, int index);
 bool isArrayMember(const QObject* o);
 
+// The control's own Visible setting, whether or not its window is shown:
+// false only after the control itself was hidden.
+bool visibleSetting(const QWidget* w);
+
 // Containers hold controls of the window: frames, tab controls and picture
 // boxes (by type name) and any widget marked with setContainer. A control
 // that is no container (a grid, a user control) hides its inner widgets.

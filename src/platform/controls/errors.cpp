@@ -12,6 +12,7 @@ void raiseError(long number, const QString& detail) {
     case err::AlreadyLoaded: text = QStringLiteral("El objeto ya está cargado"); break;
     case err::InvalidPropertyValue: text = QStringLiteral("Valor de propiedad no válido"); break;
     case err::InvalidPropertyIndex: text = QStringLiteral("Subíndice de matriz de propiedad no válido"); break;
+    case err::TextReadOnly: text = QStringLiteral("La propiedad 'Text' es de sólo lectura"); break;
     case err::CannotRemoveLastRow: text = QStringLiteral("No se puede quitar la última fila no fija"); break;
     case err::IndexOutOfBounds: text = QStringLiteral("Índice fuera de los límites"); break;
     case err::ElementNotFound: text = QStringLiteral("Elemento no encontrado"); break;

@@ -11,6 +11,7 @@ constexpr long ArrayElementMissing = 340;     // control array element does not 
 constexpr long AlreadyLoaded = 360;           // control array element loaded twice
 constexpr long InvalidPropertyValue = 380;
 constexpr long InvalidPropertyIndex = 381;
+constexpr long TextReadOnly = 383;            // a list-only combo's Text names no item
 constexpr long CannotRemoveLastRow = 30015;   // grid: the last non-fixed row stays
 constexpr long IndexOutOfBounds = 35600;      // collections of panels, columns, items
 constexpr long ElementNotFound = 35601;
