@@ -66,11 +66,12 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
+        if (!index.isValid() || !grid_) return {};
         return cellData(index.row() + fixedRows_, index.column() + fixedCols_, role, false);
     }
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (!grid_) return {};
         if (o == Qt::Horizontal) {
             const int col = section + fixedCols_;
             if (role == Qt::DisplayRole) {
@@ -95,6 +96,14 @@ public:
         endResetModel();
     }
 
+    // The grid went away: show nothing from now on.
+    void detach() {
+        beginResetModel();
+        grid_ = nullptr;
+        rows_ = cols_ = fixedRows_ = fixedCols_ = 0;
+        endResetModel();
+    }
+
     void cellsChanged(int top, int left, int bottom, int right) {
         if (top < fixedRows_ && cols_ > 0)
             emit headerDataChanged(Qt::Horizontal, std::max(0, left - fixedCols_),
@@ -109,6 +118,7 @@ public:
 
 private:
     void snapshot() {
+        if (!grid_) return;
         fixedRows_ = grid_->FixedRows();
         fixedCols_ = grid_->FixedCols();
         rows_ = std::max(0, grid_->Rows() - fixedRows_);
@@ -240,7 +250,10 @@ void FlexGridView::init() {
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this] { emit click(); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int s, int, int size) { sectionResized(s, size); });
-    connect(grid_, &QObject::destroyed, this, [this] { grid_ = nullptr; });
+    connect(grid_, &QObject::destroyed, this, [this] {
+        grid_ = nullptr;
+        model_->detach();
+    });
 
     applyLook();
     applyStructure();

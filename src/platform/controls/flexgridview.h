@@ -27,7 +27,9 @@ class FlexGridView : public QTableView, public FlexGridGeometry {
     Q_OBJECT
 public:
     explicit FlexGridView(QWidget* parent = nullptr);            // with a grid of its own
-    explicit FlexGridView(FlexGrid* grid, QWidget* parent = nullptr);   // grid not owned
+    // Shows a grid owned elsewhere, which should outlive the view; a view
+    // whose grid goes first shows nothing and must not be asked for grid().
+    explicit FlexGridView(FlexGrid* grid, QWidget* parent = nullptr);
     ~FlexGridView() override;
 
     FlexGrid& grid() { return *grid_; }

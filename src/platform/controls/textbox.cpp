@@ -254,6 +254,13 @@ void TextBox::setForeColor(VbColor c) {
     applyColors();
 }
 
+void TextBox::setBorderStyle(int style) {
+    if (style != 0 && style != 1) raiseError(err::InvalidPropertyValue);
+    borderStyle_ = style;
+    if (line_) line_->setFrame(style == 1);
+    else plain_->setFrameShape(style == 1 ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
 void TextBox::setFontBold(bool bold) {
     QFont f = font();
     f.setBold(bold);

@@ -63,6 +63,8 @@ public:
     void setBackColor(VbColor c);
     VbColor ForeColor() const { return foreColor_; }
     void setForeColor(VbColor c);
+    int BorderStyle() const { return borderStyle_; }   // 0 none, 1 fixed single
+    void setBorderStyle(int style);
     bool FontBold() const { return font().bold(); }
     void setFontBold(bool bold);
 
@@ -107,6 +109,7 @@ private:
     int maxLength_ = 0;
     bool locked_ = false;
     bool visible_ = true;
+    int borderStyle_ = 1;
     VbColor backColor_ = sysWindow;
     VbColor foreColor_ = sysWindowText;
 };

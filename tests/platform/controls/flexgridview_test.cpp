@@ -124,3 +124,14 @@ TEST_F(ViewFixture, CellGeometryLiesOverTheCellOnScreen) {
     EXPECT_EQ(view.cellAt(middle), QPoint(2, 4));
     EXPECT_EQ(g.CellWidth(), g.ColWidth(2));
 }
+
+TEST(FlexGridView, ShowsAGridOwnedElsewhereUntilItGoes) {
+    auto* grid = new FlexGrid;
+    grid->setRows(4);
+    FlexGridView view(grid);
+    EXPECT_EQ(&view.grid(), grid);
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    delete grid;
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    view.viewport()->repaint();   // nothing left to read from
+}
