@@ -17,4 +17,12 @@ bool installSemantics(QSqlDatabase& db, Engine engine, QString* why = nullptr);
 // The collation name text columns are declared with in the schema, per engine.
 QString textCollation(Engine engine);
 
+// The whole column definition for a text column of the server's type
+// varchar(length)/char(length)/nvarchar(length) (length 0: unbounded), in
+// the form the engine needs for the server's comparisons and length check:
+//   SQLite      name TEXT COLLATE ci_as CHECK (sqlserver_fits(name, n))
+//   PostgreSQL  name bpchar COLLATE ci_as CHECK (sqlserver_fits(name, n))
+// `column` is written as given (quote it first if it needs quoting).
+QString textColumnDefinition(Engine engine, const QString& column, int length);
+
 } // namespace sql

@@ -1,0 +1,170 @@
+#include "platform/sql/textrules.h"
+
+#include <QChar>
+#include <QString>
+
+#include <array>
+
+namespace sql::text {
+
+namespace {
+
+QStringView stripTrailingBlanks(QStringView v) {
+    qsizetype n = v.size();
+    while (n > 0 && v[n - 1] == u' ')
+        --n;
+    return v.left(n);
+}
+
+char16_t fold(char16_t c) {
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+    // Surrogates fold to themselves: characters beyond the first plane compare as written.
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
+}
+
+// Primary weight of a folded character: its base letter. Latin letters with
+// accents weigh as their letter, so that the accent only decides between
+// texts that are otherwise equal; ñ is a letter of its own after n.
+constexpr char16_t kTableEnd = 0x250;
+
+std::array<quint32, kTableEnd> buildWeights() {
+    std::array<quint32, kTableEnd> w{};
+    for (char16_t c = 0; c < kTableEnd; ++c) {
+        quint32 base = c;
+        if (c >= 0x80) {
+            const QChar qc(c);
+            if (qc.decompositionTag() == QChar::Canonical) {
+                const QString d = qc.decomposition();
+                if (!d.isEmpty())
+                    base = d[0].unicode();
+            }
+        }
+        w[c] = base * 4;
+        if (c == 0xF1)  // ñ
+            w[c] = quint32('n') * 4 + 2;
+    }
+    return w;
+}
+
+const std::array<quint32, kTableEnd> kWeights = buildWeights();
+
+quint32 primary(char16_t folded) { return folded < kTableEnd ? kWeights[folded] : quint32(folded) * 4; }
+
+// Where a folded character sorts: by letter, then by accent (for [a-z] ranges).
+quint64 sortKey(char16_t folded) { return (quint64(primary(folded)) << 16) | folded; }
+
+} // namespace
+
+int compare(QStringView a, QStringView b) {
+    a = stripTrailingBlanks(a);
+    b = stripTrailingBlanks(b);
+    const qsizetype n = std::min(a.size(), b.size());
+    int secondary = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t fa = fold(a[i].unicode());
+        const char16_t fb = fold(b[i].unicode());
+        if (fa == fb)
+            continue;
+        const quint32 pa = primary(fa);
+        const quint32 pb = primary(fb);
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        if (secondary == 0)
+            secondary = fa < fb ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return secondary;
+}
+
+namespace {
+
+// One pattern element at p[pi] against the character c; *next gets the
+// position after the element. Returns false when it does not match.
+bool element(QStringView p, qsizetype pi, char16_t c, char16_t escape, qsizetype* next) {
+    const char16_t pc = p[pi].unicode();
+    if (escape && pc == escape && pi + 1 < p.size()) {
+        *next = pi + 2;
+        return fold(p[pi + 1].unicode()) == c;
+    }
+    if (pc == u'_') {
+        *next = pi + 1;
+        return true;
+    }
+    if (pc == u'[') {
+        // A class: [abc], [a-z], [^…]; a [ without its ] is an ordinary character.
+        qsizetype close = -1;
+        for (qsizetype j = pi + 1; j < p.size(); ++j) {
+            if (p[j] == u']' && j > pi + 1) {
+                close = j;
+                break;
+            }
+        }
+        if (close > 0) {
+            qsizetype j = pi + 1;
+            bool negate = false;
+            if (p[j] == u'^' && j + 1 < close) {
+                negate = true;
+                ++j;
+            }
+            bool in = false;
+            for (; j < close; ++j) {
+                const char16_t lo = fold(p[j].unicode());
+                if (j + 2 < close && p[j + 1] == u'-') {
+                    // Ranges follow the sort order, so [a-z] holds á as the server's does.
+                    const char16_t hi = fold(p[j + 2].unicode());
+                    if (sortKey(c) >= sortKey(lo) && sortKey(c) <= sortKey(hi))
+                        in = true;
+                    j += 2;
+                } else if (c == lo) {
+                    in = true;
+                }
+            }
+            *next = close + 1;
+            return in != negate;
+        }
+    }
+    *next = pi + 1;
+    return fold(pc) == c;
+}
+
+bool match(QStringView v, QStringView p, char16_t escape) {
+    qsizetype vi = 0;
+    qsizetype pi = 0;
+    qsizetype starP = -1;
+    qsizetype starV = -1;
+    while (vi < v.size()) {
+        if (pi < p.size() && p[pi] == u'%' && !(escape && p[pi] == escape)) {
+            while (pi < p.size() && p[pi] == u'%')
+                ++pi;
+            starP = pi;
+            starV = vi;
+            continue;
+        }
+        qsizetype next = 0;
+        if (pi < p.size() && element(p, pi, fold(v[vi].unicode()), escape, &next)) {
+            pi = next;
+            ++vi;
+            continue;
+        }
+        if (starP < 0)
+            return false;
+        pi = starP;
+        vi = ++starV;
+    }
+    while (pi < p.size() && p[pi] == u'%')
+        ++pi;
+    return pi == p.size();
+}
+
+} // namespace
+
+bool like(QStringView value, QStringView pattern, char16_t escape) {
+    if (match(value, pattern, escape))
+        return true;
+    const QStringView trimmed = stripTrailingBlanks(value);
+    return trimmed.size() != value.size() && match(trimmed, pattern, escape);
+}
+
+} // namespace sql::text

@@ -1,0 +1,18 @@
+#pragma once
+// The server's text rules, written once for the SQLite functions and for
+// tests: comparison (case-blind, accent-sensitive, trailing blanks ignored)
+// and LIKE with its [a-z] / [^…] classes.
+#include <QStringView>
+
+namespace sql::text {
+
+// <0, 0, >0. Equal exactly when the texts, without trailing blanks, are equal
+// after case folding; otherwise ordered by letter first (á next to a, ñ after
+// n), then by accent.
+int compare(QStringView a, QStringView b);
+
+// value LIKE pattern, case-blind; escape is 0 for none. Trailing blanks of
+// the value are ignored, as the server does.
+bool like(QStringView value, QStringView pattern, char16_t escape = 0);
+
+} // namespace sql::text
