@@ -1,0 +1,305 @@
+#include "platform/companion/reportepdf.h"
+
+#include "platform/companion/utiles.h"
+#include "platform/companion/ventanas.h"
+#include "platform/core/vberror.h"
+#include "platform/vb/locale.h"
+#include "platform/vb/value.h"
+
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace vexalon2 {
+
+namespace {
+
+// Page geometry, millimetres.
+constexpr double Margen = 12.0;
+constexpr double AnchoA4 = 210.0, AltoA4 = 297.0;
+constexpr double AltoFila = 5.0;
+constexpr double Relleno = 1.0;   // inside each cell
+
+class Compositor {
+public:
+    Compositor(const ReportDefinition& def, const ContextoReporte& ctx, const ResultadoConsulta& datos,
+               const QDateTime& emitido)
+        : def_(def), ctx_(ctx), datos_(datos), emitido_(emitido) {
+        r_.titulo = def.title(ctx);
+        r_.apaisado = def.landscape();
+        r_.area = r_.apaisado ? QSizeF(AltoA4 - 2 * Margen, AnchoA4 - 2 * Margen)
+                              : QSizeF(AnchoA4 - 2 * Margen, AltoA4 - 2 * Margen);
+        columnas_ = def.columns(datos);
+        ubicaColumnas();
+    }
+
+    ReporteCompuesto compone() {
+        nuevaPagina();
+        const std::vector<int> fuentes = indicesDeColumnas();
+        subtotal_.assign(columnas_.size(), vb::Currency());
+        total_.assign(columnas_.size(), vb::Currency());
+        bool hayGrupo = false;
+        QString grupoActual;
+        for (const QVariantList& fila : datos_.filas) {
+            const QString clave = def_.groupKey(fila, datos_);
+            if (!clave.isEmpty() && (!hayGrupo || clave != grupoActual)) {
+                if (hayGrupo)
+                    filaTotal(QStringLiteral("Total ") + def_.groupTitle(grupoActual), subtotal_);
+                subtotal_.assign(columnas_.size(), vb::Currency());
+                espacioPara(2);
+                texto(QRectF(0, y_, r_.area.width(), AltoFila), def_.groupTitle(clave), TextoPagina::Negrita);
+                y_ += AltoFila;
+                grupoActual = clave;
+                hayGrupo = true;
+            }
+            espacioPara(1);
+            for (size_t c = 0; c < columnas_.size(); ++c) {
+                const QVariant valor = fuentes[c] < fila.size() ? fila[fuentes[c]] : QVariant();
+                bool numero = false;
+                const QString t = textoCelda(valor, columnas_[c], numero);
+                texto(celda(c), t, TextoPagina::Normal, alineacion(columnas_[c], numero));
+                if (columnas_[c].totaliza) {
+                    const vb::Currency v = importe(valor);
+                    subtotal_[c] += v;
+                    total_[c] += v;
+                }
+            }
+            y_ += AltoFila;
+        }
+        if (datos_.filas.empty()) {
+            texto(QRectF(0, y_, r_.area.width(), AltoFila), QStringLiteral("No hay datos para mostrar."),
+                  TextoPagina::Normal);
+            y_ += AltoFila;
+        } else {
+            if (hayGrupo)
+                filaTotal(QStringLiteral("Total ") + def_.groupTitle(grupoActual), subtotal_);
+            filaTotal(QStringLiteral("Total general"), total_);
+        }
+        pies();
+        return std::move(r_);
+    }
+
+private:
+    PaginaReporte& pagina() { return r_.paginas.back(); }
+
+    void texto(const QRectF& caja, const QString& t, TextoPagina::Estilo estilo,
+               Qt::Alignment al = Qt::AlignLeft | Qt::AlignVCenter) {
+        pagina().textos.push_back(TextoPagina{caja, t, estilo, al});
+    }
+
+    void ubicaColumnas() {
+        double suma = 0;
+        for (const ColumnaReporte& c : columnas_)
+            suma += c.ancho > 0 ? c.ancho : 0;
+        double x = 0;
+        for (const ColumnaReporte& c : columnas_) {
+            const double w = suma > 0 ? r_.area.width() * (c.ancho > 0 ? c.ancho : 0) / suma : 0;
+            x_.push_back({x, w});
+            x += w;
+        }
+    }
+
+    std::vector<int> indicesDeColumnas() const {
+        std::vector<int> indices;
+        for (const ColumnaReporte& c : columnas_) {
+            int encontrado = -1;
+            for (int i = 0; i < datos_.columnas.size(); ++i)
+                if (datos_.columnas[i].compare(c.campo, Qt::CaseInsensitive) == 0) {
+                    encontrado = i;
+                    break;
+                }
+            if (encontrado < 0)
+                throw core::VbError(core::err::InvalidProcedureCall,
+                                    QStringLiteral("El reporte \"%1\" pide la columna \"%2\", que su consulta no devuelve.")
+                                        .arg(def_.name(), c.campo),
+                                    QStringLiteral("MotorReportes"));
+            indices.push_back(encontrado);
+        }
+        return indices;
+    }
+
+    QRectF celda(size_t c) const {
+        return QRectF(x_[c].first + Relleno, y_, std::max(0.0, x_[c].second - 2 * Relleno), AltoFila);
+    }
+
+    static Qt::Alignment alineacion(const ColumnaReporte& c, bool numero) {
+        if (c.alineacion)
+            return *c.alineacion | Qt::AlignVCenter;
+        return (numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+
+    static QString formatoImporte(vb::Currency v, int decimales) {
+        if (decimales < 0)
+            return v.toLocaleString(vb::locale());
+        return vb::locale().toString(v.round(std::min(decimales, 4)).toDouble(), 'f', decimales);
+    }
+
+    static QString textoCelda(const QVariant& valor, const ColumnaReporte& c, bool& numero) {
+        const vb::Value v = vb::Value::fromVariant(valor);
+        numero = v.isNumber();
+        if (c.decimales >= 0 && numero)
+            return formatoImporte(v.toCurrency(), c.decimales);
+        return ModeloConsulta::textoCelda(valor);
+    }
+
+    static vb::Currency importe(const QVariant& valor) {
+        const vb::Value v = vb::Value::fromVariant(valor);
+        if (v.isNumber())
+            return v.toCurrency();
+        return Utiles().TextoANumero(v.text());
+    }
+
+    void filaTotal(const QString& rotulo, const std::vector<vb::Currency>& sumas) {
+        bool alguna = false;
+        for (const ColumnaReporte& c : columnas_)
+            alguna = alguna || c.totaliza;
+        if (!alguna)
+            return;
+        espacioPara(1);
+        pagina().lineas.push_back(QLineF(0, y_, r_.area.width(), y_));
+        bool rotulado = false;
+        for (size_t c = 0; c < columnas_.size(); ++c) {
+            if (columnas_[c].totaliza) {
+                texto(celda(c), formatoImporte(sumas[c], columnas_[c].decimales), TextoPagina::Negrita,
+                      alineacion(columnas_[c], true));
+            } else if (!rotulado) {
+                // The label may run over the empty columns that follow.
+                double ancho = 0;
+                for (size_t d = c; d < columnas_.size() && !columnas_[d].totaliza; ++d)
+                    ancho += x_[d].second;
+                texto(QRectF(x_[c].first + Relleno, y_, ancho - 2 * Relleno, AltoFila), rotulo, TextoPagina::Negrita);
+                rotulado = true;
+            }
+        }
+        y_ += AltoFila;
+    }
+
+    double fondo() const { return r_.area.height() - 8.0; }
+
+    void espacioPara(int filas) {
+        if (y_ + filas * AltoFila > fondo() && y_ > inicioCuerpo_ + 0.01)
+            nuevaPagina();
+    }
+
+    void nuevaPagina() {
+        r_.paginas.emplace_back();
+        const double ancho = r_.area.width();
+        texto(QRectF(0, 0, ancho * 0.6, 5), def_.heading(ctx_), TextoPagina::Chico);
+        texto(QRectF(ancho * 0.6, 0, ancho * 0.4, 5),
+              QStringLiteral("Emitido: ") + emitido_.toString(QStringLiteral("dd/MM/yyyy HH:mm")), TextoPagina::Chico,
+              Qt::AlignRight | Qt::AlignVCenter);
+        texto(QRectF(0, 6, ancho, 9), r_.titulo, TextoPagina::Titulo, Qt::AlignHCenter | Qt::AlignVCenter);
+        double y = 15;
+        const QString sub = def_.subtitle(ctx_);
+        if (!sub.trimmed().isEmpty()) {
+            texto(QRectF(0, y, ancho, 6), sub, TextoPagina::Normal, Qt::AlignHCenter | Qt::AlignVCenter);
+            y += 6;
+        }
+        y += 2;
+        y_ = y;
+        for (size_t c = 0; c < columnas_.size(); ++c) {
+            bool numero = columnas_[c].totaliza || columnas_[c].decimales >= 0;
+            texto(celda(c), columnas_[c].titulo, TextoPagina::Negrita, alineacion(columnas_[c], numero));
+        }
+        y_ += AltoFila + 0.5;
+        pagina().lineas.push_back(QLineF(0, y_ - 0.25, ancho, y_ - 0.25));
+        inicioCuerpo_ = y_;
+    }
+
+    void pies() {
+        const int total = static_cast<int>(r_.paginas.size());
+        const double alto = r_.area.height();
+        const double ancho = r_.area.width();
+        for (int i = 0; i < total; ++i) {
+            PaginaReporte& p = r_.paginas[static_cast<size_t>(i)];
+            p.lineas.push_back(QLineF(0, alto - 6.5, ancho, alto - 6.5));
+            p.textos.push_back(TextoPagina{QRectF(0, alto - 6, ancho * 0.6, 5), def_.name(), TextoPagina::Chico,
+                                           Qt::AlignLeft | Qt::AlignVCenter});
+            p.textos.push_back(TextoPagina{QRectF(ancho * 0.6, alto - 6, ancho * 0.4, 5),
+                                           QStringLiteral("Página %1 de %2").arg(i + 1).arg(total), TextoPagina::Chico,
+                                           Qt::AlignRight | Qt::AlignVCenter});
+        }
+    }
+
+    const ReportDefinition& def_;
+    const ContextoReporte& ctx_;
+    const ResultadoConsulta& datos_;
+    QDateTime emitido_;
+    ReporteCompuesto r_;
+    std::vector<ColumnaReporte> columnas_;
+    std::vector<std::pair<double, double>> x_;   // left, width
+    std::vector<vb::Currency> subtotal_, total_;
+    double y_ = 0;
+    double inicioCuerpo_ = 0;
+};
+
+QFont fuente(TextoPagina::Estilo estilo) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    switch (estilo) {
+    case TextoPagina::Titulo: f.setPointSizeF(14); f.setBold(true); break;
+    case TextoPagina::Negrita: f.setPointSizeF(8.5); f.setBold(true); break;
+    case TextoPagina::Chico: f.setPointSizeF(7); break;
+    case TextoPagina::Normal: f.setPointSizeF(8.5); break;
+    }
+    return f;
+}
+
+} // namespace
+
+QStringList PaginaReporte::todosLosTextos() const {
+    QStringList r;
+    for (const TextoPagina& t : textos)
+        r << t.texto;
+    return r;
+}
+
+ReporteCompuesto componeReporte(const ReportDefinition& definicion, const ContextoReporte& ctx,
+                                const ResultadoConsulta& datos, const QDateTime& emitido) {
+    return Compositor(definicion, ctx, datos, emitido).compone();
+}
+
+void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositivo) {
+    QPainter p;
+    if (!p.begin(&dispositivo))
+        throw core::VbError(75, QStringLiteral("No se pudo preparar la salida del reporte \"%1\".").arg(reporte.titulo),
+                            QStringLiteral("MotorReportes"));
+    const double k = dispositivo.logicalDpiX() / 25.4;
+    auto aDispositivo = [k](const QRectF& mm) { return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k); };
+    QPen lapiz(Qt::black);
+    lapiz.setWidthF(0.2 * k);
+    for (size_t i = 0; i < reporte.paginas.size(); ++i) {
+        if (i > 0)
+            dispositivo.newPage();
+        const PaginaReporte& pagina = reporte.paginas[i];
+        p.setPen(lapiz);
+        for (const QLineF& l : pagina.lineas)
+            p.drawLine(QLineF(l.x1() * k, l.y1() * k, l.x2() * k, l.y2() * k));
+        for (const TextoPagina& t : pagina.textos) {
+            p.setFont(fuente(t.estilo));
+            const QRectF caja = aDispositivo(t.caja);
+            const QString visible = p.fontMetrics().elidedText(t.texto, Qt::ElideRight, static_cast<int>(caja.width()));
+            p.drawText(caja, static_cast<int>(t.alineacion) | Qt::TextSingleLine, visible);
+        }
+    }
+    p.end();
+}
+
+void escribePdf(const ReporteCompuesto& reporte, const QString& ruta) {
+    {
+        QPdfWriter pdf(ruta);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(reporte.apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
+        pdf.setPageMargins(QMarginsF(Margen, Margen, Margen, Margen), QPageLayout::Millimeter);
+        pdf.setResolution(300);
+        pdf.setTitle(reporte.titulo);
+        pdf.setCreator(QStringLiteral("Vexalon2"));
+        pintaReporte(reporte, pdf);
+    }
+    if (QFileInfo(ruta).size() <= 0)
+        throw core::VbError(75, QStringLiteral("No se pudo escribir el reporte en \"%1\".").arg(ruta),
+                            QStringLiteral("MotorReportes"));
+}
+
+} // namespace vexalon2

@@ -1,0 +1,230 @@
+#include "platform/companion/entorno.h"
+#include "platform/companion/motorreportes.h"
+#include "platform/companion/reportepdf.h"
+#include "platform/companion/reportes.h"
+#include "platform/core/vberror.h"
+
+#include "carpetas_prueba.h"
+#include "runner_falso.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace vexalon2;
+
+namespace {
+
+long errorDe(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const core::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(Seleccion, ReadsComparisonsIntoSafeSql) {
+    const struct {
+        const char* formula;
+        const char* sql;
+    } casos[] = {
+        {"", "1=1"},
+        {"{pl_contarios.IDINVENTARIO} = 42", "(pl_contarios.IDINVENTARIO = 42)"},
+        {"{pl_contarios.IDINVENTARIO} = 7 or {pl_contarios.IDINVENTARIO} = 9 OR {pl_contarios.IDINVENTARIO} = 12",
+         "((pl_contarios.IDINVENTARIO = 7) OR (pl_contarios.IDINVENTARIO = 9) OR (pl_contarios.IDINVENTARIO = 12))"},
+        {"{t.c} = 'O''Brien' and {t.d}>=-2.5 or {e}<>\"x'y\"",
+         "((t.c = 'O''Brien' AND t.d >= -2.5) OR (e <> 'x''y'))"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Seleccion::lee(QString::fromUtf8(c.formula)).condicionSql(), QString::fromUtf8(c.sql)) << c.formula;
+    EXPECT_EQ(Seleccion::lee(QStringLiteral("{pl.ID} = 5")).condicionSql(false), QStringLiteral("(ID = 5)"));
+}
+
+TEST(Seleccion, RefusesAnythingElse) {
+    const char* malas[] = {
+        "{pl_contarios.IDINVENTARIO} = 42; DROP TABLE pl_contarios",
+        "{pl_contarios.IDINVENTARIO} = 42 or 1=1",
+        "{pl.ID} = 42abc",
+        "{pl.ID} = ",
+        "{pl.ID} = 'abc",
+        "{pl.ID]} = 1",
+        "{a b} = 1",
+        "IDINVENTARIO = 4",
+        "{pl.ID} like 'a%'",
+        "{pl.ID} = 1 or",
+    };
+    for (const char* f : malas)
+        EXPECT_EQ(errorDe([&] { Seleccion::lee(QString::fromUtf8(f)); }), 5) << f;
+}
+
+// A count-sheet-like report: grouped by depot, quantities totalled.
+class ReportePorDeposito : public ReportDefinition {
+public:
+    QString name() const override { return QStringLiteral("Pl_Prueba"); }
+    QString title(const ContextoReporte&) const override { return QStringLiteral("Planilla de Inventario"); }
+    std::vector<ColumnaReporte> columns(const ResultadoConsulta&) const override {
+        ColumnaReporte art{QStringLiteral("Artículo"), QStringLiteral("IdArticulo"), 1};
+        ColumnaReporte desc{QStringLiteral("Descripción"), QStringLiteral("Descripcion"), 3};
+        ColumnaReporte cant{QStringLiteral("Cantidad"), QStringLiteral("Cantidad"), 1};
+        cant.decimales = 2;
+        cant.totaliza = true;
+        return {art, desc, cant};
+    }
+    QString groupKey(const QVariantList& fila, const ResultadoConsulta&) const override { return fila.at(3).toString(); }
+    QString groupTitle(const QString& clave) const override { return QStringLiteral("Depósito ") + clave; }
+};
+
+ResultadoConsulta filas(int n) {
+    ResultadoConsulta r;
+    r.columnas = {QStringLiteral("IDARTICULO"), QStringLiteral("DESCRIPCION"), QStringLiteral("CANTIDAD"),
+                  QStringLiteral("DEPOSITO")};
+    for (int i = 0; i < n; ++i)
+        r.filas.push_back({QString::number(1000 + i), QStringLiteral("Artículo %1").arg(i), 1000.5 + i,
+                           i < n / 2 ? QStringLiteral("1") : QStringLiteral("2")});
+    return r;
+}
+
+ContextoReporte contexto() {
+    ContextoReporte ctx;
+    ctx.nombre = QStringLiteral("Pl_Prueba");
+    ctx.formulas = {{QStringLiteral("NombreEmpresa"), QStringLiteral("ACME S.A.")},
+                    {QStringLiteral("Parametros"), QStringLiteral("Planillas: 7-9")}};
+    return ctx;
+}
+
+TEST(ComponeReporte, HeadingRowsGroupsAndTotals) {
+    const ReporteCompuesto r = componeReporte(ReportePorDeposito(), contexto(), filas(4), QDateTime(QDate(2024, 6, 15), QTime(14, 3)));
+    ASSERT_EQ(r.paginas.size(), 1u);
+    const QStringList t = r.paginas[0].todosLosTextos();
+    const QStringList esperado = {
+        QStringLiteral("ACME S.A."), QStringLiteral("Emitido: 15/06/2024 14:03"), QStringLiteral("Planilla de Inventario"),
+        QStringLiteral("Planillas: 7-9"), QStringLiteral("Artículo"), QStringLiteral("Descripción"), QStringLiteral("Cantidad"),
+        QStringLiteral("Depósito 1"),
+        QStringLiteral("1000"), QStringLiteral("Artículo 0"), QStringLiteral("1.000,50"),
+        QStringLiteral("1001"), QStringLiteral("Artículo 1"), QStringLiteral("1.001,50"),
+        QStringLiteral("Total Depósito 1"), QStringLiteral("2.002,00"),
+        QStringLiteral("Depósito 2"),
+        QStringLiteral("1002"), QStringLiteral("Artículo 2"), QStringLiteral("1.002,50"),
+        QStringLiteral("1003"), QStringLiteral("Artículo 3"), QStringLiteral("1.003,50"),
+        QStringLiteral("Total Depósito 2"), QStringLiteral("2.006,00"),
+        QStringLiteral("Total general"), QStringLiteral("4.008,00"),
+        QStringLiteral("Pl_Prueba"), QStringLiteral("Página 1 de 1"),
+    };
+    EXPECT_EQ(t, esperado);
+}
+
+TEST(ComponeReporte, LongReportsRepeatTheHeadingAndCountPages) {
+    const ReporteCompuesto r = componeReporte(ReportePorDeposito(), contexto(), filas(120), QDateTime::currentDateTime());
+    ASSERT_GE(r.paginas.size(), 3u);
+    const QString cuantas = QString::number(r.paginas.size());
+    for (size_t i = 0; i < r.paginas.size(); ++i) {
+        const QStringList t = r.paginas[i].todosLosTextos();
+        EXPECT_TRUE(t.contains(QStringLiteral("Planilla de Inventario"))) << i;
+        EXPECT_TRUE(t.contains(QStringLiteral("Cantidad"))) << i;
+        EXPECT_TRUE(t.contains(QStringLiteral("Página %1 de %2").arg(i + 1).arg(cuantas))) << i;
+        for (const TextoPagina& tp : r.paginas[i].textos)
+            EXPECT_LE(tp.caja.bottom(), r.area.height() + 0.001) << tp.texto.toStdString();
+    }
+    // Every row appears once.
+    int filasVistas = 0;
+    for (const PaginaReporte& p : r.paginas)
+        for (const QString& s : p.todosLosTextos())
+            filasVistas += s.startsWith(QStringLiteral("Artículo ")) ? 1 : 0;
+    EXPECT_EQ(filasVistas, 120);
+}
+
+TEST(ComponeReporte, NoRowsSaysSo) {
+    const ReporteCompuesto r = componeReporte(ReportePorDeposito(), contexto(), filas(0), QDateTime::currentDateTime());
+    ASSERT_EQ(r.paginas.size(), 1u);
+    EXPECT_TRUE(r.paginas[0].todosLosTextos().contains(QStringLiteral("No hay datos para mostrar.")));
+    EXPECT_FALSE(r.paginas[0].todosLosTextos().contains(QStringLiteral("Total general")));
+}
+
+// Records what the engine opens on the desktop.
+struct ShellFalso : ShellBackend {
+    std::vector<QUrl> abiertos;
+    bool openUrl(const QUrl& url) override {
+        abiertos.push_back(url);
+        return true;
+    }
+    bool startDetached(const QString&, const QStringList&, const QString&) override { return false; }
+};
+
+class MotorReportesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registraReporte(std::make_shared<ReporteSimple>(QStringLiteral("Pl_Simple"), QStringLiteral("Planilla de prueba"),
+                                                        QStringLiteral("SELECT IdArticulo, Descripcion FROM pl_contarios")));
+        runner.respuesta.columnas = {QStringLiteral("IdArticulo"), QStringLiteral("Descripcion")};
+        runner.respuesta.filas = {{QStringLiteral("1001"), QStringLiteral("Yerba")}};
+        setShellBackend(&shell);
+        MotorReportes::setModoPrueba(true);
+    }
+    void TearDown() override {
+        MotorReportes::setModoPrueba(false);
+        setShellBackend(nullptr);
+        quitaReportes();
+    }
+    companiontest::CarpetasPrueba carpetas;
+    companiontest::RunnerFalso runner;
+    ShellFalso shell;
+    const QString odbc = QStringLiteral("DSN=EMPRESA; UID=EMPRESA; PWD=s3creta");
+};
+
+TEST_F(MotorReportesTest, WritesAPdfOfTheSelectedRows) {
+    MotorReportes m;
+    const QString ruta = m.MuestraReporte(QStringLiteral("pl_simple"), {QString(), QString()},
+                                          QStringLiteral("{pl_contarios.IDINVENTARIO} = 42"), odbc,
+                                          {QStringLiteral("NombreEmpresa = 'ACME'")}, {QString(), QString(), QString()});
+    EXPECT_EQ(runner.sql, QStringLiteral("SELECT IdArticulo, Descripcion FROM pl_contarios WHERE (pl_contarios.IDINVENTARIO = 42)"));
+    EXPECT_EQ(runner.conexion, odbc);
+    EXPECT_TRUE(ruta.startsWith(carpetas.datos() + QStringLiteral("/Reportes/Pl_Simple_"))) << ruta.toStdString();
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_GT(pdf.size(), 1000);
+    EXPECT_FALSE(pdf.contains("s3creta"));
+    // The title is the document's title, in UTF-16 in the information dictionary.
+    QByteArray titulo("/Title (\xfe\xff");
+    for (QChar c : QStringLiteral("Planilla de prueba"))
+        titulo += char(c.unicode() >> 8), titulo += char(c.unicode() & 0xff);
+    EXPECT_TRUE(pdf.contains(titulo));
+    EXPECT_TRUE(shell.abiertos.empty());   // test mode: no viewer
+
+    // Two reports in the same second get two files.
+    const QString otra = m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc);
+    EXPECT_NE(otra, ruta);
+    EXPECT_EQ(runner.sql, QStringLiteral("SELECT IdArticulo, Descripcion FROM pl_contarios"));
+}
+
+TEST_F(MotorReportesTest, ShowsThePdfWhenAskedOutsideTestMode) {
+    MotorReportes::setModoPrueba(false);
+    MotorReportes m;
+    m.OpcionVisor1 = -1;
+    m.OpcionVisor3 = 0;
+    const QString ruta = m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc);
+    ASSERT_EQ(shell.abiertos.size(), 1u);
+    EXPECT_EQ(shell.abiertos[0], QUrl::fromLocalFile(ruta));
+    m.OpcionVisor1 = 0;
+    m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc);
+    EXPECT_EQ(shell.abiertos.size(), 1u);
+}
+
+TEST_F(MotorReportesTest, UnknownReportsAndBadFormulasAreErrorsBeforeAnyQuery) {
+    MotorReportes m;
+    EXPECT_EQ(errorDe([&] { m.MuestraReporte(QStringLiteral("Pl_NoExiste"), {}, QString(), odbc); }), 53);
+    EXPECT_EQ(errorDe([&] {
+                  m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QStringLiteral("{pl.ID} = 1 or 1=1"), odbc);
+              }),
+              5);
+    EXPECT_EQ(errorDe([&] {
+                  m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc, {QStringLiteral("sin igual")});
+              }),
+              5);
+    EXPECT_EQ(runner.llamadas, 0);
+}
+
+} // namespace
