@@ -218,7 +218,7 @@ void fitsFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         v.chop(1);
     if (v.size() > sqlite3_value_int64(argv[1])) {
         sqlite3_result_error(ctx, "String or binary data would be truncated.", -1);
-        sqlite3_result_error_code(ctx, SQLITE_TOOBIG);
+        sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_CHECK);
         return;
     }
     sqlite3_result_int(ctx, 1);
@@ -278,7 +278,7 @@ bool installSqlite(QSqlDatabase& db, QString* why) {
 
 // -------------------------------------------------------------- PostgreSQL
 
-constexpr int kPgVersion = 1;
+constexpr int kPgVersion = 4;
 
 // Objects our statements and the schema rely on. Functions are replaced in
 // place; the collation and operators are created once and never dropped,
@@ -296,7 +296,15 @@ DECLARE
   n integer := length(p);
   c text;
   j integer;
+  k integer;
+  m integer;
   cls text;
+  neg boolean;
+  lo text;
+  hi text;
+  extra text;
+  accents text := 'àáâãäåçèéêëìíîïòóôõöùúûüýÿ';
+  bases text := 'aaaaaaceeeeiiiiooooouuuuyy';
 BEGIN
   WHILE i <= n LOOP
     c := substr(p, i, 1);
@@ -310,12 +318,34 @@ BEGIN
         r := r || '\[';
       ELSE
         cls := substr(p, i + 1, j);
-        IF left(cls, 1) = '^' AND length(cls) > 1 THEN
-          r := r || '[^' || regexp_replace(substr(cls, 2), '([\\\[\]])', '\\\1', 'g') || ']';
-        ELSE
-          r := r || '[' || regexp_replace(cls, '([\\\[\]^])', '\\\1', 'g') || ']';
+        neg := left(cls, 1) = '^' AND length(cls) > 1;
+        IF neg THEN
+          cls := substr(cls, 2);
         END IF;
-        i := i + j;
+        -- Ranges go by the sort order, where accented letters stand with
+        -- their letter (and ñ after n): add them to a range of plain letters.
+        extra := '';
+        k := 1;
+        WHILE k + 2 <= length(cls) LOOP
+          IF substr(cls, k + 1, 1) = '-' THEN
+            lo := substr(cls, k, 1);
+            hi := substr(cls, k + 2, 1);
+            FOR m IN 1 .. length(accents) LOOP
+              IF substr(bases, m, 1) BETWEEN lo AND hi THEN
+                extra := extra || substr(accents, m, 1);
+              END IF;
+            END LOOP;
+            IF lo <= 'n' AND hi >= 'o' THEN
+              extra := extra || 'ñ';
+            END IF;
+            k := k + 3;
+          ELSE
+            k := k + 1;
+          END IF;
+        END LOOP;
+        r := r || CASE WHEN neg THEN '[^' ELSE '[' END
+               || regexp_replace(cls, '([\\\[\]^])', '\\\1', 'g') || extra || ']';
+        i := i + j + 1;
       END IF;
     ELSE
       r := r || regexp_replace(c, '([.^$*+?()\[\]{}|\\])', '\\\1', 'g');
@@ -332,7 +362,7 @@ $f$)SQL",
     // where LIKE and regular expressions are allowed.
     R"SQL(CREATE OR REPLACE FUNCTION sqlserver_like(v text, p text) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
-SELECT CASE WHEN strpos(p, '[') = 0 THEN
+SELECT CASE WHEN strpos(p COLLATE "C", '[') = 0 THEN
          lower(v COLLATE "und-x-icu") LIKE lower(p COLLATE "und-x-icu") ESCAPE ''
          OR lower(rtrim(v) COLLATE "und-x-icu") LIKE lower(p COLLATE "und-x-icu") ESCAPE ''
        ELSE
@@ -370,28 +400,28 @@ SELECT CASE WHEN needle IS NULL OR hay IS NULL THEN NULL
        END
 $f$)SQL",
 
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_str(x numeric, len integer DEFAULT 10, dec integer DEFAULT 0)
+    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_str(x numeric, width integer DEFAULT 10, decimals integer DEFAULT 0)
 RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $f$
 DECLARE
-  d integer := least(greatest(coalesce(dec, 0), 0), 16);
+  d integer := least(greatest(coalesce(decimals, 0), 0), 16);
   s text;
 BEGIN
-  IF x IS NULL OR len IS NULL OR len <= 0 OR len > 8000 THEN
+  IF x IS NULL OR width IS NULL OR width <= 0 OR width > 8000 THEN
     RETURN NULL;
   END IF;
   LOOP
     s := round(x, d)::text;
-    EXIT WHEN length(s) <= len OR d = 0;
+    EXIT WHEN length(s) <= width OR d = 0;
     d := d - 1;
   END LOOP;
-  IF length(s) > len THEN
-    RETURN repeat('*', len);
+  IF length(s) > width THEN
+    RETURN repeat('*', width);
   END IF;
-  RETURN lpad(s, len);
+  RETURN lpad(s, width);
 END
 $f$)SQL",
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_str(x double precision, len integer DEFAULT 10, dec integer DEFAULT 0)
-RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT sqlserver_str(x::numeric, len, dec) $f$)SQL",
+    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_str(x double precision, width integer DEFAULT 10, decimals integer DEFAULT 0)
+RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT sqlserver_str(x::numeric, width, decimals) $f$)SQL",
 
     // Length check of text columns (the schema's CHECK): the same error
     // PostgreSQL gives for a varchar too long, and only when the excess is
@@ -406,7 +436,6 @@ BEGIN
 END
 $f$)SQL",
 
-    "CREATE OR REPLACE FUNCTION sqlserver_semantics_version() RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT 1'",
 };
 
 bool pgExec(QSqlQuery& q, const QString& sql, QString* why) {
@@ -449,6 +478,16 @@ bool installPostgres(QSqlDatabase& db, QString* why) {
             db.rollback();
             return false;
         }
+    }
+    // Last, so that a version found means everything before it is there.
+    if (!pgExec(q,
+                QStringLiteral("CREATE OR REPLACE FUNCTION sqlserver_semantics_version() RETURNS integer "
+                               "LANGUAGE sql IMMUTABLE AS 'SELECT %1'")
+                    .arg(kPgVersion),
+                why)) {
+        q.finish();
+        db.rollback();
+        return false;
     }
     q.finish();
     if (!db.commit()) {

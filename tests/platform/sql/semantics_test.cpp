@@ -1,0 +1,197 @@
+// The server's comparison rules on each engine: text columns declared as the
+// schema declares them, the translation's helper functions, the length check.
+#include "engines.h"
+
+#include "platform/sql/semantics.h"
+#include "platform/sql/textrules.h"
+
+#include "support/pg_server.h"
+
+#include <gtest/gtest.h>
+
+using sql::Engine;
+
+TEST(TextRules, CompareIsCaseBlindAccentSensitiveAndIgnoresTrailingBlanks) {
+    using sql::text::compare;
+    EXPECT_EQ(compare(u"abc", u"ABC"), 0);
+    EXPECT_EQ(compare(u"árbol", u"ÁRBOL"), 0);
+    EXPECT_EQ(compare(u"Ñandú", u"ñANDÚ"), 0);
+    EXPECT_EQ(compare(u"abc", u"abc   "), 0);
+    EXPECT_NE(compare(u"a", u"á"), 0);
+    EXPECT_NE(compare(u"  42", u"42"), 0);     // leading blanks count
+    EXPECT_NE(compare(u"a b", u"ab"), 0);      // inner blanks count
+    // Letters first, accents second: á sorts with a, ñ after n.
+    EXPECT_LT(compare(u"ab", u"ác"), 0);
+    EXPECT_LT(compare(u"ác", u"ad"), 0);
+    EXPECT_LT(compare(u"a", u"á"), 0);
+    EXPECT_LT(compare(u"nz", u"ña"), 0);
+    EXPECT_LT(compare(u"ñz", u"oa"), 0);
+    EXPECT_LT(compare(u"ab", u"abc"), 0);
+    EXPECT_LT(compare(u"   1", u"  10"), 0);  // right-aligned codes keep numeric order
+}
+
+TEST(TextRules, LikeAsTheServerMatches) {
+    using sql::text::like;
+    struct L {
+        const char16_t* value;
+        const char16_t* pattern;
+        bool match;
+    } cases[] = {
+        {u"Tornillo", u"tor%", true},     {u"TORNILLO", u"%NILL%", true},   {u"árbol", u"ÁR%", true},
+        {u"arbol", u"ár%", false},        {u"abc", u"a_c", true},           {u"abc", u"a_", false},
+        {u"abc  ", u"abc", true},         {u"abc", u"abc ", false},         {u"b1", u"[a-c]1", true},
+        {u"d1", u"[a-c]1", false},        {u"d1", u"[^a-c]1", true},        {u"á1", u"[a-c]1", true},
+        {u"50%", u"50[%]", true},         {u"a[b", u"a[b", true},           {u"c:\\x", u"c:\\%", true},
+        {u"", u"%", true},                {u"x", u"", false},               {u"aXbXc", u"%x%x%", true},
+    };
+    for (const L& c : cases)
+        EXPECT_EQ(like(c.value, c.pattern), c.match) << QString::fromUtf16(c.value).toStdString() << " LIKE "
+                                                     << QString::fromUtf16(c.pattern).toStdString();
+    EXPECT_TRUE(like(u"50%", u"50!%", u'!'));
+    EXPECT_FALSE(like(u"500", u"50!%", u'!'));
+}
+
+namespace {
+
+class Semantics : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        QString why;
+        if (GetParam() == Engine::SQLite) {
+            ASSERT_TRUE(e_.openSqlite(&why)) << why.toStdString();
+            return;
+        }
+        REQUIRE_POSTGRES(pg);
+        ASSERT_TRUE(testsupport::createFreshDatabase(pg, QStringLiteral("semantics_test"), &why)) << why.toStdString();
+        ASSERT_TRUE(e_.openPostgres(pg.host, pg.port, pg.user, pg.password, QStringLiteral("semantics_test"), &why))
+            << why.toStdString();
+    }
+    QString text(const QString& column, int length) { return sql::textColumnDefinition(GetParam(), column, length); }
+    sqltest::EngineDb e_;
+};
+
+std::string engineLabel(const ::testing::TestParamInfo<Engine>& info) {
+    return sql::engineName(info.param).toStdString();
+}
+
+} // namespace
+
+TEST_P(Semantics, TextColumnsCompareAsTheServer) {
+    ASSERT_TRUE(e_.exec(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, %1, n numeric(18,4))").arg(text("c", 10))));
+    ASSERT_TRUE(e_.exec(QStringLiteral("CREATE INDEX ix_t_c ON t (c)")));
+    int id = 0;
+    for (const char* v : {"abc", "Árbol", "  42", "x  ", "a_b"})
+        ASSERT_TRUE(e_.exec(QStringLiteral("INSERT INTO t (id, c, n) VALUES (%1, '%2', 42)").arg(++id).arg(QString::fromUtf8(v))));
+    struct Q {
+        const char* where;
+        int count;
+    } cases[] = {
+        {"C = 'ABC'", 1},          {"C = 'abc   '", 1},        {"C = 'árbol'", 1},      {"C = 'arbol'", 0},
+        {"C = '42'", 0},           {"C = '  42'", 1},          {"C = 'x'", 1},          {"c <> 'X'", 4},
+        {"C IN ('ABC', 'X')", 2},  {"C > 'abc' AND C < 'b'", 1},
+        {"C LIKE 'ÁR%'", 1},       {"C LIKE '%B%'", 3},        {"C NOT LIKE '%B%'", 2}, {"C LIKE 'a[_]%'", 1},
+        {"C LIKE '[a-b]%'", 3},    {"C LIKE 'x'", 1},
+        // Expressions: the literal brings the rule.
+        {"LTRIM(RTRIM(C)) = '42'", 1}, {"UPPER(C) = 'abc'", 1}, {"SUBSTRING(C, 1, 1) = ' '", 1},
+        {"LEFT(C, 1) = 'A'", 2},   {"RTRIM(C) + '.' = 'X.'", 1},
+        // A number column against a text: compared as numbers.
+        {"N = '   42'", 5},         {"N = 42.0", 5},
+    };
+    for (const Q& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(e_.value(QStringLiteral("SELECT COUNT(*) FROM T WITH (NOLOCK) WHERE ") + QString::fromUtf8(c.where)).toInt(),
+                  c.count);
+    }
+    // Ordering: letters first, accent second.
+    EXPECT_EQ(e_.value(QStringLiteral("SELECT TOP 1 C FROM T WHERE C > 'abc' ORDER BY C")).toString(), "Árbol");
+    // Duplicates by the server's rule collide in a unique index.
+    ASSERT_TRUE(e_.exec(QStringLiteral("CREATE TABLE u (%1 PRIMARY KEY)").arg(text("k", 5))));
+    ASSERT_TRUE(e_.exec(QStringLiteral("INSERT INTO u VALUES ('Ab')")));
+    EXPECT_FALSE(e_.exec(QStringLiteral("INSERT INTO u VALUES ('aB  ')")));
+    EXPECT_TRUE(e_.exec(QStringLiteral("INSERT INTO u VALUES (' ab')")));
+}
+
+TEST_P(Semantics, NullsSortFirstAscendingAndLastDescending) {
+    ASSERT_TRUE(e_.exec(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, v integer)")));
+    ASSERT_TRUE(e_.exec(QStringLiteral("INSERT INTO t VALUES (1, 5), (2, NULL), (3, 1)")));
+    std::vector<QVariantList> rows;
+    QString err;
+    ASSERT_TRUE(e_.run(QStringLiteral("SELECT id FROM t ORDER BY v"), &rows, &err)) << err.toStdString();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0].toInt(), 2);
+    EXPECT_EQ(rows[2][0].toInt(), 1);
+    ASSERT_TRUE(e_.run(QStringLiteral("SELECT id FROM t ORDER BY v DESC, id"), &rows, &err)) << err.toStdString();
+    EXPECT_EQ(rows[0][0].toInt(), 1);
+    EXPECT_EQ(rows[2][0].toInt(), 2);
+}
+
+TEST_P(Semantics, TextColumnsRefuseValuesLongerThanTheirLength) {
+    ASSERT_TRUE(e_.exec(QStringLiteral("CREATE TABLE t (%1)").arg(text("c", 3))));
+    EXPECT_TRUE(e_.exec(QStringLiteral("INSERT INTO t VALUES ('abc')")));
+    EXPECT_TRUE(e_.exec(QStringLiteral("INSERT INTO t VALUES ('abc   ')")));  // the excess is blanks
+    EXPECT_TRUE(e_.exec(QStringLiteral("INSERT INTO t VALUES (NULL)")));
+    for (const char* bad : {"INSERT INTO t VALUES ('abcd')", "UPDATE t SET c = 'abcd'"}) {
+        SCOPED_TRACE(bad);
+        QSqlQuery q(e_.db());
+        EXPECT_FALSE(q.exec(QString::fromUtf8(bad)));
+        // What the ADO substitute turns into the server's "would be truncated".
+        EXPECT_EQ(q.lastError().nativeErrorCode(), GetParam() == Engine::SQLite ? QStringLiteral("275") : QStringLiteral("22001"));
+        EXPECT_TRUE(q.lastError().databaseText().contains(QStringLiteral("String or binary data would be truncated.")))
+            << q.lastError().databaseText().toStdString();
+    }
+}
+
+TEST_P(Semantics, FunctionsGiveTheServersResults) {
+    struct V {
+        const char* tsql;
+        QVariant expected;
+    } cases[] = {
+        {"SELECT 'a' + 'b'", QStringLiteral("ab")},
+        {"SELECT CHARINDEX('E', 'abcdeabcde')", 5},
+        {"SELECT CHARINDEX('e', 'abcdeabcde', 6)", 10},
+        {"SELECT CHARINDEX('z', 'abc')", 0},
+        {"SELECT CHARINDEX('É', 'cafÉ')", 4},
+        {"SELECT STR(12.345, 8, 2)", QStringLiteral("   12.35")},
+        {"SELECT STR(-3)", QStringLiteral("        -3")},
+        {"SELECT STR(123.45, 5, 2)", QStringLiteral("123.5")},
+        {"SELECT STR(123456, 3)", QStringLiteral("***")},
+        {"SELECT LEN('ab  ')", 2},
+        {"SELECT LEN('  ab')", 4},
+        {"SELECT RIGHT('abcdef', 2)", QStringLiteral("ef")},
+        {"SELECT RIGHT('ab', 0)", QString()},
+        {"SELECT LEFT('abcdef', 2)", QStringLiteral("ab")},
+        {"SELECT SPACE(3) + 'x'", QStringLiteral("   x")},
+        {"SELECT UPPER('ñandú')", QStringLiteral("ÑANDÚ")},
+        {"SELECT ISNULL(NULL, 'z')", QStringLiteral("z")},
+        {"SELECT CONVERT(int, 2.7)", 2},
+        {"SELECT CONVERT(int, -2.7)", -2},
+        {"SELECT CONVERT(int, '  42')", 42},
+        {"SELECT CONVERT(decimal(10,2), 2.345)", 2.35},
+        {"SELECT CONVERT(money, 1.23456)", 1.2346},
+        {"SELECT ROUND(CONVERT(money, 2.71828), 3)", 2.718},
+        {"SELECT CONVERT(NVARCHAR, {d '2024-01-31'}, 103)", QStringLiteral("31/01/2024")},
+        {"SELECT CONVERT(varchar(3), 'abcdef')", QStringLiteral("abc")},
+        {"SELECT YEAR({ts '2024-03-05 10:00:00'}) * 100 + MONTH({d '2024-03-05'})", 202403},
+        {"SELECT CASE WHEN N'ab' LIKE 'A%' THEN 1 ELSE 0 END", 1},
+    };
+    for (const V& c : cases) {
+        SCOPED_TRACE(c.tsql);
+        const QVariant v = e_.value(QString::fromUtf8(c.tsql));
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.expected.toDouble());
+        else
+            EXPECT_EQ(v.toString(), c.expected.toString());
+    }
+}
+
+TEST_P(Semantics, PlusJoinsTextsAndAddsNumbers) {
+    ASSERT_TRUE(e_.exec(QStringLiteral("CREATE TABLE t (%1, %2, x integer, y numeric(18,4))").arg(text("a", 10), text("b", 10))));
+    ASSERT_TRUE(e_.exec(QStringLiteral("INSERT INTO t VALUES ('12', 'ab', 3, 1.5)")));
+    EXPECT_EQ(e_.value(QStringLiteral("SELECT A + B FROM T")).toString(), "12ab");
+    EXPECT_EQ(e_.value(QStringLiteral("SELECT A + '-' + B FROM T")).toString(), "12-ab");
+    EXPECT_DOUBLE_EQ(e_.value(QStringLiteral("SELECT X + Y FROM T")).toDouble(), 4.5);
+    EXPECT_EQ(e_.value(QStringLiteral("SELECT X + X FROM T")).toLongLong(), 6);
+    EXPECT_TRUE(e_.value(QStringLiteral("SELECT A + NULL FROM T")).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Semantics, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineLabel);
