@@ -1,0 +1,99 @@
+#pragma once
+// What a connection needs of an engine: open, run one statement in the
+// engine's own dialect with bound parameters, transactions, and a look at a
+// table's columns. Failures are thrown as detail::ProviderFailure, already
+// numbered as SQL Server would have numbered them.
+#include "platform/ado/errors.h"
+#include "platform/ado/rowset.h"
+#include "platform/sql/dialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace ado::detail {
+
+// Where to connect, resolved from the connection text and the engine setting.
+struct Target {
+    enum class Kind { SQLite, PostgreSQL, Odbc };
+    Kind kind = Kind::SQLite;
+    sql::Engine engine = sql::Engine::SQLite;   // the dialect statements are written in
+    QString sqlitePath;
+    QString host;
+    int port = 0;
+    QString database;
+    QString user;
+    QString password;
+    QString odbcText;   // full ODBC connection text for QODBC
+    int connectTimeout = 15;
+};
+
+struct TableColumn {
+    QString name;
+    QString declared;
+    bool key = false;
+    bool autoIncrement = false;
+    bool nullable = true;
+    int ordinal = 0;
+    QVariant defaultValue;
+};
+
+struct TableMeta {
+    QString name;
+    bool exists = false;
+    bool isView = false;
+    std::vector<TableColumn> columns;
+    QStringList key;   // primary key columns (for a view: those of its single base table)
+};
+
+struct ExecResult {
+    qint64 rowsAffected = -1;   // -1 for statements that change no rows
+    bool hasColumns = false;    // the statement returns a result set
+    bool anyRow = false;
+};
+
+enum class Fetch {
+    All,      // buffer every row into the rowset
+    Exists,   // only learn whether a row comes
+    None,     // run to the end, keep nothing
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual void open(const Target& target) = 0;
+    virtual void close() = 0;
+    virtual QSqlDatabase database() const = 0;
+
+    // One statement; '?' marks parameters. `rows` is filled when `fetch` is All.
+    virtual ExecResult execute(const QString& sql, const std::vector<QVariant>& params, Fetch fetch,
+                               Rowset* rows) = 0;
+
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+
+    // Rowid or identity of the last row inserted on this connection; invalid
+    // where the engine needs the insert itself to return it.
+    virtual QVariant lastInsertId() = 0;
+
+    virtual TableMeta table(const QString& name) = 0;
+    // Tables and views: name and "TABLE" or "VIEW".
+    virtual std::vector<std::pair<QString, QString>> tables() = 0;
+
+    virtual void setCommandTimeout(int seconds) = 0;
+    virtual void setIsolationLevel(long level) = 0;
+};
+
+std::unique_ptr<Backend> makeSqliteBackend();
+std::unique_ptr<Backend> makeQtBackend(Target::Kind kind);
+
+// Quotes an identifier for the engine.
+QString quoteName(const QString& name, Target::Kind kind);
+
+} // namespace ado::detail

@@ -1,0 +1,632 @@
+#include "platform/ado/connection.h"
+
+#include "platform/ado/connection_text.h"
+#include "platform/ado/detail.h"
+#include "platform/ado/engine_settings.h"
+#include "platform/sql/semantics.h"
+
+namespace ado {
+
+namespace detail {
+
+namespace {
+
+const QString ConnectionSource = QStringLiteral("ADODB.Connection");
+constexpr qsizetype TranslationLimit = 500;
+
+bool tolerated(long nativeError) {
+    // SQL Server ends only the statement for these and goes on with the batch.
+    return nativeError == native::DuplicateKey || nativeError == 2601 || nativeError == native::Constraint ||
+           nativeError == native::NullNotAllowed || nativeError == native::Truncation;
+}
+
+bool changesSchema(const QString& text) {
+    const QStringView t = QStringView(text).trimmed();
+    return t.startsWith(QLatin1String("create"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("alter"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("drop"), Qt::CaseInsensitive);
+}
+
+struct Batch {
+    const std::vector<QVariant>* params = nullptr;
+    bool wantRows = false;
+    RunResult out;
+    std::vector<Error> errors;
+};
+
+[[noreturn]] void raiseFirst(const std::vector<Error>& errors) {
+    const Error& e = errors.front();
+    throw core::VbError(e.Number(), e.Description(), e.Source());
+}
+
+void beginTran(ConnectionData& c) {
+    if (c.tranCount == 0) c.backend->begin();
+    ++c.tranCount;
+}
+
+void commitTran(ConnectionData& c, bool fromText) {
+    if (c.tranCount == 0) {
+        if (fromText)
+            throw serverError(native::CommitWithoutBegin,
+                              QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                              QStringLiteral("Servidor"));
+        raise(hr::NoTransaction, ConnectionSource);
+    }
+    if (--c.tranCount == 0) c.backend->commit();
+}
+
+void rollbackTran(ConnectionData& c, bool fromText) {
+    if (c.tranCount == 0) {
+        if (fromText)
+            throw serverError(native::RollbackWithoutBegin,
+                              QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."),
+                              QStringLiteral("Servidor"));
+        raise(hr::NoTransaction, ConnectionSource);
+    }
+    c.tranCount = 0;
+    c.backend->rollback();
+}
+
+void takeRows(Batch& b, Rowset&& rows) {
+    if (b.wantRows && !b.out.rows) b.out.rows = std::move(rows);
+}
+
+void addAffected(Batch& b, qint64 n) {
+    if (n >= 0) b.out.affected = std::max<qint64>(b.out.affected, 0) + n;
+}
+
+void callProcedure(ConnectionData& c, const QString& name, const ProcedureArgs& args, Batch& b) {
+    if (c.target.engine == sql::Engine::SqlServer) {
+        // The server has its procedures: call it with bound arguments.
+        QString call = QStringLiteral("{CALL ") + name;
+        std::vector<QVariant> params;
+        if (!args.values.empty()) {
+            call += QLatin1Char('(');
+            for (size_t i = 0; i < args.values.size(); ++i) {
+                call += i ? QStringLiteral(",?") : QStringLiteral("?");
+                params.push_back(toParameter(args.values[i]));
+            }
+            call += QLatin1Char(')');
+        }
+        call += QLatin1Char('}');
+        Rowset rows;
+        const ExecResult r = c.backend->execute(call, params, Fetch::All, &rows);
+        if (r.hasColumns) takeRows(b, std::move(rows));
+        addAffected(b, r.rowsAffected);
+        return;
+    }
+    const ProcedureHandler* h = findProcedure(name);
+    if (!h)
+        throw serverError(native::ProcedureNotFound,
+                          QStringLiteral("Could not find stored procedure '%1'.").arg(name), QStringLiteral("Servidor"));
+    const ProcedureHandler handler = *h;   // the table may change while it runs
+    Connection self = c.handle();
+    ProcedureResult r;
+    try {
+        r = handler(self, args);
+    } catch (const core::VbError& e) {
+        // The procedure's statements left their errors on the connection.
+        ProviderFailure f;
+        f.errors = c.errors.all();
+        if (f.errors.empty())
+            f.errors.emplace_back(e.number(), 50000, sqlStateFor(50000), e.description(), e.source());
+        throw f;
+    }
+    c.errors.Clear();
+    if (r.recordset && r.recordset->State() == adStateOpen && r.recordset->rowset())
+        takeRows(b, Rowset(*r.recordset->rowset()));
+    addAffected(b, r.recordsAffected);
+}
+
+void runUnits(ConnectionData& c, const std::vector<sql::Unit>& units, Batch& b);
+
+void runUnit(ConnectionData& c, const sql::Unit& u, Batch& b) {
+    using K = sql::Unit::Kind;
+    switch (u.kind) {
+    case K::Statement: {
+        Rowset rows;
+        const bool want = b.wantRows && !b.out.rows;
+        const ExecResult r = c.backend->execute(u.text, *b.params, want ? Fetch::All : Fetch::None, want ? &rows : nullptr);
+        if (changesSchema(u.text)) c.tables.clear();
+        if (want && r.hasColumns) takeRows(b, std::move(rows));
+        addAffected(b, r.rowsAffected);
+        break;
+    }
+    case K::Begin: beginTran(c); break;
+    case K::Commit: commitTran(c, true); break;
+    case K::Rollback: rollbackTran(c, true); break;
+    case K::Procedure: {
+        ProcedureArgs args;
+        args.names = u.argNames;
+        for (const QVariant& v : u.args) args.values.push_back(vb::Value::fromVariant(v));
+        while (args.names.size() < int(args.values.size())) args.names << QString();
+        callProcedure(c, u.procedure, args, b);
+        break;
+    }
+    case K::Conditional: {
+        const ExecResult r = c.backend->execute(u.text, *b.params, Fetch::Exists, nullptr);
+        runUnits(c, (r.anyRow != u.negate) ? u.then : u.otherwise, b);
+        break;
+    }
+    }
+}
+
+void runUnits(ConnectionData& c, const std::vector<sql::Unit>& units, Batch& b) {
+    for (const sql::Unit& u : units) {
+        try {
+            runUnit(c, u, b);
+        } catch (ProviderFailure& f) {
+            const bool goOn = !f.lostLink && tolerated(f.first().NativeError());
+            b.errors.insert(b.errors.end(), f.errors.begin(), f.errors.end());
+            if (!goOn) {
+                f.errors = b.errors;
+                b.errors.clear();
+                throw;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ConnectionData::requireOpen(long closedError) const {
+    if (state != adStateOpen || !backend) raise(closedError, ConnectionSource);
+}
+
+const std::vector<sql::Unit>& ConnectionData::translate(const QString& tsql) {
+    auto it = translations.find(tsql);
+    if (it == translations.end()) {
+        if (translations.size() >= TranslationLimit) {
+            // Keep the more recently used half: texts with literals rarely repeat.
+            std::vector<quint64> uses;
+            for (const Translation& t : translations) uses.push_back(t.lastUse);
+            std::nth_element(uses.begin(), uses.begin() + long(uses.size() / 2), uses.end());
+            const quint64 cut = uses[uses.size() / 2];
+            translations.removeIf([cut](const auto& e) { return e.value().lastUse < cut; });
+        }
+        Translation t;
+        t.units = sql::translate(tsql, target.engine);
+        it = translations.insert(tsql, std::move(t));
+    }
+    it->lastUse = ++useClock;
+    return it->units;
+}
+
+const TableMeta& ConnectionData::table(const QString& name) {
+    const QString key = name.toLower();
+    auto it = tables.find(key);
+    if (it == tables.end()) it = tables.insert(key, backend->table(name));
+    return *it;
+}
+
+void fail(ConnectionData& c, const ProviderFailure& f) {
+    c.errors.set(f.errors);
+    raiseFirst(f.errors);
+}
+
+RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVariant>& params, bool wantRows) {
+    c.requireOpen();
+    Batch b;
+    b.params = &params;
+    b.wantRows = wantRows;
+    try {
+        const std::vector<sql::Unit>* units;
+        try {
+            units = &c.translate(tsql);
+        } catch (const core::VbError& e) {
+            // What the dialect cannot translate, the server could not parse.
+            throw serverError(e.number() == native::Syntax ? native::Syntax : 50000, e.description(),
+                              QStringLiteral("Servidor"));
+        }
+        if (!params.empty() && units->size() != 1)
+            raise(aderr::ArgumentsWrong, QStringLiteral("Los parámetros solo se admiten en una única sentencia."),
+                  ConnectionSource);
+        runUnits(c, *units, b);
+    } catch (const ProviderFailure& f) {
+        fail(c, f);
+    }
+    if (!b.errors.empty()) {
+        c.errors.set(b.errors);
+        raiseFirst(b.errors);
+    }
+    return std::move(b.out);
+}
+
+RunResult runProcedure(ConnectionData& c, const QString& name, const ProcedureArgs& args, bool wantRows) {
+    c.requireOpen();
+    const std::vector<QVariant> none;
+    Batch b;
+    b.params = &none;
+    b.wantRows = wantRows;
+    try {
+        callProcedure(c, name, args, b);
+    } catch (const ProviderFailure& f) {
+        fail(c, f);
+    }
+    return std::move(b.out);
+}
+
+ExecResult runNative(ConnectionData& c, const QString& sql, const std::vector<QVariant>& params, Fetch fetch,
+                     Rowset* rows) {
+    c.requireOpen();
+    try {
+        return c.backend->execute(sql, params, fetch, rows);
+    } catch (const ProviderFailure& f) {
+        fail(c, f);
+    }
+}
+
+} // namespace detail
+
+using detail::ConnectionData;
+using detail::ProviderFailure;
+using detail::Target;
+
+namespace {
+
+const QString Source = QStringLiteral("ADODB.Connection");
+
+[[noreturn]] void openFailure(ConnectionData& c, long nativeError, const QString& why) {
+    ProviderFailure f;
+    f.errors.emplace_back(hr::Fail, nativeError, detail::sqlStateFor(nativeError), why, Source);
+    detail::fail(c, f);
+}
+
+// Values in an ODBC connection text go between braces, '}' doubled.
+QString odbcValue(const QString& v) {
+    QString s = v;
+    s.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + s + QLatin1Char('}');
+}
+
+void splitServer(const QString& server, QString* host, int* port) {
+    QString s = server.trimmed();
+    const int slash = int(s.indexOf(QLatin1Char('\\')));   // a SQL Server instance name has no meaning here
+    if (slash >= 0) s = s.left(slash);
+    int sep = int(s.lastIndexOf(QLatin1Char(',')));
+    if (sep < 0 && s.count(QLatin1Char(':')) == 1) sep = int(s.indexOf(QLatin1Char(':')));
+    *port = 0;
+    if (sep >= 0) {
+        bool ok = false;
+        const int p = s.mid(sep + 1).trimmed().toInt(&ok);
+        if (ok && p > 0 && p < 65536) *port = p;
+        s = s.left(sep).trimmed();
+    }
+    *host = s;
+}
+
+Target resolve(ConnectionData& c, const ConnectionText& t) {
+    const EngineSettings& es = engineSettings();
+    Target target;
+    target.database = t.database;
+    target.user = t.user;
+    target.password = t.password;
+    target.connectTimeout = t.connectTimeout >= 0 ? t.connectTimeout : int(c.connectionTimeout);
+    const QString provider = t.provider.toLower();
+    const auto odbcPassThrough = [&](const QString& engineName, const QString& driver, const QString& dataSource) {
+        if (driver.isEmpty())
+            openFailure(c, 0, QStringLiteral("El motor %1 no está disponible en esta plataforma.").arg(engineName));
+        target.kind = Target::Kind::Odbc;
+        target.engine = sql::Engine::SqlServer;   // the program writes that engine's dialect itself
+        target.odbcText = QStringLiteral("DRIVER=%1;DBQ=%2;UID=%3;PWD=%4;")
+                              .arg(odbcValue(driver), odbcValue(dataSource), odbcValue(t.user), odbcValue(t.password));
+    };
+    if (provider.contains(QLatin1String("oracle"))) {
+        odbcPassThrough(QStringLiteral("Oracle"), es.oracleOdbcDriver, t.server);
+        return target;
+    }
+    if (provider.contains(QLatin1String("jet")) || provider.contains(QLatin1String("ace.oledb"))) {
+        odbcPassThrough(QStringLiteral("Access"), es.accessOdbcDriver, t.server);
+        return target;
+    }
+    if (!provider.isEmpty() && !provider.startsWith(QLatin1String("sqloledb")) &&
+        !provider.startsWith(QLatin1String("sqlncli")) && !provider.startsWith(QLatin1String("msoledbsql")))
+        openFailure(c, 0, QStringLiteral("El proveedor «%1» no está disponible en esta plataforma.").arg(t.provider));
+
+    target.engine = es.engine;
+    switch (es.engine) {
+    case sql::Engine::SQLite:
+        target.kind = Target::Kind::SQLite;
+        try {
+            target.sqlitePath = sqliteDatabasePath(t.database);
+        } catch (const core::VbError& e) {
+            openFailure(c, native::CannotOpenDatabase, e.description());
+        }
+        break;
+    case sql::Engine::PostgreSQL: {
+        target.kind = Target::Kind::PostgreSQL;
+        splitServer(t.server, &target.host, &target.port);
+        if (target.port == 0) target.port = es.postgresPort > 0 ? es.postgresPort : 5432;
+        if (target.host.isEmpty()) target.host = QStringLiteral("localhost");
+        break;
+    }
+    case sql::Engine::SqlServer: {
+        target.kind = Target::Kind::Odbc;
+        QString host;
+        int port = 0;
+        splitServer(t.server, &host, &port);
+        const QString driver = es.odbcDriver.isEmpty() ? QStringLiteral("FreeTDS") : es.odbcDriver;
+        target.odbcText = QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;TDS_Version=7.4;"
+                                         "ClientCharset=UTF-8;")
+                              .arg(odbcValue(driver), odbcValue(host), QString::number(port ? port : 1433),
+                                   odbcValue(t.database), odbcValue(t.user), odbcValue(t.password));
+        break;
+    }
+    }
+    return target;
+}
+
+} // namespace
+
+Connection::Connection() : d_(std::make_shared<ConnectionData>()) {}
+
+QString Connection::ConnectionString() const { return d_->connectionString; }
+void Connection::setConnectionString(const QString& text) {
+    if (d_->state == adStateOpen) raise(aderr::ObjectOpen, Source);
+    d_->connectionString = text;
+}
+long Connection::CommandTimeout() const { return d_->commandTimeout; }
+void Connection::setCommandTimeout(long seconds) {
+    d_->commandTimeout = seconds;
+    if (d_->state == adStateOpen) {
+        try {
+            d_->backend->setCommandTimeout(int(seconds));
+        } catch (const ProviderFailure& f) {
+            detail::fail(*d_, f);
+        }
+    }
+}
+long Connection::ConnectionTimeout() const { return d_->connectionTimeout; }
+void Connection::setConnectionTimeout(long seconds) { d_->connectionTimeout = seconds; }
+long Connection::CursorLocation() const { return d_->cursorLocation; }
+void Connection::setCursorLocation(long location) {
+    if (location != adUseClient && location != adUseServer) raise(aderr::ArgumentsWrong, Source);
+    d_->cursorLocation = location;
+}
+QString Connection::DefaultDatabase() const { return d_->defaultDatabase; }
+
+void Connection::setDefaultDatabase(const QString& database) {
+    d_->requireOpen();
+    d_->errors.Clear();
+    const QString name = database.trimmed();
+    if (name.compare(d_->defaultDatabase, Qt::CaseInsensitive) == 0) return;
+    if (d_->target.kind == Target::Kind::Odbc && d_->target.engine == sql::Engine::SqlServer &&
+        engineSettings().engine == sql::Engine::SqlServer) {
+        QString n = name;
+        n.replace(QLatin1Char(']'), QLatin1String("]]"));
+        detail::runNative(*d_, QStringLiteral("USE [%1]").arg(n), {}, detail::Fetch::None, nullptr);
+        d_->defaultDatabase = name;
+        return;
+    }
+    // One file or one server database per connection: another one needs a connection of its own.
+    ProviderFailure f;
+    f.errors.emplace_back(hr::Fail, 911, QStringLiteral("42000"),
+                          QStringLiteral("No se puede pasar a la base de datos «%1» en esta conexión (abierta sobre «%2»).")
+                              .arg(name, d_->defaultDatabase),
+                          Source);
+    detail::fail(*d_, f);
+}
+
+long Connection::IsolationLevel() const { return d_->isolationLevel; }
+void Connection::setIsolationLevel(long level) {
+    d_->isolationLevel = level;
+    d_->isolationSet = true;
+    if (d_->state == adStateOpen) {
+        try {
+            d_->backend->setIsolationLevel(level);
+        } catch (const ProviderFailure& f) {
+            detail::fail(*d_, f);
+        }
+    }
+}
+long Connection::State() const { return d_->state; }
+ado::Errors& Connection::Errors() { return d_->errors; }
+const ado::Errors& Connection::Errors() const { return d_->errors; }
+sql::Engine Connection::engine() const { return d_->target.engine; }
+
+void Connection::Open(const QString& connectionString, const QString& userId, const QString& password, long) {
+    ConnectionData& c = *d_;
+    if (c.state == adStateOpen) raise(aderr::ObjectOpen, Source);
+    c.errors.Clear();
+    const QString text = connectionString.isEmpty() ? c.connectionString : connectionString;
+    if (text.trimmed().isEmpty()) openFailure(c, 0, QStringLiteral("No se indicó el texto de conexión."));
+    ConnectionText parsed;
+    try {
+        parsed = parseConnectionText(text);
+    } catch (const core::VbError& e) {
+        openFailure(c, 0, e.description());
+    }
+    if (!userId.isEmpty()) parsed.user = userId;
+    if (!password.isEmpty()) parsed.password = password;
+
+    Target target = resolve(c, parsed);
+    std::unique_ptr<detail::Backend> backend = target.kind == Target::Kind::SQLite
+                                                   ? detail::makeSqliteBackend()
+                                                   : detail::makeQtBackend(target.kind);
+    try {
+        backend->open(target);
+    } catch (const ProviderFailure& f) {
+        detail::fail(c, f);
+    }
+    if (target.engine != sql::Engine::SqlServer) {
+        QSqlDatabase db = backend->database();
+        QString why;
+        if (!sql::installSemantics(db, target.engine, &why)) {
+            backend->close();
+            openFailure(c, 0, QStringLiteral("No se pudo preparar la base de datos: %1").arg(why));
+        }
+    }
+    target.password.clear();   // not kept once connected
+    c.target = target;
+    c.backend = std::move(backend);
+    c.tranCount = 0;
+    c.tables.clear();
+    c.translations.clear();
+    c.state = adStateOpen;
+    c.connectionString = withoutPassword(text);
+    c.defaultDatabase = parsed.database;
+    try {
+        c.backend->setCommandTimeout(int(c.commandTimeout));
+        if (c.isolationSet) c.backend->setIsolationLevel(c.isolationLevel);
+    } catch (const ProviderFailure& f) {
+        detail::fail(c, f);
+    }
+}
+
+void Connection::Close() {
+    ConnectionData& c = *d_;
+    c.requireOpen();
+    c.errors.Clear();
+    c.backend->close();
+    c.backend.reset();
+    c.state = adStateClosed;
+    c.tranCount = 0;
+    c.tables.clear();
+    c.translations.clear();
+}
+
+Recordset Connection::Execute(const QString& commandText, long* recordsAffected, long options) {
+    ConnectionData& c = *d_;
+    c.requireOpen();
+    c.errors.Clear();
+    const bool wantRows = options == -1 || !(options & adExecuteNoRecords);
+    QString text = commandText;
+    if (options != -1 && (options & adCmdTable)) text = QStringLiteral("SELECT * FROM ") + commandText;
+    detail::RunResult r;
+    if (options != -1 && (options & adCmdStoredProc))
+        r = detail::runProcedure(c, commandText, {}, wantRows);
+    else
+        r = detail::runText(c, text, {}, wantRows);
+    if (recordsAffected) *recordsAffected = long(r.affected);
+    if (!r.rows) return Recordset();
+    return Recordset::fromRows(d_, std::move(*r.rows), commandText, adOpenForwardOnly, adLockReadOnly);
+}
+
+long Connection::BeginTrans() {
+    ConnectionData& c = *d_;
+    c.requireOpen();
+    c.errors.Clear();
+    try {
+        detail::beginTran(c);
+    } catch (const ProviderFailure& f) {
+        detail::fail(c, f);
+    }
+    return c.tranCount;
+}
+
+void Connection::CommitTrans() {
+    ConnectionData& c = *d_;
+    c.requireOpen();
+    c.errors.Clear();
+    try {
+        detail::commitTran(c, false);
+    } catch (const ProviderFailure& f) {
+        detail::fail(c, f);
+    }
+}
+
+void Connection::RollbackTrans() {
+    ConnectionData& c = *d_;
+    c.requireOpen();
+    c.errors.Clear();
+    try {
+        detail::rollbackTran(c, false);
+    } catch (const ProviderFailure& f) {
+        detail::fail(c, f);
+    }
+}
+
+Recordset Connection::OpenSchema(long schema, const std::vector<vb::Value>& restrictions) {
+    using detail::Cell;
+    ConnectionData& c = *d_;
+    c.requireOpen();
+    c.errors.Clear();
+    if (schema != adSchemaTables && schema != adSchemaColumns) raise(aderr::NotSupported, Source);
+    const auto restriction = [&](size_t i) -> QString {
+        if (i >= restrictions.size() || restrictions[i].isNull() || restrictions[i].isEmpty()) return {};
+        return restrictions[i].toString().trimmed();
+    };
+    const auto matches = [](const QString& wanted, const QString& value) {
+        return wanted.isEmpty() || wanted.compare(value.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    const QString catalog = c.defaultDatabase;
+    const QString owner = c.target.kind == Target::Kind::PostgreSQL ? QStringLiteral("public") : QStringLiteral("dbo");
+
+    detail::Rowset rows;
+    const auto column = [&](const char* name, const char* declared) {
+        detail::ColumnInfo col;
+        col.name = QString::fromLatin1(name);
+        col.declared = QString::fromLatin1(declared);
+        col.type = detail::typeFromDeclared(col.declared);
+        rows.columns.push_back(col);
+    };
+    const auto text = [&](const QString& s) {
+        Cell cell;
+        if (!s.isNull()) rows.setText(cell, s);
+        rows.cells.push_back(cell);
+    };
+    const auto number = [&](qint64 v, bool present = true) {
+        Cell cell;
+        if (present) {
+            cell.tag = Cell::Int;
+            cell.i = v;
+        }
+        rows.cells.push_back(cell);
+    };
+
+    std::vector<std::pair<QString, QString>> tables;
+    try {
+        if (matches(restriction(0), catalog) && matches(restriction(1), owner)) tables = c.backend->tables();
+    } catch (const ProviderFailure& f) {
+        detail::fail(c, f);
+    }
+    column("TABLE_CATALOG", "nvarchar(128)");
+    column("TABLE_SCHEMA", "nvarchar(128)");
+    column("TABLE_NAME", "nvarchar(128)");
+    if (schema == adSchemaTables) {
+        column("TABLE_TYPE", "nvarchar(32)");
+        for (const auto& [name, type] : tables) {
+            if (!matches(restriction(2), name) || !matches(restriction(3), type)) continue;
+            text(catalog);
+            text(owner);
+            text(name);
+            text(type);
+        }
+    } else {
+        column("COLUMN_NAME", "nvarchar(128)");
+        column("ORDINAL_POSITION", "int");
+        column("IS_NULLABLE", "bit");
+        column("DATA_TYPE", "smallint");
+        column("CHARACTER_MAXIMUM_LENGTH", "int");
+        column("NUMERIC_PRECISION", "smallint");
+        column("NUMERIC_SCALE", "smallint");
+        for (const auto& entry : tables) {
+            if (!matches(restriction(2), entry.first)) continue;
+            try {
+                const detail::TableMeta& meta = c.table(entry.first);
+                for (const detail::TableColumn& col : meta.columns) {
+                    if (!matches(restriction(3), col.name)) continue;
+                    const detail::TypeInfo ti = detail::typeFromDeclared(col.declared);
+                    const bool isText = ti.type == adChar || ti.type == adWChar || ti.type == adVarChar ||
+                                        ti.type == adVarWChar || ti.type == adLongVarChar || ti.type == adLongVarWChar;
+                    const bool isNumber = ti.precision > 0 && !isText;
+                    text(catalog);
+                    text(owner);
+                    text(meta.name);
+                    text(col.name);
+                    number(col.ordinal);
+                    number(col.nullable ? 1 : 0);
+                    number(ti.type ? ti.type : adVarWChar);
+                    number(ti.definedSize, isText);
+                    number(ti.precision, isNumber);
+                    number(ti.scale, isNumber);
+                }
+            } catch (const ProviderFailure& f) {
+                detail::fail(c, f);
+            }
+        }
+    }
+    return Recordset::fromRows(d_, std::move(rows), QString(), adOpenStatic, adLockReadOnly);
+}
+
+} // namespace ado

@@ -1,0 +1,91 @@
+#pragma once
+// The connection of the data-access objects, over QtSql. Copies of a
+// Connection are the same object, as object references are; several
+// connections may be open at once.
+//
+// The connection text is the program's SQL Server text (connection_text.h);
+// the engine that runs the statements is the process-wide setting
+// (engine_settings.h). Every text goes through the dialect translation for
+// that engine, and its units run in order: statements, transaction calls,
+// stored procedures (the C++ procedure table on SQLite and PostgreSQL) and
+// IF [NOT] EXISTS guards.
+//
+// Errors: a closed connection raises 3704, Open on an open one 3705. What the
+// database refuses fills Errors (cleared at the start of every operation)
+// and raises the provider's number (errors.h). In a batch, the errors that
+// SQL Server reports per statement (duplicate key, constraint, null,
+// truncation) do not stop the statements after them; any other error does.
+#include "platform/ado/errors.h"
+#include "platform/ado/procedures.h"
+#include "platform/ado/recordset.h"
+#include "platform/ado/types.h"
+#include "platform/sql/dialect.h"
+#include "platform/vb/value.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+class Connection {
+public:
+    Connection();   // a new, closed connection
+
+    QString ConnectionString() const;   // once open, without the password
+    void setConnectionString(const QString& text);
+    long CommandTimeout() const;        // seconds; 0 waits without limit
+    void setCommandTimeout(long seconds);
+    long ConnectionTimeout() const;
+    void setConnectionTimeout(long seconds);
+    long CursorLocation() const;
+    void setCursorLocation(long location);
+    QString DefaultDatabase() const;
+    void setDefaultDatabase(const QString& database);
+    long IsolationLevel() const;
+    void setIsolationLevel(long level);
+    long State() const;
+    ado::Errors& Errors();
+    const ado::Errors& Errors() const;
+
+    // `userId` and `password`, when not empty, take the place of the text's.
+    // Raises 3705 when open; any failure to connect raises 0x80004005 with
+    // the reason in Errors.
+    void Open(const QString& connectionString = {}, const QString& userId = {}, const QString& password = {},
+              long options = -1);
+    void Close();
+
+    // Runs a text. The recordset is the first result set (closed when the
+    // text returns none). `recordsAffected` receives the rows changed by its
+    // INSERT, UPDATE and DELETE statements, -1 when none ran.
+    Recordset Execute(const QString& commandText, long* recordsAffected = nullptr, long options = -1);
+
+    // Nesting counts as the server counts it: only the outermost commit commits.
+    long BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    // adSchemaTables (20): TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE
+    // ("TABLE" or "VIEW"), restricted by catalog, schema, table, type.
+    // adSchemaColumns (4): TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME,
+    // COLUMN_NAME, ORDINAL_POSITION, IS_NULLABLE, DATA_TYPE,
+    // CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, restricted
+    // by catalog, schema, table, column. Names compare without case; Empty
+    // or Null restrictions do not restrict.
+    Recordset OpenSchema(long schema, const std::vector<vb::Value>& restrictions = {});
+
+    // The engine the statements run on (while open).
+    sql::Engine engine() const;
+
+    bool isSameObject(const Connection& other) const { return d_ == other.d_; }
+
+    // Used by the recordset and the command.
+    explicit Connection(std::shared_ptr<detail::ConnectionData> d) : d_(std::move(d)) {}
+    const std::shared_ptr<detail::ConnectionData>& data() const { return d_; }
+
+private:
+    std::shared_ptr<detail::ConnectionData> d_;
+};
+
+} // namespace ado

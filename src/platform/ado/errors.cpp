@@ -1,0 +1,233 @@
+#include "platform/ado/errors.h"
+
+#include <sqlite3.h>
+
+namespace ado {
+
+const Error& Errors::Item(long index) const {
+    if (index < 0 || index >= Count())
+        raise(aderr::ItemNotFound, QStringLiteral("ADODB.Errors"));
+    return list_[size_t(index)];
+}
+
+QString describe(long number) {
+    switch (number) {
+    case aderr::ArgumentsWrong:
+        return QStringLiteral("Los argumentos son de tipo incorrecto, están fuera del intervalo aceptable "
+                              "o están en conflicto con otros.");
+    case aderr::NoCurrentRecord:
+        return QStringLiteral("BOF o EOF es True, o el registro actual se eliminó. La operación solicitada "
+                              "requiere un registro actual.");
+    case aderr::OperationNotAllowed:
+        return QStringLiteral("No se permite la operación en este contexto.");
+    case aderr::NotSupported:
+        return QStringLiteral("El conjunto de registros actual no admite actualizaciones. Puede deberse a "
+                              "una limitación del proveedor o del tipo de bloqueo seleccionado.");
+    case aderr::ItemNotFound:
+        return QStringLiteral("No se encontró el elemento en la colección que corresponde al nombre o "
+                              "número de referencia solicitado.");
+    case aderr::ObjectClosed:
+        return QStringLiteral("No se permite la operación si el objeto está cerrado.");
+    case aderr::ObjectOpen:
+        return QStringLiteral("No se permite la operación si el objeto está abierto.");
+    case aderr::ConnectionUnusable:
+        return QStringLiteral("No se puede usar la conexión para realizar esta operación. Está cerrada o "
+                              "no es válida en este contexto.");
+    case hr::RowNotLocated:
+        return QStringLiteral("No se encuentra la fila para actualizarla. Algunos valores pueden haber "
+                              "cambiado desde la última vez que se leyó.");
+    case hr::MultipleStep:
+        return QStringLiteral("Error en la operación de varios pasos. Compruebe los valores de estado.");
+    case hr::NoTransaction:
+        return QStringLiteral("No hay ninguna transacción activa.");
+    default:
+        return QStringLiteral("Error %1.").arg(number);
+    }
+}
+
+void raise(long number, const QString& source) { throw core::VbError(number, describe(number), source); }
+
+void raise(long number, const QString& description, const QString& source) {
+    throw core::VbError(number, description, source);
+}
+
+namespace detail {
+
+long resultCodeFor(long nativeError) {
+    switch (nativeError) {
+    case native::DuplicateKey:
+    case 2601:   // duplicate key in a unique index
+    case native::Constraint:
+    case native::NullNotAllowed:
+        return hr::IntegrityViolation;
+    case native::Truncation:
+        return hr::DataOverflow;
+    case native::InvalidObject:
+        return hr::NoTable;
+    case 245:    // conversion failed
+        return static_cast<long>(0x80040E07);
+    case native::NetworkError:
+    case native::CannotOpenDatabase:
+    case native::LoginFailed:
+    case native::Deadlock:
+    case 0:
+        return hr::Fail;
+    default:
+        return hr::ErrorsInCommand;
+    }
+}
+
+QString sqlStateFor(long nativeError) {
+    switch (nativeError) {
+    case native::DuplicateKey:
+    case 2601:
+    case native::Constraint:
+    case native::NullNotAllowed:
+        return QStringLiteral("23000");
+    case native::Truncation:
+        return QStringLiteral("22001");
+    case native::InvalidColumn:
+        return QStringLiteral("42S22");
+    case native::InvalidObject:
+        return QStringLiteral("42S02");
+    case native::NetworkError:
+        return QStringLiteral("08S01");
+    case native::LoginFailed:
+        return QStringLiteral("28000");
+    case native::Deadlock:
+        return QStringLiteral("40001");
+    case 245:
+        return QStringLiteral("22018");
+    case native::StatementTerminated:
+        return QStringLiteral("01000");
+    case 0:
+        return QStringLiteral("HY000");
+    default:
+        return QStringLiteral("42000");
+    }
+}
+
+ProviderFailure serverError(long nativeError, const QString& description, const QString& source) {
+    ProviderFailure f;
+    f.errors.emplace_back(resultCodeFor(nativeError), nativeError, sqlStateFor(nativeError), description, source);
+    switch (nativeError) {
+    case native::DuplicateKey:
+    case 2601:
+    case native::Constraint:
+    case native::NullNotAllowed:
+    case native::Truncation:
+        f.errors.emplace_back(resultCodeFor(nativeError), native::StatementTerminated,
+                              sqlStateFor(native::StatementTerminated),
+                              QStringLiteral("The statement has been terminated."), source);
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+ProviderFailure lostLink(const QString& description, const QString& source) {
+    ProviderFailure f;
+    f.errors.emplace_back(hr::Fail, native::NetworkError, sqlStateFor(native::NetworkError), description, source);
+    f.lostLink = true;
+    return f;
+}
+
+bool isLengthCheck(const QString& message) {
+    const QString m = message.toLower();
+    return m.contains(QLatin1String("length(")) || m.contains(QLatin1String("len(")) ||
+           m.contains(QLatin1String("char_length(")) || m.contains(QLatin1String("truncat")) ||
+           m.contains(QLatin1String("_len")) || m.contains(QLatin1String("len_")) ||
+           m.contains(QLatin1String("longitud"));
+}
+
+ProviderFailure fromSqlite(int code, const QString& message) {
+    static const QString src = QStringLiteral("SQLite");
+    switch (code) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_ROWID:
+        return serverError(native::DuplicateKey, message, src);
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return serverError(native::Constraint, message, src);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return serverError(native::NullNotAllowed, message, src);
+    case SQLITE_CONSTRAINT_CHECK:
+    case SQLITE_CONSTRAINT_TRIGGER:
+        return serverError(isLengthCheck(message) ? native::Truncation : native::Constraint, message, src);
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return serverError(native::Constraint, message, src);
+    case SQLITE_MISMATCH:
+        return serverError(245, message, src);
+    case SQLITE_BUSY:      // still locked by another program after the wait
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return lostLink(message, src);
+    case SQLITE_ERROR: {
+        const QString m = message.toLower();
+        if (m.contains(QLatin1String("no such column")))
+            return serverError(native::InvalidColumn, message, src);
+        if (m.contains(QLatin1String("no such table")) || m.contains(QLatin1String("no such view")))
+            return serverError(native::InvalidObject, message, src);
+        if (m.contains(QLatin1String("syntax error")) || m.contains(QLatin1String("incomplete input")) ||
+            m.contains(QLatin1String("unrecognized token")))
+            return serverError(native::Syntax, message, src);
+        if (m.contains(QLatin1String("no such function")))
+            return serverError(native::UnknownFunction, message, src);
+        if (m.contains(QLatin1String("already exists")))
+            return serverError(native::ObjectExists, message, src);
+        if (m.contains(QLatin1String("ambiguous column")))
+            return serverError(native::AmbiguousColumn, message, src);
+        return serverError(50000, message, src);
+    }
+    default:
+        return serverError(50000, message, src);
+    }
+}
+
+ProviderFailure fromPostgres(const QString& state, const QString& message) {
+    static const QString src = QStringLiteral("PostgreSQL");
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return lostLink(message, src);
+    struct Map { const char* state; long native; };
+    static const Map map[] = {
+        {"23505", native::DuplicateKey}, {"23503", native::Constraint}, {"23502", native::NullNotAllowed},
+        {"22001", native::Truncation},   {"42703", native::InvalidColumn}, {"42P01", native::InvalidObject},
+        {"42601", native::Syntax},       {"42883", native::UnknownFunction}, {"42P07", native::ObjectExists},
+        {"42702", native::AmbiguousColumn}, {"40P01", native::Deadlock}, {"22P02", 245},
+        {"3D000", native::CannotOpenDatabase}, {"28P01", native::LoginFailed}, {"28000", native::LoginFailed},
+        {"22003", 8115}, {"22012", 8134}, {"42501", 229},
+    };
+    if (state == QLatin1String("23514"))
+        return serverError(isLengthCheck(message) ? native::Truncation : native::Constraint, message, src);
+    if (state == QLatin1String("57014")) {
+        ProviderFailure f;
+        f.errors.emplace_back(hr::Timeout, 0, QStringLiteral("HYT00"), message, src);
+        return f;
+    }
+    for (const Map& m : map)
+        if (state == QLatin1String(m.state))
+            return serverError(m.native, message, src);
+    return serverError(50000, message, src);
+}
+
+ProviderFailure fromOdbc(const QString& state, long nativeError, const QString& message) {
+    static const QString src = QStringLiteral("SQL Server");
+    if (state.startsWith(QLatin1String("08")))
+        return lostLink(message, src);
+    ProviderFailure f;
+    f.errors.emplace_back(resultCodeFor(nativeError), nativeError, state.isEmpty() ? sqlStateFor(nativeError) : state,
+                          message, src);
+    return f;
+}
+
+} // namespace detail
+
+} // namespace ado

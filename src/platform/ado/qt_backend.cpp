@@ -1,0 +1,442 @@
+// PostgreSQL (QPSQL) and SQL Server through ODBC (QODBC): statements run as
+// QSqlQuery, prepared once per distinct text when they carry parameters.
+#include "platform/ado/backend.h"
+#include "platform/ado/types.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <atomic>
+
+namespace ado::detail {
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+// A PostgreSQL result column's type as a declared type name.
+QString postgresDeclared(const QSqlField& f) {
+    const int len = f.length(), prec = f.precision();
+    switch (f.typeID()) {
+    case 16: return QStringLiteral("boolean");
+    case 20: return QStringLiteral("bigint");
+    case 21: return QStringLiteral("smallint");
+    case 23: case 26: return QStringLiteral("integer");
+    case 25: return QStringLiteral("text");
+    case 700: return QStringLiteral("real");
+    case 701: return QStringLiteral("double precision");
+    case 790: return QStringLiteral("money");
+    case 1042: return len > 0 ? QStringLiteral("char(%1)").arg(len) : QStringLiteral("char");
+    case 1043: return len > 0 ? QStringLiteral("varchar(%1)").arg(len) : QStringLiteral("varchar");
+    case 1082: return QStringLiteral("date");
+    case 1083: return QStringLiteral("time");
+    case 1114: case 1184: return QStringLiteral("timestamp");
+    case 1700: return len > 0 ? QStringLiteral("numeric(%1,%2)").arg(len).arg(qMax(prec, 0)) : QStringLiteral("numeric");
+    case 17: return QStringLiteral("bytea");
+    case 2950: return QStringLiteral("uuid");
+    default: return {};
+    }
+}
+
+// An ODBC result column's SQL type as a declared type name.
+QString odbcDeclared(const QSqlField& f) {
+    const int len = f.length(), prec = f.precision();
+    switch (f.typeID()) {
+    case -7: return QStringLiteral("bit");
+    case -6: return QStringLiteral("tinyint");
+    case 5: return QStringLiteral("smallint");
+    case 4: return QStringLiteral("int");
+    case -5: return QStringLiteral("bigint");
+    case 6: case 8: return QStringLiteral("float");
+    case 7: return QStringLiteral("real");
+    case 2: case 3: return QStringLiteral("numeric(%1,%2)").arg(len).arg(qMax(prec, 0));
+    case 1: return QStringLiteral("char(%1)").arg(len);
+    case 12: return len > 0 && len < 8001 ? QStringLiteral("varchar(%1)").arg(len) : QStringLiteral("varchar(max)");
+    case -8: return QStringLiteral("nchar(%1)").arg(len);
+    case -9: return len > 0 && len < 4001 ? QStringLiteral("nvarchar(%1)").arg(len) : QStringLiteral("nvarchar(max)");
+    case -1: return QStringLiteral("text");
+    case -10: return QStringLiteral("ntext");
+    case 9: case 93: case 11: return QStringLiteral("datetime");
+    case 91: return QStringLiteral("date");
+    case 92: return QStringLiteral("time");
+    case -2: return QStringLiteral("binary(%1)").arg(len);
+    case -3: return QStringLiteral("varbinary(%1)").arg(len);
+    case -4: return QStringLiteral("image");
+    case -11: return QStringLiteral("uniqueidentifier");
+    default: return {};
+    }
+}
+
+void store(Rowset& rows, Cell& c, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return;
+    switch (v.typeId()) {
+    case QMetaType::Bool: c.tag = Cell::Int; c.i = v.toBool() ? 1 : 0; break;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        c.tag = Cell::Int;
+        c.i = v.toLongLong();
+        break;
+    case QMetaType::Double: case QMetaType::Float: c.tag = Cell::Real; c.d = v.toDouble(); break;
+    case QMetaType::QDateTime: c.tag = Cell::Date; c.d = vb::Date(v.toDateTime()).serial(); break;
+    case QMetaType::QDate: c.tag = Cell::Date; c.d = vb::Date(v.toDate()).serial(); break;
+    case QMetaType::QTime: c.tag = Cell::Date; c.d = vb::Date::fromParts(QDate(), v.toTime()).serial(); break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        rows.setBlob(c, b.constData(), size_t(b.size()));
+        break;
+    }
+    default: rows.setText(c, v.toString()); break;
+    }
+}
+
+class QtBackend final : public Backend {
+public:
+    explicit QtBackend(Target::Kind kind) : kind_(kind) {}
+    ~QtBackend() override { close(); }
+
+    void open(const Target& t) override {
+        name_ = QStringLiteral("ado-%1-%2").arg(kind_ == Target::Kind::PostgreSQL ? QStringLiteral("pg")
+                                                                                  : QStringLiteral("odbc"))
+                    .arg(++connectionCounter);
+        const QString src = source();
+        QString why;
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(
+                kind_ == Target::Kind::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QODBC"), name_);
+            if (kind_ == Target::Kind::PostgreSQL) {
+                db.setHostName(t.host);
+                db.setPort(t.port);
+                db.setDatabaseName(t.database);
+                db.setUserName(t.user);
+                db.setPassword(t.password);
+                db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(t.connectTimeout, 1)));
+            } else {
+                db.setDatabaseName(t.odbcText);
+                db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(t.connectTimeout, 1)));
+            }
+            ok = db.open();
+            if (!ok) why = db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText();
+        }
+        if (!ok) {
+            QSqlDatabase::removeDatabase(name_);
+            name_.clear();
+            long number = 17;   // server does not exist or refused the link
+            const QString w = why.toLower();
+            if (w.contains(QLatin1String("password")) || w.contains(QLatin1String("authentication")) ||
+                w.contains(QLatin1String("login failed")))
+                number = native::LoginFailed;
+            else if (w.contains(QLatin1String("database")) && w.contains(QLatin1String("does not exist")))
+                number = native::CannotOpenDatabase;
+            ProviderFailure f;
+            f.errors.emplace_back(hr::Fail, number, number == 17 ? QStringLiteral("08001") : sqlStateFor(number), why,
+                                  src);
+            throw f;
+        }
+        inTxn_ = false;
+    }
+
+    void close() override {
+        prepared_.clear();
+        if (!name_.isEmpty()) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(name_, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name_);
+            name_.clear();
+        }
+        inTxn_ = false;
+    }
+
+    QSqlDatabase database() const override { return QSqlDatabase::database(name_, false); }
+
+    ExecResult execute(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) override {
+        if (name_.isEmpty()) throw lostLink(QStringLiteral("La conexión está cerrada."), source());
+        // On PostgreSQL a failed statement would spoil the whole transaction;
+        // the server this program was written for undoes only the statement.
+        const bool guard = inTxn_ && kind_ == Target::Kind::PostgreSQL;
+        if (guard) raw(QStringLiteral("SAVEPOINT ado_stmt"));
+        try {
+            ExecResult r = run(sql, params, fetch, rows);
+            if (guard) raw(QStringLiteral("RELEASE SAVEPOINT ado_stmt"));
+            return r;
+        } catch (ProviderFailure& f) {
+            if (guard && !f.lostLink) {
+                try {
+                    raw(QStringLiteral("ROLLBACK TO SAVEPOINT ado_stmt"));
+                    raw(QStringLiteral("RELEASE SAVEPOINT ado_stmt"));
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+    }
+
+    void begin() override {
+        if (kind_ == Target::Kind::PostgreSQL)
+            raw(QStringLiteral("BEGIN"));
+        else if (!database().transaction())
+            throw failure(database().lastError());
+        inTxn_ = true;
+    }
+
+    void commit() override {
+        inTxn_ = false;
+        if (kind_ == Target::Kind::PostgreSQL)
+            raw(QStringLiteral("COMMIT"));
+        else if (!database().commit())
+            throw failure(database().lastError());
+    }
+
+    void rollback() override {
+        inTxn_ = false;
+        if (kind_ == Target::Kind::PostgreSQL)
+            raw(QStringLiteral("ROLLBACK"));
+        else if (!database().rollback())
+            throw failure(database().lastError());
+    }
+
+    QVariant lastInsertId() override { return {}; }
+
+    TableMeta table(const QString& name) override {
+        return kind_ == Target::Kind::PostgreSQL ? postgresTable(name) : odbcTable(name);
+    }
+
+    std::vector<std::pair<QString, QString>> tables() override {
+        std::vector<std::pair<QString, QString>> out;
+        if (kind_ == Target::Kind::PostgreSQL) {
+            Rowset r;
+            execute(QStringLiteral("SELECT table_name, CASE table_type WHEN 'VIEW' THEN 'VIEW' ELSE 'TABLE' END "
+                                   "FROM information_schema.tables WHERE table_schema NOT IN "
+                                   "('pg_catalog', 'information_schema') ORDER BY table_name"),
+                    {}, Fetch::All, &r);
+            for (size_t i = 0; i < r.rowCount(); ++i) out.emplace_back(r.text(r.row(i)[0]), r.text(r.row(i)[1]));
+        } else {
+            const QSqlDatabase db = database();
+            for (const QString& t : db.tables(QSql::Tables)) out.emplace_back(t, QStringLiteral("TABLE"));
+            for (const QString& t : db.tables(QSql::Views)) out.emplace_back(t, QStringLiteral("VIEW"));
+        }
+        return out;
+    }
+
+    void setCommandTimeout(int seconds) override {
+        if (kind_ == Target::Kind::PostgreSQL && !name_.isEmpty())
+            raw(QStringLiteral("SET statement_timeout = %1").arg(qMax(seconds, 0) * 1000));
+    }
+
+    void setIsolationLevel(long level) override {
+        if (name_.isEmpty()) return;
+        QString what;
+        if (level == adXactReadUncommitted || level == adXactChaos)
+            what = QStringLiteral("READ UNCOMMITTED");
+        else if (level == adXactRepeatableRead)
+            what = QStringLiteral("REPEATABLE READ");
+        else if (level == adXactSerializable)
+            what = QStringLiteral("SERIALIZABLE");
+        else
+            what = QStringLiteral("READ COMMITTED");
+        if (kind_ == Target::Kind::PostgreSQL)
+            raw(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL ") + what);
+        else
+            raw(QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + what);
+    }
+
+private:
+    static constexpr qsizetype CacheLimit = 100;
+
+    QString source() const {
+        return kind_ == Target::Kind::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQL Server");
+    }
+
+    ProviderFailure failure(const QSqlError& e) {
+        const QString msg = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        const QString code = e.nativeErrorCode();
+        if (kind_ == Target::Kind::PostgreSQL) {
+            if (!code.isEmpty()) return fromPostgres(code, msg);
+            if (!alive()) return lostLink(msg, source());
+            return serverError(50000, msg, source());
+        }
+        static const QRegularExpression number(QStringLiteral("-?\\d+"));
+        const auto m = number.match(code);
+        long nativeNo = m.hasMatch() ? m.captured().toLong() : 50000;
+        QString state;
+        static const QRegularExpression stateRe(QStringLiteral("\\b([0-9A-Z]{5})\\b"));
+        if (const auto s = stateRe.match(e.text()); s.hasMatch()) state = s.captured(1);
+        if (state.isEmpty() && !alive()) return lostLink(msg, source());
+        return fromOdbc(state, nativeNo, msg);
+    }
+
+    bool alive() {
+        QSqlDatabase db = database();
+        if (!db.isOpen()) return false;
+        QSqlQuery probe(db);
+        return probe.exec(QStringLiteral("SELECT 1"));
+    }
+
+    void raw(const QString& sql) {
+        QSqlQuery q(database());
+        if (!q.exec(sql)) throw failure(q.lastError());
+    }
+
+    ExecResult run(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) {
+        QSqlQuery local;
+        QSqlQuery* q = &local;
+        if (params.empty()) {
+            local = QSqlQuery(database());
+            local.setForwardOnly(true);
+            local.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!local.exec(sql)) throw failure(local.lastError());
+        } else {
+            auto it = prepared_.find(sql);
+            if (it == prepared_.end()) {
+                if (prepared_.size() >= CacheLimit) prepared_.clear();
+                QSqlQuery p(database());
+                p.setForwardOnly(true);
+                p.setNumericalPrecisionPolicy(QSql::HighPrecision);
+                if (!p.prepare(sql)) throw failure(p.lastError());
+                it = prepared_.insert(sql, p);
+            }
+            q = &it.value();
+            for (size_t i = 0; i < params.size(); ++i) q->bindValue(int(i), params[i]);
+            if (!q->exec()) throw failure(q->lastError());
+        }
+        ExecResult res;
+        res.hasColumns = q->isSelect();
+        if (!res.hasColumns) {
+            res.rowsAffected = q->numRowsAffected();
+            const QString head = sql.trimmed().left(7).toLower();
+            if (!(head.startsWith(QLatin1String("insert")) || head.startsWith(QLatin1String("update")) ||
+                  head.startsWith(QLatin1String("delete"))))
+                res.rowsAffected = -1;
+            q->finish();
+            return res;
+        }
+        const QSqlRecord rec = q->record();
+        const int n = rec.count();
+        const bool keep = fetch == Fetch::All && rows;
+        if (keep) {
+            rows->columns.assign(size_t(n), {});
+            rows->cells.clear();
+            rows->arena.clear();
+            for (int i = 0; i < n; ++i) {
+                const QSqlField f = rec.field(i);
+                ColumnInfo& c = rows->columns[size_t(i)];
+                c.name = f.name();
+                c.baseTable = f.tableName();
+                c.baseColumn = c.baseTable.isEmpty() ? QString() : f.name();
+                c.declared = kind_ == Target::Kind::PostgreSQL ? postgresDeclared(f) : odbcDeclared(f);
+                c.type = typeFromDeclared(c.declared);
+            }
+        }
+        while (q->next()) {
+            res.anyRow = true;
+            if (fetch == Fetch::Exists) break;
+            if (!keep) continue;
+            const size_t base = rows->cells.size();
+            rows->cells.resize(base + size_t(n));
+            for (int i = 0; i < n; ++i) store(*rows, rows->cells[base + size_t(i)], q->value(i));
+        }
+        if (q->lastError().isValid()) throw failure(q->lastError());
+        q->finish();
+        if (keep) rows->inferTypes();
+        return res;
+    }
+
+    TableMeta postgresTable(const QString& name) {
+        TableMeta m;
+        m.name = name;
+        Rowset r;
+        execute(QStringLiteral(
+                    "SELECT c.relname, c.relkind, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                    "COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false) OR a.attidentity <> '', "
+                    "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+                    "AND a.attnum = ANY (i.indkey)), a.attnum, pg_get_expr(d.adbin, d.adrelid) "
+                    "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                    "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+                    "WHERE lower(c.relname) = lower(?) AND c.relkind IN ('r', 'v', 'p', 'm') "
+                    "AND pg_table_is_visible(c.oid) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                {name}, Fetch::All, &r);
+        for (size_t i = 0; i < r.rowCount(); ++i) {
+            const Cell* c = r.row(i);
+            m.exists = true;
+            m.name = r.text(c[0]);
+            m.isView = r.text(c[1]) == QLatin1String("v") || r.text(c[1]) == QLatin1String("m");
+            TableColumn col;
+            col.name = r.text(c[2]);
+            col.declared = r.text(c[3]);
+            col.nullable = c[4].i == 0;
+            col.autoIncrement = c[5].i != 0;
+            col.key = c[6].i != 0;
+            col.ordinal = int(c[7].i);
+            col.defaultValue = r.parameter(c[8]);
+            if (col.key) m.key << col.name;
+            m.columns.push_back(col);
+        }
+        if (m.isView) {
+            // A view over one table is written through to that table's key.
+            Rowset base;
+            execute(QStringLiteral("SELECT DISTINCT table_name FROM information_schema.view_table_usage "
+                                   "WHERE view_name = ?"),
+                    {m.name}, Fetch::All, &base);
+            if (base.rowCount() == 1) {
+                const TableMeta t = postgresTable(base.text(base.row(0)[0]));
+                bool all = !t.key.isEmpty();
+                for (const QString& k : t.key) {
+                    bool found = false;
+                    for (TableColumn& c : m.columns)
+                        if (c.name.compare(k, Qt::CaseInsensitive) == 0) {
+                            c.key = found = true;
+                            for (const TableColumn& bc : t.columns)
+                                if (bc.name == k) c.autoIncrement = bc.autoIncrement;
+                        }
+                    all = all && found;
+                }
+                if (all) m.key = t.key;
+            }
+        }
+        return m;
+    }
+
+    TableMeta odbcTable(const QString& name) {
+        TableMeta m;
+        m.name = name;
+        const QSqlDatabase db = database();
+        const QSqlRecord rec = db.record(name);
+        if (rec.isEmpty()) return m;
+        m.exists = true;
+        const QSqlIndex pk = db.primaryIndex(name);
+        for (int i = 0; i < pk.count(); ++i) m.key << pk.fieldName(i);
+        for (int i = 0; i < rec.count(); ++i) {
+            const QSqlField f = rec.field(i);
+            TableColumn c;
+            c.name = f.name();
+            c.declared = odbcDeclared(f);
+            c.nullable = f.requiredStatus() != QSqlField::Required;
+            c.autoIncrement = f.isAutoValue();
+            c.key = m.key.contains(c.name, Qt::CaseInsensitive);
+            c.ordinal = i + 1;
+            c.defaultValue = f.defaultValue();
+            m.columns.push_back(c);
+        }
+        return m;
+    }
+
+    Target::Kind kind_;
+    QString name_;
+    bool inTxn_ = false;
+    QHash<QString, QSqlQuery> prepared_;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeQtBackend(Target::Kind kind) { return std::make_unique<QtBackend>(kind); }
+
+} // namespace ado::detail

@@ -1,0 +1,386 @@
+// SQLite through the connection Qt's QSQLITE driver opens. Statements run on
+// the driver's own sqlite3 handle: prepared once per distinct text and kept,
+// rows copied straight into the compact rowset, and the origin table and
+// column of every result column known (through views too), which is what an
+// updatable recordset writes back to.
+#include "platform/ado/backend.h"
+#include "platform/ado/types.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <climits>
+
+namespace ado::detail {
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+bool leadingKeywordIsDml(const char* sql) {
+    while (*sql == ' ' || *sql == '\t' || *sql == '\r' || *sql == '\n' || *sql == '(') ++sql;
+    const auto starts = [&](const char* kw) {
+        size_t n = strlen(kw);
+        return qstrnicmp(sql, kw, uint(n)) == 0 && !isalnum(static_cast<unsigned char>(sql[n])) && sql[n] != '_';
+    };
+    return starts("insert") || starts("update") || starts("delete") || starts("replace");
+}
+
+class SqliteBackend final : public Backend {
+public:
+    ~SqliteBackend() override { close(); }
+
+    void open(const Target& t) override {
+        if (!QFileInfo::exists(t.sqlitePath))
+            throw serverError(native::CannotOpenDatabase,
+                              QStringLiteral("No existe la base de datos «%1» (%2).")
+                                  .arg(QFileInfo(t.sqlitePath).completeBaseName(), t.sqlitePath),
+                              QStringLiteral("SQLite"));
+        name_ = QStringLiteral("ado-sqlite-%1").arg(++connectionCounter);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+            db.setDatabaseName(t.sqlitePath);
+            if (!db.open()) {
+                const QString why = db.lastError().text();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name_);
+                name_.clear();
+                throw serverError(native::CannotOpenDatabase,
+                                  QStringLiteral("No se puede abrir la base de datos «%1»: %2").arg(t.sqlitePath, why),
+                                  QStringLiteral("SQLite"));
+            }
+            const QVariant h = db.driver()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                db_ = *static_cast<sqlite3* const*>(h.constData());
+        }
+        if (!db_) {
+            close();
+            throw serverError(native::CannotOpenDatabase, QStringLiteral("El controlador SQLite no entregó su conexión."),
+                              QStringLiteral("SQLite"));
+        }
+        // Constraints the schema declares must hold, as on the server.
+        sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        // Readers do not block the writer of another connection.
+        sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        setCommandTimeout(30);
+    }
+
+    void close() override {
+        for (auto it = cache_.begin(); it != cache_.end(); ++it) sqlite3_finalize(it->st);
+        cache_.clear();
+        db_ = nullptr;
+        if (!name_.isEmpty()) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(name_, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name_);
+            name_.clear();
+        }
+    }
+
+    QSqlDatabase database() const override { return QSqlDatabase::database(name_, false); }
+
+    ExecResult execute(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) override {
+        if (!db_) throw lostLink(QStringLiteral("La conexión está cerrada."), QStringLiteral("SQLite"));
+        auto it = cache_.find(sql);
+        if (it == cache_.end()) {
+            sqlite3_stmt* st = nullptr;
+            const void* tail = nullptr;
+            const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &st,
+                                                &tail);
+            if (rc != SQLITE_OK) fail();
+            const qsizetype used = (static_cast<const char16_t*>(tail) - reinterpret_cast<const char16_t*>(sql.utf16()));
+            if (hasMore(QStringView(sql).mid(used))) {
+                sqlite3_finalize(st);
+                return executeMany(sql, params, fetch, rows);
+            }
+            if (!st) return {};
+            if (cache_.size() >= CacheLimit) evict();
+            Stmt s;
+            s.st = st;
+            s.dml = leadingKeywordIsDml(sqlite3_sql(st));
+            it = cache_.insert(sql, s);
+        }
+        it->lastUse = ++useClock_;
+        size_t next = 0;
+        return run(*it, params, next, fetch, rows);
+    }
+
+    void begin() override { exec("BEGIN"); }
+    void commit() override { exec("COMMIT"); }
+    void rollback() override { exec("ROLLBACK"); }
+
+    QVariant lastInsertId() override { return QVariant(qlonglong(sqlite3_last_insert_rowid(db_))); }
+
+    TableMeta table(const QString& name) override {
+        TableMeta m;
+        m.name = name;
+        Rowset kind;
+        execute(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table','view') AND name = ? "
+                               "COLLATE NOCASE"),
+                {name}, Fetch::All, &kind);
+        if (kind.rowCount() == 0) return m;
+        m.exists = true;
+        m.isView = kind.text(kind.row(0)[0]) == QLatin1String("view");
+        m.name = kind.text(kind.row(0)[1]);
+        Rowset info;
+        execute(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {m.name},
+                Fetch::All, &info);
+        int keyCount = 0;
+        for (size_t r = 0; r < info.rowCount(); ++r) {
+            const Cell* c = info.row(r);
+            TableColumn col;
+            col.name = info.text(c[0]);
+            col.declared = c[1].tag == Cell::Text ? info.text(c[1]) : QString();
+            col.nullable = c[2].i == 0;
+            col.defaultValue = info.parameter(c[3]);
+            col.key = c[4].i > 0;
+            col.ordinal = int(r) + 1;
+            if (col.key) ++keyCount;
+            m.columns.push_back(col);
+        }
+        // Key columns in key order.
+        QList<std::pair<qint64, QString>> keys;
+        for (size_t r = 0; r < info.rowCount(); ++r)
+            if (info.row(r)[4].i > 0) keys.append({info.row(r)[4].i, info.text(info.row(r)[0])});
+        std::sort(keys.begin(), keys.end());
+        for (const auto& k : keys) m.key << k.second;
+        // A lone INTEGER PRIMARY KEY is the rowid: the engine numbers it.
+        if (keyCount == 1)
+            for (TableColumn& c : m.columns)
+                if (c.key && c.declared.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
+                    c.autoIncrement = true;
+        return m;
+    }
+
+    std::vector<std::pair<QString, QString>> tables() override {
+        Rowset r;
+        execute(QStringLiteral("SELECT name, upper(type) FROM sqlite_master WHERE type IN ('table','view') "
+                               "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"),
+                {}, Fetch::All, &r);
+        std::vector<std::pair<QString, QString>> out;
+        for (size_t i = 0; i < r.rowCount(); ++i) out.emplace_back(r.text(r.row(i)[0]), r.text(r.row(i)[1]));
+        return out;
+    }
+
+    void setCommandTimeout(int seconds) override {
+        // A statement waits this long for another program's lock, then fails.
+        if (db_) sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : seconds * 1000);
+    }
+
+    void setIsolationLevel(long) override {}   // one writer at a time; readers see committed data
+
+private:
+    struct Stmt {
+        sqlite3_stmt* st = nullptr;
+        bool dml = false;
+        bool described = false;
+        std::vector<ColumnInfo> columns;
+        quint64 lastUse = 0;
+    };
+    static constexpr qsizetype CacheLimit = 200;
+
+    static bool hasMore(QStringView rest) {
+        for (QChar c : rest)
+            if (!c.isSpace() && c != QLatin1Char(';')) return true;
+        return false;
+    }
+
+    [[noreturn]] void fail() {
+        throw fromSqlite(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
+    void exec(const char* sql) {
+        execute(QString::fromLatin1(sql), {}, Fetch::None, nullptr);
+    }
+
+    void evict() {
+        // Drop the older half; texts built with literals are seldom repeated.
+        std::vector<quint64> uses;
+        uses.reserve(size_t(cache_.size()));
+        for (const Stmt& s : cache_) uses.push_back(s.lastUse);
+        std::nth_element(uses.begin(), uses.begin() + long(uses.size() / 2), uses.end());
+        const quint64 cut = uses[uses.size() / 2];
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (it->lastUse < cut) {
+                sqlite3_finalize(it->st);
+                it = cache_.erase(it);
+            } else
+                ++it;
+        }
+    }
+
+    void bind(sqlite3_stmt* st, const std::vector<QVariant>& params, size_t& next) {
+        const int count = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= count; ++i) {
+            const QVariant v = next < params.size() ? params[next] : QVariant();
+            ++next;
+            int rc = SQLITE_OK;
+            if (!v.isValid() || v.isNull()) {
+                rc = sqlite3_bind_null(st, i);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool: rc = sqlite3_bind_int(st, i, v.toBool() ? 1 : 0); break;
+                case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+                case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+                case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+                    rc = sqlite3_bind_int64(st, i, v.toLongLong());
+                    break;
+                case QMetaType::Double: case QMetaType::Float: rc = sqlite3_bind_double(st, i, v.toDouble()); break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::QDateTime: case QMetaType::QDate: {
+                    const QByteArray t = isoDateText(vb::Date(v.toDateTime())).toUtf8();
+                    rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QString s = v.toString();
+                    rc = sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+                    break;
+                }
+                }
+            }
+            if (rc != SQLITE_OK) fail();
+        }
+    }
+
+    void describe(Stmt& s) {
+        const int n = sqlite3_column_count(s.st);
+        s.columns.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            ColumnInfo& c = s.columns[size_t(i)];
+            c.name = QString::fromUtf8(sqlite3_column_name(s.st, i));
+            const char* decl = sqlite3_column_decltype(s.st, i);
+            const char* table = sqlite3_column_table_name(s.st, i);
+            const char* origin = sqlite3_column_origin_name(s.st, i);
+            c.declared = decl ? QString::fromUtf8(decl) : QString();
+            c.baseTable = table ? QString::fromUtf8(table) : QString();
+            c.baseColumn = origin ? QString::fromUtf8(origin) : QString();
+            c.type = decl ? typeFromDeclared(c.declared) : TypeInfo{};
+        }
+        s.described = true;
+    }
+
+    ExecResult run(Stmt& s, const std::vector<QVariant>& params, size_t& next, Fetch fetch, Rowset* rows) {
+        sqlite3_stmt* st = s.st;
+        bind(st, params, next);
+        ExecResult res;
+        const int n = sqlite3_column_count(st);
+        res.hasColumns = n > 0;
+        const bool keep = fetch == Fetch::All && rows && n > 0;
+        if (keep) {
+            if (!s.described) describe(s);
+            rows->columns = s.columns;
+            rows->cells.clear();
+            rows->arena.clear();
+        }
+        for (;;) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                res.anyRow = true;
+                if (fetch == Fetch::Exists) break;
+                if (!keep) continue;
+                const size_t base = rows->cells.size();
+                rows->cells.resize(base + size_t(n));
+                Cell* out = rows->cells.data() + base;
+                for (int i = 0; i < n; ++i) {
+                    Cell& c = out[i];
+                    switch (sqlite3_column_type(st, i)) {
+                    case SQLITE_INTEGER: c.tag = Cell::Int; c.i = sqlite3_column_int64(st, i); break;
+                    case SQLITE_FLOAT: c.tag = Cell::Real; c.d = sqlite3_column_double(st, i); break;
+                    case SQLITE_TEXT: {
+                        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                        rows->setText(c, t, size_t(sqlite3_column_bytes(st, i)));
+                        break;
+                    }
+                    case SQLITE_BLOB: {
+                        const char* b = static_cast<const char*>(sqlite3_column_blob(st, i));
+                        rows->setBlob(c, b, size_t(sqlite3_column_bytes(st, i)));
+                        break;
+                    }
+                    default: break;
+                    }
+                }
+            } else if (rc == SQLITE_DONE) {
+                break;
+            } else {
+                const int code = sqlite3_extended_errcode(db_);
+                const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+                throw fromSqlite(code, msg);
+            }
+        }
+        if (s.dml) res.rowsAffected = sqlite3_changes64(db_);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (keep) rows->inferTypes();
+        return res;
+    }
+
+    // A text holding several statements: run them in order, unprepared for
+    // later; the first result set is the one kept.
+    ExecResult executeMany(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) {
+        ExecResult total;
+        const char16_t* p = reinterpret_cast<const char16_t*>(sql.utf16());
+        const char16_t* end = p + sql.size();
+        size_t next = 0;
+        bool kept = false;
+        while (p < end) {
+            Stmt s;
+            const void* tail = nullptr;
+            if (sqlite3_prepare16_v3(db_, p, int((end - p) * 2), 0, &s.st, &tail) != SQLITE_OK) fail();
+            p = static_cast<const char16_t*>(tail);
+            if (!s.st) continue;
+            s.dml = leadingKeywordIsDml(sqlite3_sql(s.st));
+            ExecResult r;
+            try {
+                const bool want = !kept && sqlite3_column_count(s.st) > 0;
+                r = run(s, params, next, want ? fetch : Fetch::None, want ? rows : nullptr);
+                if (want) {
+                    kept = true;
+                    total.hasColumns = true;
+                    total.anyRow = r.anyRow;
+                }
+            } catch (...) {
+                sqlite3_finalize(s.st);
+                throw;
+            }
+            sqlite3_finalize(s.st);
+            if (r.rowsAffected >= 0) total.rowsAffected = std::max<qint64>(total.rowsAffected, 0) + r.rowsAffected;
+        }
+        return total;
+    }
+
+    QString name_;
+    sqlite3* db_ = nullptr;
+    QHash<QString, Stmt> cache_;
+    quint64 useClock_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeSqliteBackend() { return std::make_unique<SqliteBackend>(); }
+
+QString quoteName(const QString& name, Target::Kind kind) {
+    if (kind == Target::Kind::Odbc) {
+        QString n = name;
+        n.replace(QLatin1Char(']'), QLatin1String("]]"));
+        return QLatin1Char('[') + n + QLatin1Char(']');
+    }
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace ado::detail

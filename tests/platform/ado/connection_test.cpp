@@ -1,0 +1,367 @@
+#include "ado_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QThread>
+
+using adotest::expectError;
+using namespace ado;
+
+namespace {
+
+class ConnectionTest : public adotest::AdoFixture {};
+
+TEST_P(ConnectionTest, OpenCloseAndState) {
+    EXPECT_EQ(cn_.State(), adStateOpen);
+    // Open on an open connection, Close on a closed one: the object's own errors, nothing in Errors.
+    expectError(aderr::ObjectOpen, [&] { cn_.Open(text()); });
+    EXPECT_EQ(cn_.Errors().Count(), 0);
+    // Once open the text no longer carries the password.
+    EXPECT_FALSE(cn_.ConnectionString().contains(QLatin1String("Pwd"), Qt::CaseInsensitive));
+    EXPECT_TRUE(cn_.ConnectionString().contains(QLatin1String("Database =")));
+    EXPECT_EQ(cn_.DefaultDatabase(), database_);
+    cn_.setDefaultDatabase(database_.toUpper());   // the same database: nothing to do
+    cn_.Close();
+    EXPECT_EQ(cn_.State(), adStateClosed);
+    expectError(aderr::ObjectClosed, [&] { cn_.Close(); });
+    expectError(aderr::ObjectClosed, [&] { cn_.Execute(QStringLiteral("SELECT 1")); });
+    // Reopened from the same object, as the silent reopen does.
+    cn_.Open(text());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM articulo")).toLong(), 3);
+}
+
+TEST_P(ConnectionTest, SeveralConnectionsAtOnceAndCleanRemoval) {
+    const int before = int(QSqlDatabase::connectionNames().size());
+    {
+        Connection a, b;
+        a.Open(text());
+        b.Open(text());
+        EXPECT_EQ(QSqlDatabase::connectionNames().size(), before + 2);
+        a.Execute(QStringLiteral("UPDATE deposito SET nombre = 'Otra' WHERE codigo = '0002'"));
+        a.Close();
+        Recordset rs = b.Execute(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0002'"));
+        EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("Otra"));
+        b.Close();
+    }
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), before);
+}
+
+TEST_P(ConnectionTest, ExecuteReportsRecordsAffected) {
+    long n = 99;
+    Recordset rs = cn_.Execute(QStringLiteral("UPDATE articulo SET cantidad = cantidad + 1 WHERE deposito = '0001'"), &n);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(rs.State(), adStateClosed);   // a statement without rows gives a closed recordset
+    cn_.Execute(QStringLiteral("DELETE FROM articulo WHERE codigo = 'nada'"), &n);
+    EXPECT_EQ(n, 0);
+    rs = cn_.Execute(QStringLiteral("SELECT * FROM articulo"), &n);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(rs.RecordCount(), 3);
+}
+
+// Each engine error reaches the caller with the number SQL Server gave it.
+TEST_P(ConnectionTest, EngineErrorsCarryTheServerNumbers) {
+    struct Case {
+        const char* sql;
+        long result;
+        long native;
+        int entries;   // SQL Server follows statement errors with "the statement has been terminated"
+    };
+    const Case cases[] = {
+        {"INSERT INTO articulo (codigo, deposito) VALUES ('A1', '0001')", hr::IntegrityViolation, 2627, 2},
+        {"INSERT INTO deposito (codigo, nombre) VALUES ('0001', 'Repetido')", hr::IntegrityViolation, 2627, 2},
+        {"INSERT INTO articulo (codigo, deposito) VALUES ('Z1', '9999')", hr::IntegrityViolation, 547, 2},
+        {"DELETE FROM deposito WHERE codigo = '0001'", hr::IntegrityViolation, 547, 2},
+        {"INSERT INTO deposito (codigo, nombre) VALUES ('0009', NULL)", hr::IntegrityViolation, 515, 2},
+        {"UPDATE articulo SET descripcion = 'Una descripcion demasiado larga' WHERE codigo = 'A1'", hr::DataOverflow,
+         8152, 2},
+        {"SELECT precio FROM articulo", hr::ErrorsInCommand, 207, 1},
+        {"SELECT * FROM no_existe", hr::NoTable, 208, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const core::VbError e = expectError(c.result, [&] { cn_.Execute(QString::fromLatin1(c.sql)); });
+        ASSERT_EQ(cn_.Errors().Count(), c.entries);
+        EXPECT_EQ(cn_.Errors().Item(0).NativeError(), c.native);
+        EXPECT_EQ(cn_.Errors().Item(0).Number(), c.result);
+        EXPECT_EQ(cn_.Errors().Item(0).Description(), e.description());
+        if (c.entries == 2) {
+            EXPECT_EQ(cn_.Errors().Item(1).NativeError(), native::StatementTerminated);
+        }
+    }
+    // The next operation starts with an empty collection.
+    cn_.Execute(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(cn_.Errors().Count(), 0);
+    expectError(aderr::ItemNotFound, [&] { cn_.Errors().Item(0); });
+}
+
+TEST_P(ConnectionTest, TransactionsCommitAndRollBack) {
+    EXPECT_EQ(cn_.BeginTrans(), 1);
+    cn_.Execute(QStringLiteral("INSERT INTO deposito (codigo, nombre) VALUES ('0005', 'Quinto')"));
+    cn_.RollbackTrans();
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0005'")).isNull());
+
+    // Nested levels count as the server counts them: only the outer commit commits.
+    cn_.BeginTrans();
+    EXPECT_EQ(cn_.BeginTrans(), 2);
+    cn_.Execute(QStringLiteral("INSERT INTO deposito (codigo, nombre) VALUES ('0006', 'Sexto')"));
+    cn_.CommitTrans();
+    Connection other;
+    other.Open(text());
+    EXPECT_TRUE(other.Execute(QStringLiteral("SELECT * FROM deposito WHERE codigo = '0006'")).Eof());
+    cn_.CommitTrans();
+    EXPECT_FALSE(other.Execute(QStringLiteral("SELECT * FROM deposito WHERE codigo = '0006'")).Eof());
+    other.Close();
+
+    expectError(hr::NoTransaction, [&] { cn_.CommitTrans(); });
+    expectError(hr::ErrorsInCommand, [&] { cn_.Execute(QStringLiteral("ROLLBACK TRANSACTION")); });
+    EXPECT_EQ(cn_.Errors().Item(0).NativeError(), native::RollbackWithoutBegin);
+}
+
+// The script runner's batch: a failing statement is reported, the ones after it
+// still run, and the transaction stays open until its own ROLLBACK.
+TEST_P(ConnectionTest, FailedStatementInABatchKeepsTheTransactionForItsRollback) {
+    const QString batch = QStringLiteral(
+        "BEGIN TRANSACTION \r\r\rINSERT INTO deposito (codigo, nombre) VALUES ('0001', 'Repetido')\r"
+        "INSERT INTO deposito (codigo, nombre) VALUES ('0007', 'Septimo')\r");
+    expectError(hr::IntegrityViolation, [&] { cn_.Execute(batch); });
+    ASSERT_EQ(cn_.Errors().Count(), 2);
+    EXPECT_EQ(cn_.Errors().Item(0).NativeError(), 2627);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0007'")).toString(),
+              QStringLiteral("Septimo"));
+    cn_.Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0007'")).isNull());
+
+    // Without errors the same shape commits.
+    cn_.Execute(QStringLiteral("BEGIN TRANSACTION \r\r\rUPDATE deposito SET nombre = 'Norte' WHERE codigo = '0002'\r"));
+    cn_.Execute(QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0002'")).toString(),
+              QStringLiteral("Norte"));
+}
+
+TEST_P(ConnectionTest, IfExistsBatchesRunTheRightBranch) {
+    const QString upsert = QStringLiteral(
+        "IF NOT EXISTS (SELECT * FROM deposito WHERE codigo = '0003') "
+        "INSERT INTO deposito (codigo, nombre) VALUES ('0003', 'Tercero') "
+        "ELSE UPDATE deposito SET nombre = 'Tercero bis' WHERE codigo = '0003'");
+    cn_.Execute(upsert);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0003'")).toString(),
+              QStringLiteral("Tercero"));
+    cn_.Execute(upsert);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0003'")).toString(),
+              QStringLiteral("Tercero bis"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM deposito")).toLong(), 3);
+}
+
+// A test procedure: adds a depot and returns it.
+ProcedureResult altaDeposito(Connection& cn, const ProcedureArgs& args) {
+    Command cmd;
+    cmd.setActiveConnection(cn);
+    cmd.setCommandText(QStringLiteral("INSERT INTO deposito (codigo, nombre) VALUES (?, ?)"));
+    cmd.Parameters().Append(cmd.CreateParameter(QStringLiteral("@Codigo"), adChar, adParamInput, 4,
+                                                args.value(0, QStringLiteral("Codigo"))));
+    cmd.Parameters().Append(cmd.CreateParameter(QStringLiteral("@Nombre"), adVarChar, adParamInput, 30,
+                                                args.value(1, QStringLiteral("Nombre"))));
+    ProcedureResult r;
+    long n = 0;
+    cmd.Execute(&n);
+    r.recordsAffected = n;
+    cmd.setCommandText(QStringLiteral("SELECT codigo, nombre FROM deposito WHERE codigo = ?"));
+    cmd.Parameters().Delete(1);
+    r.recordset = cmd.Execute();
+    return r;
+}
+
+TEST_P(ConnectionTest, ExecRunsTheRegisteredProcedure) {
+    registerProcedure(QStringLiteral("ADO_Test_AltaDeposito"), altaDeposito);
+    long n = 0;
+    Recordset rs = cn_.Execute(QStringLiteral("EXEC dbo.ado_test_altadeposito '0008', 'Octavo'"), &n);
+    EXPECT_EQ(n, 1);
+    ASSERT_EQ(rs.State(), adStateOpen);
+    EXPECT_EQ(rs.Fields(QStringLiteral("NOMBRE")).Value().toString(), QStringLiteral("Octavo"));
+
+    // Named arguments through a command of type stored procedure.
+    Command cmd;
+    cmd.setActiveConnection(cn_);
+    cmd.setCommandType(adCmdStoredProc);
+    cmd.setCommandText(QStringLiteral("[dbo].[ADO_TEST_ALTADEPOSITO]"));
+    cmd.Parameters().Append(cmd.CreateParameter(QStringLiteral("@Nombre"), adVarChar, adParamInput, 30, QStringLiteral("Noveno")));
+    cmd.Parameters().Append(cmd.CreateParameter(QStringLiteral("@Codigo"), adChar, adParamInput, 4, QStringLiteral("9")));
+    rs = cmd.Execute();
+    EXPECT_EQ(rs.Fields(QStringLiteral("codigo")).Value().toString(), QStringLiteral("9   "));   // adChar goes padded
+
+    // The procedure's own failure reaches the caller with its native number, and
+    // inside a transaction its work is undone with the rest.
+    cn_.BeginTrans();
+    cn_.Execute(QStringLiteral("EXEC ado_test_altadeposito '0010', 'Decimo'"));
+    expectError(hr::IntegrityViolation, [&] { cn_.Execute(QStringLiteral("EXEC ado_test_altadeposito '0010', 'Otra vez'")); });
+    EXPECT_EQ(cn_.Errors().Item(0).NativeError(), 2627);
+    cn_.RollbackTrans();
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0010'")).isNull());
+
+    expectError(hr::ErrorsInCommand, [&] { cn_.Execute(QStringLiteral("EXEC no_existe 1, 'x'")); });
+    EXPECT_EQ(cn_.Errors().Item(0).NativeError(), native::ProcedureNotFound);
+    EXPECT_EQ(cn_.Errors().Item(0).Description(), QStringLiteral("Could not find stored procedure 'no_existe'."));
+    unregisterProcedure(QStringLiteral("ado_test_altadeposito"));
+}
+
+TEST_P(ConnectionTest, CommandBindsValuesWithoutSplicingThem) {
+    Command cmd;
+    cmd.setActiveConnection(cn_);
+    cmd.setCommandText(QStringLiteral("INSERT INTO deposito (codigo, nombre) VALUES (?, ?)"));
+    const QString hostile = QStringLiteral("x'); DELETE FROM articulo; --");
+    long n = 0;
+    cmd.Execute(&n, {QStringLiteral("0004"), hostile.left(30)});
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '0004'")).toString(), hostile.left(30));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM articulo")).toLong(), 3);
+    // A text longer than a parameter's size is refused before it is sent.
+    Command c2;
+    c2.setActiveConnection(cn_);
+    c2.setCommandText(QStringLiteral("SELECT * FROM deposito WHERE codigo = ?"));
+    c2.Parameters().Append(c2.CreateParameter(QStringLiteral("@c"), adVarChar, adParamInput, 4, QStringLiteral("00001")));
+    expectError(hr::MultipleStep, [&] { c2.Execute(); });
+    Command closed;
+    expectError(aderr::ConnectionUnusable, [&] { closed.Execute(); });
+}
+
+TEST_P(ConnectionTest, OpenSchemaListsTablesAndColumns) {
+    Recordset t = cn_.OpenSchema(adSchemaTables);
+    QStringList found;
+    for (; !t.Eof(); t.MoveNext())
+        found << t.Fields(QStringLiteral("TABLE_NAME")).Value().toString().toLower() + QLatin1Char('/') +
+                     t.Fields(QStringLiteral("TABLE_TYPE")).Value().toString();
+    EXPECT_TRUE(found.contains(QStringLiteral("articulo/TABLE"))) << found.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("v_articulo/VIEW")));
+
+    // Restricted by catalog, schema, table and column, names compared without case.
+    Recordset c = cn_.OpenSchema(adSchemaColumns, {database_.toUpper(), {}, QStringLiteral("ARTICULO"), {}});
+    QStringList columns;
+    for (; !c.Eof(); c.MoveNext()) columns << c.Fields(QStringLiteral("COLUMN_NAME")).Value().toString();
+    EXPECT_EQ(columns.join(QLatin1Char(',')),
+              QStringLiteral("id,codigo,descripcion,deposito,costo,cantidad,peso,alta,activo"));
+    c = cn_.OpenSchema(adSchemaColumns, {database_, {}, QStringLiteral("articulo"), QStringLiteral("CODIGO")});
+    ASSERT_EQ(c.RecordCount(), 1);
+    EXPECT_EQ(c.Fields(QStringLiteral("DATA_TYPE")).Value().toLong(), adVarChar);
+    EXPECT_EQ(c.Fields(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).Value().toLong(), 10);
+    EXPECT_EQ(cn_.OpenSchema(adSchemaColumns, {QStringLiteral("otra"), {}, QStringLiteral("articulo"), {}}).RecordCount(), 0);
+    EXPECT_EQ(cn_.OpenSchema(adSchemaColumns, {{}, {}, QStringLiteral("no_existe"), {}}).RecordCount(), 0);
+}
+
+ADO_ON_ENGINES(ConnectionTest);
+
+// --- SQLite only ------------------------------------------------------------
+
+class SqliteConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        EngineSettings s;
+        s.dataFolder = dir_.path() + QStringLiteral("/datos");
+        setEngineSettings(s);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(SqliteConnection, DatabaseNamesCannotChooseAPath) {
+    const char* bad[] = {"../fuera", "a/b", "a\\b", ".oculta", "dos..puntos", "con espacio", "", "x*"};
+    for (const char* name : bad) {
+        SCOPED_TRACE(name);
+        Connection cn;
+        const core::VbError e = expectError(hr::Fail, [&] {
+            cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =%1;UId=u;Pwd=p;").arg(QString::fromLatin1(name)));
+        });
+        EXPECT_EQ(cn.State(), adStateClosed);
+        ASSERT_EQ(cn.Errors().Count(), 1);
+        EXPECT_EQ(cn.Errors().Item(0).NativeError(), native::CannotOpenDatabase);
+        EXPECT_TRUE(e.description().contains(QLatin1String("base de datos"))) << e.description().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir_.path() + QStringLiteral("/fuera.sqlite")));
+    EXPECT_TRUE(createSqliteDatabase(QStringLiteral("Compañía-2.bis")));
+    EXPECT_FALSE(createSqliteDatabase(QStringLiteral("Compañía-2.bis")));
+}
+
+TEST_F(SqliteConnection, MissingDatabaseIsNotCreatedByOpening) {
+    Connection cn;
+    expectError(hr::Fail, [&] { cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =nueva;UId=u;Pwd=p;")); });
+    EXPECT_EQ(cn.Errors().Item(0).NativeError(), native::CannotOpenDatabase);
+    EXPECT_FALSE(QFileInfo::exists(sqliteDatabasePath(QStringLiteral("nueva"))));
+    // A database created under another case is found: the server ignored case in names.
+    createSqliteDatabase(QStringLiteral("Empresa"));
+    cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =EMPRESA;UId=u;Pwd=p;"));
+    EXPECT_EQ(cn.State(), adStateOpen);
+}
+
+TEST_F(SqliteConnection, OtherProvidersNeedAConfiguredDriver) {
+    Connection cn;
+    const core::VbError e = expectError(hr::Fail, [&] {
+        cn.Open(QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=u;Password=p;"));
+    });
+    EXPECT_EQ(e.description(), QStringLiteral("El motor Oracle no está disponible en esta plataforma."));
+    const core::VbError a = expectError(hr::Fail, [&] {
+        cn.Open(QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =C:\\x.mdb;User Id=Admin;Password=;"));
+    });
+    EXPECT_EQ(a.description(), QStringLiteral("El motor Access no está disponible en esta plataforma."));
+}
+
+// Another program holding the write lock past the command timeout: the
+// statement fails as a dropped link does, which the reconnection policy handles.
+TEST_F(SqliteConnection, LockHeldPastTheTimeoutFailsAsALostLink) {
+    createSqliteDatabase(QStringLiteral("bloqueo"));
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =bloqueo;UId=u;Pwd=p;");
+    Connection a, b;
+    a.Open(text);
+    b.Open(text);
+    a.Execute(QStringLiteral("CREATE TABLE t (x int)"));
+    a.BeginTrans();
+    a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (1)"));
+    b.setCommandTimeout(1);
+    expectError(hr::Fail, [&] { b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)")); });
+    EXPECT_EQ(b.Errors().Item(0).NativeError(), native::NetworkError);
+    a.CommitTrans();
+    b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)"));
+}
+
+// --- PostgreSQL only ----------------------------------------------------------
+
+TEST(PostgresConnection, DroppedLinkFailsAsLostAndReopens) {
+    REQUIRE_POSTGRES(pg);
+    ASSERT_TRUE(testsupport::createFreshDatabase(pg, QStringLiteral("ado_enlace")));
+    EngineSettings s;
+    s.engine = sql::Engine::PostgreSQL;
+    setEngineSettings(s);
+    // The server text may name the port, as "host:port" or "host,port".
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=%1,%2;Database =ado_enlace;UId=%3;Pwd=%4;")
+                             .arg(pg.host).arg(pg.port).arg(pg.user, adotest::quoted(pg.password));
+    Connection a, admin;
+    a.Open(text);
+    admin.Open(text);
+    const long pid = a.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong();
+    admin.Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    const core::VbError e = expectError(hr::Fail, [&] { a.Execute(QStringLiteral("SELECT 1")); });
+    EXPECT_EQ(a.Errors().Item(0).NativeError(), native::NetworkError);
+    EXPECT_EQ(a.Errors().Item(0).SQLState(), QStringLiteral("08S01"));
+    // The silent reopen of the reconnection policy.
+    a.Close();
+    a.Open(text);
+    EXPECT_EQ(a.Execute(QStringLiteral("SELECT 1")).Fields(0).Value().toLong(), 1);
+    admin.Close();
+}
+
+TEST(PostgresConnection, FailedLoginStaysClosedAndKeepsTheSecretOut) {
+    REQUIRE_POSTGRES(pg);
+    EngineSettings s;
+    s.engine = sql::Engine::PostgreSQL;
+    s.postgresPort = pg.port;
+    setEngineSettings(s);
+    Connection cn;
+    const QString secret = QStringLiteral("clave;equivocada");
+    const core::VbError e = expectError(hr::Fail, [&] {
+        cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =postgres;UId=nadie;Pwd=\"%2\";").arg(pg.host, secret));
+    });
+    EXPECT_EQ(cn.State(), adStateClosed);
+    ASSERT_GE(cn.Errors().Count(), 1);
+    EXPECT_FALSE(e.description().contains(secret));
+}
+
+} // namespace
