@@ -36,6 +36,10 @@ public:
     // value reads as "".
     QString LeeIni(const QString& archivo, const QString& seccion, const QString& clave,
                    const QString& porDefecto = {}) const;
+    // A numeric default ("LeeIni(…, 0)"), given back as its text.
+    QString LeeIni(const QString& archivo, const QString& seccion, const QString& clave, int porDefecto) const {
+        return LeeIni(archivo, seccion, clave, QString::number(porDefecto));
+    }
     // Writes one key, creating the folder, the file and the section when
     // missing; the rest of the file keeps its lines and their order. The file
     // is replaced only once the new content is fully written. Raises

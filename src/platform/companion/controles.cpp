@@ -59,6 +59,8 @@ void Controles::ConfiguraCampos(ctl::TextBoxArray& arreglo, const QString&, cons
         caja->setText(QString());
 }
 
+bool Controles::EsArregloControles(const QObject* control) const { return control && ctl::isArrayMember(control); }
+
 bool Controles::EsTeclaAvance(int codigoTecla) const {
     return codigoTecla == ctl::key::Return || codigoTecla == ctl::key::Up || codigoTecla == ctl::key::Down;
 }

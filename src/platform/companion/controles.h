@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace ctl {
@@ -37,6 +38,9 @@ public:
     // Prepares the array for a new record of `tabla`: every member emptied.
     // `tabla` and `conexion` are accepted for the callers; no query is made.
     void ConfiguraCampos(ctl::TextBoxArray& arreglo, const QString& tabla, const QString& conexion) const;
+
+    // Whether a control is a member of a control array.
+    bool EsArregloControles(const QObject* control) const;
 
     // Whether the key (a KeyDown key code) accepts the field and moves on:
     // Enter, Up and Down.

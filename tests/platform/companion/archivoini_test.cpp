@@ -79,6 +79,8 @@ TEST(ArchivoIniEnDisco, FindsTheBareNameCaseBlindInTheConfigurationFolder) {
               QStringLiteral("Depósito Centro"));   // Windows-1252
     EXPECT_EQ(a.LeeIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("SUC"), QStringLiteral("Falta"), QStringLiteral("0")),
               QStringLiteral("0"));
+    EXPECT_EQ(a.LeeIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("SUC"), QStringLiteral("Falta"), 0),
+              QStringLiteral("0"));   // a numeric default is not a null text
     EXPECT_EQ(a.LeeIni(QStringLiteral("otro.ini"), QStringLiteral("SUC"), QStringLiteral("Nombre"), QStringLiteral("x")),
               QStringLiteral("x"));   // missing file
 }

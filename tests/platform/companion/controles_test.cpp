@@ -3,6 +3,7 @@
 #include "platform/controls/textbox.h"
 #include "platform/controls/textboxarray.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QWidget>
 
@@ -36,6 +37,8 @@ TEST(Controles, IndiceCampoFindsTheMemberByDataFieldCaseIgnored) {
     EXPECT_EQ(c.IndiceCampo(QStringLiteral("idinventario"), v.txtFields), 0);
     EXPECT_EQ(c.IndiceCampo(QStringLiteral("IDDEPOSITO"), v.txtFields), 2);
     EXPECT_EQ(c.IndiceCampo(QStringLiteral("RutaImagen"), v.txtFields), -1);
+    EXPECT_TRUE(c.EsArregloControles(&v.txtFields[3]));
+    EXPECT_FALSE(c.EsArregloControles(v.suelto));
 }
 
 TEST(Controles, AsignaCamposFillsBoundMembersFromTheRow) {
@@ -80,6 +83,36 @@ TEST(Controles, KeysThatAdvanceAndTypedCharacters) {
         EXPECT_EQ(tecla, caso.queda) << caso.tecla;
     }
     EXPECT_EQ(c.SeparadorDecimal(), QStringLiteral(","));   // tests run in es_AR
+}
+
+} // namespace
+
+namespace {
+
+TEST(Controles, PasaFocoMovesAlongTheFocusChain) {
+    QWidget w;
+    ctl::TextBoxArray cajas(QStringLiteral("txtFields"), &w);
+    for (int i = 0; i < 3; ++i)
+        cajas.load(i, &w);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    cajas[0].SetFocus();
+    ASSERT_TRUE(cajas[0].isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &cajas[0]);
+    auto enfocada = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (QApplication::focusWidget() == &cajas[i] || cajas[i].isAncestorOf(QApplication::focusWidget()))
+                return i;
+        return -1;
+    };
+    Controles c;
+    c.PasaFoco(ctl::key::Return);
+    EXPECT_EQ(enfocada(), 1);
+    c.PasaFoco(ctl::key::Down);
+    EXPECT_EQ(enfocada(), 2);
+    c.PasaFoco(ctl::key::Up);
+    EXPECT_EQ(enfocada(), 1);
+    c.PasaFoco(ctl::key::F5);
+    EXPECT_EQ(enfocada(), 1);
 }
 
 } // namespace
