@@ -382,6 +382,20 @@ TEST_P(Engines, ViewsDeriveStockSheetsAndRestrictedRows) {
                                          "AND IDUNIDAD = '   2'").arg(a2)), 1);
     EXPECT_EQ(count(db(), QStringLiteral("STK_MA_ARTICULOS WHERE idunidad = '   1  ' AND deposito = '   2'")), 1);
 
+    // Balances by lot and position: rows written with an empty position have none.
+    const QString lot = QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, FECHA, IDDEPOSITO, IDARTICULO, IDUNIDAD, "
+                                       "CANTIDAD, CANTIDADUD, IDUNIDADBASE, NROLOTE, IDPOSICION) "
+                                       "VALUES ('IR', '000100000001X', %1, '   1', '%2', '   2', %3, %3, '   2', '%4', '%5')");
+    ASSERT_TRUE(run(db(), lot.arg(at, a2, QStringLiteral("5"), QStringLiteral("L1"), QString())).ok);
+    ASSERT_TRUE(run(db(), lot.arg(at, a2, QStringLiteral("2"), QStringLiteral("L1"), QStringLiteral("A-01"))).ok);
+    ASSERT_TRUE(run(db(), lot.arg(at, a2, QStringLiteral("-1"), QStringLiteral("l1 "), QString())).ok);
+    EXPECT_DOUBLE_EQ(scalar(db(), QStringLiteral("SELECT SUM(CANTIDAD) FROM STK_SERIES_Y_LOTES WHERE IDARTICULO = '%1' "
+                                                  "AND NROLOTE = 'L1' AND IDPOSICION IS NULL").arg(a2)).toDouble(),
+                     4.0);
+    EXPECT_DOUBLE_EQ(scalar(db(), QStringLiteral("SELECT SALDO FROM AC_SALDOSLAYOUT WHERE IDARTICULO = '%1' "
+                                                  "AND idposicion = 'a-01'").arg(a2)).toDouble(),
+                     2.0);
+
     // Sheet lines read through the view with header and article data.
     ASSERT_TRUE(run(db(), QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO) VALUES (3, %1, '   1')").arg(at)).ok);
     ASSERT_TRUE(run(db(), QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1) "
