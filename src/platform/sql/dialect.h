@@ -55,4 +55,17 @@ public:
 // Statement unit. Throws TranslationError; never returns half a translation.
 std::vector<Unit> translate(const QString& tsql, Engine engine);
 
+// The names (any case) of the columns the schema declares as dates. A text
+// literal compared with such a column (=, <>, <, >, <=, >=, BETWEEN),
+// assigned to it (SET col = '…') or given to it in INSERT … (cols) VALUES
+// reaches the engine in ISO form, read as the server reads the program's
+// dates (day first). Other literals pass as written. Replaces the former list.
+void setDateColumns(const QStringList& names);
+
+// A date or date-time text as the server reads it for a date column (day
+// first: dd/mm/yy[yy] [hh:mm[:ss]], also ISO yyyy-mm-dd[ hh:mm:ss] and
+// yyyymmdd; an empty text is 1900-01-01) in the ISO form dates are stored
+// in: "yyyy-MM-dd HH:mm:ss". A null QString when the text is no date.
+QString isoDateTime(const QString& text);
+
 } // namespace sql

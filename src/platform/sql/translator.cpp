@@ -45,6 +45,7 @@ struct Level {
     int b = 0;
     int e = 0;  // token range [b, e)
     std::vector<Item> items;
+    std::vector<char> dateLit;  // text literals that stand for a date column's value
 };
 
 // What one query level keeps while it is written: the clauses of the SELECT
@@ -69,6 +70,8 @@ struct Query {
     bool sawFrom = false;
     QStringList aliasFolded;  // output names of the outer select list, folded
     QStringList aliasExact;
+    std::vector<bool> insertDates;  // INSERT: which listed columns hold dates
+    bool afterValues = false;
 };
 
 QString asciiLower(QStringView v) {
@@ -141,7 +144,8 @@ QString rtrimmed(QStringView v) {
 
 class Translator {
 public:
-    Translator(const QString& text, Engine engine) : s_(text), eng_(engine), pg_(engine == Engine::PostgreSQL) {}
+    Translator(const QString& text, Engine engine, const QSet<QString>& dateColumns)
+        : s_(text), eng_(engine), pg_(engine == Engine::PostgreSQL), dates_(dateColumns) {}
 
     std::vector<Unit> run();
 
@@ -174,7 +178,10 @@ private:
 
     // ---- statements
     QString statementText(int b, int e, Stmt stmt, bool result = true);
-    QString level(int b, int e, Query* q);
+    QString level(int b, int e, Query* q, const std::vector<bool>* dateArgs = nullptr);
+    void markDates(Level& L, const std::vector<bool>* dateArgs) const;
+    bool dateColumn(const Item& it) const;
+    QString alterTable(int b, int e);
     void buildItems(Level& L) const;
     void gap(const Level& L, int k, QString& out) const;
     void trailingGap(const Level& L, QString& out) const;
@@ -223,6 +230,7 @@ private:
     const QString& s_;
     Engine eng_;
     bool pg_;
+    const QSet<QString>& dates_;
     std::vector<Token> t_;
     std::vector<int> match_;
     int aliasSeq_ = 0;
@@ -627,6 +635,8 @@ QString Translator::statementText(int b, int e, Stmt stmt, bool result) {
     b = sig(b, e);
     while (e > b && !sigTok(e - 1))
         --e;
+    if (stmt == Stmt::Other && kwAt(b) == kw::Alter)
+        return alterTable(b, e);
     if (stmt == Stmt::Other && kwAt(b) == kw::Truncate && !pg_) {
         // SQLite has no TRUNCATE; a DELETE of every row is the same to the program.
         const int tb = sig(b + 1, e);
@@ -637,6 +647,172 @@ QString Translator::statementText(int b, int e, Stmt stmt, bool result) {
         }
     }
     return level(b, e, &q);
+}
+
+bool Translator::dateColumn(const Item& it) const {
+    if (it.kind != IK::Name || t_[it.last].kind == Kind::Op)
+        return false;
+    return dates_.contains(lex::identifier(s_, t_[it.last]).toLower());
+}
+
+// Marks the text literals of this level that are compared with, or given
+// to, a date column: date = '…', '…' < date, date BETWEEN '…' AND '…', and
+// the listed positions of an INSERT's VALUES.
+void Translator::markDates(Level& L, const std::vector<bool>* dateArgs) const {
+    if (dates_.isEmpty() && !dateArgs)
+        return;
+    const int n = int(L.items.size());
+    auto isString = [&](int k) {
+        return k >= 0 && k < n && L.items[k].kind == IK::Atom
+            && (t_[L.items[k].first].kind == Kind::String || t_[L.items[k].first].kind == Kind::NString);
+    };
+    auto isCmp = [&](int k) {
+        if (k < 0 || k >= n || L.items[k].kind != IK::Op)
+            return false;
+        const QStringView op = tx(L.items[k].first);
+        return op == u"=" || op == u"<>" || op == u"!=" || op == u"<" || op == u">" || op == u"<=" || op == u">=";
+    };
+    // The literal alone, not part of a longer expression.
+    auto alone = [&](int k) {
+        const bool before = k == 0 || L.items[k - 1].kind != IK::Op || isCmp(k - 1);
+        const bool after = k + 1 >= n || L.items[k + 1].kind != IK::Op || isCmp(k + 1);
+        return before && after;
+    };
+    auto mark = [&](int k) {
+        if (L.dateLit.empty())
+            L.dateLit.assign(size_t(n), 0);
+        L.dateLit[size_t(k)] = 1;
+    };
+    if (dateArgs) {
+        size_t arg = 0;
+        for (int k = 0; k < n; ++k) {
+            if (L.items[k].kind == IK::Comma) {
+                ++arg;
+                continue;
+            }
+            const bool whole = (k == 0 || L.items[k - 1].kind == IK::Comma) && (k + 1 == n || L.items[k + 1].kind == IK::Comma);
+            if (whole && arg < dateArgs->size() && (*dateArgs)[arg] && isString(k))
+                mark(k);
+        }
+    }
+    if (dates_.isEmpty())
+        return;
+    for (int k = 0; k < n; ++k) {
+        if (!dateColumn(L.items[k]) || (k + 1 < n && L.items[k + 1].kind == IK::Paren))
+            continue;
+        if (isCmp(k + 1) && isString(k + 2) && alone(k + 2))
+            mark(k + 2);
+        if (isCmp(k - 1) && isString(k - 2) && alone(k - 2))
+            mark(k - 2);
+        int b = k + 1;
+        if (b < n && L.items[b].kind == IK::Word && L.items[b].id == kw::Not)
+            ++b;
+        if (b + 3 < n && L.items[b].kind == IK::Word && L.items[b].id == kw::Between && isString(b + 1)
+            && L.items[b + 2].kind == IK::Word && L.items[b + 2].id == kw::And && isString(b + 3)) {
+            mark(b + 1);
+            mark(b + 3);
+        }
+    }
+}
+
+// ALTER TABLE t ADD column type [NULL | NOT NULL] [CONSTRAINT c] [DEFAULT x]:
+// the column gets the engine's form of the type (text columns the form
+// that carries the server's comparison and length check).
+QString Translator::alterTable(int b, int e) {
+    const int tb = sig(b + 1, e);
+    if (!isKw(tb, e, kw::Table))
+        unsupported(QStringLiteral("ALTER ") + (tb < e ? tx(tb).toString().toUpper() : QString()));
+    Level L;
+    L.b = tb + 1;
+    L.e = e;
+    buildItems(L);
+    const int n = int(L.items.size());
+    auto word = [&](int k, kw::Id id) { return k < n && L.items[k].kind == IK::Word && L.items[k].id == id; };
+    if (n < 4 || L.items[0].kind != IK::Name || !word(1, kw::Add) || L.items[2].kind != IK::Name
+        || L.items[2].first != L.items[2].last || L.items[3].kind != IK::Name || L.items[3].first != L.items[3].last)
+        unsupported(QStringLiteral("ALTER TABLE sin ADD columna tipo"));
+    for (const Item& it : L.items)
+        if (it.kind == IK::Comma)
+            unsupported(QStringLiteral("ALTER TABLE … ADD de varias columnas"));
+    const QString column = identText(L.items[2].first, false);
+    const kw::Id type = kwAt(L.items[3].first);
+    int rest = 4;
+    int n1 = -1;
+    int n2 = -1;
+    bool maxLen = false;
+    if (rest < n && L.items[rest].kind == IK::Paren) {
+        const auto as = args(L.items[rest].first);
+        for (size_t a = 0; a < as.size() && a < 2; ++a) {
+            const int t = sig(as[a].first, as[a].second);
+            bool ok = t < as[a].second && sig(t + 1, as[a].second) == as[a].second;
+            if (ok && kwAt(t) == kw::Max && a == 0) {
+                maxLen = true;
+            } else if (ok && t_[t].kind == Kind::Number) {
+                (a == 0 ? n1 : n2) = tx(t).toInt(&ok);
+            } else {
+                ok = false;
+            }
+            if (!ok || as.size() > 2)
+                unsupported(QStringLiteral("ALTER TABLE con el tipo ") + tx(L.items[3].first).toString());
+        }
+        ++rest;
+    }
+    QString def;
+    switch (type) {
+    case kw::Varchar:
+    case kw::Nvarchar:
+    case kw::Char:
+    case kw::Nchar:
+        def = textColumnDefinition(eng_, column, maxLen ? 0 : n1 > 0 ? n1 : 1);
+        break;
+    case kw::Text:
+    case kw::Ntext:
+        def = textColumnDefinition(eng_, column, 0);
+        break;
+    case kw::Money:
+    case kw::Smallmoney:
+        def = column + (pg_ ? QStringLiteral(" numeric(19,4)") : QStringLiteral(" MONEY"));
+        break;
+    case kw::Decimal:
+    case kw::Numeric:
+    case kw::Dec:
+        def = column + QStringLiteral(" numeric(%1,%2)").arg(n1 > 0 ? n1 : 18).arg(n2 >= 0 ? n2 : 0);
+        break;
+    case kw::Int:
+    case kw::Integer:
+        def = column + QStringLiteral(" integer");
+        break;
+    case kw::Smallint:
+    case kw::Tinyint:
+        def = column + QStringLiteral(" smallint");
+        break;
+    case kw::Bigint:
+        def = column + QStringLiteral(" bigint");
+        break;
+    case kw::Bit:
+        def = column + (pg_ ? QStringLiteral(" smallint") : QStringLiteral(" BIT"));
+        break;
+    case kw::Float:
+        def = column + (pg_ ? QStringLiteral(" double precision") : QStringLiteral(" FLOAT"));
+        break;
+    case kw::Real:
+        def = column + QStringLiteral(" real");
+        break;
+    case kw::Datetime:
+    case kw::Smalldatetime:
+    case kw::Date:
+    case kw::Datetime2:
+        def = column + (pg_ ? QStringLiteral(" timestamp") : QStringLiteral(" DATETIME"));
+        break;
+    default:
+        unsupported(QStringLiteral("ALTER TABLE con el tipo ") + tx(L.items[3].first).toString());
+    }
+    QString out = tx(b).toString() + u' ' + tx(tb).toString() + u' ' + nameText(L.items[0], false) + u' '
+        + tx(L.items[1].first).toString() + (pg_ ? QStringLiteral(" ") : QStringLiteral(" COLUMN ")) + def;
+    Query q;
+    walkPlain(L, rest, n, out, &q);
+    trailingGap(L, out);
+    return out;
 }
 
 void Translator::buildItems(Level& L) const {
@@ -764,11 +940,28 @@ void Translator::trailingGap(const Level& L, QString& out) const {
     }
 }
 
-QString Translator::level(int b, int e, Query* q) {
+QString Translator::level(int b, int e, Query* q, const std::vector<bool>* dateArgs) {
     Level L;
     L.b = b;
     L.e = e;
     buildItems(L);
+    markDates(L, dateArgs);
+    if (q && q->stmtLevel && q->stmt == Stmt::Insert && !dates_.isEmpty()) {
+        // INSERT INTO t (a, b, …) VALUES (…): the positions that are dates.
+        for (size_t k = 0; k + 1 < L.items.size(); ++k) {
+            if (L.items[k].kind == IK::Name && L.items[k + 1].kind == IK::Paren) {
+                for (const auto& a : args(L.items[k + 1].first)) {
+                    const int n = sig(a.first, a.second);
+                    bool date = false;
+                    if (n < a.second && (t_[n].kind == Kind::Word || t_[n].kind == Kind::Name)
+                        && sig(n + 1, a.second) == a.second)
+                        date = dates_.contains(lex::identifier(s_, t_[n]).toLower());
+                    q->insertDates.push_back(date);
+                }
+                break;
+            }
+        }
+    }
     QString out;
     out.reserve((e > b ? t_[e - 1].pos + t_[e - 1].len - t_[b].pos : 0) + 16);
     Query local;
@@ -1086,6 +1279,10 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
                     unsupported(QStringLiteral("UPDATE TOP"));
             }
             break;
+        case kw::Values:
+            if (q)
+                q->afterValues = true;
+            break;
         case kw::Top:
             unsupported(QStringLiteral("TOP fuera de SELECT"));
         case kw::Collate:
@@ -1114,6 +1311,14 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
                     q->aliasExact.append(exact);
                 }
                 return k + 1;
+            }
+            if (!L.dateLit.empty() && L.dateLit[size_t(k)]) {
+                // A date as the program writes it (day first), in the form the engine stores.
+                const QString iso = isoDateTime(lex::stringValue(s_, tk));
+                if (!iso.isNull()) {
+                    out.append(quoteString(iso));
+                    return k + 1;
+                }
             }
             out.append(stringLiteral(it.first));
             return k + 1;
@@ -1179,7 +1384,8 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
         }
         Query sub;
         out.append(tx(lp));
-        out.append(level(lp + 1, rp, &sub));
+        const bool values = q && q->stmtLevel && q->afterValues && !q->insertDates.empty();
+        out.append(level(lp + 1, rp, &sub, values ? &q->insertDates : nullptr));
         out.append(tx(rp));
         return k + 1;
     }
@@ -1544,9 +1750,17 @@ int Translator::expression(Level& L, int k, int to, QString& out, Query* q, bool
             lit = nullptr;
     }
 
+    // Two expressions of text (ltrim(a.x) = ltrim(b.y)): SQLite would
+    // compare them byte by byte; the server's rule goes on one side.
+    bool collateRight = false;
+    if (!pg_ && cmp >= 0 && !lit && !plainName(left) && !plainName(right) && !singleString(left)
+        && !singleString(right)) {
+        collateRight = operandType(L, left.from, left.to) == Ty::Text || operandType(L, right.from, right.to) == Ty::Text;
+    }
+
     const bool leftWork = chainNeedsWork(left);
     const bool rightWork = cmp >= 0 && chainNeedsWork(right);
-    if (!leftWork && !rightWork && !lit) {
+    if (!leftWork && !rightWork && !lit && !collateRight) {
         const int end = cmp >= 0 ? right.to : left.to;
         walkPlain(L, k, end, out, q, leadGap);
         return end;
@@ -1624,6 +1838,14 @@ int Translator::expression(Level& L, int k, int to, QString& out, Query* q, bool
     const QStringView op = tx(L.items[cmp].first);
     out.append(op == u"!<" ? QStringView(u">=") : op == u"!>" ? QStringView(u"<=") : op);
     gap(L, right.from, out);
+    if (collateRight) {
+        QString r;
+        writeSide(right, r);
+        if (right.starts.size() > 1)
+            r = u'(' + r + u')';
+        out.append(r).append(QStringLiteral(" COLLATE ")).append(textCollation(Engine::SQLite));
+        return right.to;
+    }
     writeSide(right, out);
     return right.to;
 }
@@ -2092,10 +2314,10 @@ QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int 
 
 } // namespace
 
-std::vector<Unit> translateBatch(const QString& tsql, Engine engine) {
+std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const QSet<QString>& dateColumns) {
     const QString engineLabel = engine == Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
     try {
-        Translator tr(tsql, engine);
+        Translator tr(tsql, engine, dateColumns);
         return tr.run();
     } catch (const Unsupported& u) {
         throw TranslationError(QStringLiteral("Construcción SQL no soportada en %1: %2").arg(engineLabel, u.construct));

@@ -2,9 +2,12 @@
 // The translator proper, without the cache that translate() keeps in front of it.
 #include "platform/sql/dialect.h"
 
+#include <QSet>
+
 namespace sql::detail {
 
-std::vector<Unit> translateBatch(const QString& tsql, Engine engine);
+// dateColumns: the names (lower case) of the columns that hold dates.
+std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const QSet<QString>& dateColumns);
 
 // Names of the helper functions and operators the translation emits and
 // installSemantics() provides on each engine.
