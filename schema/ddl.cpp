@@ -104,6 +104,9 @@ QString columnType(const Column& c, Engine engine) {
     case ColumnKind::Text:
         return lite ? QStringLiteral("TEXT") : pg ? QStringLiteral("text") : QStringLiteral("varchar(max)");
     case ColumnKind::Int:
+        // Not "INTEGER" on SQLite: an INTEGER key would become the row number,
+        // which numbers a missing value instead of refusing it.
+        return lite ? QStringLiteral("INT") : pg ? QStringLiteral("integer") : QStringLiteral("int");
     case ColumnKind::Identity:
         return lite ? QStringLiteral("INTEGER") : pg ? QStringLiteral("integer") : QStringLiteral("int");
     case ColumnKind::SmallInt:

@@ -338,8 +338,9 @@ TEST_P(Engines, SheetTablesKeepTheirRules) {
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT CONSOLIDADO FROM PL_CONTARIOScab")).toInt(), 0);
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab")).toInt(), 0);
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT AJUSTESTOCK FROM PL_CONTARIOScab")).toString(), QString());
-    // No state below "posting".
+    // No state below "posting", and no sheet without a number.
     EXPECT_FALSE(run(db(), QStringLiteral("UPDATE PL_CONTARIOScab SET CONSOLIDADO = -3")).ok);
+    EXPECT_FALSE(run(db(), QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO) VALUES (NULL)")).ok);
     EXPECT_TRUE(run(db(), QStringLiteral("UPDATE PL_CONTARIOScab SET CONSOLIDADO = 9")).ok);
 
     // Lines get increasing identities, also after the last one is deleted.
