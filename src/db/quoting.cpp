@@ -1,9 +1,9 @@
 #include "db/quoting.h"
 
+#include "platform/companion/utiles.h"
 #include "platform/core/vberror.h"
 #include "platform/vb/convert.h"
-#include "platform/vb/currency.h"
-#include "platform/vb/locale.h"
+#include "platform/vb/text.h"
 
 #include <QRegularExpression>
 
@@ -11,34 +11,13 @@ namespace db {
 
 namespace {
 
-// VB's Trim: spaces only, tabs and line breaks stay.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
 bool isNumberKind(int kind) { return kind == 3 || kind == 4 || kind == 5; }
 constexpr int kKeyDate = 7;
 
-// The amount a value stands for when written as a number. Text is read in
-// the user's locale; text that is no number counts as 0, as an empty one does.
+// The amount a value stands for when written as a number: its text read the
+// companion library's way (Null and Empty as 0, text that is no number as 0).
 vb::Currency amountOf(const vb::Value& v) {
-    using T = vb::Value::Type;
-    switch (v.type()) {
-    case T::Empty:
-    case T::Null:
-        return {};
-    case T::String: {
-        const QString t = v.rawString().trimmed();
-        if (t.isEmpty())
-            return {};
-        return vb::Currency::tryLocaleText(t, vb::locale()).value_or(vb::Currency());
-    }
-    default:
-        return vb::CCur(v);
-    }
+    return vexalon2::Utiles().TextoANumero(v.isNull() ? QStringLiteral("0") : v.text());
 }
 
 QString unescapeQuoted(const QString& inner) {
@@ -100,7 +79,7 @@ QString whereJoin(const QString& condicion) {
 }
 
 QString optionalWhere(const QString& condicion, bool trimCondition) {
-    const QString trimmed = trimBlanks(condicion);
+    const QString trimmed = vb::Trim(condicion);
     if (trimmed.isEmpty())
         return QString();
     return QStringLiteral(" WHERE ") + (trimCondition ? trimmed : condicion);
@@ -240,21 +219,21 @@ QString ExisteEnTablaSql(const QString& tabla, const QString& valorBuscado, cons
     if (tipodato == kKeyText)
         return QStringLiteral("SELECT TOP 1  * FROM ") + tabla
              + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(") + campo + QStringLiteral(")) =")
-             + quoteText(trimBlanks(valorBuscado));
+             + quoteText(vb::Trim(valorBuscado));
     return QStringLiteral("SELECT TOP 1 * FROM ") + tabla + QStringLiteral(" with(nolock)  WHERE ")
          + campo + keyComparison(valorBuscado, tipodato);
 }
 
 QString DatosTablaSql(const QString& tabla, const QString& valorBuscado, const QString& campo,
                       int tipodato, const QString& condicion, bool usaTrim) {
-    const QString tail = trimBlanks(condicion).isEmpty() ? condicion
+    const QString tail = vb::Trim(condicion).isEmpty() ? condicion
                                                          : QStringLiteral(" AND ") + condicion;
     const QString head = QStringLiteral("SELECT TOP 1 * FROM ") + tabla
                        + QStringLiteral(" with(nolock)  WHERE ");
     if (tipodato == kKeyText) {
         if (usaTrim)
             return head + QStringLiteral("LTRIM(RTRIM(") + campo + QStringLiteral(")) =")
-                 + quoteText(trimBlanks(valorBuscado)) + QStringLiteral(" ") + tail;
+                 + quoteText(vb::Trim(valorBuscado)) + QStringLiteral(" ") + tail;
         return head + campo + QStringLiteral(" =") + quoteText(valorBuscado) + QStringLiteral(" ")
              + tail;
     }

@@ -37,9 +37,9 @@ QString quoteText(const QString& text);
 QString sqlNumberText(double value);
 
 // The SQL literal of a value. `tipo` (compared without case):
-//  "@"  a number: Null and Empty count as 0; the value is read as a
-//       four-decimal fixed-point amount (texts in the user's locale, text that
-//       is no number gives 0) and written with '.' ("1234,50" -> "1234.5");
+//  "@"  a number: Null and Empty count as 0; the value's text is read as a
+//       four-decimal fixed-point amount (TextoANumero: text that is no number
+//       gives 0) and written with '.' ("1234,50" -> "1234.5");
 //  "'"  the value's text between apostrophes, apostrophes doubled ("" -> "''");
 //  any other kind: the value's text without quotes.
 // Apart from "@": Null gives NULL, and a date gives its sqlDateLiteral.
