@@ -7,6 +7,7 @@
 #include "platform/ado/rowset.h"
 #include "platform/sql/dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,7 @@ struct Target {
 struct TableColumn {
     QString name;
     QString declared;
+    TypeInfo type;       // the declared type, with the length of the schema's length check
     bool key = false;
     bool autoIncrement = false;
     bool nullable = true;
@@ -95,5 +97,12 @@ std::unique_ptr<Backend> makeQtBackend(Target::Kind kind);
 
 // Quotes an identifier for the engine.
 QString quoteName(const QString& name, Target::Kind kind);
+
+// Text columns the schema declares without a length (SQLite TEXT,
+// PostgreSQL bpchar) carry it in a check "sqlserver_fits(column, n)": the
+// lengths found in a table's DDL or constraint texts, by lower-case column.
+QHash<QString, int> declaredLengths(const QString& ddl);
+// The column's type: its declared type, bounded by such a length.
+TypeInfo columnType(const QString& declared, int length);
 
 } // namespace ado::detail

@@ -5,6 +5,8 @@
 #include "platform/ado/engine_settings.h"
 #include "platform/sql/semantics.h"
 
+#include <QRegularExpression>
+
 namespace ado {
 
 namespace detail {
@@ -167,7 +169,53 @@ void runUnits(ConnectionData& c, const std::vector<sql::Unit>& units, Batch& b) 
     }
 }
 
+// Result columns read from a table take the table's own column type, which
+// knows what the result does not say (the length of a text column the
+// schema bounds with a check, a domain).
+// Drivers that do not say where a column comes from leave the table of a
+// single-table query to its text.
+void refine(ConnectionData& c, Rowset& rows, const QString& source) {
+    bool origins = false;
+    for (const ColumnInfo& col : rows.columns) origins = origins || !col.baseTable.isEmpty();
+    const QString fallback = origins ? QString() : singleTable(source);
+    for (ColumnInfo& col : rows.columns) {
+        const QString& table = origins ? col.baseTable : fallback;
+        if (table.isEmpty()) continue;
+        const TableMeta* meta = nullptr;
+        try {
+            meta = &c.table(table);
+        } catch (const ProviderFailure&) {
+            continue;
+        }
+        const QString& base = col.baseColumn.isEmpty() ? col.name : col.baseColumn;
+        for (const TableColumn& tc : meta->columns)
+            if (tc.name.compare(base, Qt::CaseInsensitive) == 0) {
+                if (tc.type.type) col.type = tc.type;
+                break;
+            }
+    }
+}
+
 } // namespace
+
+QString singleTable(const QString& source) {
+    static const QRegularExpression from(
+        QStringLiteral("\\bFROM\\s+((?:\\[[^\\]]+\\]|\"[^\"]+\"|[\\w#@$]+)(?:\\s*\\.\\s*(?:\\[[^\\]]+\\]|\"[^\"]+\"|[\\w#@$]+))*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression clauseEnd(QStringLiteral("\\b(WHERE|GROUP|ORDER|HAVING|UNION)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression join(QStringLiteral("\\bJOIN\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = from.match(source);
+    if (!m.hasMatch()) return {};
+    // Nothing but an alias or a table hint may follow the name before the next clause.
+    QString rest = source.mid(m.capturedEnd(1));
+    const auto end = clauseEnd.match(rest);
+    if (end.hasMatch()) rest.truncate(end.capturedStart());
+    if (rest.contains(QLatin1Char(',')) || rest.contains(join)) return {};
+    QString name = m.captured(1).split(QLatin1Char('.')).last().trimmed();
+    if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char('"'))) name = name.mid(1, name.size() - 2);
+    return name;
+}
 
 void ConnectionData::requireOpen(long closedError) const {
     if (state != adStateOpen || !backend) raise(closedError, ConnectionSource);
@@ -229,6 +277,7 @@ RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVar
         c.errors.set(b.errors);
         raiseFirst(b.errors);
     }
+    if (b.out.rows) refine(c, *b.out.rows, tsql);
     return std::move(b.out);
 }
 
@@ -243,6 +292,7 @@ RunResult runProcedure(ConnectionData& c, const QString& name, const ProcedureAr
     } catch (const ProviderFailure& f) {
         fail(c, f);
     }
+    if (b.out.rows) refine(c, *b.out.rows, QString());
     return std::move(b.out);
 }
 
@@ -423,6 +473,12 @@ long Connection::State() const { return d_->state; }
 ado::Errors& Connection::Errors() { return d_->errors; }
 const ado::Errors& Connection::Errors() const { return d_->errors; }
 sql::Engine Connection::engine() const { return d_->target.engine; }
+
+QSqlDatabase Connection::database() {
+    d_->requireOpen();
+    d_->tables.clear();
+    return d_->backend->database();
+}
 
 void Connection::Open(const QString& connectionString, const QString& userId, const QString& password, long) {
     ConnectionData& c = *d_;
@@ -606,7 +662,7 @@ Recordset Connection::OpenSchema(long schema, const std::vector<vb::Value>& rest
                 const detail::TableMeta& meta = c.table(entry.first);
                 for (const detail::TableColumn& col : meta.columns) {
                     if (!matches(restriction(3), col.name)) continue;
-                    const detail::TypeInfo ti = detail::typeFromDeclared(col.declared);
+                    const detail::TypeInfo ti = col.type.type ? col.type : detail::typeFromDeclared(col.declared);
                     const bool isText = ti.type == adChar || ti.type == adWChar || ti.type == adVarChar ||
                                         ti.type == adVarWChar || ti.type == adLongVarChar || ti.type == adLongVarWChar;
                     const bool isNumber = ti.precision > 0 && !isText;

@@ -22,6 +22,7 @@
 #include "platform/sql/dialect.h"
 #include "platform/vb/value.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
@@ -77,6 +78,9 @@ public:
 
     // The engine the statements run on (while open).
     sql::Engine engine() const;
+    // The Qt connection underneath (while open), for work in the engine's own
+    // dialect such as creating the schema. Forgets what it knew of the tables.
+    QSqlDatabase database();
 
     bool isSameObject(const Connection& other) const { return d_ == other.d_; }
 

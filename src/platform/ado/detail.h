@@ -61,6 +61,10 @@ RunResult runProcedure(ConnectionData& c, const QString& name, const ProcedureAr
 ExecResult runNative(ConnectionData& c, const QString& sql, const std::vector<QVariant>& params, Fetch fetch,
                      Rowset* rows);
 
+// The one table a query reads from ("SELECT … FROM t [alias] WHERE …"), or
+// an empty text for joins, several tables or subqueries.
+QString singleTable(const QString& source);
+
 // Fills Errors from a failure and raises its first error.
 [[noreturn]] void fail(ConnectionData& c, const ProviderFailure& f);
 

@@ -32,7 +32,7 @@ QString postgresDeclared(const QSqlField& f) {
     case 700: return QStringLiteral("real");
     case 701: return QStringLiteral("double precision");
     case 790: return QStringLiteral("money");
-    case 1042: return len > 0 ? QStringLiteral("char(%1)").arg(len) : QStringLiteral("char");
+    case 1042: return len > 0 ? QStringLiteral("char(%1)").arg(len) : QStringLiteral("bpchar");
     case 1043: return len > 0 ? QStringLiteral("varchar(%1)").arg(len) : QStringLiteral("varchar");
     case 1082: return QStringLiteral("date");
     case 1083: return QStringLiteral("time");
@@ -380,6 +380,17 @@ private:
             if (col.key) m.key << col.name;
             m.columns.push_back(col);
         }
+        if (m.exists) {
+            Rowset checks;
+            execute(QStringLiteral("SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k JOIN pg_class c "
+                                   "ON c.oid = k.conrelid WHERE c.relname = ? AND pg_table_is_visible(c.oid) "
+                                   "AND k.contype = 'c'"),
+                    {m.name}, Fetch::All, &checks);
+            QString ddl;
+            for (size_t i = 0; i < checks.rowCount(); ++i) ddl += checks.text(checks.row(i)[0]) + QLatin1Char('\n');
+            const QHash<QString, int> lengths = declaredLengths(ddl);
+            for (TableColumn& col : m.columns) col.type = columnType(col.declared, lengths.value(col.name.toLower()));
+        }
         if (m.isView) {
             // A view over one table is written through to that table's key.
             Rowset base;
@@ -388,6 +399,10 @@ private:
                     {m.name}, Fetch::All, &base);
             if (base.rowCount() == 1) {
                 const TableMeta t = postgresTable(base.text(base.row(0)[0]));
+                // Same-named columns of a view over one table read as the table's.
+                for (TableColumn& c : m.columns)
+                    for (const TableColumn& bc : t.columns)
+                        if (bc.name == c.name && bc.declared == c.declared) c.type = bc.type;
                 bool all = !t.key.isEmpty();
                 for (const QString& k : t.key) {
                     bool found = false;
@@ -419,6 +434,7 @@ private:
             TableColumn c;
             c.name = f.name();
             c.declared = odbcDeclared(f);
+            c.type = typeFromDeclared(c.declared);
             c.nullable = f.requiredStatus() != QSqlField::Required;
             c.autoIncrement = f.isAutoValue();
             c.key = m.key.contains(c.name, Qt::CaseInsensitive);

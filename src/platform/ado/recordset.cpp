@@ -3,8 +3,6 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/detail.h"
 
-#include <QRegularExpression>
-
 namespace ado {
 
 using detail::Cell;
@@ -82,19 +80,6 @@ struct WriteTarget {
     detail::fail(c, f);
 }
 
-QString tableFromSource(const QString& source) {
-    static const QRegularExpression from(
-        QStringLiteral("\\bFROM\\s+((?:\\[[^\\]]+\\]|\"[^\"]+\"|[\\w#@$]+)(?:\\s*\\.\\s*(?:\\[[^\\]]+\\]|\"[^\"]+\"|[\\w#@$]+))*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression join(QStringLiteral("\\bJOIN\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (source.contains(join)) return {};
-    const auto m = from.match(source);
-    if (!m.hasMatch()) return {};
-    QString name = m.captured(1).split(QLatin1Char('.')).last().trimmed();
-    if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char('"'))) name = name.mid(1, name.size() - 2);
-    return name;
-}
-
 QString baseColumn(const RecordsetData& d, int i) {
     const ColumnInfo& c = d.rows.columns[size_t(i)];
     return c.baseColumn.isEmpty() ? c.name : c.baseColumn;
@@ -121,7 +106,7 @@ WriteTarget resolveTarget(RecordsetData& d, const std::vector<int>& written) {
             }
     bool fromSource = false;
     if (table.isEmpty()) {
-        table = tableFromSource(d.source);
+        table = detail::singleTable(d.source);
         fromSource = true;
     }
     if (table.isEmpty())

@@ -93,7 +93,8 @@ TypeInfo typeFromDeclared(const QString& declared) {
     if (is({"smallint", "int2", "smallserial"})) return {adSmallInt, 2, 5, 0};
     if (is({"tinyint"})) return {adUnsignedTinyInt, 1, 3, 0};
     if (is({"bigint", "int8", "bigserial", "serial8"})) return {adBigInt, 8, 19, 0};
-    if (is({"bit", "boolean", "bool"})) return {adBoolean, 2, 0, 0};
+    // sqlbit: the domain over smallint a schema may give the server's bit columns.
+    if (is({"bit", "boolean", "bool", "sqlbit"})) return {adBoolean, 2, 0, 0};
     if (is({"money", "smallmoney"})) return {adCurrency, 8, 19, 4};
     if (is({"numeric", "decimal", "number", "dec"})) {
         const int p = arg(0, 18), s = arg(1, 0);
@@ -106,6 +107,8 @@ TypeInfo typeFromDeclared(const QString& declared) {
         return {adDBTimeStamp, 16, 23, 3};
     if (is({"date"})) return {adDBDate, 6, 10, 0};
     if (is({"time", "timetz"})) return {adDBTime, 6, 8, 0};
+    // bpchar without a length: text of any length whose trailing blanks do not count.
+    if (is({"bpchar"}) && args.isEmpty()) return {adLongVarChar, LongText, 0, 0};
     if (is({"char", "character", "bpchar"})) return {adChar, arg(0, 1), 0, 0};
     if (is({"nchar", "national character", "national char"})) return {adWChar, arg(0, 1), 0, 0};
     if (is({"varchar", "character varying", "varchar2", "char varying"})) {

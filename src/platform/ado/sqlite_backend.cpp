@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -122,13 +123,15 @@ public:
         TableMeta m;
         m.name = name;
         Rowset kind;
-        execute(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table','view') AND name = ? "
+        execute(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table','view') AND name = ? "
                                "COLLATE NOCASE"),
                 {name}, Fetch::All, &kind);
         if (kind.rowCount() == 0) return m;
         m.exists = true;
         m.isView = kind.text(kind.row(0)[0]) == QLatin1String("view");
         m.name = kind.text(kind.row(0)[1]);
+        const QHash<QString, int> lengths =
+            kind.row(0)[2].tag == Cell::Text ? declaredLengths(kind.text(kind.row(0)[2])) : QHash<QString, int>();
         Rowset info;
         execute(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {m.name},
                 Fetch::All, &info);
@@ -138,6 +141,7 @@ public:
             TableColumn col;
             col.name = info.text(c[0]);
             col.declared = c[1].tag == Cell::Text ? info.text(c[1]) : QString();
+            col.type = columnType(col.declared, lengths.value(col.name.toLower()));
             col.nullable = c[2].i == 0;
             col.defaultValue = info.parameter(c[3]);
             col.key = c[4].i > 0;
@@ -371,6 +375,25 @@ private:
 } // namespace
 
 std::unique_ptr<Backend> makeSqliteBackend() { return std::make_unique<SqliteBackend>(); }
+
+QHash<QString, int> declaredLengths(const QString& ddl) {
+    static const QRegularExpression fits(
+        QStringLiteral("sqlserver_fits\\s*\\(\\s*\\(?\\s*[\"\\[`]?(\\w+)[\"\\]`]?\\s*\\)?(?:\\s*::\\s*[\\w ]+?)?\\s*,\\s*(\\d+)\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, int> out;
+    for (auto it = fits.globalMatch(ddl); it.hasNext();) {
+        const auto m = it.next();
+        out.insert(m.captured(1).toLower(), m.captured(2).toInt());
+    }
+    return out;
+}
+
+TypeInfo columnType(const QString& declared, int length) {
+    TypeInfo t = typeFromDeclared(declared);
+    if (length > 0 && (t.type == adLongVarChar || t.type == adLongVarWChar || t.type == 0))
+        t = {t.type == adLongVarWChar ? long(adVarWChar) : long(adVarChar), length, 0, 0};
+    return t;
+}
 
 QString quoteName(const QString& name, Target::Kind kind) {
     if (kind == Target::Kind::Odbc) {

@@ -69,3 +69,29 @@ TEST(ConnectionText, PasswordsAreLeftOutOfTheReportedText) {
 }
 
 } // namespace
+
+#include "platform/ado/detail.h"
+
+namespace {
+
+// Drivers that do not name a column's table leave it to the query's text.
+TEST(SingleTable, FindsTheOneTableOfAQuery) {
+    struct Case {
+        const char* sql;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"SELECT TOP 1 * FROM AUX_ERR  with(nolock) ", "AUX_ERR"},
+        {"select * from dbo.[Detalle Planilla] d where d.id = 1", "Detalle Planilla"},
+        {"SELECT * FROM [base].dbo.V_MA_ARTICULOS WHERE IDARTICULO = 'a,b'", "V_MA_ARTICULOS"},
+        {"SELECT * FROM t WHERE x IN (SELECT y FROM u INNER JOIN v ON 1 = 1)", "t"},
+        {"SELECT * FROM a INNER JOIN b ON a.x = b.x", ""},
+        {"SELECT * FROM a, b WHERE a.x = b.x", ""},
+        {"SELECT * FROM (SELECT 1 AS x) s", ""},
+        {"SELECT 1", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ado::detail::singleTable(QString::fromLatin1(c.sql)), QString::fromLatin1(c.table)) << c.sql;
+}
+
+} // namespace
