@@ -278,17 +278,17 @@ bool installSqlite(QSqlDatabase& db, QString* why) {
 
 // -------------------------------------------------------------- PostgreSQL
 
-constexpr int kPgVersion = 4;
+constexpr int kPgVersion = 5;
 
 // Objects our statements and the schema rely on. Functions are replaced in
 // place; the collation and operators are created once and never dropped,
 // since columns and views may depend on them.
 const char* const kPgInstall[] = {
     "SELECT pg_advisory_xact_lock(7263541001)",
-    "CREATE COLLATION IF NOT EXISTS ci_as (provider = icu, locale = 'und-u-ks-level2', deterministic = false)",
+    "CREATE COLLATION IF NOT EXISTS public.ci_as (provider = icu, locale = 'und-u-ks-level2', deterministic = false)",
 
     // T-SQL LIKE pattern with [classes] as a POSIX expression.
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_like_regex(p text) RETURNS text
+    R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_like_regex(p text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $f$
 DECLARE
   r text := '^';
@@ -360,36 +360,36 @@ $f$)SQL",
     // too), backslash an ordinary character, [classes], trailing blanks of
     // the value ignored. Folding happens under a deterministic collation,
     // where LIKE and regular expressions are allowed.
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_like(v text, p text) RETURNS boolean
+    R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_like(v text, p text) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
 SELECT CASE WHEN strpos(p COLLATE "C", '[') = 0 THEN
          lower(v COLLATE "und-x-icu") LIKE lower(p COLLATE "und-x-icu") ESCAPE ''
          OR lower(rtrim(v) COLLATE "und-x-icu") LIKE lower(p COLLATE "und-x-icu") ESCAPE ''
        ELSE
-         lower(v COLLATE "und-x-icu") ~ sqlserver_like_regex(lower(p COLLATE "und-x-icu"))
-         OR lower(rtrim(v) COLLATE "und-x-icu") ~ sqlserver_like_regex(lower(p COLLATE "und-x-icu"))
+         lower(v COLLATE "und-x-icu") ~ public.sqlserver_like_regex(lower(p COLLATE "und-x-icu"))
+         OR lower(rtrim(v) COLLATE "und-x-icu") ~ public.sqlserver_like_regex(lower(p COLLATE "und-x-icu"))
        END
 $f$)SQL",
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_not_like(v text, p text) RETURNS boolean
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT NOT sqlserver_like(v, p) $f$)SQL",
+    R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_not_like(v text, p text) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT NOT public.sqlserver_like(v, p) $f$)SQL",
 
     R"SQL(DO $d$ BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '~~~'
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprnamespace = 'public'::regnamespace AND oprname = '~~~'
                  AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN
-    CREATE OPERATOR ~~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = sqlserver_like);
+    CREATE OPERATOR public.~~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = public.sqlserver_like);
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '!~~~'
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprnamespace = 'public'::regnamespace AND oprname = '!~~~'
                  AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN
-    CREATE OPERATOR !~~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = sqlserver_not_like);
+    CREATE OPERATOR public.!~~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = public.sqlserver_not_like);
   END IF;
   -- + joins texts, as the server's + does.
-  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+'
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprnamespace = 'public'::regnamespace AND oprname = '+'
                  AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN
-    CREATE OPERATOR + (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
+    CREATE OPERATOR public.+ (LEFTARG = text, RIGHTARG = text, FUNCTION = textcat);
   END IF;
 END $d$)SQL",
 
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_charindex(needle text, hay text, start integer DEFAULT 1)
+    R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_charindex(needle text, hay text, start integer DEFAULT 1)
 RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
 SELECT CASE WHEN needle IS NULL OR hay IS NULL THEN NULL
             WHEN needle = '' COLLATE "C" THEN 0
@@ -400,7 +400,7 @@ SELECT CASE WHEN needle IS NULL OR hay IS NULL THEN NULL
        END
 $f$)SQL",
 
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_str(x numeric, width integer DEFAULT 10, decimals integer DEFAULT 0)
+    R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_str(x numeric, width integer DEFAULT 10, decimals integer DEFAULT 0)
 RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $f$
 DECLARE
   d integer := least(greatest(coalesce(decimals, 0), 0), 16);
@@ -420,13 +420,13 @@ BEGIN
   RETURN lpad(s, width);
 END
 $f$)SQL",
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_str(x double precision, width integer DEFAULT 10, decimals integer DEFAULT 0)
-RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT sqlserver_str(x::numeric, width, decimals) $f$)SQL",
+    R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_str(x double precision, width integer DEFAULT 10, decimals integer DEFAULT 0)
+RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT public.sqlserver_str(x::numeric, width, decimals) $f$)SQL",
 
     // Length check of text columns (the schema's CHECK): the same error
     // PostgreSQL gives for a varchar too long, and only when the excess is
     // not blanks, as the server does.
-    R"SQL(CREATE OR REPLACE FUNCTION sqlserver_fits(v text, n integer) RETURNS boolean
+    R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_fits(v text, n integer) RETURNS boolean
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $f$
 BEGIN
   IF v IS NOT NULL AND char_length(rtrim(v)) > n THEN
@@ -481,7 +481,7 @@ bool installPostgres(QSqlDatabase& db, QString* why) {
     }
     // Last, so that a version found means everything before it is there.
     if (!pgExec(q,
-                QStringLiteral("CREATE OR REPLACE FUNCTION sqlserver_semantics_version() RETURNS integer "
+                QStringLiteral("CREATE OR REPLACE FUNCTION public.sqlserver_semantics_version() RETURNS integer "
                                "LANGUAGE sql IMMUTABLE AS 'SELECT %1'")
                     .arg(kPgVersion),
                 why)) {

@@ -5,6 +5,7 @@
 #include "platform/sql/semantics.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace sql::detail {
 
@@ -74,13 +75,9 @@ struct Query {
     bool afterValues = false;
 };
 
-QString asciiLower(QStringView v) {
-    QString s = v.toString();
-    for (QChar& c : s)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
-    return s;
-}
+// Names reach PostgreSQL folded to lower case, as the schema creates them:
+// plain names unquoted (folded by the engine), others quoted in lower case.
+QString foldName(QStringView v) { return v.toString().toLower(); }
 
 bool plainPgIdentifier(const QString& s) {
     if (s.isEmpty())
@@ -91,21 +88,25 @@ bool plainPgIdentifier(const QString& s) {
         if (!ok)
             return false;
     }
-    // Words PostgreSQL reserves that the server lets stand as names.
-    static const QStringList reservedHere = {
-        QStringLiteral("analyse"), QStringLiteral("analyze"), QStringLiteral("array"), QStringLiteral("asymmetric"),
-        QStringLiteral("both"), QStringLiteral("do"), QStringLiteral("fetch"), QStringLiteral("freeze"),
-        QStringLiteral("ilike"), QStringLiteral("initially"), QStringLiteral("lateral"), QStringLiteral("leading"),
-        QStringLiteral("limit"), QStringLiteral("localtime"), QStringLiteral("localtimestamp"), QStringLiteral("notnull"),
-        QStringLiteral("offset"), QStringLiteral("only"), QStringLiteral("overlaps"), QStringLiteral("placing"),
-        QStringLiteral("returning"), QStringLiteral("similar"), QStringLiteral("symmetric"), QStringLiteral("trailing"),
-        QStringLiteral("variadic"), QStringLiteral("verbose"), QStringLiteral("window"), QStringLiteral("user"),
-        QStringLiteral("current_user"), QStringLiteral("session_user"), QStringLiteral("current_date"),
-        QStringLiteral("current_time"), QStringLiteral("current_role"), QStringLiteral("deferrable"),
-        QStringLiteral("collation"), QStringLiteral("concurrently"), QStringLiteral("tablesample"),
-        QStringLiteral("authorization"), QStringLiteral("binary"), QStringLiteral("natural"), QStringLiteral("using"),
-        QStringLiteral("analyse"), QStringLiteral("returning"), QStringLiteral("cast"), QStringLiteral("end"),
-    };
+    // Words PostgreSQL reserves: such names are quoted (which, in lower case,
+    // names the same column as the schema's unquoted name would).
+    static const QSet<QString> reservedHere = [] {
+        QSet<QString> r;
+        for (const char* w :
+             {"all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization", "binary",
+              "both", "case", "cast", "check", "collate", "collation", "column", "concurrently", "constraint", "create",
+              "cross", "current_catalog", "current_date", "current_role", "current_schema", "current_time",
+              "current_timestamp", "current_user", "default", "deferrable", "desc", "distinct", "do", "else", "end",
+              "except", "false", "fetch", "for", "foreign", "freeze", "from", "full", "grant", "group", "having", "ilike",
+              "in", "initially", "inner", "intersect", "into", "is", "isnull", "join", "lateral", "leading", "left",
+              "like", "limit", "localtime", "localtimestamp", "natural", "not", "notnull", "null", "offset", "on", "only",
+              "or", "order", "outer", "overlaps", "placing", "primary", "references", "returning", "right", "select",
+              "session_user", "similar", "some", "symmetric", "system_user", "table", "tablesample", "then", "to",
+              "trailing", "true", "union", "unique", "user", "using", "variadic", "verbose", "when", "where", "window",
+              "with"})
+            r.insert(QString::fromLatin1(w));
+        return r;
+    }();
     return !reservedHere.contains(s);
 }
 
@@ -1024,7 +1025,8 @@ void Translator::finishSelectItem(Level& L, int k, Query& q, QString& out) {
         return;
     // A bare column keeps the name as written, as the server reports it;
     // PostgreSQL would report it folded to lower case.
-    if (pg_ && q.outer && q.selItemStart >= 0 && q.selItemStart + 1 == k && L.items[q.selItemStart].kind == IK::Name) {
+    if (pg_ && q.outer && !q.afterSetOp && q.selItemStart >= 0 && q.selItemStart + 1 == k
+        && L.items[q.selItemStart].kind == IK::Name) {
         const Item& nm = L.items[q.selItemStart];
         int lastTok = nm.last;
         if (!(t_[lastTok].kind == Kind::Op)) {
@@ -1305,7 +1307,7 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
             // AS 'alias' in a select list names a column.
             if (pg_ && k > 0 && L.items[k - 1].kind == IK::Word && L.items[k - 1].id == kw::As && q && q->inSelectList) {
                 const QString exact = lex::stringValue(s_, tk);
-                out.append(quoteIdent(q->outer ? exact : asciiLower(exact)));
+                out.append(quoteIdent(q->outer ? exact : foldName(exact)));
                 if (q->outer) {
                     q->aliasFolded.append(exact.toLower());
                     q->aliasExact.append(exact);
@@ -1344,12 +1346,12 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
         }
         if (leadGap)
             gap(L, k, out);
-        bool exact = false;
         if (pg_ && q && q->outer) {
             const Item* pv = k > 0 ? &L.items[k - 1] : nullptr;
-            if (q->inSelectList && pv && (((pv->kind == IK::Word && pv->id == kw::As)) || (atomish(*pv) && k - 1 >= q->selItemStart && q->selItemStart >= 0 && k != q->selItemStart))) {
-                // An output name: kept as written.
-                exact = true;
+            const bool afterAs = pv && pv->kind == IK::Word && pv->id == kw::As;
+            const bool bareAlias = pv && atomish(*pv) && q->selItemStart >= 0 && k > q->selItemStart;
+            if (!q->afterSetOp && q->inSelectList && (afterAs || bareAlias)) {
+                // An output name: kept as written, as the server reports it.
                 const QString name = lex::identifier(s_, t_[it.last]);
                 q->aliasFolded.append(name.toLower());
                 q->aliasExact.append(name);
@@ -1357,6 +1359,7 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
                 return k + 1;
             }
             if (q->inOrder && it.first == it.last && k == q->orderItemStart) {
+                // ORDER BY an output name: the name as it was given.
                 const Item* after = next(k + 1);
                 const bool alone = !after || after->kind == IK::Comma
                     || (after->kind == IK::Word && (after->id == kw::Asc || after->id == kw::Desc));
@@ -1367,7 +1370,7 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
                 }
             }
         }
-        out.append(nameText(it, exact));
+        out.append(nameText(it, false));
         return k + 1;
     }
     case IK::Paren: {
@@ -1897,9 +1900,8 @@ QString Translator::identText(int tok, bool exact) const {
         unsupported(QStringLiteral("tabla temporal ") + id);
     if (exact)
         return quoteIdent(id);
-    // Names are folded as PostgreSQL folds unquoted ones, so that [Name],
-    // NAME and name all reach the same column.
-    const QString folded = asciiLower(id);
+    // [Name], NAME and name all reach the same column.
+    const QString folded = foldName(id);
     return plainPgIdentifier(folded) ? folded : quoteIdent(folded);
 }
 

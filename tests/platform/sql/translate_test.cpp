@@ -138,7 +138,10 @@ TEST(Translate, TopBecomesLimitAtItsOwnLevel) {
          "v_ta_familias b Where idfamilia<>'' ORDER BY \"IdFamilia\" NULLS FIRST"},
         // A member of a UNION takes its limit as a sub-select.
         {"SELECT TOP 1 A FROM T UNION SELECT B FROM U", "SELECT * FROM (SELECT A FROM T LIMIT 1) AS _top1 UNION SELECT B FROM U",
-         "SELECT * FROM (SELECT a AS \"A\" FROM t LIMIT 1) AS _top1 UNION SELECT b AS \"B\" FROM u"},
+         "SELECT * FROM (SELECT a AS \"A\" FROM t LIMIT 1) AS _top1 UNION SELECT b FROM u"},
+        // The output names are the first member's; ORDER BY names them as given.
+        {"SELECT A FROM T UNION ALL SELECT B FROM U ORDER BY a", "SELECT A FROM T UNION ALL SELECT B FROM U ORDER BY a",
+         "SELECT a AS \"A\" FROM t UNION ALL SELECT b FROM u ORDER BY \"A\" NULLS FIRST"},
     });
 }
 
@@ -303,6 +306,77 @@ TEST(Translate, ProcedureCalls) {
               "PABM_Inventarios_Delete(15:qlonglong)PABM_Inventarios_Delete(16:qlonglong)");
 }
 
+TEST(Translate, TokensKeepStringsNamesAndCommentsWhole) {
+    checkTable({
+        {"SELECT 'a -- b', 'c /* d */', 'e''f' FROM T -- x\n", "SELECT 'a -- b', 'c /* d */', 'e''f' FROM T",
+         "SELECT 'a -- b', 'c /* d */', 'e''f' FROM t"},
+        {"SELECT [Select], \"From\" FROM [Order] /* a /* nested */ comment */ WHERE [a]]b] = N'it''s'",
+         "SELECT \"Select\", \"From\" FROM \"Order\"   WHERE \"a]b\" = 'it''s'",
+         "SELECT \"select\" AS \"Select\", \"from\" AS \"From\" FROM \"order\" /* a /* nested */ comment */ WHERE "
+         "\"a]b\" = 'it''s'"},
+        {"SELECT a FROM T WHERE b = 1 -- TOP 5 with(nolock)\nAND c = 2", "SELECT a FROM T WHERE b = 1 -- TOP 5 with(nolock)\nAND c = 2",
+         "SELECT a AS \"a\" FROM t WHERE b = 1 -- TOP 5 with(nolock)\nAND c = 2"},
+        {"select x.[Año], Año FROM T x", "select x.\"Año\", Año FROM T x", "select x.\"año\" AS \"Año\", \"año\" AS \"Año\" FROM t x"},
+    });
+    // A statement word inside a string, a name or a comment does not split the batch.
+    EXPECT_EQ(pic(QStringLiteral("UPDATE T SET A = 'x\nSELECT 1'\n/* DELETE T */ -- INSERT\nSELECT [Update] FROM T"), kLite),
+              "S<UPDATE T SET A = 'x\nSELECT 1'>S<SELECT \"Update\" FROM T>");
+}
+
+TEST(Translate, DatesForDateColumnsReachTheEngineInIsoForm) {
+    sql::setDateColumns({QStringLiteral("Fecha"), QStringLiteral("FECHAHORA")});
+    checkTable({
+        {"UPDATE PL_CONTARIOSCAB SET FECHA ='31/01/2024' WHERE IDINVENTARIO=2 AND Obs = '31/01/2024'",
+         "UPDATE PL_CONTARIOSCAB SET FECHA ='2024-01-31 00:00:00' WHERE IDINVENTARIO=2 AND Obs = '31/01/2024'",
+         "UPDATE pl_contarioscab SET fecha ='2024-01-31 00:00:00' WHERE idinventario=2 AND obs = '31/01/2024'"},
+        {"INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion) values('05/02/24 14:30','A','01/01/2024')",
+         "INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion) values('2024-02-05 14:30:00','A','01/01/2024')",
+         "INSERT INTO v_mv_faltantes (fechahora,idarticulo,descripcion) values('2024-02-05 14:30:00','A','01/01/2024')"},
+        {"SELECT 1 FROM T WHERE t.fecha BETWEEN '1/2/2024' AND '29/2/2024 23:59:59' AND '20240301' > Fecha",
+         "SELECT 1 FROM T WHERE t.fecha BETWEEN '2024-02-01 00:00:00' AND '2024-02-29 23:59:59' AND '2024-03-01 00:00:00' > Fecha",
+         "SELECT 1 FROM t WHERE t.fecha BETWEEN '2024-02-01 00:00:00' AND '2024-02-29 23:59:59' AND '2024-03-01 00:00:00' > fecha"},
+        // What is no date is left for the engine to refuse, as the server would.
+        {"UPDATE T SET Fecha = '31/02/2024'", "UPDATE T SET Fecha = '31/02/2024'", "UPDATE t SET fecha = '31/02/2024'"},
+    });
+    sql::setDateColumns({});
+    EXPECT_EQ(one(QStringLiteral("UPDATE T SET Fecha = '31/01/2024'"), kLite), QStringLiteral("UPDATE T SET Fecha = '31/01/2024'"));
+}
+
+TEST(Translate, ServerDatesInIsoForm) {
+    const struct {
+        const char* in;
+        const char* iso;
+    } cases[] = {
+        {"31/01/2024", "2024-01-31 00:00:00"},     {"5/2/24 14:30", "2024-02-05 14:30:00"},
+        {"05/02/49", "2049-02-05 00:00:00"},       {"05/02/50", "1950-02-05 00:00:00"},
+        {"31-01-2024 10:20:30", "2024-01-31 10:20:30"}, {"2024-01-31", "2024-01-31 00:00:00"},
+        {"2024-01-31T10:20:30.123", "2024-01-31 10:20:30"}, {"20240131", "2024-01-31 00:00:00"},
+        {"01/02/2024 03:04 PM", "2024-02-01 15:04:00"}, {"", "1900-01-01 00:00:00"},
+        {"31/02/2024", nullptr},                   {"2024/13/01", nullptr},
+        {"abc", nullptr},                          {"12:00", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString iso = sql::isoDateTime(QString::fromUtf8(c.in));
+        if (c.iso)
+            EXPECT_EQ(iso.toStdString(), c.iso) << c.in;
+        else
+            EXPECT_TRUE(iso.isNull()) << c.in << " gave " << iso.toStdString();
+    }
+}
+
+TEST(Translate, AddedColumnsTakeTheEnginesTypes) {
+    checkTable({
+        {"ALTER TABLE dbo.MA_ARTICULOS ADD PESO numeric(18,4) Not Null  CONSTRAINT DF_MA_ARTICULOS_PESO DEFAULT (0)",
+         "ALTER TABLE MA_ARTICULOS ADD COLUMN PESO numeric(18,4) Not Null  CONSTRAINT DF_MA_ARTICULOS_PESO DEFAULT (0)",
+         "ALTER TABLE ma_articulos ADD peso numeric(18,4) Not Null  CONSTRAINT df_ma_articulos_peso DEFAULT (0)"},
+        {"ALTER TABLE dbo.MA_ARTICULOS ADD OBS varchar(50) Null ",
+         "ALTER TABLE MA_ARTICULOS ADD COLUMN OBS TEXT COLLATE ci_as CHECK (sqlserver_fits(OBS, 50)) Null",
+         "ALTER TABLE ma_articulos ADD obs bpchar COLLATE ci_as CHECK (sqlserver_fits(obs, 50)) Null"},
+        {"ALTER TABLE T ADD F datetime NULL", "ALTER TABLE T ADD COLUMN F DATETIME NULL", "ALTER TABLE t ADD f timestamp NULL"},
+        {"ALTER TABLE T ADD M money", "ALTER TABLE T ADD COLUMN M MONEY", "ALTER TABLE t ADD m numeric(19,4)"},
+    });
+}
+
 TEST(Translate, UntranslatableConstructsAreRefusedWhole) {
     const char* bad[] = {
         "SELECT @x",
@@ -317,12 +391,15 @@ TEST(Translate, UntranslatableConstructsAreRefusedWhole) {
         "SELECT (1",
         "SELECT CONVERT(decimal(14\u00e22),[Importe]) AS [Importe] FROM T",
         "EXEC P @x OUTPUT",
-        "BEGIN TRANSACTION\nUPDATE T SET A = 1",  // fine
+        "SELECT * FROM T WHERE F = {d '31/01/2024'}",
+        "SELECT {fn UCASE(A)} FROM T",
+        "ALTER TABLE T ADD A int, B int",
+        "WHILE 1 = 1 SELECT 1",
+        "SET DATEFORMAT dmy",
+        "IF EXISTS (SELECT 1 FROM T) ELSE DELETE T",
     };
     for (const char* b : bad) {
         const QString text = QString::fromUtf8(b);
-        if (text.startsWith(QLatin1String("BEGIN")))
-            continue;
         for (Engine e : {kLite, kPg}) {
             SCOPED_TRACE(b);
             try {
