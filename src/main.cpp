@@ -1,8 +1,11 @@
+#include "app/display.h"
 #include "app/mainwindow.h"
+#include "app/plataforma.h"
+#include "platform/ado/connection.h"
+#include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,15 +20,44 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    // The names decide where the configuration and data folders are.
     QApplication::setApplicationName(QStringLiteral("contarios"));
     QApplication::setOrganizationName(QStringLiteral("contarios"));
     QApplication::setApplicationVersion(QStringLiteral(CONTARIOS_VERSION));
+    auto cartel = app::instalaVentanaCartel();
 
+    app::configuraMotor();
     app::MainWindow w;
+
+    // Until the start-up with its login takes over, the program opens the
+    // embedded sample company so that a new user can look around at once.
+    ado::Connection cn;
+    if (ado::engineSettings().engine == sql::Engine::SQLite) {
+        QString why;
+        const QString base = app::nombreBaseEjemplo();
+        if (!app::aseguraBaseEjemplo(&why)) {
+            ui::msgBox(QStringLiteral("No se pudo crear la base de ejemplo: ") + why, ui::Buttons::OK, ui::Icon::Critical);
+        } else {
+            try {
+                cn.Open(app::textoConexion(QStringLiteral("(local)"), base, base, base));
+                w.muestraConexion(QStringLiteral("(local)"), base, QString());
+                app::instalaConsultasCompanion(QStringLiteral("(local)"));
+            } catch (const core::VbError& e) {
+                ui::msgBox(QStringLiteral("No se pudo abrir la base de datos: ") + e.description(), ui::Buttons::OK,
+                           ui::Icon::Critical);
+            }
+        }
+    }
+
     w.show();
     // For smoke runs: close by itself after the given milliseconds.
     const QByteArray quitAfter = qgetenv("CONTARIOS_QUIT_AFTER_MS");
     if (!quitAfter.isEmpty())
         QTimer::singleShot(quitAfter.toInt(), &w, &QWidget::close);
-    return app.exec();
+    const int rc = app.exec();
+    if (cn.State() != 0)
+        cn.Close();
+    app::liberaCartel();
+    vexalon2::releaseGlobals();
+    return rc;
 }

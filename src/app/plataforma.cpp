@@ -1,0 +1,111 @@
+#include "app/plataforma.h"
+
+#include "db/connection_text.h"
+#include "platform/ado/connection.h"
+#include "platform/companion/archivoini.h"
+#include "platform/companion/carpetas.h"
+#include "platform/companion/consultas.h"
+#include "platform/companion/globales.h"
+#include "schema/schema.h"
+
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+const QString kIni = QStringLiteral("ZT417mx.INI");
+const QString kSeccion = QStringLiteral("Plataforma");
+
+QString leeClave(const QString& clave, const QString& porDefecto) {
+    return vexalon2::gArchivoIni().LeeIni(kIni, kSeccion, clave, porDefecto).trimmed();
+}
+
+// "DSN=base; UID=u; PWD=p" -> its three values; other texts pass unchanged.
+struct Odbc {
+    QString dsn, uid, pwd;
+};
+bool leeOdbc(const QString& texto, Odbc* o) {
+    if (!texto.trimmed().startsWith(QStringLiteral("DSN="), Qt::CaseInsensitive))
+        return false;
+    for (const QString& parte : texto.split(QLatin1Char(';'))) {
+        const int igual = parte.indexOf(QLatin1Char('='));
+        if (igual < 0)
+            continue;
+        const QString k = parte.left(igual).trimmed().toUpper();
+        const QString v = parte.mid(igual + 1).trimmed();
+        if (k == QLatin1String("DSN"))
+            o->dsn = v;
+        else if (k == QLatin1String("UID"))
+            o->uid = v;
+        else if (k == QLatin1String("PWD"))
+            o->pwd = v;
+    }
+    return true;
+}
+} // namespace
+
+ado::EngineSettings leeMotor() {
+    ado::EngineSettings s;
+    s.engine = sql::engineFromName(leeClave(QStringLiteral("Motor"), QStringLiteral("sqlite")));
+    s.dataFolder = vexalon2::carpetaDatos();
+    s.postgresPort = leeClave(QStringLiteral("PuertoPostgres"), QStringLiteral("0")).toInt();
+    s.odbcDriver = leeClave(QStringLiteral("DriverOdbc"), QString());
+    return s;
+}
+
+void configuraMotor() { ado::setEngineSettings(leeMotor()); }
+
+QString nombreBaseEjemplo() { return leeClave(QStringLiteral("BaseEjemplo"), QStringLiteral("contalia")); }
+
+bool aseguraBaseEjemplo(QString* why) {
+    try {
+        const QString archivo = ado::sqliteDatabasePath(nombreBaseEjemplo());
+        return schema::ensureSampleDatabase(archivo, why);
+    } catch (const core::VbError& e) {
+        if (why)
+            *why = e.description();
+        return false;
+    }
+}
+
+QString textoConexion(const QString& servidor, const QString& base, const QString& usuario, const QString& clave) {
+    db::ServerLogin login;
+    login.servidor = servidor;
+    login.dbName = base;
+    login.usuario = usuario;
+    login.password = clave;
+    return db::serverConnectionText(login);
+}
+
+void instalaConsultasCompanion(const QString& servidorPrincipal) {
+    vexalon2::setQueryRunner([servidorPrincipal](const QString& conexion, const QString& sql) {
+        vexalon2::ResultadoConsulta r;
+        QString texto = conexion;
+        Odbc o;
+        if (leeOdbc(conexion, &o))
+            texto = textoConexion(servidorPrincipal, o.dsn, o.uid, o.pwd);
+        try {
+            ado::Connection cn;
+            cn.Open(texto);
+            ado::Recordset rs = cn.Execute(sql);
+            if (rs.State() != 0) {
+                for (long i = 0; i < rs.Fields().Count(); ++i)
+                    r.columnas << rs.Fields().Item(i).Name();
+                while (!rs.Eof()) {
+                    QVariantList fila;
+                    for (long i = 0; i < rs.Fields().Count(); ++i)
+                        fila << rs.Fields().Item(i).Value().toVariant();
+                    r.filas.push_back(std::move(fila));
+                    rs.MoveNext();
+                }
+            }
+            cn.Close();
+        } catch (const core::VbError& e) {
+            r.numeroError = e.number() ? e.number() : 1;
+            r.descripcionError = e.description();
+        }
+        return r;
+    });
+}
+
+} // namespace app

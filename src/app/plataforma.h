@@ -1,0 +1,33 @@
+#pragma once
+// What the program sets up before its first connection: which engine runs the
+// statements (a per-machine setting of "ZT417mx.INI"), the embedded sample
+// database, and the companion library's query runner.
+#include "platform/ado/engine_settings.h"
+
+#include <QString>
+
+namespace app {
+
+// The [Plataforma] section of "ZT417mx.INI": Motor (sqlite, postgresql,
+// sqlserver), PuertoPostgres, DriverOdbc. Missing keys keep the defaults
+// (SQLite in the data folder).
+ado::EngineSettings leeMotor();
+// Reads the engine settings and installs them for every connection.
+void configuraMotor();
+
+// The sample company of the embedded engine.
+QString nombreBaseEjemplo();   // [Plataforma] BaseEjemplo, "contalia" by default
+// Creates "<data folder>/<name>.sqlite" with the schema and the sample company
+// when it does not exist. False with a Spanish reason in *why.
+bool aseguraBaseEjemplo(QString* why = nullptr);
+
+// The connection text of the main database as the program builds it (SQL
+// Server form; the engine setting decides what really opens).
+QString textoConexion(const QString& servidor, const QString& base, const QString& usuario, const QString& clave);
+
+// Runs the query viewer's and the report engine's queries on a connection of
+// their own. A report's ODBC text ("DSN=<base>; UID=<u>; PWD=<p>") names no
+// server: the main server given here is used.
+void instalaConsultasCompanion(const QString& servidorPrincipal);
+
+} // namespace app
