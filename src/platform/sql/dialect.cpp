@@ -57,14 +57,21 @@ public:
         index_.clear();
     }
 
-    QSet<QString> dates() {
+    detail::ColumnTraits columns() {
         std::lock_guard lock(mutex_);
-        return dates_;
+        return columns_;
     }
 
     void setDates(QSet<QString> d) {
         std::lock_guard lock(mutex_);
-        dates_ = std::move(d);
+        columns_.dates = std::move(d);
+        order_.clear();
+        index_.clear();
+    }
+
+    void setNotNull(QSet<QString> n) {
+        std::lock_guard lock(mutex_);
+        columns_.notNull = std::move(n);
         order_.clear();
         index_.clear();
     }
@@ -87,7 +94,7 @@ private:
     std::mutex mutex_;
     std::list<Entry> order_;
     QHash<QString, std::list<Entry>::iterator> index_;
-    QSet<QString> dates_;  // translations depend on it: changing it empties the cache
+    detail::ColumnTraits columns_;  // translations depend on it: changing it empties the cache
 };
 
 Cache& cache() {
@@ -109,7 +116,7 @@ std::vector<Unit> translate(const QString& tsql, Engine engine) {
     std::vector<Unit> units;
     if (cache().find(key, &units))
         return units;
-    units = detail::translateBatch(tsql, engine, cache().dates());
+    units = detail::translateBatch(tsql, engine, cache().columns());
     cache().put(key, units);
     return units;
 }
@@ -123,6 +130,13 @@ void setDateColumns(const QStringList& names) {
     for (const QString& n : names)
         d.insert(n.trimmed().toLower());
     cache().setDates(std::move(d));
+}
+
+void setNotNullColumns(const QStringList& names) {
+    QSet<QString> n;
+    for (const QString& name : names)
+        n.insert(name.trimmed().toLower());
+    cache().setNotNull(std::move(n));
 }
 
 QString isoDateTime(const QString& text) {

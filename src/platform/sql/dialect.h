@@ -62,6 +62,14 @@ std::vector<Unit> translate(const QString& tsql, Engine engine);
 // dates (day first). Other literals pass as written. Replaces the former list.
 void setDateColumns(const QStringList& names);
 
+// The names (any case) of columns that are NOT NULL in every table that has
+// them (keys, mostly). PostgreSQL sorts NULL last where the server sorts it
+// first, so ORDER BY items there carry NULLS FIRST / NULLS LAST, which keeps
+// the engine from walking an ordinary index in order; items that are one of
+// these columns need no such words. (An index declared with NULLS FIRST
+// serves both directions of any column.) Replaces the former list.
+void setNotNullColumns(const QStringList& names);
+
 // A date or date-time text as the server reads it for a date column (day
 // first: dd/mm/yy[yy] [hh:mm[:ss]], also ISO yyyy-mm-dd[ hh:mm:ss] and
 // yyyymmdd; an empty text is 1900-01-01) in the ISO form dates are stored

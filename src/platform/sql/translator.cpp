@@ -67,6 +67,7 @@ struct Query {
     int orderOut = -1;      // where ORDER BY stands in the output
     int orderItemStart = -1;
     bool orderItemDesc = false;
+    QString orderItemName;  // the item when it is one column name, in lower case
     bool deleteFromAdded = false;
     bool sawFrom = false;
     QStringList aliasFolded;  // output names of the outer select list, folded
@@ -145,8 +146,8 @@ QString rtrimmed(QStringView v) {
 
 class Translator {
 public:
-    Translator(const QString& text, Engine engine, const QSet<QString>& dateColumns)
-        : s_(text), eng_(engine), pg_(engine == Engine::PostgreSQL), dates_(dateColumns) {}
+    Translator(const QString& text, Engine engine, const ColumnTraits& columns)
+        : s_(text), eng_(engine), pg_(engine == Engine::PostgreSQL), dates_(columns.dates), notNull_(columns.notNull) {}
 
     std::vector<Unit> run();
 
@@ -232,6 +233,7 @@ private:
     Engine eng_;
     bool pg_;
     const QSet<QString>& dates_;
+    const QSet<QString>& notNull_;
     std::vector<Token> t_;
     std::vector<int> match_;
     int aliasSeq_ = 0;
@@ -1015,9 +1017,11 @@ void Translator::finishOrderItem(Query& q, QString& out) {
     if (!q.inOrder)
         return;
     // The server sorts NULL as the lowest value; PostgreSQL as the highest.
-    if (pg_)
+    // A column that is never NULL needs no word, and keeps its index order.
+    if (pg_ && !(q.orderItemName.size() && notNull_.contains(q.orderItemName)))
         out.append(q.orderItemDesc ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
     q.orderItemDesc = false;
+    q.orderItemName.clear();
 }
 
 void Translator::finishSelectItem(Level& L, int k, Query& q, QString& out) {
@@ -1346,6 +1350,11 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
         }
         if (leadGap)
             gap(L, k, out);
+        if (pg_ && q && q->inOrder && k == q->orderItemStart && t_[it.last].kind != Kind::Op) {
+            const Item* after = next(k + 1);
+            if (!after || after->kind == IK::Comma || (after->kind == IK::Word && (after->id == kw::Asc || after->id == kw::Desc)))
+                q->orderItemName = lex::identifier(s_, t_[it.last]).toLower();
+        }
         if (pg_ && q && q->outer) {
             const Item* pv = k > 0 ? &L.items[k - 1] : nullptr;
             const bool afterAs = pv && pv->kind == IK::Word && pv->id == kw::As;
@@ -2316,10 +2325,10 @@ QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int 
 
 } // namespace
 
-std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const QSet<QString>& dateColumns) {
+std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const ColumnTraits& columns) {
     const QString engineLabel = engine == Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
     try {
-        Translator tr(tsql, engine, dateColumns);
+        Translator tr(tsql, engine, columns);
         return tr.run();
     } catch (const Unsupported& u) {
         throw TranslationError(QStringLiteral("Construcción SQL no soportada en %1: %2").arg(engineLabel, u.construct));

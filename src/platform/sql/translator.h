@@ -6,8 +6,13 @@
 
 namespace sql::detail {
 
-// dateColumns: the names (lower case) of the columns that hold dates.
-std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const QSet<QString>& dateColumns);
+// What the translation knows of the schema, by column name in lower case.
+struct ColumnTraits {
+    QSet<QString> dates;    // hold dates
+    QSet<QString> notNull;  // never NULL, in every table that has them
+};
+
+std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const ColumnTraits& columns);
 
 // Names of the helper functions and operators the translation emits and
 // installSemantics() provides on each engine.

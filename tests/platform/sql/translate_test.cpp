@@ -254,7 +254,16 @@ TEST(Translate, NullsSortAsTheServerSortsThem) {
          "SELECT a AS \"A\", b AS \"B\" FROM t ORDER BY \"A\" NULLS FIRST, \"B\" DESC NULLS LAST, 1 ASC NULLS FIRST"},
         {"SELECT A AS X FROM T Order by A", "SELECT A AS X FROM T Order by A",
          "SELECT a AS \"X\" FROM t Order by a NULLS FIRST"},
+        {"SELECT A FROM T WHERE B IN (SELECT TOP 3 B FROM U ORDER BY C) ORDER BY ROW_NUMBER() OVER (ORDER BY D DESC)",
+         "SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY C LIMIT 3) ORDER BY ROW_NUMBER() OVER (ORDER BY D DESC)",
+         "SELECT a AS \"A\" FROM t WHERE b IN (SELECT b FROM u ORDER BY c NULLS FIRST LIMIT 3) ORDER BY row_number() OVER "
+         "(ORDER BY d DESC NULLS LAST) NULLS FIRST"},
     });
+    // Columns that are never NULL keep the plain ordering (and their index).
+    sql::setNotNullColumns({QStringLiteral("id")});
+    EXPECT_EQ(one(QStringLiteral("SELECT A FROM T ORDER BY Id, A DESC, t.ID DESC"), kPg).toStdString(),
+              "SELECT a AS \"A\" FROM t ORDER BY id, \"A\" DESC NULLS LAST, t.id DESC");
+    sql::setNotNullColumns({});
 }
 
 TEST(Translate, BatchesSplitWhereAStatementEnds) {
