@@ -115,6 +115,7 @@ Recordset Command::Execute(long* recordsAffected, const std::vector<vb::Value>& 
 
     ProcedureArgs args;
     const auto& list = c.parameters.list_;
+    args.values.reserve(std::max(list.size(), values.size()));
     for (size_t i = 0; i < list.size(); ++i) {
         const detail::ParameterData& p = *list[i].d_;
         if (p.direction == adParamReturnValue || p.direction == adParamOutput) continue;

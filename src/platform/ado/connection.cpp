@@ -221,23 +221,31 @@ void ConnectionData::requireOpen(long closedError) const {
     if (state != adStateOpen || !backend) raise(closedError, ConnectionSource);
 }
 
-const std::vector<sql::Unit>& ConnectionData::translate(const QString& tsql) {
+ConnectionData::Units ConnectionData::translate(const QString& tsql) {
     auto it = translations.find(tsql);
-    if (it == translations.end()) {
-        if (translations.size() >= TranslationLimit) {
-            // Keep the more recently used half: texts with literals rarely repeat.
-            std::vector<quint64> uses;
-            for (const Translation& t : translations) uses.push_back(t.lastUse);
-            std::nth_element(uses.begin(), uses.begin() + long(uses.size() / 2), uses.end());
-            const quint64 cut = uses[uses.size() / 2];
-            translations.removeIf([cut](const auto& e) { return e.value().lastUse < cut; });
-        }
-        Translation t;
-        t.units = sql::translate(tsql, target.engine);
-        it = translations.insert(tsql, std::move(t));
+    if (it != translations.end()) {
+        it->lastUse = ++useClock;
+        return it->units;
     }
-    it->lastUse = ++useClock;
-    return it->units;
+    Units units = std::make_shared<const std::vector<sql::Unit>>(sql::translate(tsql, target.engine));
+    // Texts with their values written in seldom come twice: keep a translation
+    // only from its second use on.
+    const size_t h = qHash(tsql);
+    if (!seenOnce.contains(h)) {
+        if (seenOnce.size() >= 4 * TranslationLimit) seenOnce.clear();
+        seenOnce.insert(h);
+        return units;
+    }
+    if (translations.size() >= TranslationLimit) {
+        // Keep the more recently used half.
+        std::vector<quint64> uses;
+        for (const Translation& t : translations) uses.push_back(t.lastUse);
+        std::nth_element(uses.begin(), uses.begin() + long(uses.size() / 2), uses.end());
+        const quint64 cut = uses[uses.size() / 2];
+        translations.removeIf([cut](const auto& e) { return e.value().lastUse < cut; });
+    }
+    translations.insert(tsql, Translation{units, ++useClock});
+    return units;
 }
 
 const TableMeta& ConnectionData::table(const QString& name) {
@@ -258,9 +266,9 @@ RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVar
     b.params = &params;
     b.wantRows = wantRows;
     try {
-        const std::vector<sql::Unit>* units;
+        ConnectionData::Units units;
         try {
-            units = &c.translate(tsql);
+            units = c.translate(tsql);
         } catch (const core::VbError& e) {
             // What the dialect cannot translate, the server could not parse.
             throw serverError(e.number() == native::Syntax ? native::Syntax : 50000, e.description(),

@@ -7,6 +7,7 @@
 #include "platform/ado/rowset.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -29,17 +30,20 @@ struct ConnectionData : std::enable_shared_from_this<ConnectionData> {
     std::unique_ptr<Backend> backend;
     int tranCount = 0;
 
+    using Units = std::shared_ptr<const std::vector<sql::Unit>>;
     struct Translation {
-        std::vector<sql::Unit> units;
+        Units units;
         quint64 lastUse = 0;
     };
     QHash<QString, Translation> translations;
+    QSet<size_t> seenOnce;   // texts translated once: cached when they come again
     quint64 useClock = 0;
     QHash<QString, TableMeta> tables;   // by lower-case name
 
     // Raises 3704 when closed.
     void requireOpen(long closedError = aderr::ObjectClosed) const;
-    const std::vector<sql::Unit>& translate(const QString& tsql);
+    // Held by the caller: a procedure run meanwhile may translate and evict.
+    Units translate(const QString& tsql);
     const TableMeta& table(const QString& name);
     Connection handle() { return Connection(shared_from_this()); }
 };

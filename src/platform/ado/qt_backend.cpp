@@ -392,29 +392,30 @@ private:
             for (TableColumn& col : m.columns) col.type = columnType(col.declared, lengths.value(col.name.toLower()));
         }
         if (m.isView) {
-            // A view over one table is written through to that table's key.
             Rowset base;
             execute(QStringLiteral("SELECT DISTINCT table_name FROM information_schema.view_table_usage "
                                    "WHERE view_name = ?"),
                     {m.name}, Fetch::All, &base);
-            if (base.rowCount() == 1) {
-                const TableMeta t = postgresTable(base.text(base.row(0)[0]));
-                // Same-named columns of a view over one table read as the table's.
+            for (size_t b = 0; b < base.rowCount(); ++b) {
+                const TableMeta t = postgresTable(base.text(base.row(b)[0]));
+                // A view column named and typed as a column of one of its tables reads as that column.
                 for (TableColumn& c : m.columns)
                     for (const TableColumn& bc : t.columns)
-                        if (bc.name == c.name && bc.declared == c.declared) c.type = bc.type;
-                bool all = !t.key.isEmpty();
-                for (const QString& k : t.key) {
-                    bool found = false;
-                    for (TableColumn& c : m.columns)
-                        if (c.name.compare(k, Qt::CaseInsensitive) == 0) {
-                            c.key = found = true;
-                            for (const TableColumn& bc : t.columns)
-                                if (bc.name == k) c.autoIncrement = bc.autoIncrement;
+                        if (bc.name == c.name && bc.declared == c.declared) {
+                            c.type = bc.type;
+                            if (base.rowCount() == 1) c.autoIncrement = bc.autoIncrement;
                         }
-                    all = all && found;
+                // A view over one table is written through to that table's key.
+                if (base.rowCount() == 1) {
+                    bool all = !t.key.isEmpty();
+                    for (const QString& k : t.key) {
+                        bool found = false;
+                        for (TableColumn& c : m.columns)
+                            if (c.name.compare(k, Qt::CaseInsensitive) == 0) c.key = found = true;
+                        all = all && found;
+                    }
+                    if (all) m.key = t.key;
                 }
-                if (all) m.key = t.key;
             }
         }
         return m;

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -74,6 +75,7 @@ public:
     void close() override {
         for (auto it = cache_.begin(); it != cache_.end(); ++it) sqlite3_finalize(it->st);
         cache_.clear();
+        seenOnce_.clear();
         db_ = nullptr;
         if (!name_.isEmpty()) {
             {
@@ -102,10 +104,26 @@ public:
                 return executeMany(sql, params, fetch, rows);
             }
             if (!st) return {};
-            if (cache_.size() >= CacheLimit) evict();
             Stmt s;
             s.st = st;
             s.dml = leadingKeywordIsDml(sqlite3_sql(st));
+            // A text with its values written in is seldom run twice: it is
+            // kept prepared only from its second run on.
+            const size_t h = qHash(sql);
+            if (!seenOnce_.contains(h)) {
+                if (seenOnce_.size() >= 4 * CacheLimit) seenOnce_.clear();
+                seenOnce_.insert(h);
+                size_t next = 0;
+                try {
+                    const ExecResult r = run(s, params, next, fetch, rows);
+                    sqlite3_finalize(st);
+                    return r;
+                } catch (...) {
+                    sqlite3_finalize(st);
+                    throw;
+                }
+            }
+            if (cache_.size() >= CacheLimit) evict();
             it = cache_.insert(sql, s);
         }
         it->lastUse = ++useClock_;
@@ -369,6 +387,7 @@ private:
     QString name_;
     sqlite3* db_ = nullptr;
     QHash<QString, Stmt> cache_;
+    QSet<size_t> seenOnce_;
     quint64 useClock_ = 0;
 };
 

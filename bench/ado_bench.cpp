@@ -1,0 +1,178 @@
+// Inserting and reading 100,000 rows through the data-access objects, next to
+// the same insert done directly with SQLite's own interface, in a SQLite file
+// of a temporary folder. Each figure is rows per second.
+#include "platform/ado/command.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/engine_settings.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Rows = 100000;
+const char* const Ddl =
+    "CREATE TABLE lineas (id INTEGER PRIMARY KEY, codigo TEXT NOT NULL, descripcion TEXT, cantidad INTEGER, costo REAL)";
+
+QString code(int i) { return QStringLiteral("%1").arg(i, 25, 10, QLatin1Char(' ')); }
+
+// A fresh database for one round, with the table created.
+struct Database {
+    QTemporaryDir dir;
+    QString name = QStringLiteral("bench");
+    Database() {
+        ado::EngineSettings s;
+        s.dataFolder = dir.path();
+        ado::setEngineSettings(s);
+        ado::createSqliteDatabase(name);
+    }
+    QString path() const { return ado::sqliteDatabasePath(name); }
+    QString text() const {
+        return QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =%1;UId=%1;Pwd=%1;Connect Timeout=5;").arg(name);
+    }
+    ado::Connection open() const {
+        ado::Connection cn;
+        cn.Open(text());
+        QSqlQuery(cn.database()).exec(QString::fromLatin1(Ddl));
+        return cn;
+    }
+};
+
+void rate(benchmark::State& state) {
+    state.counters["rows_per_second"] =
+        benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void RawSqliteInsert(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database db;
+        sqlite3* h = nullptr;
+        sqlite3_open(db.path().toUtf8().constData(), &h);
+        sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, Ddl, nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES (?, ?, ?, ?)", -1, &st,
+                           nullptr);
+        for (int i = 0; i < Rows; ++i) {
+            const QByteArray c = code(i).toUtf8();
+            const QByteArray d = QStringLiteral("Articulo %1").arg(i).toUtf8();
+            sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 3, i % 100);
+            sqlite3_bind_double(st, 4, i * 0.25);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_close(h);
+        state.ResumeTiming();
+    }
+    rate(state);
+}
+
+// The command with parameters: one text, prepared once.
+void AdoCommandInsert(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database db;
+        ado::Connection cn = db.open();
+        state.ResumeTiming();
+        ado::Command cmd;
+        cmd.setActiveConnection(cn);
+        cmd.setCommandText(QStringLiteral("INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES (?, ?, ?, ?)"));
+        cn.BeginTrans();
+        std::vector<vb::Value> values(4);
+        for (int i = 0; i < Rows; ++i) {
+            values[0] = code(i);
+            values[1] = QStringLiteral("Articulo %1").arg(i);
+            values[2] = i % 100;
+            values[3] = i * 0.25;
+            cmd.Execute(nullptr, values, ado::adExecuteNoRecords);
+        }
+        cn.CommitTrans();
+        state.PauseTiming();
+        cn.Close();
+        state.ResumeTiming();
+    }
+    rate(state);
+}
+
+// The program's own way: every statement a text with its values written in.
+void AdoExecuteTexts(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database db;
+        ado::Connection cn = db.open();
+        state.ResumeTiming();
+        cn.BeginTrans();
+        for (int i = 0; i < Rows; ++i)
+            cn.Execute(QStringLiteral("INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES ('%1', "
+                                      "'Articulo %2', %3, %4)")
+                           .arg(code(i))
+                           .arg(i)
+                           .arg(i % 100)
+                           .arg(i * 0.25),
+                       nullptr, ado::adExecuteNoRecords);
+        cn.CommitTrans();
+        state.PauseTiming();
+        cn.Close();
+        state.ResumeTiming();
+    }
+    rate(state);
+}
+
+// Opening a 100,000-row recordset and reading every field of every row by name.
+void AdoOpenAndRead(benchmark::State& state) {
+    Database db;
+    ado::Connection cn = db.open();
+    {
+        ado::Command cmd;
+        cmd.setActiveConnection(cn);
+        cmd.setCommandText(QStringLiteral("INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES (?, ?, ?, ?)"));
+        cn.BeginTrans();
+        for (int i = 0; i < Rows; ++i)
+            cmd.Execute(nullptr, {code(i), QStringLiteral("Articulo %1").arg(i), i % 100, i * 0.25}, ado::adExecuteNoRecords);
+        cn.CommitTrans();
+    }
+    for (auto _ : state) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM lineas"), cn);
+        double total = 0;
+        qsizetype chars = 0;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            chars += rs[QStringLiteral("Codigo")].Value().toString().size();
+            chars += rs[QStringLiteral("Descripcion")].Value().toString().size();
+            total += rs[QStringLiteral("Cantidad")].Value().toDouble() + rs[QStringLiteral("Costo")].Value().toDouble();
+        }
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(chars);
+        rs.Close();
+    }
+    rate(state);
+    cn.Close();
+}
+
+} // namespace
+
+BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AdoCommandInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AdoExecuteTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AdoOpenAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);   // the SQL drivers are plug-ins
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
