@@ -39,8 +39,9 @@ struct Unit {
     std::vector<Unit> then;
     std::vector<Unit> otherwise;
     QString procedure;               // without owner prefix or brackets
-    QVariantList args;               // literal values: numbers, texts, NULL (invalid QVariant)
-    QStringList argNames;            // same length as args; empty text for positional ones
+    QVariantList args;               // literal values: qlonglong, double, QString, NULL (invalid QVariant)
+    QStringList argNames;            // same length as args; empty text for positional ones,
+                                     // the name without its @ for @name = value
 };
 
 // A statement that cannot be translated. Number 102 ("Incorrect syntax near")
@@ -53,6 +54,19 @@ public:
 
 // Translates one batch. On SqlServer the text passes unchanged as one
 // Statement unit. Throws TranslationError; never returns half a translation.
+//
+// Statements end at ";" or where a statement keyword follows a complete
+// statement (so one per line works, and a line break inside a statement does
+// not split it). Within them: table hints dropped; TOP n / TOP (n) / TOP n
+// PERCENT as LIMIT at their own level (sub-selects too); ISNULL, GETDATE,
+// CONVERT/CAST (money, decimal, int, float, char types with date styles,
+// datetime), LEN, SUBSTRING, CHARINDEX, STR, LEFT, RIGHT, SPACE, ROUND, YEAR,
+// MONTH, DAY; + on texts; N'…'; [names] and "names"; db.dbo. prefixes;
+// DELETE t WHERE; INSERT t …; INSERT … (SELECT …); ODBC {d '…'} / {ts '…'};
+// ALTER TABLE t ADD column type; SET NOCOUNT and like options dropped.
+// On PostgreSQL names are folded to lower case (quoted where needed), the
+// statement's own output names keep the case they are written in, LIKE
+// becomes an operator of ours and ORDER BY items say where NULL goes.
 std::vector<Unit> translate(const QString& tsql, Engine engine);
 
 // The names (any case) of the columns the schema declares as dates. A text
