@@ -32,8 +32,10 @@ function(contarios_tests name)
   add_executable(${name} ${_srcs})
   target_compile_options(${name} PRIVATE ${CONTARIOS_WARNINGS})
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS})
+  # Tests of one program share their fixture databases (same names on the
+  # test PostgreSQL server), so they take turns; programs run side by side.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RESOURCE_LOCK ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()
