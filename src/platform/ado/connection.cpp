@@ -330,8 +330,12 @@ const QString Source = QStringLiteral("ADODB.Connection");
     detail::fail(c, f);
 }
 
-// Values in an ODBC connection text go between braces, '}' doubled.
+// A value in an ODBC connection text: between braces ('}' doubled) when it
+// holds what would end or split it, as is otherwise.
 QString odbcValue(const QString& v) {
+    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')) &&
+        !v.contains(QLatin1Char('=')) && v.trimmed() == v)
+        return v;
     QString s = v;
     s.replace(QLatin1Char('}'), QLatin1String("}}"));
     return QLatin1Char('{') + s + QLatin1Char('}');

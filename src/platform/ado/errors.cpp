@@ -222,9 +222,8 @@ ProviderFailure fromOdbc(const QString& state, long nativeError, const QString& 
     static const QString src = QStringLiteral("SQL Server");
     if (state.startsWith(QLatin1String("08")))
         return lostLink(message, src);
-    ProviderFailure f;
-    f.errors.emplace_back(resultCodeFor(nativeError), nativeError, state.isEmpty() ? sqlStateFor(nativeError) : state,
-                          message, src);
+    ProviderFailure f = serverError(nativeError, message, src);
+    if (!state.isEmpty()) f.errors.front() = Error(f.first().Number(), nativeError, state, message, src);
     return f;
 }
 

@@ -264,14 +264,13 @@ private:
             if (!alive()) return lostLink(msg, source());
             return serverError(50000, msg, source());
         }
+        // The driver gives the server's own numbers; a link that no longer
+        // answers is a lost one whatever number came with it.
         static const QRegularExpression number(QStringLiteral("-?\\d+"));
         const auto m = number.match(code);
-        long nativeNo = m.hasMatch() ? m.captured().toLong() : 50000;
-        QString state;
-        static const QRegularExpression stateRe(QStringLiteral("\\b([0-9A-Z]{5})\\b"));
-        if (const auto s = stateRe.match(e.text()); s.hasMatch()) state = s.captured(1);
-        if (state.isEmpty() && !alive()) return lostLink(msg, source());
-        return fromOdbc(state, nativeNo, msg);
+        const long nativeNo = m.hasMatch() ? m.captured().toLong() : 50000;
+        if (!alive()) return lostLink(msg, source());
+        return fromOdbc(QString(), nativeNo, msg);
     }
 
     bool alive() {

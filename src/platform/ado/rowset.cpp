@@ -133,7 +133,7 @@ TypeInfo typeFromDeclared(const QString& declared) {
 
 bool parseIsoDate(const char* s, size_t len, double* serial) {
     // yyyy-MM-dd[( |T)HH:mm[:ss[.f…]]]
-    if (len < 10 || len > 26 || s[4] != '-' || s[7] != '-') return false;
+    if (len < 10 || len > 29 || s[4] != '-' || s[7] != '-') return false;
     int y, mo, dd, h = 0, mi = 0, se = 0, ms = 0;
     if (!number(s, 0, 4, &y) || !number(s, 5, 2, &mo) || !number(s, 8, 2, &dd)) return false;
     if (len > 10) {
@@ -161,9 +161,15 @@ bool parseIsoDate(const char* s, size_t len, double* serial) {
 }
 
 QString isoDateText(const vb::Date& d) {
+    // The form the dialect gives date literals, so stored dates compare as texts.
     const QDateTime dt = d.toDateTime();
-    return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                        : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString s = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (const int ms = dt.time().msec()) {
+        QString frac = QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
+        while (frac.endsWith(QLatin1Char('0'))) frac.chop(1);
+        s += QLatin1Char('.') + frac;
+    }
+    return s;
 }
 
 QVariant toParameter(const vb::Value& v) {
