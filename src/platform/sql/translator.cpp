@@ -111,6 +111,11 @@ bool plainPgIdentifier(const QString& s) {
     return !reservedHere.contains(s);
 }
 
+// The server's clock to the second, local time, as dates are kept.
+QString localNow(bool pg) {
+    return pg ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now','localtime')");
+}
+
 QString quoteIdent(QStringView id) {
     QString out;
     out.reserve(id.size() + 2);
@@ -185,6 +190,7 @@ private:
     bool dateColumn(const Item& it) const;
     QString alterTable(int b, int e);
     void buildItems(Level& L) const;
+    void copyGap(int from, int to, QString& out) const;
     void gap(const Level& L, int k, QString& out) const;
     void trailingGap(const Level& L, QString& out) const;
     void walk(Level& L, int from, int to, QString& out, Query* q);
@@ -877,7 +883,6 @@ void Translator::buildItems(Level& L) const {
                 it.id = id;
                 break;
             }
-            const int nx = i + 1 < L.e ? i + 1 : i;
             const bool callLike = (id == kw::Left || id == kw::Right || id == kw::Convert)
                 && sig(i + 1, L.e) < L.e && t_[sig(i + 1, L.e)].kind == Kind::LParen;
             if (tk.kind == Kind::Word && kw::reserved(id) && !callLike) {
@@ -910,7 +915,6 @@ void Translator::buildItems(Level& L) const {
                 }
                 break;
             }
-            (void)nx;
             it.last = j;
             break;
         }
@@ -923,9 +927,8 @@ void Translator::buildItems(Level& L) const {
     }
 }
 
-void Translator::gap(const Level& L, int k, QString& out) const {
-    const int from = k == 0 ? L.b : L.items[k - 1].last + 1;
-    for (int i = from; i < L.items[k].first; ++i) {
+void Translator::copyGap(int from, int to, QString& out) const {
+    for (int i = from; i < to; ++i) {
         if (t_[i].kind == Kind::Comment && !pg_ && tx(i).startsWith(u"/*") && tx(i).mid(2).contains(u"/*"))
             out.append(u' ');  // SQLite does not nest comments
         else
@@ -933,14 +936,12 @@ void Translator::gap(const Level& L, int k, QString& out) const {
     }
 }
 
+void Translator::gap(const Level& L, int k, QString& out) const {
+    copyGap(k == 0 ? L.b : L.items[k - 1].last + 1, L.items[k].first, out);
+}
+
 void Translator::trailingGap(const Level& L, QString& out) const {
-    const int from = L.items.empty() ? L.b : L.items.back().last + 1;
-    for (int i = from; i < L.e; ++i) {
-        if (t_[i].kind == Kind::Comment && !pg_ && tx(i).startsWith(u"/*") && tx(i).mid(2).contains(u"/*"))
-            out.append(u' ');
-        else
-            out.append(tx(i));
-    }
+    copyGap(L.items.empty() ? L.b : L.items.back().last + 1, L.e, out);
 }
 
 QString Translator::level(int b, int e, Query* q, const std::vector<bool>* dateArgs) {
@@ -1231,18 +1232,8 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
                 // comparison but looser than +, so the parentheses keep it whole.
                 gap(L, p, out);
                 out.append(u'(');
-                Level& LL = L;
-                int kk = p;
-                QString pat;
-                while (kk < pe) {
-                    const int end = expression(LL, kk, pe, pat, nullptr, kk != p);
-                    if (end > kk) {
-                        kk = end;
-                        continue;
-                    }
-                    kk = emitOne(LL, kk, pe, pat, nullptr, kk != p);
-                }
-                out.append(pat).append(u')');
+                expression(L, p, pe, out, nullptr, false);
+                out.append(u')');
                 return pe;
             }
             break;
@@ -1333,6 +1324,12 @@ int Translator::emitOne(Level& L, int k, int to, QString& out, Query* q, bool le
         return k + 1;
     }
     case IK::Name: {
+        if (it.first == it.last && tx(it.first).compare(u"CURRENT_TIMESTAMP", Qt::CaseInsensitive) == 0) {
+            if (leadGap)
+                gap(L, k, out);
+            out.append(localNow(pg_));
+            return k + 1;
+        }
         const Item* nx = next(k + 1);
         if (nx && nx->kind == IK::Paren) {
             if (hintGroup(nx->first)) {
@@ -2044,8 +2041,7 @@ int Translator::emitCall(Level& L, int k, QString& out) {
         break;
     case kw::Getdate:
         need(0, 0);
-        // Local time to the second, as the program shows and stores it.
-        out.append(pg_ ? QStringLiteral("LOCALTIMESTAMP(0)") : QStringLiteral("datetime('now','localtime')"));
+        out.append(localNow(pg_));
         break;
     case kw::Len:
         need(1, 1);
