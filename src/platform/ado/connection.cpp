@@ -54,7 +54,18 @@ void commitTran(ConnectionData& c, bool fromText) {
                               QStringLiteral("Servidor"));
         raise(hr::NoTransaction, ConnectionSource);
     }
-    if (--c.tranCount == 0) c.backend->commit();
+    if (--c.tranCount > 0) return;
+    try {
+        c.backend->commit();
+    } catch (const ProviderFailure&) {
+        // A commit the engine refused (a lock it could not get in time) would
+        // leave the transaction open with nobody to end it: undo it.
+        try {
+            c.backend->rollback();
+        } catch (const ProviderFailure&) {
+        }
+        throw;
+    }
 }
 
 void rollbackTran(ConnectionData& c, bool fromText) {
@@ -171,9 +182,8 @@ void runUnits(ConnectionData& c, const std::vector<sql::Unit>& units, Batch& b) 
 
 // Result columns read from a table take the table's own column type, which
 // knows what the result does not say (the length of a text column the
-// schema bounds with a check, a domain).
-// Drivers that do not say where a column comes from leave the table of a
-// single-table query to its text.
+// schema bounds with a check, a domain). Drivers that do not say where a
+// column comes from leave the table of a single-table query to its text.
 void refine(ConnectionData& c, Rowset& rows, const QString& source) {
     bool origins = false;
     for (const ColumnInfo& col : rows.columns) origins = origins || !col.baseTable.isEmpty();

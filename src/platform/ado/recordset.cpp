@@ -323,18 +323,31 @@ void leaveRow(RecordsetData& d) {
 
 // --- Field ----------------------------------------------------------------------
 
-QString Field::Name() const { return d_->rows.columns[size_t(index_)].name; }
+namespace {
+
+// A field kept past a Close, or past reopening over other columns, has no column.
+const ColumnInfo& columnOf(const RecordsetData& d, int index) {
+    requireOpen(d);
+    if (index < 0 || size_t(index) >= d.rows.columnCount()) raise(aderr::ItemNotFound, RsSource);
+    return d.rows.columns[size_t(index)];
+}
+
+} // namespace
+
+QString Field::Name() const { return columnOf(*d_, index_).name; }
 
 vb::Value Field::Value() const {
+    const ColumnInfo& col = columnOf(*d_, index_);
     requireCurrent(*d_);
-    return d_->rows.value(currentCell(*d_, index_), d_->rows.columns[size_t(index_)]);
+    return d_->rows.value(currentCell(*d_, index_), col);
 }
 
 void Field::setValue(const vb::Value& value) {
     RecordsetData& d = *d_;
+    const ColumnInfo& col = columnOf(d, index_);
     requireCurrent(d);
     requireUpdatable(d);
-    const Cell cell = d.rows.fromValue(value, d.rows.columns[size_t(index_)]);
+    const Cell cell = d.rows.fromValue(value, col);
     if (d.editMode == adEditNone) {
         const Cell* row = d.rows.row(size_t(d.pos));
         d.edit.assign(row, row + d.rows.columnCount());
@@ -346,17 +359,19 @@ void Field::setValue(const vb::Value& value) {
 }
 
 vb::Value Field::OriginalValue() const {
+    const ColumnInfo& col = columnOf(*d_, index_);
     requireCurrent(*d_);
     if (d_->editMode == adEditAdd) return vb::Value::null();
-    return d_->rows.value(d_->rows.row(size_t(d_->pos))[index_], d_->rows.columns[size_t(index_)]);
+    return d_->rows.value(d_->rows.row(size_t(d_->pos))[index_], col);
 }
 
-long Field::Type() const { return d_->rows.columns[size_t(index_)].type.type; }
-long Field::DefinedSize() const { return d_->rows.columns[size_t(index_)].type.definedSize; }
-int Field::Precision() const { return d_->rows.columns[size_t(index_)].type.precision; }
-int Field::NumericScale() const { return d_->rows.columns[size_t(index_)].type.scale; }
+long Field::Type() const { return columnOf(*d_, index_).type.type; }
+long Field::DefinedSize() const { return columnOf(*d_, index_).type.definedSize; }
+int Field::Precision() const { return columnOf(*d_, index_).type.precision; }
+int Field::NumericScale() const { return columnOf(*d_, index_).type.scale; }
 
 long Field::ActualSize() const {
+    columnOf(*d_, index_);
     requireCurrent(*d_);
     const Cell& c = currentCell(*d_, index_);
     if (c.tag == Cell::Null) return 0;
@@ -367,7 +382,10 @@ long Field::ActualSize() const {
 
 // --- Fields ---------------------------------------------------------------------
 
-long Fields::Count() const { return long(d_->rows.columnCount()); }
+long Fields::Count() const {
+    requireOpen(*d_);
+    return long(d_->rows.columnCount());
+}
 
 Field Fields::Item(long index) const {
     if (index < 0 || index >= Count()) raise(aderr::ItemNotFound, RsSource);
@@ -375,6 +393,7 @@ Field Fields::Item(long index) const {
 }
 
 Field Fields::Item(const QString& name) const {
+    requireOpen(*d_);
     const int i = findField(*d_, name);
     if (i < 0) raise(aderr::ItemNotFound, RsSource);
     return Field(d_, i);
@@ -461,7 +480,8 @@ long Recordset::AbsolutePosition() const {
     const RecordsetData& d = *d_;
     requireOpen(d);
     if (d.editMode == adEditAdd) return adPosUnknown;
-    if (atBof(d)) return count(d) == 0 ? adPosEOF : adPosBOF;
+    if (count(d) == 0) return adPosUnknown;
+    if (atBof(d)) return adPosBOF;
     if (atEof(d)) return adPosEOF;
     return d.pos + 1;
 }

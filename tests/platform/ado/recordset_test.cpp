@@ -47,6 +47,7 @@ TEST_P(RecordsetTest, NavigatesAndReportsPositions) {
     EXPECT_TRUE(empty.Bof());
     EXPECT_TRUE(empty.Eof());
     EXPECT_EQ(empty.RecordCount(), 0);
+    EXPECT_EQ(empty.AbsolutePosition(), adPosUnknown);
     expectError(aderr::NoCurrentRecord, [&] { empty.MoveFirst(); });
     expectError(aderr::ObjectOpen, [&] { empty.Open(QStringLiteral("SELECT 1"), cn_); });
 }
