@@ -137,6 +137,7 @@ void runUnit(ConnectionData& c, const sql::Unit& u, Batch& b) {
     using K = sql::Unit::Kind;
     switch (u.kind) {
     case K::Statement: {
+        if (QStringView(u.text).trimmed().isEmpty()) break;   // nothing left for this engine to do
         Rowset rows;
         const bool want = b.wantRows && !b.out.rows;
         const ExecResult r = c.backend->execute(u.text, *b.params, want ? Fetch::All : Fetch::None, want ? &rows : nullptr);

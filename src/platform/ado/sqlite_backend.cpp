@@ -241,7 +241,14 @@ private:
     void bind(sqlite3_stmt* st, const std::vector<QVariant>& params, size_t& next) {
         const int count = sqlite3_bind_parameter_count(st);
         for (int i = 1; i <= count; ++i) {
-            const QVariant v = next < params.size() ? params[next] : QVariant();
+            if (next >= params.size()) {
+                ProviderFailure f;
+                f.errors.emplace_back(static_cast<long>(0x80040E10), 0, QStringLiteral("07002"),
+                                      QStringLiteral("No se especificó valor para algunos de los parámetros requeridos."),
+                                      QStringLiteral("SQLite"));
+                throw f;
+            }
+            const QVariant& v = params[next];
             ++next;
             int rc = SQLITE_OK;
             if (!v.isValid() || v.isNull()) {
