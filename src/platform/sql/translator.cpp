@@ -1028,18 +1028,15 @@ void Translator::finishOrderItem(Query& q, QString& out) {
 void Translator::finishSelectItem(Level& L, int k, Query& q, QString& out) {
     if (!q.inSelectList)
         return;
-    // A bare column keeps the name as written, as the server reports it;
-    // PostgreSQL would report it folded to lower case.
-    if (pg_ && q.outer && !q.afterSetOp && q.selItemStart >= 0 && q.selItemStart + 1 == k
-        && L.items[q.selItemStart].kind == IK::Name) {
-        const Item& nm = L.items[q.selItemStart];
-        int lastTok = nm.last;
-        if (!(t_[lastTok].kind == Kind::Op)) {
-            const QString exact = lex::identifier(s_, t_[lastTok]);
-            out.append(QStringLiteral(" AS ")).append(quoteIdent(exact));
-            q.aliasFolded.append(exact.toLower());
-            q.aliasExact.append(exact);
-        }
+    // A bare column is reported by the name written in the statement, as the
+    // server reports it (SQLite would give the declared name, PostgreSQL the
+    // name folded to lower case).
+    if (q.outer && !q.afterSetOp && q.selItemStart >= 0 && q.selItemStart + 1 == k
+        && L.items[q.selItemStart].kind == IK::Name && t_[L.items[q.selItemStart].last].kind != Kind::Op) {
+        const QString exact = lex::identifier(s_, t_[L.items[q.selItemStart].last]);
+        out.append(QStringLiteral(" AS ")).append(quoteIdent(exact));
+        q.aliasFolded.append(exact.toLower());
+        q.aliasExact.append(exact);
     }
 }
 

@@ -421,4 +421,18 @@ TEST_P(Corpus, ScriptBatchesCommitOrRollBack) {
     EXPECT_LT(qAbs(at.secsTo(QDateTime::currentDateTime())), 120);
 }
 
+TEST_P(Corpus, ColumnsAreNamedAsTheStatementWritesThem) {
+    const auto units = sql::translate(
+        QStringLiteral("SELECT TOP 1 IdArticulo, d.Descripcion, idunidad as Unidad, convert(money,Stock) AS [Stock Actual], "
+                       "'' as Conteo1 FROM VT_PL_CONTARIOS d ORDER BY Id"),
+        engine());
+    ASSERT_EQ(units.size(), 1u);
+    QSqlQuery q(e_.db());
+    ASSERT_TRUE(q.exec(units[0].text)) << q.lastError().text().toStdString();
+    QStringList names;
+    for (int i = 0; i < q.record().count(); ++i)
+        names << q.record().fieldName(i);
+    EXPECT_EQ(names.join(u',').toStdString(), "IdArticulo,Descripcion,Unidad,Stock Actual,Conteo1");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Corpus, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineLabel);

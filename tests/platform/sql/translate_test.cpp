@@ -61,7 +61,7 @@ QString picture(const std::vector<Unit>& units) {
     return out;
 }
 
-QString pic(const QString& tsql, Engine e) { return picture(sql::translate(tsql, e)); }
+std::string pic(const QString& tsql, Engine e) { return picture(sql::translate(tsql, e)).toStdString(); }
 
 struct Case {
     const char* in;
@@ -114,10 +114,10 @@ TEST(Translate, HintsAreDroppedButNeverInsideStringsOrComments) {
 TEST(Translate, TopBecomesLimitAtItsOwnLevel) {
     checkTable({
         {"select  top 1 * from AUX_ERR  with(nolock) ", "select * from AUX_ERR LIMIT 1", "select * from aux_err LIMIT 1"},
-        {"SELECT TOP (5) A FROM T ORDER BY A DESC", "SELECT A FROM T ORDER BY A DESC LIMIT 5",
+        {"SELECT TOP (5) A FROM T ORDER BY A DESC", "SELECT A AS \"A\" FROM T ORDER BY A DESC LIMIT 5",
          "SELECT a AS \"A\" FROM t ORDER BY \"A\" DESC NULLS LAST LIMIT 5"},
-        {"SELECT TOP 0 ID FROM T", "SELECT ID FROM T LIMIT 0", "SELECT id AS \"ID\" FROM t LIMIT 0"},
-        {"SELECT DISTINCT TOP 2 A FROM T", "SELECT DISTINCT A FROM T LIMIT 2", "SELECT DISTINCT a AS \"A\" FROM t LIMIT 2"},
+        {"SELECT TOP 0 ID FROM T", "SELECT ID AS \"ID\" FROM T LIMIT 0", "SELECT id AS \"ID\" FROM t LIMIT 0"},
+        {"SELECT DISTINCT TOP 2 A FROM T", "SELECT DISTINCT A AS \"A\" FROM T LIMIT 2", "SELECT DISTINCT a AS \"A\" FROM t LIMIT 2"},
         // The grid's page statement: TOP inside sub-selects, ORDER BY inside a derived table.
         {"SELECT  * FROM (SELECT TOP 100 *  FROM Clientes WHERE ID NOT IN (SELECT TOP 200 ID FROM Clientes "
          "WHERE Activo = 1 ORDER BY Codigo) and Activo = 1 ORDER BY Codigo) AS Paginacion  WHERE Activo = 1  ORDER BY Codigo",
@@ -130,17 +130,17 @@ TEST(Translate, TopBecomesLimitAtItsOwnLevel) {
         {"SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM v_ta_familias a   Where "
          "a.IdFamilia < b.IdFamilia ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' "
          "ORDER BY IdFamilia",
-         "SELECT IdFamilia, Descripcion, (SELECT idfamilia FROM v_ta_familias a   Where a.IdFamilia < "
+         "SELECT IdFamilia AS \"IdFamilia\", Descripcion AS \"Descripcion\", (SELECT idfamilia FROM v_ta_familias a   Where a.IdFamilia < "
          "b.IdFamilia ORDER BY idfamilia DESC LIMIT 1) AS \"relative\" FROM V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY "
          "IdFamilia",
          "SELECT idfamilia AS \"IdFamilia\", descripcion AS \"Descripcion\", (SELECT idfamilia FROM v_ta_familias a "
          "  Where a.idfamilia < b.idfamilia ORDER BY idfamilia DESC NULLS LAST LIMIT 1) AS \"relative\" FROM "
          "v_ta_familias b Where idfamilia<>'' ORDER BY \"IdFamilia\" NULLS FIRST"},
         // A member of a UNION takes its limit as a sub-select.
-        {"SELECT TOP 1 A FROM T UNION SELECT B FROM U", "SELECT * FROM (SELECT A FROM T LIMIT 1) AS _top1 UNION SELECT B FROM U",
+        {"SELECT TOP 1 A FROM T UNION SELECT B FROM U", "SELECT * FROM (SELECT A AS \"A\" FROM T LIMIT 1) AS _top1 UNION SELECT B FROM U",
          "SELECT * FROM (SELECT a AS \"A\" FROM t LIMIT 1) AS _top1 UNION SELECT b FROM u"},
         // The output names are the first member's; ORDER BY names them as given.
-        {"SELECT A FROM T UNION ALL SELECT B FROM U ORDER BY a", "SELECT A FROM T UNION ALL SELECT B FROM U ORDER BY a",
+        {"SELECT A FROM T UNION ALL SELECT B FROM U ORDER BY a", "SELECT A AS \"A\" FROM T UNION ALL SELECT B FROM U ORDER BY a",
          "SELECT a AS \"A\" FROM t UNION ALL SELECT b FROM u ORDER BY \"A\" NULLS FIRST"},
     });
 }
@@ -148,8 +148,8 @@ TEST(Translate, TopBecomesLimitAtItsOwnLevel) {
 TEST(Translate, TopPercentCountsTheRows) {
     const QString lite = one(QStringLiteral("SELECT TOP 10 PERCENT A FROM T WHERE B = 1 ORDER BY A"), kLite);
     EXPECT_EQ(lite.toStdString(),
-              "SELECT A FROM T WHERE B = 1 ORDER BY A LIMIT (SELECT CAST(x AS INTEGER) + (x > CAST(x AS INTEGER)) FROM "
-              "(SELECT count(*) * 10 / 100.0 AS x FROM (SELECT A FROM T WHERE B = 1) AS _top_rows) AS _top_count)");
+              "SELECT A AS \"A\" FROM T WHERE B = 1 ORDER BY A LIMIT (SELECT CAST(x AS INTEGER) + (x > CAST(x AS INTEGER)) "
+              "FROM (SELECT count(*) * 10 / 100.0 AS x FROM (SELECT A AS \"A\" FROM T WHERE B = 1) AS _top_rows) AS _top_count)");
     const QString pg = one(QStringLiteral("SELECT TOP 10 PERCENT A FROM T WHERE B = 1 ORDER BY A"), kPg);
     EXPECT_EQ(pg.toStdString(),
               "SELECT a AS \"A\" FROM t WHERE b = 1 ORDER BY \"A\" NULLS FIRST LIMIT (SELECT CAST(ceil(count(*) * 10 / "
@@ -159,13 +159,13 @@ TEST(Translate, TopPercentCountsTheRows) {
 TEST(Translate, NamesAndPrefixes) {
     checkTable({
         {"SELECT [Codigo], [Desc ripción] FROM [base].dbo.[MA_X] m, dbo.T, base..U",
-         "SELECT \"Codigo\", \"Desc ripción\" FROM \"MA_X\" m, T, U",
+         "SELECT \"Codigo\" AS \"Codigo\", \"Desc ripción\" AS \"Desc ripción\" FROM \"MA_X\" m, T, U",
          "SELECT codigo AS \"Codigo\", \"desc ripción\" AS \"Desc ripción\" FROM ma_x m, t, u"},
-        {"SELECT dbo.V_MV_Stock.TC FROM dbo.V_MV_Stock", "SELECT V_MV_Stock.TC FROM V_MV_Stock",
+        {"SELECT dbo.V_MV_Stock.TC FROM dbo.V_MV_Stock", "SELECT V_MV_Stock.TC AS \"TC\" FROM V_MV_Stock",
          "SELECT v_mv_stock.tc AS \"TC\" FROM v_mv_stock"},
-        {"SELECT [a]]b] FROM T", "SELECT \"a]b\" FROM T", "SELECT \"a]b\" AS \"a]b\" FROM t"},
+        {"SELECT [a]]b] FROM T", "SELECT \"a]b\" AS \"a]b\" FROM T", "SELECT \"a]b\" AS \"a]b\" FROM t"},
         {"SELECT N'Ñandú', 'it''s' FROM T", "SELECT 'Ñandú', 'it''s' FROM T", "SELECT 'Ñandú', 'it''s' FROM t"},
-        {"SELECT x.Nombre as [Nombre Completo], y.Limit FROM T x", "SELECT x.Nombre as \"Nombre Completo\", y.Limit FROM T x",
+        {"SELECT x.Nombre as [Nombre Completo], y.Limit FROM T x", "SELECT x.Nombre as \"Nombre Completo\", y.Limit AS \"Limit\" FROM T x",
          "SELECT x.nombre as \"Nombre Completo\", y.\"limit\" AS \"Limit\" FROM t x"},
     });
 }
@@ -250,12 +250,12 @@ TEST(Translate, ComparisonsWithTextLiterals) {
 
 TEST(Translate, NullsSortAsTheServerSortsThem) {
     checkTable({
-        {"SELECT A, B FROM T ORDER BY A, B DESC, 1 ASC", "SELECT A, B FROM T ORDER BY A, B DESC, 1 ASC",
+        {"SELECT A, B FROM T ORDER BY A, B DESC, 1 ASC", "SELECT A AS \"A\", B AS \"B\" FROM T ORDER BY A, B DESC, 1 ASC",
          "SELECT a AS \"A\", b AS \"B\" FROM t ORDER BY \"A\" NULLS FIRST, \"B\" DESC NULLS LAST, 1 ASC NULLS FIRST"},
         {"SELECT A AS X FROM T Order by A", "SELECT A AS X FROM T Order by A",
          "SELECT a AS \"X\" FROM t Order by a NULLS FIRST"},
         {"SELECT A FROM T WHERE B IN (SELECT TOP 3 B FROM U ORDER BY C) ORDER BY ROW_NUMBER() OVER (ORDER BY D DESC)",
-         "SELECT A FROM T WHERE B IN (SELECT B FROM U ORDER BY C LIMIT 3) ORDER BY ROW_NUMBER() OVER (ORDER BY D DESC)",
+         "SELECT A AS \"A\" FROM T WHERE B IN (SELECT B FROM U ORDER BY C LIMIT 3) ORDER BY ROW_NUMBER() OVER (ORDER BY D DESC)",
          "SELECT a AS \"A\" FROM t WHERE b IN (SELECT b FROM u ORDER BY c NULLS FIRST LIMIT 3) ORDER BY row_number() OVER "
          "(ORDER BY d DESC NULLS LAST) NULLS FIRST"},
     });
@@ -274,7 +274,7 @@ TEST(Translate, BatchesSplitWhereAStatementEnds) {
     EXPECT_EQ(pic(QStringLiteral("INSERT INTO T (A)\r\nSELECT B\r\nFROM U\r\nWHERE C = 1\r\nSELECT 2"), kLite),
               "S<INSERT INTO T (A)\r\nSELECT B\r\nFROM U\r\nWHERE C = 1>S<SELECT 2>");
     EXPECT_EQ(pic(QStringLiteral("UPDATE T\nSET A = 1\nDELETE T\nWHERE A = 2;SELECT A FROM T\nUNION\nSELECT B FROM U"), kLite),
-              "S<UPDATE T\nSET A = 1>S<DELETE FROM T\nWHERE A = 2>S<SELECT A FROM T\nUNION\nSELECT B FROM U>");
+              "S<UPDATE T\nSET A = 1>S<DELETE FROM T\nWHERE A = 2>S<SELECT A AS \"A\" FROM T\nUNION\nSELECT B FROM U>");
     EXPECT_EQ(pic(QStringLiteral("COMMIT TRANSACTION"), kLite), "C");
     EXPECT_EQ(pic(QStringLiteral("ROLLBACK TRAN"), kLite), "R");
     EXPECT_EQ(pic(QStringLiteral("BEGIN TRAN\nCOMMIT\nBEGIN TRANSACTION ROLLBACK"), kPg), "BCBR");
@@ -320,16 +320,16 @@ TEST(Translate, TokensKeepStringsNamesAndCommentsWhole) {
         {"SELECT 'a -- b', 'c /* d */', 'e''f' FROM T -- x\n", "SELECT 'a -- b', 'c /* d */', 'e''f' FROM T",
          "SELECT 'a -- b', 'c /* d */', 'e''f' FROM t"},
         {"SELECT [Select], \"From\" FROM [Order] /* a /* nested */ comment */ WHERE [a]]b] = N'it''s'",
-         "SELECT \"Select\", \"From\" FROM \"Order\"   WHERE \"a]b\" = 'it''s'",
+         "SELECT \"Select\" AS \"Select\", \"From\" AS \"From\" FROM \"Order\"   WHERE \"a]b\" = 'it''s'",
          "SELECT \"select\" AS \"Select\", \"from\" AS \"From\" FROM \"order\" /* a /* nested */ comment */ WHERE "
          "\"a]b\" = 'it''s'"},
-        {"SELECT a FROM T WHERE b = 1 -- TOP 5 with(nolock)\nAND c = 2", "SELECT a FROM T WHERE b = 1 -- TOP 5 with(nolock)\nAND c = 2",
+        {"SELECT a FROM T WHERE b = 1 -- TOP 5 with(nolock)\nAND c = 2", "SELECT a AS \"a\" FROM T WHERE b = 1 -- TOP 5 with(nolock)\nAND c = 2",
          "SELECT a AS \"a\" FROM t WHERE b = 1 -- TOP 5 with(nolock)\nAND c = 2"},
-        {"select x.[Año], Año FROM T x", "select x.\"Año\", Año FROM T x", "select x.\"año\" AS \"Año\", \"año\" AS \"Año\" FROM t x"},
+        {"select x.[Año], Año FROM T x", "select x.\"Año\" AS \"Año\", Año AS \"Año\" FROM T x", "select x.\"año\" AS \"Año\", \"año\" AS \"Año\" FROM t x"},
     });
     // A statement word inside a string, a name or a comment does not split the batch.
     EXPECT_EQ(pic(QStringLiteral("UPDATE T SET A = 'x\nSELECT 1'\n/* DELETE T */ -- INSERT\nSELECT [Update] FROM T"), kLite),
-              "S<UPDATE T SET A = 'x\nSELECT 1'>S<SELECT \"Update\" FROM T>");
+              "S<UPDATE T SET A = 'x\nSELECT 1'>S<SELECT \"Update\" AS \"Update\" FROM T>");
 }
 
 TEST(Translate, DatesForDateColumnsReachTheEngineInIsoForm) {
