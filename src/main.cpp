@@ -22,7 +22,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The names decide where the configuration and data folders are.
     QApplication::setApplicationName(QStringLiteral("contarios"));
-    QApplication::setOrganizationName(QStringLiteral("contarios"));
     QApplication::setApplicationVersion(QStringLiteral(CONTARIOS_VERSION));
     auto cartel = app::instalaVentanaCartel();
 
