@@ -462,8 +462,10 @@ int pgVersion(QSqlDatabase& db) {
 bool installPostgres(QSqlDatabase& db, QString* why) {
     QSqlQuery q(db);
     // Dates written as the program's users write them (day first) read right,
-    // and come back in ISO form.
-    if (!pgExec(q, QStringLiteral("SET DateStyle = 'ISO, DMY'"), why))
+    // and come back in ISO form; a backslash in a text is just a character,
+    // as on the server.
+    if (!pgExec(q, QStringLiteral("SET DateStyle = 'ISO, DMY'"), why)
+        || !pgExec(q, QStringLiteral("SET standard_conforming_strings = on"), why))
         return false;
     if (pgVersion(db) >= kPgVersion)
         return true;

@@ -141,6 +141,31 @@ TEST_P(Semantics, TextColumnsRefuseValuesLongerThanTheirLength) {
     }
 }
 
+// The engine errors the ADO substitute turns into the server's numbers:
+// duplicate key 2627, constraint 547, NULL 515 (truncation above).
+TEST_P(Semantics, ConstraintsFailWithTheirOwnCodes) {
+    ASSERT_TRUE(e_.exec(QStringLiteral("CREATE TABLE p (%1 PRIMARY KEY)").arg(text("k", 4))));
+    ASSERT_TRUE(e_.exec(QStringLiteral("CREATE TABLE c (id integer PRIMARY KEY, %1 NOT NULL REFERENCES p (k))").arg(text("k", 4))));
+    ASSERT_TRUE(e_.exec(QStringLiteral("INSERT INTO p VALUES ('A')")));
+    const bool lite = GetParam() == Engine::SQLite;
+    const struct {
+        const char* sql;
+        const char* sqlite;
+        const char* pg;
+    } cases[] = {
+        {"INSERT INTO p VALUES ('a ')", "1555", "23505"},
+        {"INSERT INTO c VALUES (1, 'B')", "787", "23503"},
+        {"INSERT INTO c VALUES (2, NULL)", "1299", "23502"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QSqlQuery q(e_.db());
+        EXPECT_FALSE(q.exec(QString::fromUtf8(c.sql)));
+        EXPECT_EQ(q.lastError().nativeErrorCode().toStdString(), lite ? c.sqlite : c.pg);
+    }
+    EXPECT_TRUE(e_.exec(QStringLiteral("INSERT INTO c VALUES (3, 'a')")));  // the key as the server compares it
+}
+
 TEST_P(Semantics, FunctionsGiveTheServersResults) {
     struct V {
         const char* tsql;
