@@ -37,36 +37,30 @@ std::vector<Token> tokenize(QStringView s) {
     out.reserve(static_cast<size_t>(s.size() / 3 + 4));
     const qsizetype n = s.size();
     qsizetype i = 0;
-    auto push = [&](Kind k, qsizetype start, bool lb = false) {
-        out.push_back(Token{k, lb, static_cast<int>(start), static_cast<int>(i - start)});
+    auto push = [&](Kind k, qsizetype start) {
+        out.push_back(Token{k, static_cast<int>(start), static_cast<int>(i - start)});
     };
     while (i < n) {
         const qsizetype start = i;
         const QChar c = s[i];
         const char16_t u = c.unicode();
         if (isSpace(c)) {
-            bool lb = false;
-            while (i < n && isSpace(s[i])) {
-                lb = lb || s[i] == u'\r' || s[i] == u'\n';
+            while (i < n && isSpace(s[i]))
                 ++i;
-            }
-            push(Kind::Space, start, lb);
+            push(Kind::Space, start);
         } else if (u == '-' && i + 1 < n && s[i + 1] == u'-') {
             while (i < n && s[i] != u'\r' && s[i] != u'\n')
                 ++i;
             // The line break that ends the comment belongs to the comment, so
             // that whatever follows starts on a new line in every output.
-            bool lb = false;
             if (i < n) {
-                lb = true;
                 if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
                     ++i;
                 ++i;
             }
-            push(Kind::Comment, start, lb);
+            push(Kind::Comment, start);
         } else if (u == '/' && i + 1 < n && s[i + 1] == u'*') {
             int depth = 0;
-            bool lb = false;
             while (i < n) {
                 if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
                     ++depth;
@@ -76,13 +70,12 @@ std::vector<Token> tokenize(QStringView s) {
                     if (--depth == 0)
                         break;
                 } else {
-                    lb = lb || s[i] == u'\r' || s[i] == u'\n';
                     ++i;
                 }
             }
             if (depth != 0)
                 unterminated("comentario /* sin cerrar");
-            push(Kind::Comment, start, lb);
+            push(Kind::Comment, start);
         } else if (u == '\'' || ((u == 'N' || u == 'n') && i + 1 < n && s[i + 1] == u'\'')) {
             const bool national = u != '\'';
             i += national ? 2 : 1;

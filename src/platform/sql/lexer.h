@@ -31,7 +31,6 @@ enum class Kind : std::uint8_t {
 
 struct Token {
     Kind kind;
-    bool lineBreak = false;  // Space or Comment holding a CR or LF
     int pos = 0;
     int len = 0;
 };

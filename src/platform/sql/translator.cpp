@@ -167,12 +167,6 @@ private:
     }
     kw::Id kwAt(int i) const { return t_[i].kind == Kind::Word ? kw::lookup(tx(i)) : kw::None; }
     bool isKw(int i, int e, kw::Id id) const { return i < e && kwAt(i) == id; }
-    bool lineBreakBetween(int a, int b) const {
-        for (int i = a + 1; i < b; ++i)
-            if (t_[i].lineBreak)
-                return true;
-        return false;
-    }
 
     // ---- batches
     void statement(int& i, int e, std::vector<Unit>& out, bool stopAtElse);
@@ -231,7 +225,7 @@ private:
     int emitCall(Level& L, int k, QString& out);
     std::vector<std::pair<int, int>> args(int lp) const;
     QString argText(const std::pair<int, int>& a);
-    QString convert(int typeB, int typeE, const QString& x, Ty xTy, int styleTok, Ty* resultTy);
+    QString convert(int typeB, int typeE, const QString& x, Ty xTy, int styleTok);
     QString odbc(const Item& it);
     QString stringLiteral(int tok) const;
 
@@ -972,6 +966,8 @@ QString Translator::level(int b, int e, Query* q, const std::vector<bool>* dateA
     if (!q)
         q = &local;
     walk(L, 0, int(L.items.size()), out, q);
+    if (q->inSelectList)
+        finishSelectItem(L, int(L.items.size()), *q, out);
     finishSelect(*q, out, false);
     trailingGap(L, out);
     return out;
@@ -2111,7 +2107,7 @@ int Translator::emitCall(Level& L, int k, QString& out) {
                 unsupported(QStringLiteral("CONVERT con un estilo que no es un número"));
             style = st;
         }
-        out.append(convert(as[0].first, as[0].second, x, xTy, style, nullptr));
+        out.append(convert(as[0].first, as[0].second, x, xTy, style));
         break;
     }
     case kw::Cast: {
@@ -2128,7 +2124,7 @@ int Translator::emitCall(Level& L, int k, QString& out) {
         if (a < 0)
             unsupported(QStringLiteral("CAST sin AS"));
         const QString x = level(p.first + 1, a, nullptr).trimmed();
-        out.append(convert(a + 1, p.last, x, rangeType(p.first + 1, a), -1, nullptr));
+        out.append(convert(a + 1, p.last, x, rangeType(p.first + 1, a), -1));
         break;
     }
     case kw::Dateadd:
@@ -2171,7 +2167,7 @@ int Translator::emitCall(Level& L, int k, QString& out) {
 }
 
 // CONVERT(type, x[, style]) and CAST(x AS type).
-QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int styleTok, Ty* resultTy) {
+QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int styleTok) {
     const int w = sig(typeB, typeE);
     if (w >= typeE || t_[w].kind != Kind::Word)
         unsupported(QStringLiteral("CONVERT sin tipo"));
@@ -2209,16 +2205,11 @@ QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int 
             unsupported(QStringLiteral("CONVERT a ") + QStringView(s_).mid(t_[w].pos, t_[typeE - 1].pos + t_[typeE - 1].len - t_[w].pos).toString().trimmed());
     }
     const int style = styleTok >= 0 ? tx(styleTok).toInt() : -1;
-    auto setTy = [&](Ty t) {
-        if (resultTy)
-            *resultTy = t;
-    };
     switch (type) {
     case kw::Money:
     case kw::Smallmoney:
         if (style >= 0)
             unsupported(QStringLiteral("CONVERT a money con estilo"));
-        setTy(Ty::Number);
         return pg_ ? QStringLiteral("CAST(%1 AS numeric(19,4))").arg(x)
                    : QStringLiteral("round(CAST(%1 AS REAL), 4)").arg(x);
     case kw::Decimal:
@@ -2228,7 +2219,6 @@ QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int 
             unsupported(QStringLiteral("CONVERT a decimal con estilo"));
         const int p = n1 > 0 ? n1 : 18;
         const int sc = n2 >= 0 ? n2 : 0;
-        setTy(Ty::Number);
         if (pg_)
             return QStringLiteral("CAST(%1 AS numeric(%2,%3))").arg(x).arg(p).arg(sc);
         if (sc == 0)
@@ -2242,7 +2232,6 @@ QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int 
     case kw::Bigint: {
         if (style >= 0)
             unsupported(QStringLiteral("CONVERT a int con estilo"));
-        setTy(Ty::Number);
         // The server truncates toward zero; PostgreSQL's cast would round.
         if (pg_) {
             const QString target = type == kw::Bigint ? QStringLiteral("bigint")
@@ -2256,7 +2245,6 @@ QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int 
     case kw::Real:
         if (style >= 0)
             unsupported(QStringLiteral("CONVERT a float con estilo"));
-        setTy(Ty::Number);
         return pg_ ? QStringLiteral("CAST(%1 AS double precision)").arg(x) : QStringLiteral("CAST(%1 AS REAL)").arg(x);
     case kw::Varchar:
     case kw::Nvarchar:
@@ -2264,7 +2252,6 @@ QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int 
     case kw::Nchar:
     case kw::Text:
     case kw::Ntext: {
-        setTy(Ty::Text);
         QString text;
         if (style >= 0) {
             // Date styles: the value is a date.
@@ -2309,7 +2296,6 @@ QString Translator::convert(int typeB, int typeE, const QString& x, Ty xTy, int 
     case kw::Datetime2:
         if (style >= 0)
             unsupported(QStringLiteral("CONVERT a fecha con estilo"));
-        setTy(Ty::Unknown);
         return pg_ ? QStringLiteral("CAST(%1 AS timestamp)").arg(x) : QStringLiteral("datetime(%1)").arg(x);
     default:
         unsupported(QStringLiteral("CONVERT a ") + typeName);
