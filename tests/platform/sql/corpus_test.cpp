@@ -31,8 +31,9 @@ protected:
             ASSERT_TRUE(e_.openSqlite(&why)) << why.toStdString();
         } else {
             REQUIRE_POSTGRES(pg);
-            ASSERT_TRUE(testsupport::createFreshDatabase(pg, QStringLiteral("dialect_test"), &why)) << why.toStdString();
-            ASSERT_TRUE(e_.openPostgres(pg.host, pg.port, pg.user, pg.password, QStringLiteral("dialect_test"), &why))
+            const QString name = sqltest::databaseForThisTest("dialect");
+        ASSERT_TRUE(testsupport::createFreshDatabase(pg, name, &why)) << why.toStdString();
+            ASSERT_TRUE(e_.openPostgres(pg.host, pg.port, pg.user, pg.password, name, &why))
                 << why.toStdString();
         }
         sql::setDateColumns({QStringLiteral("FECHA"), QStringLiteral("FechaRecepcion"), QStringLiteral("FECHAHORA")});

@@ -2,9 +2,17 @@
 
 #include "platform/sql/semantics.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace sqltest {
+
+QString databaseForThisTest(const char* prefix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString full = QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name());
+    QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(prefix)).arg(qHash(full), 0, 16);
+    return name.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+}
 
 EngineDb::~EngineDb() {
     if (connection_.isEmpty())

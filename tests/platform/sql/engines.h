@@ -13,6 +13,10 @@
 
 namespace sqltest {
 
+// A PostgreSQL database name of its own for the running test, so that test
+// cases run side by side (ctest -j) do not drop each other's database.
+QString databaseForThisTest(const char* prefix);
+
 class EngineDb {
 public:
     EngineDb() = default;

@@ -62,8 +62,9 @@ protected:
             return;
         }
         REQUIRE_POSTGRES(pg);
-        ASSERT_TRUE(testsupport::createFreshDatabase(pg, QStringLiteral("semantics_test"), &why)) << why.toStdString();
-        ASSERT_TRUE(e_.openPostgres(pg.host, pg.port, pg.user, pg.password, QStringLiteral("semantics_test"), &why))
+        const QString name = sqltest::databaseForThisTest("semantics");
+        ASSERT_TRUE(testsupport::createFreshDatabase(pg, name, &why)) << why.toStdString();
+        ASSERT_TRUE(e_.openPostgres(pg.host, pg.port, pg.user, pg.password, name, &why))
             << why.toStdString();
     }
     QString text(const QString& column, int length) { return sql::textColumnDefinition(GetParam(), column, length); }
