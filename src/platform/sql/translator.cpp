@@ -1720,6 +1720,21 @@ int Translator::expression(Level& L, int k, int to, QString& out, Query* q, bool
         }
     }
 
+    // Dates are text on SQLite and timestamps on PostgreSQL: neither adds
+    // days with + as the server does, so such arithmetic is refused.
+    auto refuseDateArithmetic = [&](const Chain& c) {
+        if (c.starts.size() < 2)
+            return;
+        for (size_t i = 0; i < c.starts.size(); ++i) {
+            const Item& it = L.items[c.starts[i]];
+            const bool now = it.kind == IK::Name && it.id == kw::Getdate;
+            if ((c.ends[i] == c.starts[i] + 1 && dateColumn(it)) || now)
+                unsupported(QStringLiteral("suma o resta de fechas"));
+        }
+    };
+    refuseDateArithmetic(left);
+    refuseDateArithmetic(right);
+
     auto singleString = [&](const Chain& c) {
         if (c.starts.size() != 1 || c.ends[0] != c.starts[0] + 1)
             return false;

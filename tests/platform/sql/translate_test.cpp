@@ -347,6 +347,9 @@ TEST(Translate, DatesForDateColumnsReachTheEngineInIsoForm) {
         // What is no date is left for the engine to refuse, as the server would.
         {"UPDATE T SET Fecha = '31/02/2024'", "UPDATE T SET Fecha = '31/02/2024'", "UPDATE t SET fecha = '31/02/2024'"},
     });
+    // Adding days is not what + does on either engine: refused rather than wrong.
+    for (const char* t : {"SELECT * FROM T WHERE Fecha + 1 > GETDATE()", "SELECT GETDATE() - 30"})
+        EXPECT_THROW(sql::translate(QString::fromUtf8(t), kLite), sql::TranslationError) << t;
     sql::setDateColumns({});
     EXPECT_EQ(one(QStringLiteral("UPDATE T SET Fecha = '31/01/2024'"), kLite), QStringLiteral("UPDATE T SET Fecha = '31/01/2024'"));
 }
