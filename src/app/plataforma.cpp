@@ -6,6 +6,7 @@
 #include "platform/companion/carpetas.h"
 #include "platform/companion/consultas.h"
 #include "platform/companion/globales.h"
+#include "schema/hints.h"
 #include "schema/schema.h"
 
 #include <QFileInfo>
@@ -53,7 +54,10 @@ ado::EngineSettings leeMotor() {
     return s;
 }
 
-void configuraMotor() { ado::setEngineSettings(leeMotor()); }
+void configuraMotor() {
+    ado::setEngineSettings(leeMotor());
+    schema::installDialectHints();
+}
 
 QString nombreBaseEjemplo() { return leeClave(QStringLiteral("BaseEjemplo"), QStringLiteral("contalia")); }
 
