@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
+# Benchmarks are built (so they keep compiling) but not run here.
+CONTARIOS_BENCH=ON scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 was_running=0
 scripts/pg-test-server.sh status >/dev/null 2>&1 && was_running=1
