@@ -1,0 +1,330 @@
+// The database object's connection side: opening on SQL Server or Oracle
+// (with the login window when asked), the silent reopen, the connection
+// check, and the lost-connection policy with its question and reconnect
+// window.
+#include "db/dbdll.h"
+
+#include "db/connection_text.h"
+#include "db/reconnect.h"
+#include "platform/ado/types.h"
+#include "platform/core/steps.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/text.h"
+
+#include <QThread>
+
+#include <cstdlib>
+#include <memory>
+
+namespace db {
+
+namespace {
+
+LoginWindowFactory& loginFactory() {
+    static LoginWindowFactory f;
+    return f;
+}
+
+// Error numbers are shown as the 32-bit values they are (0x80004005 as -2147467259).
+QString numeroError(long n) { return QString::number(qint32(quint32(n))); }
+
+bool isLostConnectionNumber(long n) {
+    return n == core::err::ConnectionClosed || n == core::err::ConnectionLost || n == core::err::E_FAIL;
+}
+
+} // namespace
+
+void setLoginWindowFactory(LoginWindowFactory f) { loginFactory() = std::move(f); }
+
+LoginWindow& loginWindow() {
+    if (loginFactory())
+        return loginFactory()();
+    static LoginWindow holder;   // no face of its own: the UI port plays it
+    return holder;
+}
+
+// ---- gBaseDatos ------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<DB_Dll>& mainSlot() {
+    static std::unique_ptr<DB_Dll> slot;
+    return slot;
+}
+} // namespace
+
+DB_Dll& gBaseDatos() {
+    auto& slot = mainSlot();
+    if (!slot)
+        slot = std::make_unique<DB_Dll>();
+    return *slot;
+}
+
+void releaseBaseDatos() { mainSlot().reset(); }
+
+// ---- Construction and small members --------------------------------------------
+
+DB_Dll::DB_Dll() : gProveedor(db::pSQLOLEDB()) {}
+
+QString DB_Dll::pJETOLEDB40() { return db::pJETOLEDB40(); }
+QString DB_Dll::pJETOLEDB35() { return db::pJETOLEDB35(); }
+QString DB_Dll::pSQLOLEDB() { return db::pSQLOLEDB(); }
+
+RestrictedViewContext DB_Dll::viewContext() const {
+    RestrictedViewContext ctx;
+    ctx.esAdmin = gEsAdmin;
+    ctx.confidencialidadActiva = ConfidencialidadActiva;
+    ctx.depotsUnrestricted = false;   // this program is neither of the stock-card programs
+    return ctx;
+}
+
+QString DB_Dll::SS_TSinonimos(const QString& sql) const { return db::SS_TSinonimos(sql, viewContext()); }
+
+void DB_Dll::terminaPrograma() {
+    ui::port().endProcess(kSalidaConexionPerdida);
+    std::abort();   // a port that came back from ending the process leaves nothing sound to go on with
+}
+
+// ---- Opening ------------------------------------------------------------------------
+
+void DB_Dll::buildServerText() {
+    ServerLogin login;
+    login.servidor = gServidor;
+    login.dbName = gDbName;
+    login.usuario = gUsuario;
+    login.password = gUserPassWord;
+    login.extended = gExtended;
+    gConnString = serverConnectionText(login);
+}
+
+bool DB_Dll::loginStep() {
+    LoginWindow& w = loginWindow();
+    w.load();
+    w.setTxtDbName(gDbName);
+    w.setTxtServidor(gServidor);
+    w.setTxtUserId(gUsuario);
+    w.setTxtUserPassword(gUserPassWord);
+    w.setCboPlataformaDB(0);
+    ui::port().runModal(w);
+    if (w.Aceptar()) {
+        gOpenFlag = true;
+        gDbName = w.TxtDbName();
+        gServidor = w.TxtServidor();
+        gUsuario = w.TxtUserId();
+        gUserPassWord = w.TxtUserPassword();
+        if (w.CboPlataformaDB() > 0) {
+            gProveedor = oracleProvider();
+            gServidor = withOracleMark(gServidor);
+        } else {
+            gProveedor = db::pSQLOLEDB();
+        }
+    } else {
+        gOpenFlag = false;
+    }
+    w.unload();
+    return gOpenFlag;
+}
+
+void DB_Dll::OpenServerADODB(bool pideParametrosSQL, long lCursor, const QString& connString, bool validaAdmin,
+                             bool muestraError) {
+    gOpenFlag = true;
+    bool yaReintentado = false;
+    if (gProveedor.isEmpty())
+        gProveedor = db::pSQLOLEDB();
+
+    std::optional<QString> baseDelTexto;
+    if (connString.trimmed().isEmpty()) {
+        buildServerText();
+    } else {
+        gConnString = connString;
+        baseDelTexto = databaseNameFromConnectionText(connString);
+    }
+    if (pideParametrosSQL) {
+        if (!loginStep())
+            return;
+        buildServerText();
+    }
+
+    enum Paso { Abrir, Administrador, Confidencialidad, Fin };
+    int paso = Abrir;
+    while (paso != Fin) {
+        try {
+            switch (paso) {
+            case Abrir:
+                // A failure is judged by this open's errors alone.
+                gCnn.Errors().Clear();
+                gCnn.setConnectionTimeout(3);
+                gCnn.setCursorLocation(lCursor);
+                gCnn.Open(gConnString);
+                break;
+            case Administrador:
+                if (!validaAdmin) {
+                    gEsAdmin = true;
+                } else if (!vb::Trim(gDbName).isEmpty()) {
+                    gCnn.setDefaultDatabase(gDbName);
+                    if (ExisteTablaDB(QStringLiteral("TA_USUARIOS"))) {
+                        if (!muestraError) {
+                            gEsAdmin = true;
+                        } else {
+                            const vb::Value v = DatosTabla(QStringLiteral("ta_usuarios"), gUsuario,
+                                                           QStringLiteral("Administrador"), QStringLiteral("nombre"));
+                            gEsAdmin = vb::Val(v.text()) == 1.0;
+                        }
+                    }
+                } else if (baseDelTexto) {
+                    gCnn.setDefaultDatabase(*baseDelTexto);
+                }
+                break;
+            case Confidencialidad:
+                if (!vb::Trim(gDbName).isEmpty()) {
+                    QString aux;
+                    ConfidencialidadActiva =
+                        Cfg(QStringLiteral("SS_CONFIDENCIALIDAD"), aux).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+                }
+                break;
+            }
+            ++paso;
+        } catch (const core::VbError& e) {
+            const bool conErroresDelProveedor = gCnn.Errors().Count() > 0;
+            if (!muestraError || !conErroresDelProveedor) {
+                if (e.number() == core::err::AlreadyOpen && !yaReintentado) {
+                    yaReintentado = true;
+                    try {
+                        gCnn.Close();
+                    } catch (const core::VbError&) {
+                    }
+                    continue;
+                }
+                if (muestraError)
+                    ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::None);
+                gOpenFlag = false;
+                return;
+            }
+            const ado::Error& pe = gCnn.Errors().Item(0);
+            const QString texto = QStringLiteral(" Estado de Sql: ") + pe.SQLState() + QLatin1Char('\r')
+                                + QStringLiteral("Numero de Error: ") + numeroError(pe.Number()) + QLatin1Char('\r')
+                                + QStringLiteral("Descripcion: ") + pe.Description() + QLatin1Char('\r')
+                                + QStringLiteral("Codigo Nativo: ") + QString::number(pe.NativeError())
+                                + QLatin1Char('\r') + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
+            if (ui::msgBox(texto, ui::Buttons::YesNo, ui::Icon::Critical,
+                           QStringLiteral(" Error de Conexion a Base de Datos")) != ui::Yes) {
+                gOpenFlag = false;
+                return;
+            }
+            gCnn.Errors().Clear();
+            if (!loginStep())
+                return;
+            buildServerText();
+            // The open is repeated with the new text, whatever step failed.
+            if (gCnn.State() != ado::adStateClosed) {
+                try {
+                    gCnn.Close();
+                } catch (const core::VbError&) {
+                }
+            }
+            paso = Abrir;
+        }
+    }
+}
+
+bool DB_Dll::ReintentaConectar() {
+    gOpenFlag = false;
+    try {
+        if (gCnn.State() != ado::adStateClosed)
+            gCnn.Close();
+    } catch (const core::VbError&) {
+    }
+    try {
+        QString texto = gConnString;
+        if (texto.isEmpty())
+            texto = gCnn.ConnectionString();
+        if (texto.isEmpty())
+            return false;
+        texto = reconnectConnectionText(texto);
+        gCnn.setConnectionTimeout(5);
+        gCnn.setCommandTimeout(10);
+        gCnn.Open(texto);
+        gOpenFlag = gCnn.State() == ado::adStateOpen;
+    } catch (const core::VbError&) {
+        gOpenFlag = false;
+    }
+    return gOpenFlag;
+}
+
+bool DB_Dll::AsegurarConexion() {
+    bool resultado = false;
+    core::runSteps({[&] {
+                       if (gCnn.State() != ado::adStateOpen)
+                           gCnn.Open(gConnString);
+                       gOpenFlag = gCnn.State() == ado::adStateOpen;
+                       resultado = gOpenFlag;
+                   }},
+                   [&](const core::VbError& e) {
+                       switch (ConexionPerdida(e.number(), IntentosAsegurarConexion, QStringLiteral("AsegurarConexion"))) {
+                       case 1:
+                           return core::AnswerRetry;   // the state is looked at again, not opened twice
+                       case 2:
+                           terminaPrograma();
+                       default:
+                           break;
+                       }
+                       return utiles_.MuestraError(e, QStringLiteral("AsegurarConexion")) == core::AnswerRetry
+                                  ? core::AnswerRetry
+                                  : core::AnswerAbort;
+                   });
+    if (!resultado)
+        gOpenFlag = gCnn.State() == ado::adStateOpen;
+    return resultado;
+}
+
+// ---- Lost connection ------------------------------------------------------------------
+
+long DB_Dll::ConexionPerdida(long numeroError, int& intentos, const QString& rutina) {
+    if (!isLostConnectionNumber(numeroError))
+        return 0;
+    if (intentos < 2) {
+        // A successful silent reopen does not clear the count: a statement
+        // that keeps failing reaches the question after two.
+        ++intentos;
+        if (ReintentaConectar())
+            return 1;
+    }
+    if (PreguntaAbierta)
+        return 0;
+
+    PreguntaAbierta = true;
+    int respuesta = 0;
+    try {
+        respuesta = ui::msgBox(QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (") + gBaseDatos().gServidor
+                                   + QStringLiteral(") \r\n\r\n¿Querés que intentemos reconectar (Sí) \r\n"
+                                                    "o cerrar la aplicación (No)?"),
+                               ui::Buttons::YesNo, ui::Icon::Critical, QStringLiteral("Conexión a la base de datos"));
+    } catch (...) {
+        PreguntaAbierta = false;
+        throw;
+    }
+    PreguntaAbierta = false;
+
+    if (respuesta != ui::Yes)
+        return 2;
+    if (ReconectaServidor(10, rutina)) {
+        intentos = 0;
+        return 1;
+    }
+    return 2;
+}
+
+bool DB_Dll::ReconectaServidor(int cantidadIntentos, const QString& mensaje) {
+    ReconnectHooks h;
+    h.reintentaConectar = [this] { return ReintentaConectar(); };
+    h.openFlag = [this] { return gOpenFlag; };
+    h.sleep = [](int ms) { QThread::msleep(ulong(ms)); };
+    h.processEvents = [] { ui::port().processEvents(); };
+    try {
+        return reconectaServidor(reconnectView(), cantidadIntentos, mensaje, h);
+    } catch (const core::VbError&) {
+        return gOpenFlag;
+    }
+}
+
+} // namespace db

@@ -1,0 +1,216 @@
+#pragma once
+// The database object: one connection (gCnn) with the login data it was
+// opened from, and everything the program does through it - opening and
+// silently reopening the connection, running statements and opening
+// recordsets, key lookups and value quoting, schema checks, its own settings
+// reader and error dialog, the restricted views of users who are not
+// administrators, the Oracle dialect, and the lost-connection policy.
+//
+// Nothing here raises to the caller unless said: each member reports or
+// swallows its own failures, and a lost connection goes to one policy (two
+// silent reopens per routine, then the question, then the reconnect window).
+// Ending the program on that path goes through ui::port().endProcess.
+//
+// Values reach SQL only through the quoting functions: every value placed
+// between apostrophes has its apostrophes doubled. The login password is
+// kept to reopen the connection, and is never logged, shown or written to an
+// error row.
+#include "db/frmacceso_port.h"
+#include "db/restricted_views.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+#include "platform/companion/dialogoarchivo.h"
+#include "platform/companion/utiles.h"
+#include "platform/core/vberror.h"
+#include "platform/vb/value.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace db {
+
+// The exit code of a process ended because the user gave up a lost connection.
+constexpr int kSalidaConexionPerdida = 1;
+
+class DB_Dll {
+public:
+    DB_Dll();
+    DB_Dll(const DB_Dll&) = delete;
+    DB_Dll& operator=(const DB_Dll&) = delete;
+
+    // ---- Public variables ------------------------------------------------------
+    vexalon2::DialogoArchivo CmdDlg;   // asks for the Access file
+    bool gOpenFlag = false;            // open after the last open, reopen or check
+    vb::Value gIgnoraPassWord;         // Access: answer a wrong password with gUserPassWord
+    ado::Connection gCnn;              // the connection; never missing, only closed and reopened
+    ado::Recordset glrcs;              // for callers
+    vb::Value gCursorLocation;         // for callers
+    QString gProveedor;                // "SQLOLEDB"; "OraOLEDB.Oracle.1" once Oracle is chosen
+    QString gDsn;                      // for callers
+    QString gServidor;                 // a '#' anywhere selects Oracle
+    QString gDbName;                   // database; Oracle data source; Access file
+    QString gUsuario;
+    bool gEsAdmin = false;             // exempt from the restricted views
+    QString gUserPassWord;
+    QString gConnString;               // the text last built or given; every reopen uses it
+    QString gExtended;                 // appended to the SQL Server and Access texts
+    QString gLogErr;                   // same storage as ArchivoErrores
+    bool ParametrosSQL = false;        // for callers
+    int gQVTimeOut = 0;                // for callers
+
+    // ---- Key lookups -------------------------------------------------------------
+    // Greatest / smallest value of a column: for `tipo` 7 the value as read
+    // (a date, "" for Null), otherwise the number its text begins with (0 for
+    // Null); Empty when no row comes. No rewriting, no error trap.
+    vb::Value BuscaMaximo(const QString& queTabla, const QString& queCampo, std::optional<int> tipo = std::nullopt,
+                          const QString& condicion = {});
+    vb::Value BuscaMinimo(const QString& queTabla, const QString& queCampo, std::optional<int> tipo = std::nullopt,
+                          const QString& condicion = {});
+    // The greatest value as a number (condition appended untrimmed).
+    vb::Value BuscaUltimoCodigo(const QString& queTabla, const QString& queCampo, int tipo = 8,
+                                const QString& condicion = {});
+
+    // ---- Connection ----------------------------------------------------------------
+    // Opens gCnn on SQL Server or Oracle; the outcome is gOpenFlag.
+    void OpenServerADODB(bool pideParametrosSQL = false, long lCursor = 3, const QString& connString = {},
+                         bool validaAdmin = true, bool muestraError = true);
+    // Closes and reopens gCnn silently with the saved text; true when open.
+    bool ReintentaConectar();
+    // Opens an Access file, asking for it and its password when needed.
+    void OpenLocalADODB(const QString& connString = {}, const QString& cadenaID = QStringLiteral("User Id"),
+                        const QString& cadenaPWD = QStringLiteral("Password"));
+
+    // Whether a row with the key exists. `lrcs`, when given, is left open on
+    // the first match for the caller. ST: key compared as stored, every
+    // matching row, no rewriting; the other: first row, text key trimmed,
+    // restricted views applied.
+    bool ExisteEnTablaST(const QString& tabla, const QString& valorBuscado,
+                         const QString& campo = QStringLiteral("Codigo"), ado::Recordset* lrcs = nullptr,
+                         int tipodato = 8, const QString& condicion = {}, bool soloLectura = false);
+    bool ExisteEnTabla(const QString& tabla, const QString& valorBuscado,
+                       const QString& campo = QStringLiteral("Codigo"), ado::Recordset* lrcs = nullptr,
+                       int tipodato = 8, const QString& condicion = {}, bool soloLectura = true);
+    // The text of one column of the first matching row ("" when none or
+    // Null); Empty when the connection is not open after the opening.
+    vb::Value DatosTabla(const QString& tabla, const QString& valorBuscado, const QString& campoDevuelto,
+                         const QString& campo = QStringLiteral("Codigo"), int tipodato = 8,
+                         const QString& condicion = {}, bool usaTrim = true, bool ignoraError = false);
+
+    // ADO field-type classes.
+    static bool adodate(int qtype);
+    static QString ADOComilla(int qtype);
+    static bool ADOText(int qtype);
+    static bool ADONumeric(int qtype);
+    static bool ADOCurrency(int qtype);
+    static bool ADOBoolean(int qtype);
+
+    // ---- Statements and recordsets ---------------------------------------------------
+    // Closes the recordset when open; a pending edit is cancelled first.
+    void CierraRecordset(ado::Recordset& lrcsTemp);
+    // Kept for callers; they do nothing.
+    void QConsulta(const QString& tb, const vb::Value& rsp, const QString& cl1, const QString& cl2,
+                   const QString& cmpDisplay = QStringLiteral("Codigo"), const vb::Value& sqlWhere = {});
+    void QGridConsulta(const QString& sentencia, const QString& campoDevuelto1, const QString& gCnnString,
+                       const vb::Value& campoDevuelto2 = {}, const vb::Value& campoDevuelto3 = {});
+
+    // ---- Object names ------------------------------------------------------------------
+    static QString stSTF(QString& rsName, int rnPart);
+    static QString AddBrackets(const QString& rObjName);
+    static QString StripConnect(const QString& rsTblName);
+    static QString StripBrackets(const QString& rsObjName);
+    static QString StripOwner(QString& rsTblName);
+    static QString StripFileName(const QString& rsFileName);
+
+    // Runs a statement text; the text variable holds the rewritten statement
+    // afterwards. True when it ran; on failure the provider errors stay in
+    // gCnn.Errors() (a truncation is cleared) and the user is told only of
+    // errors that are not expected by the callers.
+    bool EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected = nullptr, ado::Recordset* lrcs = nullptr);
+    // Closes `lrcs` and opens it over the query (rewritten in place by the
+    // restricted views). Open when the query succeeded, closed otherwise.
+    void AbrirRecordset(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva = nullptr,
+                        long cursorType = 0, long lockType = 1, long options = -1, bool convOracle = true);
+
+    // The text in Oracle's dialect when gConnString is an Oracle one.
+    QString ORACLE_Dicc(const QString& valor) const;
+
+    // Provider names.
+    static QString pJETOLEDB40();
+    static QString pJETOLEDB35();
+    static QString pSQLOLEDB();
+
+    // The SQL literal of a value: "'" text (apostrophes doubled), "@" number,
+    // anything else as written; Null as NULL.
+    static QString SQLValue(const vb::Value& valor, const QString& tipo = QStringLiteral("'"));
+
+    // ---- Schema ---------------------------------------------------------------------------
+    void AddField(const QString& tabla, const QString& campo, const QString& tipo, bool permiteNulos,
+                  const std::optional<vb::Value>& valorDefault = std::nullopt);
+    bool ExisteTablaDB(const QString& tabla);
+    bool ExisteCampoDB(const QString& tabla, const QString& campo);
+    // Adds the column when the table exists and lacks it; always true.
+    bool VerCampoDB(const QString& tabla, const QString& campo, bool agregar = true, const QString& tipo = {},
+                    bool permiteNulos = false, const std::optional<vb::Value>& valorDefault = std::nullopt);
+
+    // The text to execute for users who are not administrators.
+    QString SS_TSinonimos(const QString& sql) const;
+
+    // ---- Errors and settings ----------------------------------------------------------------
+    QString ArchivoErrores() const { return gLogErr; }
+    void setArchivoErrores(const vb::Value& v) { gLogErr = v.text(); }
+    // The object's three-answer dialog, logged into ArchivoErrores.
+    int TratamientoErrores(const core::VbError& codErr, int botones = 18, const QString& rutina = {});
+    // The setting `campo` of this object's own database (" " when missing).
+    QString Cfg(const QString& campo, QString& valorAux);
+
+    // Opens gCnn with gConnString when it is not open; true when open.
+    bool AsegurarConexion();
+
+private:
+    // 0 not a lost connection, 1 back (run the step again), 2 the user gave up.
+    long ConexionPerdida(long numeroError, int& intentos, const QString& rutina);
+    static QString EsSentenciaControl(QString& sentenciaSQL);
+    void EjecutaScriptOracle(QString& sentenciaSQL, long* recordsAffected);
+    bool ReconectaServidor(int cantidadIntentos, const QString& mensaje);
+
+    RestrictedViewContext viewContext() const;
+    void abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva, long cursorType,
+               long lockType, long options, bool convOracle, bool silencioso);
+    [[noreturn]] void terminaPrograma();
+    int avisoOperador(const core::VbError& e) const;
+    void buildServerText();
+    bool loginStep();
+
+    vexalon2::Utiles utiles_;
+    bool ConfidencialidadActiva = false;
+    bool PreguntaAbierta = false;
+    int IntentosExisteEnTabla = 0;
+    int IntentosAbrirRecordset = 0;
+    int IntentosAsegurarConexion = 0;
+};
+
+// The main database object, created on first use.
+DB_Dll& gBaseDatos();
+// Releases it (at shutdown); a later use creates a new one.
+void releaseBaseDatos();
+
+// Whether a row exists, through the restricted views, on the main object.
+bool ExisteEnTablaSS(const QString& tabla, const QString& valorBuscado, const QString& campo = QStringLiteral("Codigo"),
+                     ado::Recordset* lrcs = nullptr, int tipodato = 8, const QString& condicion = {},
+                     bool soloLectura = true);
+
+// Records a failed statement as a row of AUX_ERR; failures are passed over.
+// An empty process text is replaced by the program's name.
+void GrabaAuxErr(const QString& sql, const QString& proceso, long numero, const QString& descripcion,
+                 DB_Dll& base = gBaseDatos());
+// Where GrabaAuxErr takes the logged-in application user from (the program
+// installs it; empty until then).
+void setUsuarioLogeadoSource(std::function<QString()> source);
+
+// Plain messages for the usual errors of saving a record (wrong type, Null,
+// duplicate key); 4, 5 or 3 when the general dialog was answered so, else 0.
+int MensajeErrorGrabacion(const core::VbError& error, const QString& campo);
+
+} // namespace db

@@ -1,0 +1,176 @@
+// Statements and recordsets of the database object: the rewrites they apply,
+// which failures the user sees, the restricted views of users who are not
+// administrators, and the Oracle script runner.
+#include "dbdll_fixture.h"
+
+#include "platform/ado/errors.h"
+#include "platform/ado/procedures.h"
+
+using namespace db;
+using dbdlltest::OnEngines;
+using dbdlltest::TestDatabase;
+
+namespace {
+
+int contar(TestDatabase& db, const QString& where) {
+    ado::Connection cn;
+    cn.Open(db.texto());
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE ") + where);
+    const int n = rs.Fields(0).Value().toInt();
+    cn.Close();
+    return n;
+}
+
+// A procedure that fails the way the program's own errors do.
+struct ProcedimientoQueFalla {
+    ProcedimientoQueFalla() {
+        ado::registerProcedure(QStringLiteral("sp_falla_visible"), [](ado::Connection&, const ado::ProcedureArgs&) -> ado::ProcedureResult {
+            throw core::VbError(5, QStringLiteral("El proceso no pudo terminar."), QStringLiteral("Servidor"));
+        });
+    }
+    ~ProcedimientoQueFalla() { ado::unregisterProcedure(QStringLiteral("sp_falla_visible")); }
+};
+
+class Sentencias : public OnEngines {};
+DBDLL_ON_ENGINES(Sentencias);
+
+TEST_P(Sentencias, MarkersGoAndTheCallerKeepsTheTextSent) {
+    for (const char* marca : {"@Admin_", "@admin_"}) {
+        QString s = QStringLiteral("UPDATE %1MA_CUENTAS SET RAZON_SOCIAL = 'Otra' WHERE CODIGO = 'C1'").arg(QString::fromLatin1(marca));
+        long afectados = 0;
+        EXPECT_TRUE(d_.EjecutaConsultaSQL(s, &afectados));
+        EXPECT_EQ(s, QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Otra' WHERE CODIGO = 'C1'"));
+        EXPECT_EQ(afectados, 1);
+    }
+    // A recordset given receives the result; none given, it is dropped.
+    ado::Recordset rs;
+    const ado::Recordset antes = rs;
+    QString q = QStringLiteral("SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO");
+    EXPECT_TRUE(d_.EjecutaConsultaSQL(q, nullptr, &rs));
+    EXPECT_FALSE(rs.isSameObject(antes));
+    ASSERT_EQ(rs.State(), ado::adStateOpen);
+    EXPECT_EQ(rs.Fields(0).Value().text().trimmed(), QStringLiteral("C1"));
+    EXPECT_TRUE(d_.EjecutaConsultaSQL(q));
+    EXPECT_TRUE(ui_->shown().empty());
+}
+
+TEST_P(Sentencias, ExpectedFailuresStaySilentInTheErrors) {
+    // Duplicate key: nothing shown, the provider error left for the caller.
+    QString dup = QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL) VALUES ('C1', 'Repetida')");
+    EXPECT_FALSE(d_.EjecutaConsultaSQL(dup));
+    ASSERT_GE(d_.gCnn.Errors().Count(), 1);
+    EXPECT_EQ(d_.gCnn.Errors().Item(0).NativeError(), ado::native::DuplicateKey);
+
+    // Truncation: cleared, and the row is not written.
+    QString largo = QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL) VALUES ('C9', 'Una razón social demasiado larga')");
+    EXPECT_FALSE(d_.EjecutaConsultaSQL(largo));
+    EXPECT_EQ(d_.gCnn.Errors().Count(), 0);
+    EXPECT_EQ(contar(db_, QStringLiteral("CODIGO = 'C9'")), 0);
+    EXPECT_TRUE(ui_->shown().empty());
+}
+
+TEST_P(Sentencias, OtherFailuresAreShownUnlessTheTextSpeaksOfTransactions) {
+    ProcedimientoQueFalla proc;
+    ui_->answer(ui::OK);
+    QString s = QStringLiteral("EXEC sp_falla_visible");
+    EXPECT_FALSE(d_.EjecutaConsultaSQL(s));
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages().at(0).title, QStringLiteral("Aviso al operador!!!"));
+    EXPECT_EQ(ui_->messages().at(0).text, QStringLiteral("El proceso no pudo terminar."));
+    EXPECT_EQ(ui_->messages().at(0).icon, ui::Icon::Critical);
+
+    // "trans" anywhere, even inside an argument, keeps it quiet.
+    QString t = QStringLiteral("EXEC sp_falla_visible 'transporte'");
+    EXPECT_FALSE(d_.EjecutaConsultaSQL(t));
+    EXPECT_EQ(ui_->messages().size(), 1u);
+    EXPECT_GE(d_.gCnn.Errors().Count(), 1);
+}
+
+TEST_P(Sentencias, NonAdministratorsReadProtectedTablesThroughTheirViews) {
+    d_.gEsAdmin = false;
+    QString q = QStringLiteral("SELECT CODIGO FROM MA_CUENTAS with(nolock) ORDER BY CODIGO");
+    ado::Recordset rs;
+    d_.AbrirRecordset(q, rs);
+    EXPECT_EQ(q, QStringLiteral("SELECT CODIGO FROM SS_MA_CUENTAS with(nolock) ORDER BY CODIGO"));
+    ASSERT_EQ(rs.State(), ado::adStateOpen);
+    EXPECT_EQ(rs.RecordCount(), 1);
+    EXPECT_FALSE(d_.ExisteEnTabla(QStringLiteral("MA_CUENTAS"), QStringLiteral("C2"), QStringLiteral("CODIGO")));
+    EXPECT_EQ(d_.DatosTabla(QStringLiteral("MA_CUENTAS"), QStringLiteral("C2"), QStringLiteral("RAZON_SOCIAL"),
+                            QStringLiteral("CODIGO")).text(),
+              QString());
+    // The marker exempts a table.
+    EXPECT_TRUE(d_.ExisteEnTabla(QStringLiteral("@Admin_MA_CUENTAS"), QStringLiteral("C2"), QStringLiteral("CODIGO")));
+
+    d_.gEsAdmin = true;
+    QString todas = QStringLiteral("SELECT CODIGO FROM MA_CUENTAS with(nolock) ORDER BY CODIGO");
+    d_.AbrirRecordset(todas, rs);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(d_.DatosTabla(QStringLiteral("MA_CUENTAS"), QStringLiteral("C2"), QStringLiteral("RAZON_SOCIAL"),
+                            QStringLiteral("CODIGO")).text(),
+              QStringLiteral("Reservada"));
+    EXPECT_TRUE(ui_->shown().empty());
+}
+
+class Recordsets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db_.create(sql::Engine::SQLite, QStringLiteral("empresa"))) << db_.why().toStdString();
+        ASSERT_TRUE(db_.open(d_));
+    }
+    testsupport::ScriptedUi ui_;
+    TestDatabase db_;
+    DB_Dll d_;
+};
+
+TEST_F(Recordsets, AFailedQueryIsReportedByTheCompanionDialogAndLeftClosed) {
+    ui_->answer(ui::Retry).answer(ui::Abort);
+    QString q = QStringLiteral("SELECT * FROM NO_EXISTE");
+    ado::Recordset rs;
+    d_.AbrirRecordset(q, rs);
+    EXPECT_EQ(rs.State(), ado::adStateClosed);
+    ASSERT_EQ(ui_->messages().size(), 2u);   // retried once, then given up
+    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("Rutina: AbrirRecordset")));
+    EXPECT_EQ(ui_->messages().at(0).buttons, ui::Buttons::AbortRetryIgnore);
+}
+
+TEST_F(Recordsets, ClosingCancelsAPendingNewRow) {
+    QString q = QStringLiteral("SELECT * FROM MA_CUENTAS");
+    ado::Recordset rs;
+    d_.AbrirRecordset(q, rs, nullptr, ado::adOpenDynamic, ado::adLockOptimistic);
+    ASSERT_EQ(rs.State(), ado::adStateOpen);
+    rs.AddNew();
+    rs.Fields(QStringLiteral("CODIGO")).setValue(QStringLiteral("C7"));
+    d_.CierraRecordset(rs);
+    EXPECT_EQ(rs.State(), ado::adStateClosed);
+    d_.CierraRecordset(rs);   // already closed: nothing happens
+    EXPECT_EQ(contar(db_, QStringLiteral("CODIGO = 'C7'")), 0);
+    EXPECT_TRUE(ui_->shown().empty());
+}
+
+// A connection whose text names Oracle runs its scripts statement by
+// statement; here the statements themselves run on SQLite.
+TEST_F(Recordsets, OracleScriptsRunByStatementAndRefuseGuards) {
+    DB_Dll o;
+    o.OpenServerADODB(false, 3, db_.texto() + QStringLiteral("Application Name=ORACLE-pruebas;"), false, true);
+    ASSERT_TRUE(o.gOpenFlag);
+
+    QString script = QStringLiteral("SET NOCOUNT ON\rBEGIN TRANSACTION \r\r\rINSERT INTO MA_CUENTAS (CODIGO) VALUES ('C8')\r");
+    long afectados = 0;
+    EXPECT_TRUE(o.EjecutaConsultaSQL(script, &afectados));
+    EXPECT_TRUE(script.isEmpty());   // consumed
+    EXPECT_EQ(afectados, 1);
+    QString fin = QStringLiteral("ROLLBACK TRANSACTION");
+    EXPECT_TRUE(o.EjecutaConsultaSQL(fin));
+    EXPECT_EQ(contar(db_, QStringLiteral("CODIGO = 'C8'")), 0);
+
+    // A guard cannot be kept: nothing of the script runs, and the user is told.
+    ui_->answer(ui::OK);
+    QString guardado = QStringLiteral("IF NOT EXISTS (SELECT * FROM MA_CUENTAS WHERE CODIGO = 'C9') "
+                                      "INSERT INTO MA_CUENTAS (CODIGO) VALUES ('C9')");
+    EXPECT_FALSE(o.EjecutaConsultaSQL(guardado));
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages().at(0).title, QStringLiteral("Aviso al operador!!!"));
+    EXPECT_EQ(contar(db_, QStringLiteral("CODIGO = 'C9'")), 0);
+}
+
+} // namespace
