@@ -258,6 +258,7 @@ bool DB_Dll::AsegurarConexion() {
                            gCnn.Open(gConnString);
                        gOpenFlag = gCnn.State() == ado::adStateOpen;
                        resultado = gOpenFlag;
+                       IntentosAsegurarConexion = 0;
                    }},
                    [&](const core::VbError& e) {
                        switch (ConexionPerdida(e.number(), IntentosAsegurarConexion, QStringLiteral("AsegurarConexion"))) {
@@ -283,8 +284,9 @@ long DB_Dll::ConexionPerdida(long numeroError, int& intentos, const QString& rut
     if (!isLostConnectionNumber(numeroError))
         return 0;
     if (intentos < 2) {
-        // A successful silent reopen does not clear the count: a statement
-        // that keeps failing reaches the question after two.
+        // A successful silent reopen does not clear the count (only the
+        // routine's statement going through, or the reconnect window, does):
+        // a statement that keeps failing reaches the question after two.
         ++intentos;
         if (ReintentaConectar())
             return 1;

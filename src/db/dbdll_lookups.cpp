@@ -102,11 +102,17 @@ bool DB_Dll::ExisteEnTabla(const QString& tabla, const QString& valorBuscado, co
             if (lrcs->State() != ado::adStateClosed)
                 lrcs->Close();
         });
-        pasos.push_back([&] { abreDelLlamador(*lrcs, sql, gCnn, soloLectura); });
+        pasos.push_back([&] {
+            abreDelLlamador(*lrcs, sql, gCnn, soloLectura);
+            IntentosExisteEnTabla = 0;
+        });
         pasos.push_back([&] { resultado = !lrcs->Eof(); });
     } else {
         pasos.push_back([&] { sql = ORACLE_Dicc(sql); });
-        pasos.push_back([&] { propio.Open(sql, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdUnspecified); });
+        pasos.push_back([&] {
+            propio.Open(sql, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adCmdUnspecified);
+            IntentosExisteEnTabla = 0;
+        });
         pasos.push_back([&] { resultado = !propio.Eof(); });
         pasos.push_back([&] { propio.Close(); });
     }

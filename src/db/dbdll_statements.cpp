@@ -99,7 +99,11 @@ void DB_Dll::abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Conne
                 fuente = convOracle && mentionsOracle(gCnn.ConnectionString(), 1) ? ORACLE_Dicc(sentenciaSQL)
                                                                                    : sentenciaSQL;
             },
-            [&] { lrcs.Open(fuente, conexionActiva ? *conexionActiva : gCnn, cursorType, lockType, options); },
+            [&] {
+                lrcs.Open(fuente, conexionActiva ? *conexionActiva : gCnn, cursorType, lockType, options);
+                // Through: a loss met later in the session gets its silent reopens again.
+                IntentosAbrirRecordset = 0;
+            },
         },
         [&](const core::VbError& e) {
             switch (ConexionPerdida(e.number(), IntentosAbrirRecordset, QStringLiteral("AbrirRecordset"))) {

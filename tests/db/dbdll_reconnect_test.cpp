@@ -115,6 +115,20 @@ TEST_F(Reconexion, YesReconnectsThroughTheWindowAndStartsTheCountAgain) {
     EXPECT_EQ(ui_->messages().size(), 1u);
 }
 
+TEST_F(Reconexion, AStatementThatGoesThroughStartsTheCountAgain) {
+    // Two losses far apart in a session each get their silent reopens.
+    EnlaceQueFalla enlace;
+    QString q = QStringLiteral("EXEC sp_enlace");
+    ado::Recordset rs;
+    for (int vez = 0; vez < 2; ++vez) {
+        enlace.llamadas = 0;
+        enlace.fallas = 2;
+        d_.AbrirRecordset(q, rs);
+        EXPECT_EQ(enlace.llamadas, 3);
+    }
+    EXPECT_TRUE(ui_->shown().empty());
+}
+
 TEST_F(Reconexion, SqliteFileTakenAwayAndPutBack) {
     const QString archivo = ado::sqliteDatabasePath(db_.base);
     const QString fuera = archivo + QStringLiteral(".fuera");
