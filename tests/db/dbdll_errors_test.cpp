@@ -41,9 +41,6 @@ TEST_P(Esquema, TablesViewsAndColumns) {
 }
 
 TEST_P(Esquema, FailedStatementLeavesAnAuxErrRow) {
-    if (GetParam() == sql::Engine::PostgreSQL)
-        GTEST_SKIP() << "La reescritura de filas en PostgreSQL nombra la tabla como la escribió la consulta "
-                        "(\"AUX_ERR\"), no como la guarda el catálogo (aux_err); pendiente en la capa de datos.";
     setUsuarioLogeadoSource([] { return QStringLiteral("ANA"); });
     GrabaAuxErr(QStringLiteral("INSERT INTO X VALUES ('a')"), QString(), 2627, QString(300, QLatin1Char('d')), d_);
     setUsuarioLogeadoSource({});

@@ -121,6 +121,10 @@ WriteTarget resolveTarget(RecordsetData& d, const std::vector<int>& written) {
     }
     if (!t.meta->exists)
         insufficient(c, QStringLiteral("No hay información suficiente de la tabla base para actualizar."));
+    // Write to the table as the catalog spells it: PostgreSQL folded the
+    // unquoted name of the query, and a quoted "AUX_ERR" would not find aux_err.
+    if (!t.meta->name.isEmpty())
+        t.table = t.meta->name;
     for (size_t i = 0; i < cols.size(); ++i) {
         const bool mine = fromSource ? cols[i].baseTable.isEmpty()
                                      : cols[i].baseTable.compare(table, Qt::CaseInsensitive) == 0;
