@@ -3,6 +3,7 @@
 #include "platform/companion/consultas.h"
 #include "platform/companion/globales.h"
 #include "platform/controls/statusbar.h"
+#include "support/helpers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,20 +12,11 @@
 
 namespace {
 
-// Data and configuration folders of their own for one test.
-struct Carpetas {
-    QTemporaryDir datos, config;
-    QByteArray oldDatos = qgetenv("CONTARIOS_DATA_DIR"), oldConfig = qgetenv("CONTARIOS_CONFIG_DIR");
+// Data and configuration folders of their own for one test, and the engine
+// setting put back afterwards.
+struct Carpetas : testsupport::CarpetasPrueba {
     ado::EngineSettings oldMotor = ado::engineSettings();
-    Carpetas() {
-        qputenv("CONTARIOS_DATA_DIR", datos.path().toLocal8Bit());
-        qputenv("CONTARIOS_CONFIG_DIR", config.path().toLocal8Bit());
-    }
-    ~Carpetas() {
-        qputenv("CONTARIOS_DATA_DIR", oldDatos);
-        qputenv("CONTARIOS_CONFIG_DIR", oldConfig);
-        ado::setEngineSettings(oldMotor);
-    }
+    ~Carpetas() { ado::setEngineSettings(oldMotor); }
 };
 
 } // namespace
@@ -32,7 +24,7 @@ struct Carpetas {
 TEST(Plataforma, EngineComesFromTheConfigurationFile) {
     Carpetas c;
     EXPECT_EQ(app::leeMotor().engine, sql::Engine::SQLite);   // nothing configured
-    EXPECT_EQ(app::leeMotor().dataFolder, c.datos.path());
+    EXPECT_EQ(app::leeMotor().dataFolder, c.datos());
     vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("Plataforma"), QStringLiteral("Motor"),
                                      QStringLiteral("PostgreSQL"));
     vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("plataforma"),
@@ -47,7 +39,7 @@ TEST(Plataforma, SampleDatabaseIsCreatedOnceAndReportsRunOnIt) {
     app::configuraMotor();
     QString why;
     ASSERT_TRUE(app::aseguraBaseEjemplo(&why)) << why.toStdString();
-    const QString archivo = c.datos.filePath(QStringLiteral("contalia.sqlite"));
+    const QString archivo = c.datos() + QStringLiteral("/contalia.sqlite");
     ASSERT_TRUE(QFile::exists(archivo));
     const auto creado = QFileInfo(archivo).lastModified();
     ASSERT_TRUE(app::aseguraBaseEjemplo(&why));   // a second run leaves it alone

@@ -1,13 +1,9 @@
 #include "db/connection_text.h"
+#include "support/helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable texts in failure messages.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 #include <QStringList>
 

@@ -1,15 +1,11 @@
 #include "db/object_names.h"
+#include "support/helpers.h"
 
 #include "platform/core/vberror.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable texts in failure messages.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace db;
 

@@ -1,13 +1,9 @@
 #include "db/oracle_dialect.h"
+#include "support/helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable texts in failure messages.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace db;
 
@@ -27,14 +23,7 @@ void checkRewrite(std::initializer_list<Case> cases) {
     }
 }
 
-long errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+constexpr auto errorNumber = &testsupport::errorOf;
 
 } // namespace
 

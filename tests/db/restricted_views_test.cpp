@@ -1,13 +1,9 @@
 #include "db/restricted_views.h"
+#include "support/helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable texts in failure messages.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace db;
 

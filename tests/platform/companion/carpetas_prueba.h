@@ -1,41 +1,6 @@
 #pragma once
-// Points the library's data and configuration folders at fresh temporary
-// folders for one test, and puts the previous values back afterwards.
-#include <QByteArray>
-#include <QString>
-#include <QTemporaryDir>
+#include "support/helpers.h"
 
 namespace companiontest {
-
-class CarpetasPrueba {
-public:
-    CarpetasPrueba()
-        : datosAntes_(qgetenv("CONTARIOS_DATA_DIR")), configAntes_(qgetenv("CONTARIOS_CONFIG_DIR")),
-          habiaDatos_(qEnvironmentVariableIsSet("CONTARIOS_DATA_DIR")),
-          habiaConfig_(qEnvironmentVariableIsSet("CONTARIOS_CONFIG_DIR")) {
-        qputenv("CONTARIOS_DATA_DIR", datos().toLocal8Bit());
-        qputenv("CONTARIOS_CONFIG_DIR", config().toLocal8Bit());
-    }
-    ~CarpetasPrueba() {
-        restaura("CONTARIOS_DATA_DIR", habiaDatos_, datosAntes_);
-        restaura("CONTARIOS_CONFIG_DIR", habiaConfig_, configAntes_);
-    }
-    CarpetasPrueba(const CarpetasPrueba&) = delete;
-    CarpetasPrueba& operator=(const CarpetasPrueba&) = delete;
-
-    QString datos() const { return raiz_.path() + QStringLiteral("/datos"); }
-    QString config() const { return raiz_.path() + QStringLiteral("/config"); }
-
-private:
-    static void restaura(const char* nombre, bool habia, const QByteArray& valor) {
-        if (habia)
-            qputenv(nombre, valor);
-        else
-            qunsetenv(nombre);
-    }
-    QTemporaryDir raiz_;
-    QByteArray datosAntes_, configAntes_;
-    bool habiaDatos_, habiaConfig_;
-};
-
+using testsupport::CarpetasPrueba;
 } // namespace companiontest

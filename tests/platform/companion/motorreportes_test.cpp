@@ -1,4 +1,5 @@
 #include "platform/companion/entorno.h"
+#include "support/helpers.h"
 #include "platform/companion/motorreportes.h"
 #include "platform/companion/reportepdf.h"
 #include "platform/companion/reportes.h"
@@ -16,14 +17,7 @@ using namespace vexalon2;
 
 namespace {
 
-long errorDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+constexpr auto errorDe = &testsupport::errorOf;
 
 TEST(Seleccion, ReadsComparisonsIntoSafeSql) {
     const struct {

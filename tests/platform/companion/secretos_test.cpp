@@ -1,4 +1,5 @@
 #include "platform/companion/secretos.h"
+#include "support/helpers.h"
 #include "platform/companion/utiles.h"
 
 #include "carpetas_prueba.h"
@@ -14,14 +15,7 @@ using vexalon2::Utiles;
 
 namespace {
 
-long errorDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+constexpr auto errorDe = &testsupport::errorOf;
 
 TEST(Encripta, RoundTripWithAFreshNonceEachTime) {
     companiontest::CarpetasPrueba carpetas;

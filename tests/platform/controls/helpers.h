@@ -1,19 +1,6 @@
 #pragma once
-// Small helpers shared by the control tests.
-#include "platform/core/vberror.h"
-
-#include <functional>
+#include "support/helpers.h"
 
 namespace controls_test {
-
-// The number of the VbError that f raises; 0 when it raises none.
-inline long errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
+using testsupport::errorOf;
 } // namespace controls_test
