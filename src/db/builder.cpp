@@ -1,5 +1,6 @@
 #include "db/builder.h"
 
+#include "db/dbdll.h"
 #include "db/quoting.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
@@ -265,5 +266,7 @@ QString AdaptaSQLPlataforma(const QString& texto, const QString& conexion) {
                                                            : QStringLiteral(" WHERE ROWNUM <= ");
     return sinLimite + enlace + cantidad;
 }
+
+QString AdaptaSQLPlataforma(const QString& texto) { return AdaptaSQLPlataforma(texto, gBaseDatos().gConnString); }
 
 } // namespace db

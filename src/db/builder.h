@@ -118,5 +118,7 @@ QString ArmaCondicionLista(const QString& campo, const QString& operador, const 
 // <=  n " (with " AND ROWNUM <= " when the text already has a WHERE). A
 // "top " that no "*" follows raises error 5.
 QString AdaptaSQLPlataforma(const QString& texto, const QString& conexion);
+// The same for the main database object's connection text.
+QString AdaptaSQLPlataforma(const QString& texto);
 
 } // namespace db
