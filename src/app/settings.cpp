@@ -1,0 +1,155 @@
+#include "app/settings.h"
+
+#include "app/fechas.h"
+#include "app/globals.h"
+#include "db/dbdll.h"
+#include "db/errordialogs.h"
+#include "db/quoting.h"
+#include "platform/ado/types.h"
+#include "platform/companion/globales.h"
+#include "platform/core/steps.h"
+#include "platform/vb/text.h"
+
+namespace app {
+
+namespace {
+
+bool iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool esGrupoDatos(const QString& grupo) { return iguales(grupo, QString::fromLatin1(kGrupoDatos)); }
+
+QString texto(const vb::Value& v) { return vexalon2::gUtiles().ValorCampo(v).text(); }
+
+const QString kSelectCfg = QStringLiteral("SELECT VALOR, valoraux FROM ");
+const QString kNolockWhere = QStringLiteral(" with(nolock)  WHERE CLAVE = ");
+
+} // namespace
+
+QString sqlCfg(const QString& campo, const QString& grupo, const QString& tabla) {
+    const QString clave = vb::Trim(campo);
+    QString sql = kSelectCfg + tabla + kNolockWhere + db::quoteText(clave);
+    if (!esGrupoDatos(grupo))
+        sql += QStringLiteral(" AND GRUPO =") + db::quoteText(grupo);
+    if (iguales(clave, QStringLiteral("[FECHA DESDE]")) || iguales(clave, QStringLiteral("[FECHA HASTA]")))
+        sql = sql.toUpper();
+    return sql;
+}
+
+QString sqlGrabaDfg(const QString& clave, const QString& grupo, const QString& tabla) {
+    QString sql = QStringLiteral("SELECT * FROM ") + tabla + kNolockWhere + db::quoteText(clave);
+    if (!esGrupoDatos(grupo))
+        sql += QStringLiteral(" AND GRUPO = ") + db::quoteText(grupo);
+    return sql;
+}
+
+QString leeConfiguracion(db::DB_Dll& base, QString sql, const QString& campo, QString& valorAux,
+                         const QString& rutina) {
+    ado::Recordset rs;
+    QString resultado;
+    const core::StepsOutcome fin = core::runSteps(
+        {
+            [&] { base.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly); },
+            [&] {
+                if (rs.Eof()) {
+                    resultado = QStringLiteral(" ");
+                    valorAux.clear();
+                } else {
+                    resultado = texto(rs.Fields(QStringLiteral("VALOR")).Value());
+                    valorAux = texto(rs.Fields(QStringLiteral("valoraux")).Value());
+                }
+            },
+            [&] { base.CierraRecordset(rs); },
+        },
+        [&](const core::VbError& e) { return db::ManejoErrores(e, db::EstiloErrorPorDefecto, rutina); });
+    if (fin == core::StepsOutcome::Left) {
+        try {
+            base.CierraRecordset(rs);
+        } catch (const core::VbError&) {
+        }
+        return QString();
+    }
+    if (iguales(campo, QStringLiteral("THEME")) && vb::Trim(resultado).isEmpty())
+        resultado = QStringLiteral("1");
+    return resultado;
+}
+
+QString Cfg(const QString& campo, QString& valorAux, const QString& grupo) {
+    db::DB_Dll& base = db::gBaseDatos();
+    if (!base.gOpenFlag)
+        return QString();
+    if (vb::Trim(gTablaConfiguracion).isEmpty())
+        gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
+    return leeConfiguracion(base, sqlCfg(campo, grupo, gTablaConfiguracion), campo, valorAux, QStringLiteral("Cfg"));
+}
+
+QString Cfg(const QString& campo, const QString& grupo) {
+    QString valorAux;
+    return Cfg(campo, valorAux, grupo);
+}
+
+bool grabaConfiguracion(db::DB_Dll& base, QString sql, const QString& clave, const vb::Value& valor,
+                        const QString& valorAux, bool politicaNegocio, const QString& grupo, bool recortar,
+                        bool borrar) {
+    ado::Recordset rs;
+    bool bien = true;
+    bool terminado = false;
+    const auto campo = [&](const char* nombre, const vb::Value& v) {
+        rs.Fields(QString::fromLatin1(nombre)).setValue(vexalon2::gUtiles().ValorCampo(v));
+    };
+    core::runSteps(
+        {
+            [&] {
+                base.AbrirRecordset(sql, rs, &base.gCnn, ado::adOpenDynamic, ado::adLockOptimistic);
+                if (rs.State() != ado::adStateOpen)
+                    bien = false;
+            },
+            [&] {
+                if (!rs.Eof()) {
+                    if (borrar) {
+                        rs.Delete();
+                        terminado = true;
+                    }
+                } else if (borrar) {
+                    // Nothing to delete: adding the row would turn a delete
+                    // into a write.
+                    terminado = true;
+                } else {
+                    rs.AddNew();
+                }
+            },
+            [&] {
+                if (terminado)
+                    return;
+                campo("Grupo", grupo);
+                campo("Clave", vb::UCase(vb::Trim(clave)));
+                campo("Valor", recortar ? vb::Value(vb::Trim(valor.text())) : valor);
+                campo("PoliticaNegocio", politicaNegocio);
+                if (!valorAux.isEmpty())
+                    campo("ValorAux", recortar ? vb::Trim(valorAux) : valorAux);
+            },
+            [&] {
+                if (!terminado)
+                    rs.Update();
+            },
+            [&] { base.CierraRecordset(rs); },
+        },
+        [&](const core::VbError&) {
+            // The writer shows nothing: a refused write leaves the table as
+            // it was, and the caller learns it from the result.
+            bien = false;
+            return core::AnswerIgnore;
+        });
+    return bien;
+}
+
+bool GrabaDfg(const QString& clave, const vb::Value& valor, const QString& valorAux, bool politicaNegocio,
+              const QString& grupo, bool recortar, bool borrar) {
+    return grabaConfiguracion(db::gBaseDatos(), sqlGrabaDfg(clave, grupo, gTablaConfiguracion), clave, valor,
+                              valorAux, politicaNegocio, grupo, recortar, borrar);
+}
+
+void instalaCfg() {
+    instalaLectorCfg([](const QString& clave, const QString& grupo) { return Cfg(clave, grupo); });
+}
+
+} // namespace app
