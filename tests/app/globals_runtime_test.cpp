@@ -7,6 +7,7 @@
 
 using namespace app;
 using settingstest::ConBase;
+using settingstest::EnMotores;
 
 TEST(RuntimeRules, ReadingRules) {
     struct Caso {
@@ -57,7 +58,7 @@ TEST(RuntimeRules, UserRowStatementQuotesTheName) {
 
 namespace {
 
-class RuntimeSettings : public ConBase {
+class RuntimeSettings : public EnMotores {
 protected:
     void pon(const char* clave, const char* valor) {
         bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
@@ -72,7 +73,7 @@ protected:
 
 } // namespace
 
-TEST_F(RuntimeSettings, EmptyTableGetsColoursAndDefaults) {
+TEST_P(RuntimeSettings, EmptyTableGetsColoursAndDefaults) {
     gUsuarioLogeado = QStringLiteral("NADIE");
     gUNegocio.clear();
     CargaConfiguracion(QStringLiteral("/programa/"));
@@ -94,7 +95,7 @@ TEST_F(RuntimeSettings, EmptyTableGetsColoursAndDefaults) {
     EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION")).toInt(), 2);
 }
 
-TEST_F(RuntimeSettings, StoredSettingsAndTheUsersRow) {
+TEST_P(RuntimeSettings, StoredSettingsAndTheUsersRow) {
     pon("CFondo", "16776960");
     pon("CLetra", "0");
     pon("MADERERA", "S");
@@ -127,7 +128,7 @@ TEST_F(RuntimeSettings, StoredSettingsAndTheUsersRow) {
     gUtilizarFechaDia = false;
 }
 
-TEST_F(RuntimeSettings, CompanyDataOfABusinessUnit) {
+TEST_P(RuntimeSettings, CompanyDataOfABusinessUnit) {
     pon("NOMBRE", "La Empresa");
     pon("cuit", "30-1");
     pon("CONDIVAEMPRESA", "1");
@@ -155,7 +156,7 @@ TEST_F(RuntimeSettings, CompanyDataOfABusinessUnit) {
     EXPECT_EQ(pdv, QStringLiteral("0003"));
 }
 
-TEST_F(RuntimeSettings, EnabledVatRates) {
+TEST_P(RuntimeSettings, EnabledVatRates) {
     pon("PIVA", "21");
     pon("PIVADIF1", "10,5");
     EXPECT_TRUE(CargaAlicuotasIVA(21.0f));
@@ -164,7 +165,7 @@ TEST_F(RuntimeSettings, EnabledVatRates) {
     EXPECT_TRUE(CargaAlicuotasIVA(0.0f));   // a missing key reads as 0
 }
 
-TEST_F(RuntimeSettings, SharedServicesReadThroughTheMainObject) {
+TEST_P(RuntimeSettings, SharedServicesReadThroughTheMainObject) {
     pon("SeparadorHora", ".");
     instalaServiciosGlobales();
     EXPECT_EQ(LeeCfg(QStringLiteral("SeparadorHora")), QStringLiteral("."));
@@ -184,3 +185,5 @@ TEST_F(RuntimeSettings, SharedServicesReadThroughTheMainObject) {
     db::setUsuarioLogeadoSource({});
     gUsuarioLogeado.clear();
 }
+
+SETTINGS_ON_ENGINES(RuntimeSettings);

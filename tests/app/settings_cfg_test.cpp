@@ -6,15 +6,18 @@
 
 using namespace app;
 using settingstest::ConBase;
+using settingstest::EnMotores;
 
 namespace {
 
 const QString kDatos = QStringLiteral("DATOS");
 
-class Settings : public ConBase {
+class Settings : public EnMotores {
 protected:
     void SetUp() override {
-        ConBase::SetUp();
+        EnMotores::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
         gTablaConfiguracion = QStringLiteral("ta_configuracion");
         for (const char* sql : {
                  "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR, VALORAUX) VALUES ('DATOS', 'PERIODO', '12', 'aux')",
@@ -57,7 +60,7 @@ TEST(SettingsTexts, ReadAndWriteStatements) {
               QStringLiteral("SELECT * FROM ta_configuracion with(nolock)  WHERE CLAVE = 'clave' AND GRUPO = 'Ventas'"));
 }
 
-TEST_F(Settings, ReadResults) {
+TEST_P(Settings, ReadResults) {
     QString aux = QStringLiteral("previo");
     EXPECT_EQ(Cfg(QStringLiteral(" periodo "), aux), QStringLiteral("12"));
     EXPECT_EQ(aux, QStringLiteral("aux"));
@@ -80,7 +83,7 @@ TEST_F(Settings, ReadResults) {
     instalaLectorCfg({});
 }
 
-TEST_F(Settings, ClosedConnectionGivesEmptyAndLeavesValorAux) {
+TEST_P(Settings, ClosedConnectionGivesEmptyAndLeavesValorAux) {
     db::gBaseDatos().gOpenFlag = false;
     QString aux = QStringLiteral("previo");
     EXPECT_EQ(Cfg(QStringLiteral("THEME"), aux), QString());
@@ -88,7 +91,7 @@ TEST_F(Settings, ClosedConnectionGivesEmptyAndLeavesValorAux) {
     db::gBaseDatos().gOpenFlag = true;
 }
 
-TEST_F(Settings, FailedReadAsksAndGivesEmptyUnlessIgnored) {
+TEST_P(Settings, FailedReadAsksAndGivesEmptyUnlessIgnored) {
     gTablaConfiguracion = QStringLiteral("NO_EXISTE");
     // The recordset's own dialog, then the reader's for the unreadable result.
     ui_->answer(ui::Ignore).answer(ui::Abort);
@@ -101,7 +104,7 @@ TEST_F(Settings, FailedReadAsksAndGivesEmptyUnlessIgnored) {
     EXPECT_EQ(Cfg(QStringLiteral("THEME")), QStringLiteral("1"));   // ignored: the read goes on
 }
 
-TEST_F(Settings, WriteKeysValuesAndGroups) {
+TEST_P(Settings, WriteKeysValuesAndGroups) {
     // Key stored trimmed and upper case, value trimmed; a new row lands in the group given.
     EXPECT_TRUE(GrabaDfg(QStringLiteral("nueva "), vb::Value(QStringLiteral("  valor  "))));
     EXPECT_EQ(fila(QStringLiteral("NUEVA")), QStringList({kDatos, QStringLiteral("valor"), QString()}));
@@ -118,7 +121,7 @@ TEST_F(Settings, WriteKeysValuesAndGroups) {
     EXPECT_EQ(Cfg(QStringLiteral("D'ANGELO")), QStringLiteral("d"));
 }
 
-TEST_F(Settings, DeleteRemovesOnlyWhatExists) {
+TEST_P(Settings, DeleteRemovesOnlyWhatExists) {
     EXPECT_TRUE(GrabaDfg(QStringLiteral("PERIODO"), vb::Value(), {}, false, kDatos, true, true));
     EXPECT_EQ(filas(QStringLiteral("PERIODO")), 0);
     // Deleting a missing key adds nothing.
@@ -126,9 +129,11 @@ TEST_F(Settings, DeleteRemovesOnlyWhatExists) {
     EXPECT_EQ(filas(QStringLiteral("FALTA")), 0);
 }
 
-TEST_F(Settings, RefusedWriteReportsFailureSilently) {
+TEST_P(Settings, RefusedWriteReportsFailureSilently) {
     gTablaConfiguracion = QStringLiteral("NO_EXISTE");
     ui_->answer(ui::Ignore);   // the recordset's own dialog about the missing table
     EXPECT_FALSE(GrabaDfg(QStringLiteral("X"), vb::Value(QStringLiteral("1"))));
     EXPECT_EQ(ui_->messages().size(), 1u);
 }
+
+SETTINGS_ON_ENGINES(Settings);
