@@ -77,7 +77,16 @@ void GActualizarDatoScript(const QStringList& script, bool& fallo, long& errorNa
             [&] { enviado = ejecuta(base, ejecutado); },
             [&] {
                 ado::Errors& errores = base.gCnn.Errors();
-                if (errores.Count() > 0) {
+                if (!enviado && base.gCnn.State() != ado::adStateOpen) {
+                    // The batch never reached the server and the database
+                    // object has told the user so: nothing to roll back,
+                    // and a row or a rollback on the closed connection
+                    // would only ask about it again.
+                    fallo = true;
+                    sinEnvio = true;
+                    nativo = errores.Count() > 0 ? errores.Item(0).NativeError() : 0;
+                    errores.Clear();
+                } else if (errores.Count() > 0) {
                     nativo = errores.Item(0).NativeError();
                     fallo = true;
                     texto = textoErroresScript(errores);
@@ -138,8 +147,12 @@ void gActualizarDatosScript2(QString& sentenciaSQL, bool& fallo, long& errorNati
                 ejecutado = sentenciaSQL;
             },
             [&] {
-                const ado::Errors& errores = base.gCnn.Errors();
-                if (errores.Count() > 0) {
+                ado::Errors& errores = base.gCnn.Errors();
+                if (!enviado && base.gCnn.State() != ado::adStateOpen) {
+                    fallo = true;
+                    sinEnvio = true;
+                    nativo = errores.Count() > 0 ? errores.Item(0).NativeError() : 0;
+                } else if (errores.Count() > 0) {
                     nativo = errores.Item(0).NativeError();
                     fallo = true;
                     texto = lineaErrorScript(errores.Item(0));
