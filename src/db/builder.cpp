@@ -60,6 +60,12 @@ int ArregloCampoValor::UBound() const {
     return int(elementos_.size()) - 1;
 }
 
+int ArregloCampoValor::LBound() const {
+    if (!asignado_)
+        subindiceFueraDeRango();
+    return 0;
+}
+
 void ArregloCampoValor::compruebaIndice(int i) const {
     if (!asignado_ || i < 0 || size_t(i) >= elementos_.size())
         subindiceFueraDeRango();

@@ -21,8 +21,9 @@
 
 namespace db {
 
-// A column name and its value as they go into a statement: a quoted text,
-// a number, a date literal or the word "Null".
+// A pair of texts: a column name and its value as they go into a statement
+// (a quoted text, a number, a date literal or the word "Null"); the document
+// grid's totals by group use the same record.
 struct CampoValor {
     QString Campo;
     QString Valor;
@@ -45,6 +46,7 @@ public:
     void Erase();
     // Index of the last element; error 9 when unallocated.
     int UBound() const;
+    int LBound() const;
     // Element i; error 9 when unallocated or out of range.
     CampoValor& operator[](int i);
     const CampoValor& operator[](int i) const;
