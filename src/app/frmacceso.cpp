@@ -1,0 +1,599 @@
+#include "app/frmacceso.h"
+
+#include "app/accesodirecto.h"
+#include "app/archivos.h"
+#include "app/bases.h"
+#include "app/globals.h"
+#include "app/launcher.h"
+#include "app/look.h"
+#include "db/connection_text.h"
+#include "db/dbdll.h"
+#include "db/errordialogs.h"
+#include "platform/core/steps.h"
+#include "platform/ado/connection.h"
+#include "platform/companion/entorno.h"
+#include "platform/companion/globales.h"
+#include "platform/controls/combobox.h"
+#include "platform/controls/control.h"
+#include "platform/controls/textbox.h"
+#include "platform/controls/units.h"
+#include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+constexpr int kAnchoTwips = 8685;
+constexpr int kAltoTwips = 4695;
+constexpr int kTeclaEnter = 13;
+// The hint colour: red 2, green 0, blue 0.
+constexpr ctl::VbColor kColorPista = 2;
+
+QLabel* barraTitulo(const QString& texto, const char* fondo, QWidget* padre) {
+    auto* l = new QLabel(texto, padre);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; padding: 3px 6px; }")
+                         .arg(QLatin1String(fondo)));
+    return l;
+}
+
+QLabel* etiqueta(const QString& texto, QWidget* padre) { return new QLabel(texto, padre); }
+
+QPushButton* boton(const QString& nombre, const QString& texto, QWidget* padre, bool negrita = false) {
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(nombre);
+    // Enter in a box only moves the focus; a focused button takes Enter itself.
+    b->setAutoDefault(true);
+    b->setDefault(false);
+    if (negrita) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    return b;
+}
+
+ctl::TextBox* caja(const QString& nombre, const QString& tip, QWidget* padre) {
+    auto* t = new ctl::TextBox(padre);
+    t->setObjectName(nombre);
+    t->setToolTip(tip);
+    return t;
+}
+
+// The error numbers a registration passes over: closing a connection that
+// is already closed, and the service errors of the server's start.
+bool errorIgnorado(long n) {
+    return n == core::err::ConnectionClosed || n == static_cast<long>(0x80070420) || n == 1056 || n == 440 ||
+           n == 20480;
+}
+
+QString strVb(long n) { return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n); }
+
+} // namespace
+
+QString FrmAcceso::tituloSuite() { return QStringLiteral("Vexalon Gestión"); }
+QString FrmAcceso::direccionWeb() { return QStringLiteral("www.vexalon.example"); }
+
+FrmAcceso::FrmAcceso(QWidget* parent) : QDialog(parent) {
+    construye();
+}
+
+void FrmAcceso::construye() {
+    setObjectName(QStringLiteral("frmAcceso"));
+    setWindowTitle(QStringLiteral("Control de Acceso"));
+    // Borderless, out of the task bar, a fixed size.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    setFixedSize(ctl::toPixels(kAnchoTwips), ctl::toPixels(kAltoTwips));
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(1, 1, 1, 1);
+    raiz->setSpacing(0);
+
+    auto* cabecera = barraTitulo(QStringLiteral("Control de Acceso"), "rgb(50, 50, 50)", this);
+    cabecera->setObjectName(QStringLiteral("Label1"));
+    ctl::setControlIndex(cabecera, 2);
+    raiz->addWidget(cabecera);
+
+    auto* cuerpo = new QVBoxLayout;
+    cuerpo->setContentsMargins(10, 4, 10, 8);
+    cuerpo->setSpacing(4);
+    raiz->addLayout(cuerpo);
+
+    auto* label7 = new QLabel(tituloSuite(), this);
+    label7->setObjectName(QStringLiteral("Label7"));
+    QFont grande(QStringLiteral("Tahoma"));
+    grande.setPointSize(24);
+    grande.setBold(true);
+    label7->setFont(grande);
+    label7->setAlignment(Qt::AlignCenter);
+    cuerpo->addWidget(label7);
+
+    label8_ = new QLabel(direccionWeb(), this);
+    label8_->setObjectName(QStringLiteral("Label8"));
+    QFont enlace = label8_->font();
+    enlace.setUnderline(true);
+    label8_->setFont(enlace);
+    label8_->setStyleSheet(QStringLiteral("QLabel { color: blue; }"));
+    label8_->setAlignment(Qt::AlignCenter);
+    label8_->setCursor(Qt::UpArrowCursor);
+    label8_->installEventFilter(this);
+    cuerpo->addWidget(label8_);
+
+    auto* columnas = new QHBoxLayout;
+    columnas->setSpacing(12);
+    cuerpo->addLayout(columnas, 1);
+
+    // Left: the login boxes.
+    auto* izquierda = new QVBoxLayout;
+    izquierda->setSpacing(4);
+    columnas->addLayout(izquierda, 11);
+    auto* autenticacion = barraTitulo(QStringLiteral("AUTENTICACION"), "rgb(35, 95, 185)", this);
+    autenticacion->setObjectName(QStringLiteral("Label1"));
+    ctl::setControlIndex(autenticacion, 0);
+    izquierda->addWidget(autenticacion);
+
+    auto* framAcceso = new QWidget(this);
+    framAcceso->setObjectName(QStringLiteral("framAcceso"));
+    ctl::setTypeName(framAcceso, QStringLiteral("Frame"));
+    auto* grilla = new QGridLayout(framAcceso);
+    grilla->setContentsMargins(0, 2, 0, 2);
+    grilla->setHorizontalSpacing(6);
+    grilla->setVerticalSpacing(3);
+    txtUserId_ = caja(QStringLiteral("TxtUserId"), QStringLiteral("Ingrese el nombre de usuario"), framAcceso);
+    txtUserId_->setText(QStringLiteral(" "));
+    txtUserPassword_ = caja(QStringLiteral("TxtUserPassword"), QStringLiteral("Ingrese la contraseña"), framAcceso);
+    if (auto* ed = qobject_cast<QLineEdit*>(txtUserPassword_->editor()))
+        ed->setEchoMode(QLineEdit::Password);
+    txtDbName_ = caja(QStringLiteral("TxtDbName"), QStringLiteral("ingrese el nombre de la base de datos"), framAcceso);
+    txtServidor_ =
+        caja(QStringLiteral("TxtServidor"), QStringLiteral("ingrese el nombre del servidor e instancia"), framAcceso);
+    txtPuerto_ = caja(QStringLiteral("TxtPuerto"), QStringLiteral("Ingrese el Puerto "), framAcceso);
+    txtPuerto_->setText(QStringLiteral("1433"));
+    txtPuerto_->setFixedWidth(56);
+    cboPlataformaDB_ = new ctl::ComboBox(framAcceso, ctl::vbComboDropdownList);
+    cboPlataformaDB_->setObjectName(QStringLiteral("CboPlataformaDB"));
+    cboPlataformaDB_->AddItem(QStringLiteral("SQL Server"));
+    cboPlataformaDB_->AddItem(QStringLiteral("ORACLE"));
+
+    grilla->addWidget(etiqueta(QStringLiteral("Usuario"), framAcceso), 0, 0);
+    grilla->addWidget(txtUserId_, 0, 1, 1, 2);
+    grilla->addWidget(etiqueta(QStringLiteral("Contraseña"), framAcceso), 1, 0);
+    grilla->addWidget(txtUserPassword_, 1, 1, 1, 2);
+    grilla->addWidget(etiqueta(QStringLiteral("Base de datos"), framAcceso), 2, 0);
+    grilla->addWidget(txtDbName_, 2, 1, 1, 2);
+    grilla->addWidget(etiqueta(QStringLiteral("Servidor"), framAcceso), 3, 0);
+    grilla->addWidget(txtServidor_, 3, 1);
+    grilla->addWidget(txtPuerto_, 3, 2);
+    grilla->addWidget(etiqueta(QStringLiteral("Plataforma"), framAcceso), 4, 0);
+    grilla->addWidget(cboPlataformaDB_, 4, 1, 1, 2);
+    grilla->setColumnStretch(1, 1);
+    izquierda->addWidget(framAcceso);
+    izquierda->addStretch(1);
+
+    auto* botonesAcceso = new QHBoxLayout;
+    botonesAcceso->addStretch(1);
+    bcAceptar_ = boton(QStringLiteral("bcAceptar"), QStringLiteral("Conectar"), this, true);
+    bcCancelar_ = boton(QStringLiteral("bcCancelar"), QStringLiteral("Cancelar"), this, true);
+    botonesAcceso->addWidget(bcAceptar_);
+    botonesAcceso->addWidget(bcCancelar_);
+    izquierda->addLayout(botonesAcceso);
+
+    // Right: the registered connections.
+    auto* derecha = new QVBoxLayout;
+    derecha->setSpacing(4);
+    columnas->addLayout(derecha, 9);
+    auto* registradas = barraTitulo(QStringLiteral("Conexiones registradas"), "rgb(35, 95, 185)", this);
+    registradas->setObjectName(QStringLiteral("Label1"));
+    ctl::setControlIndex(registradas, 1);
+    derecha->addWidget(registradas);
+    lstBases_ = new QListWidget(this);
+    lstBases_->setObjectName(QStringLiteral("lstBases"));
+    ctl::setTypeName(lstBases_, QStringLiteral("ListBox"));
+    QFont lista(QStringLiteral("Segoe UI"));
+    lista.setPointSize(9);
+    lstBases_->setFont(lista);
+    derecha->addWidget(lstBases_, 1);
+    auto* botonesLista = new QHBoxLayout;
+    cmdRegistrar_ = boton(QStringLiteral("CmdRegistrar"), QStringLiteral("Registrar"), this);
+    cmdLineaComando_ = boton(QStringLiteral("CmdLineaComando"), QStringLiteral("Crear Acceso Directo"), this);
+    botonesLista->addWidget(cmdRegistrar_);
+    botonesLista->addWidget(cmdLineaComando_);
+    botonesLista->addStretch(1);
+    derecha->addLayout(botonesLista);
+
+    // The order of the login: user, password, database, server, then the rest.
+    QWidget* orden[] = {txtUserId_->editor(), txtUserPassword_->editor(), txtDbName_->editor(),
+                        txtServidor_->editor(), txtPuerto_->editor(),    cboPlataformaDB_,
+                        bcAceptar_,             bcCancelar_,             lstBases_,
+                        cmdRegistrar_,          cmdLineaComando_};
+    for (size_t i = 1; i < std::size(orden); ++i)
+        QWidget::setTabOrder(orden[i - 1], orden[i]);
+
+    // Enter moves on through the boxes; the key itself goes no further.
+    const std::pair<ctl::TextBox*, QWidget*> siguiente[] = {{txtUserId_, txtUserPassword_->editor()},
+                                                            {txtUserPassword_, txtDbName_->editor()},
+                                                            {txtDbName_, txtServidor_->editor()},
+                                                            {txtServidor_, bcAceptar_}};
+    for (const auto& [desde, hacia] : siguiente) {
+        QWidget* destino = hacia;
+        connect(desde, &ctl::TextBox::keyDown, this, [destino](int& codigo, int) {
+            if (codigo == kTeclaEnter)
+                destino->setFocus(Qt::TabFocusReason);
+        });
+        connect(desde, &ctl::TextBox::keyPress, this, [](int& ascii) {
+            if (ascii == kTeclaEnter)
+                ascii = 0;
+        });
+    }
+
+    connect(txtDbName_, &ctl::TextBox::change, this, [this] { MensajeInicial(txtDbName_); });
+    connect(txtServidor_, &ctl::TextBox::change, this, [this] { MensajeInicial(txtServidor_); });
+    connect(txtUserPassword_, &ctl::TextBox::change, this, [this] { MensajeInicial(txtUserPassword_); });
+    connect(txtUserId_, &ctl::TextBox::gotFocus, this, [this] { MensajeInicial(txtUserId_); });
+
+    connect(bcAceptar_, &QPushButton::clicked, this, [this] { bcAceptar_Click(); });
+    connect(bcCancelar_, &QPushButton::clicked, this, [this] { bcCancelar_Click(); });
+    connect(cmdRegistrar_, &QPushButton::clicked, this, [this] { CmdRegistrar_Click(); });
+    connect(cmdLineaComando_, &QPushButton::clicked, this, [this] { CmdLineaComando_Click(); });
+    connect(lstBases_, &QListWidget::currentRowChanged, this, [this](int fila) {
+        if (fila >= 0)
+            AsignarDatosBase();
+    });
+    connect(lstBases_, &QListWidget::itemClicked, this, [this] { AsignarDatosBase(); });
+    connect(lstBases_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { lstBases_DblClick(lstBases_->row(item)); });
+}
+
+// ---- Load and unload ---------------------------------------------------------------------
+
+void FrmAcceso::load() {
+    if (cargada_)
+        return;
+    cargada_ = true;
+    aceptar_ = false;
+    // A window loaded again starts from its design values.
+    txtUserId_->setText(QStringLiteral(" "));
+    txtUserPassword_->setText(QString());
+    txtDbName_->setText(QString());
+    txtServidor_->setText(QString());
+    txtPuerto_->setText(QStringLiteral("1433"));
+    cboPlataformaDB_->setListIndex(-1);
+    vexalon2::gUtiles().CentraFormulario(this);
+    llenarlist();
+    MensajeInicial(txtUserId_);
+    MensajeInicial(txtUserPassword_);
+    MensajeInicial(txtDbName_);
+    MensajeInicial(txtServidor_);
+    AplicarEstiloFormulario(this, true);
+    // The frame the window lacks: a thin line in the colour of its header.
+    setStyleSheet(styleSheet() + QStringLiteral("\nQDialog#frmAcceso { border: 1px solid rgb(50, 50, 50); }\n"));
+}
+
+void FrmAcceso::unload() {
+    // A registration may reopen the database object, whose own failure path
+    // shows this same window: the window in use stays.
+    if (registrando_)
+        return;
+    hide();
+    cargada_ = false;
+    servidorBuscado_.clear();
+    baseBuscada_.clear();
+    puerto_.clear();
+}
+
+// ---- Boxes ------------------------------------------------------------------------------------
+
+QString FrmAcceso::TxtDbName() const { return txtDbName_->Text(); }
+void FrmAcceso::setTxtDbName(const QString& v) { txtDbName_->setText(v); }
+QString FrmAcceso::TxtServidor() const { return txtServidor_->Text(); }
+void FrmAcceso::setTxtServidor(const QString& v) { txtServidor_->setText(v); }
+QString FrmAcceso::TxtUserId() const { return txtUserId_->Text(); }
+void FrmAcceso::setTxtUserId(const QString& v) { txtUserId_->setText(v); }
+QString FrmAcceso::TxtUserPassword() const { return txtUserPassword_->Text(); }
+void FrmAcceso::setTxtUserPassword(const QString& v) { txtUserPassword_->setText(v); }
+int FrmAcceso::CboPlataformaDB() const { return cboPlataformaDB_->ListIndex(); }
+void FrmAcceso::setCboPlataformaDB(int index) { cboPlataformaDB_->setListIndex(index); }
+QString FrmAcceso::TxtPuerto() const { return txtPuerto_->Text(); }
+void FrmAcceso::setTxtPuerto(const QString& v) { txtPuerto_->setText(v); }
+
+QStringList FrmAcceso::entradasLista() const {
+    QStringList out;
+    for (int i = 0; i < lstBases_->count(); ++i)
+        out << lstBases_->item(i)->text();
+    return out;
+}
+
+int FrmAcceso::entradaElegida() const { return lstBases_->currentRow(); }
+
+void FrmAcceso::eligeEntrada(int fila) {
+    if (fila == lstBases_->currentRow())
+        AsignarDatosBase();
+    else
+        lstBases_->setCurrentRow(fila);
+}
+
+QString FrmAcceso::pista(const QString& nombreCaja) {
+    if (nombreCaja == QLatin1String("TxtUserId"))
+        return QStringLiteral("Ingrese el usuario");
+    if (nombreCaja == QLatin1String("TxtDbName"))
+        return QStringLiteral("ingrese el nombre de la base de datos");
+    if (nombreCaja == QLatin1String("TxtServidor"))
+        return QStringLiteral("ingrese el nombre del servidor e instancia");
+    return {};
+}
+
+void FrmAcceso::MensajeInicial(ctl::TextBox* c) {
+    if (!c)
+        return;
+    const QString hint = pista(c->objectName());
+    if (c->Text() != hint && !c->Text().trimmed().isEmpty())
+        return;
+    // The hint is real text, selected so that typing replaces it.
+    c->setText(hint);
+    c->setForeColor(kColorPista);
+    c->setSelStart(0);
+    c->setSelLength(int(c->Text().trimmed().size()));
+    c->update();
+}
+
+// ---- The list of registered connections ---------------------------------------------------------
+
+void FrmAcceso::llenarlist() {
+    rutaLista_ = rutaBases();
+    lstBases_->clear();
+    if (!ExisteArchivoSinComillas(rutaLista_))
+        return;
+    std::vector<BaseRegistrada> bases;
+    const bool leida = core::runStep([&] { bases = leeBases(rutaLista_); }, [](const core::VbError& e) {
+        return db::ManejoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("FormLoad"));
+    });
+    if (!leida)
+        return;
+    for (const BaseRegistrada& b : bases)
+        if (!b.nombre.trimmed().isEmpty())
+            lstBases_->addItem(b.nombre);
+    if (lstBases_->count() > 0)
+        eligeEntrada(0);
+}
+
+void FrmAcceso::DatosBase(const QString& nombre) {
+    try {
+        if (const auto b = buscaBase(rutaLista_.isEmpty() ? rutaBases() : rutaLista_, nombre)) {
+            servidorBuscado_ = b->servidor;
+            baseBuscada_ = b->base;
+            // The entry's login user and password are not needed here: the
+            // password is not deciphered.
+        }
+    } catch (const core::VbError& e) {
+        db::ManejoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("DatosBase"));
+    }
+}
+
+void FrmAcceso::AsignarDatosBase() {
+    const int fila = lstBases_->currentRow();
+    if (fila < 0)
+        return;
+    DatosBase(lstBases_->item(fila)->text().trimmed());
+    if (const qsizetype dosPuntos = servidorBuscado_.indexOf(QLatin1Char(':')); dosPuntos >= 0) {
+        puerto_ = servidorBuscado_.mid(dosPuntos + 1);
+        servidorBuscado_ = servidorBuscado_.left(dosPuntos).toUpper().trimmed();
+    }
+    setTxtServidor(servidorBuscado_);
+    setTxtUserId(QString());
+    setTxtUserPassword(QString());
+    setTxtDbName(baseBuscada_);
+    setTxtPuerto(puerto_);
+}
+
+void FrmAcceso::lstBases_DblClick(int fila) {
+    eligeEntrada(fila);
+    bcAceptar_Click();
+}
+
+// ---- Buttons ------------------------------------------------------------------------------------
+
+void FrmAcceso::bcAceptar_Click() {
+    gUsuarioLogeado = TxtUserId();
+    gClaveUsuario = TxtUserPassword();
+    aceptar_ = true;
+    // A first registration refills the list, and applying its first entry
+    // would empty the user and password boxes: the caller must still read
+    // what was typed.
+    const QString servidor = TxtServidor(), base = TxtDbName(), usuario = TxtUserId(), clave = TxtUserPassword();
+    if (RegistrarBases()) {
+        setTxtServidor(servidor.trimmed());
+        setTxtDbName(base.trimmed());
+        setTxtUserId(usuario.trimmed());
+        setTxtUserPassword(clave.trimmed());
+    }
+    accept();
+}
+
+void FrmAcceso::bcCancelar_Click() {
+    aceptar_ = false;
+    QDialog::reject();
+}
+
+void FrmAcceso::reject() { bcCancelar_Click(); }
+
+bool FrmAcceso::RegistrarBases() {
+    rutaLista_ = rutaBases();
+    if (ExisteArchivoSinComillas(rutaLista_))
+        return false;
+    registra();
+    return true;
+}
+
+void FrmAcceso::CmdRegistrar_Click() { registra(); }
+
+bool FrmAcceso::ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& usuario,
+                                  const QString& clave, const QString& proveedor) {
+    // Typed values enter the text quoted, so none can add keywords of its own.
+    const QString texto = QStringLiteral("PROVIDER=") + proveedor + QStringLiteral(";") + QStringLiteral("Server=") +
+                          db::quoteConnectionValue(servidor) + QStringLiteral(";") + QStringLiteral("Database =") +
+                          db::quoteConnectionValue(base) + QStringLiteral(";") + QStringLiteral("UId=") +
+                          db::quoteConnectionValue(usuario) + QStringLiteral(";") + QStringLiteral("Pwd=") +
+                          db::quoteConnectionValue(clave) + QStringLiteral(";");
+    ado::Connection prueba;
+    try {
+        prueba.Open(texto);
+        prueba.Close();
+        return true;
+    } catch (const core::VbError&) {
+        return false;
+    }
+}
+
+void FrmAcceso::registra() {
+    registrando_ = true;
+    struct Fin {
+        bool& f;
+        ~Fin() { f = false; }
+    } fin{registrando_};
+
+    QString nombre;
+    QString servidor;
+    db::DB_Dll& base = db::gBaseDatos();
+    enum Paso { Nombre, Duplicado, Puerto, Recorta, Prueba, Abre, Agrega, RegistroOdbc, Cierra, Lista, Hecho };
+    bool conectada = false;
+    int paso = Nombre;
+    while (paso != Hecho) {
+        try {
+            switch (paso) {
+            case Nombre:
+                nombre = nombreVisible(TxtServidor(), TxtDbName());
+                if (TxtServidor().contains(QLatin1Char(',')) || TxtDbName().contains(QLatin1Char(','))) {
+                    // The list has no quoting: a comma would shift the fields.
+                    ui::msgBox(QStringLiteral("El servidor y la base de datos no pueden contener comas."),
+                               ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Atencion"));
+                    return;
+                }
+                break;
+            case Duplicado:
+                servidorBuscado_.clear();
+                DatosBase(nombre);
+                if (!servidorBuscado_.trimmed().isEmpty()) {
+                    ui::msgBox(QStringLiteral("La conexion que intenta registrar ya existe "), ui::Buttons::OK,
+                               ui::Icon::Information, QStringLiteral("Atencion"));
+                    return;
+                }
+                break;
+            case Puerto: {
+                const vb::Currency p = vexalon2::gUtiles().TextoANumero(TxtPuerto());
+                puerto_ = p.isZero() ? QStringLiteral("1433") : p.toString();
+                break;
+            }
+            case Recorta:
+                setTxtServidor(TxtServidor().trimmed());
+                setTxtUserId(TxtUserId().trimmed());
+                setTxtUserPassword(TxtUserPassword().trimmed());
+                setTxtDbName(TxtDbName().trimmed());
+                servidor = TxtServidor();
+                break;
+            case Prueba: {
+                // The suite's login convention: user and password are the
+                // database name. The platform chosen plays no part here.
+                const QString db = TxtDbName().toUpper();
+                conectada = ExisteBaseDeDatos(servidor, db, db, db, db::pSQLOLEDB());
+                if (conectada)
+                    paso = Agrega - 1;
+                break;
+            }
+            case Abre:
+                try {
+                    if (base.gOpenFlag)
+                        base.gCnn.Close();
+                } catch (const core::VbError& e) {
+                    if (!errorIgnorado(e.number()))
+                        throw;
+                }
+                base.gServidor = servidor;
+                base.gUsuario = TxtUserId();
+                base.gUserPassWord = TxtUserPassword();
+                base.gDbName = TxtDbName();
+                base.OpenServerADODB(false, 3, QString(), true, true);
+                if (!base.gOpenFlag) {
+                    ui::msgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + servidor +
+                                   QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
+                               ui::Buttons::OK, ui::Icon::Information, QStringLiteral("AVISO AL OPERADOR"));
+                    return;
+                }
+                break;
+            case Agrega:
+                AgregaBaseRegistrada(nombre, TxtDbName(), TxtDbName(), TxtDbName(), TxtServidor(), rutaBases());
+                break;
+            case RegistroOdbc:
+                arrancaRegistroOdbc(servidor, TxtDbName());
+                break;
+            case Cierra:
+                base.gCnn.Close();
+                break;
+            case Lista:
+                llenarlist();
+                break;
+            }
+            ++paso;
+        } catch (const core::VbError& e) {
+            if (errorIgnorado(e.number())) {
+                ++paso;
+                continue;
+            }
+            ui::msgBox(QStringLiteral("SQL Server start failed.  ") + QStringLiteral("\r") +
+                           QStringLiteral("SQL-DMO error:  ") + strVb(e.number()) + QStringLiteral(" ") +
+                           e.description(),
+                       ui::Buttons::OK, ui::Icon::None, ui::appTitle());
+            paso = RegistroOdbc;
+        }
+    }
+}
+
+void FrmAcceso::arrancaRegistroOdbc(const QString& servidor, const QString& base) {
+    const QString programa = programaSuite(QStringLiteral("ODBC.exe"));
+    if (programa.isEmpty())
+        return;   // the suite's registration program is optional here
+    vexalon2::shellBackend().startDetached(
+        programa, {QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") + base + QStringLiteral(";")},
+        QFileInfo(programa).absolutePath());
+}
+
+void FrmAcceso::CmdLineaComando_Click() { CreaAccesoDirecto(TxtServidor(), TxtDbName(), TxtUserId()); }
+
+void FrmAcceso::Label8_Click() { EjecutaArchivo(QStringLiteral("https://") + direccionWeb(), true); }
+
+bool FrmAcceso::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == label8_ && event->type() == QEvent::MouseButtonRelease) {
+        Label8_Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Installation ---------------------------------------------------------------------------------
+
+void instalaVentanaAcceso() {
+    db::setLoginWindowFactory([]() -> db::LoginWindow& {
+        static QPointer<FrmAcceso> ventana;
+        if (!ventana) {
+            ventana = new FrmAcceso;
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, ventana.data(), &QObject::deleteLater);
+        }
+        return *ventana;
+    });
+}
+
+} // namespace app

@@ -1,0 +1,136 @@
+#pragma once
+// The login window "Control de Acceso": server, database, user, password and
+// platform of the connection, and the list of registered connections
+// ("BASES.TXT"), from which an entry fills the boxes. It registers a typed
+// connection after testing it, and creates a desktop launcher for it.
+//
+// The callers (the database object's login step and the start-up) load it,
+// fill the boxes, show it modally and read Aceptar and the boxes afterwards;
+// "Conectar" and "Cancelar" only hide it. Every handler is a public member,
+// so the window's logic runs in tests without showing it.
+#include "db/frmacceso_port.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace ctl {
+class ComboBox;
+class TextBox;
+}
+
+namespace app {
+
+class FrmAcceso : public QDialog, public db::LoginWindow {
+    Q_OBJECT
+public:
+    explicit FrmAcceso(QWidget* parent = nullptr);
+
+    // The suite's name over the boxes, and its web address under it.
+    static QString tituloSuite();
+    static QString direccionWeb();
+
+    // ---- What the callers use ------------------------------------------------------
+    QString windowName() const override { return QStringLiteral("frmAcceso"); }
+    QWidget* widget() override { return this; }
+    // The load steps run once until the window is unloaded: centred, list
+    // filled (the first entry applied), hints, look.
+    void load() override;
+    void unload() override;
+    bool cargada() const { return cargada_; }
+
+    QString TxtDbName() const override;
+    void setTxtDbName(const QString& v) override;
+    QString TxtServidor() const override;
+    void setTxtServidor(const QString& v) override;
+    QString TxtUserId() const override;
+    void setTxtUserId(const QString& v) override;
+    QString TxtUserPassword() const override;
+    void setTxtUserPassword(const QString& v) override;
+    int CboPlataformaDB() const override;
+    void setCboPlataformaDB(int index) override;
+    bool Aceptar() const override { return aceptar_; }
+    void setAceptar(bool v) override { aceptar_ = v; }
+
+    QString TxtPuerto() const;
+    void setTxtPuerto(const QString& v);
+    QStringList entradasLista() const;   // the display names listed
+    int entradaElegida() const;          // -1 when none
+    void eligeEntrada(int fila);         // as a click on the entry
+
+    // ---- Handlers -------------------------------------------------------------------------
+    void bcAceptar_Click();        // "Conectar"
+    void bcCancelar_Click();       // "Cancelar" (also Esc)
+    void CmdRegistrar_Click();     // registers the typed connection
+    void CmdLineaComando_Click();  // creates the desktop launcher
+    void lstBases_DblClick(int fila);
+    void Label8_Click();           // opens the web address
+
+    // ---- Members ------------------------------------------------------------------------------
+    // Registers the typed connection when there is no list yet; true when it tried.
+    bool RegistrarBases();
+    void llenarlist();
+    void DatosBase(const QString& nombre);
+    // Whether a connection with these login data opens (tried on a connection
+    // of its own; never reports).
+    bool ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& usuario,
+                           const QString& clave, const QString& proveedor);
+    void AsignarDatosBase();
+    void MensajeInicial(ctl::TextBox* caja);
+
+    // The hint a box shows while it is empty.
+    static QString pista(const QString& nombreCaja);
+
+    // The controls, by their names.
+    ctl::TextBox* txtUserId() const { return txtUserId_; }
+    ctl::TextBox* txtUserPassword() const { return txtUserPassword_; }
+    ctl::TextBox* txtDbName() const { return txtDbName_; }
+    ctl::TextBox* txtServidor() const { return txtServidor_; }
+    ctl::TextBox* txtPuerto() const { return txtPuerto_; }
+    ctl::ComboBox* cboPlataformaDB() const { return cboPlataformaDB_; }
+    QListWidget* lstBases() const { return lstBases_; }
+    QPushButton* bcAceptar() const { return bcAceptar_; }
+    QPushButton* bcCancelar() const { return bcCancelar_; }
+    QPushButton* cmdRegistrar() const { return cmdRegistrar_; }
+    QPushButton* cmdLineaComando() const { return cmdLineaComando_; }
+
+public slots:
+    void reject() override;   // Esc
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construye();
+    void registra();
+    void arrancaRegistroOdbc(const QString& servidor, const QString& base);
+
+    ctl::TextBox* txtUserId_ = nullptr;
+    ctl::TextBox* txtUserPassword_ = nullptr;
+    ctl::TextBox* txtDbName_ = nullptr;
+    ctl::TextBox* txtServidor_ = nullptr;
+    ctl::TextBox* txtPuerto_ = nullptr;
+    ctl::ComboBox* cboPlataformaDB_ = nullptr;
+    QListWidget* lstBases_ = nullptr;
+    QPushButton* cmdRegistrar_ = nullptr;
+    QPushButton* cmdLineaComando_ = nullptr;
+    QPushButton* bcAceptar_ = nullptr;
+    QPushButton* bcCancelar_ = nullptr;
+    QLabel* label8_ = nullptr;
+
+    bool cargada_ = false;
+    bool aceptar_ = false;
+    bool registrando_ = false;
+    QString rutaLista_;
+    QString servidorBuscado_;
+    QString baseBuscada_;
+    QString puerto_;   // remembered port; empty until an entry or a registration sets it
+};
+
+// Makes this window the one the database objects show for their login.
+void instalaVentanaAcceso();
+
+} // namespace app

@@ -1,0 +1,337 @@
+#include "app/accesodirecto.h"
+#include "app/bases.h"
+#include "app/frmacceso.h"
+#include "app/globals.h"
+#include "app/launcher.h"
+
+#include "carpetas_prueba.h"
+#include "db/connection_text.h"
+#include "platform/controls/combobox.h"
+#include "platform/controls/textbox.h"
+#include "support/scripted_ui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void escribe(const QString& ruta, const QByteArray& datos) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+}
+
+QByteArray lee(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void tecla(QWidget* w, int key, const QString& texto = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &release);
+}
+
+// The session globals the window writes, cleared around each test.
+struct Globales {
+    Globales() { limpia(); }
+    ~Globales() { limpia(); }
+    static void limpia() {
+        app::gUsuarioLogeado.clear();
+        app::gClaveUsuario.clear();
+    }
+};
+
+constexpr char kDosEntradas[] = "SRV / EMP,EMP,EMP,,srv:1433\r\nlocal / demo,demo,demo,,local\r\n";
+
+} // namespace
+
+TEST(FrmAcceso, LoadsWithHintsAndAnEmptyListWhenNothingIsRegistered) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Globales g;
+    app::FrmAcceso w;
+    w.load();
+
+    EXPECT_TRUE(w.entradasLista().isEmpty());
+    EXPECT_EQ(w.TxtUserId(), QStringLiteral("Ingrese el usuario"));
+    EXPECT_EQ(w.TxtDbName(), QStringLiteral("ingrese el nombre de la base de datos"));
+    EXPECT_EQ(w.TxtServidor(), QStringLiteral("ingrese el nombre del servidor e instancia"));
+    EXPECT_EQ(w.TxtUserPassword(), QString());
+    EXPECT_EQ(w.TxtPuerto(), QStringLiteral("1433"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.txtUserPassword()->editor())->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.txtDbName()->ForeColor(), 2u);
+    EXPECT_EQ(w.cboPlataformaDB()->List(0), QStringLiteral("SQL Server"));
+    EXPECT_EQ(w.cboPlataformaDB()->List(1), QStringLiteral("ORACLE"));
+
+    // Typing replaces the hint; emptying the box brings it back.
+    w.setTxtDbName(QStringLiteral("emp"));
+    EXPECT_EQ(w.TxtDbName(), QStringLiteral("emp"));
+    w.setTxtDbName(QStringLiteral("  "));
+    EXPECT_EQ(w.TxtDbName(), QStringLiteral("ingrese el nombre de la base de datos"));
+
+    w.setAceptar(true);
+    w.bcCancelar_Click();
+    EXPECT_FALSE(w.Aceptar());
+    EXPECT_TRUE(app::gUsuarioLogeado.isEmpty());
+
+    w.Label8_Click();
+    ASSERT_EQ(c.shell.abiertas.size(), 1u);
+    EXPECT_EQ(c.shell.abiertas[0].scheme(), QStringLiteral("https"));
+}
+
+TEST(FrmAcceso, RegisteredConnectionsFillTheBoxes) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Globales g;
+    // The second entry was written by hand in lower case.
+    escribe(app::rutaBases(), kDosEntradas);
+    app::FrmAcceso w;
+    w.load();
+
+    EXPECT_EQ(w.entradasLista(), (QStringList{"SRV / EMP", "local / demo"}));
+    EXPECT_EQ(w.entradaElegida(), 0);   // the first entry is applied at load
+    EXPECT_EQ(w.TxtServidor(), QStringLiteral("SRV"));
+    EXPECT_EQ(w.TxtPuerto(), QStringLiteral("1433"));
+    EXPECT_EQ(w.TxtDbName(), QStringLiteral("EMP"));
+    EXPECT_EQ(w.TxtUserId(), QStringLiteral("Ingrese el usuario"));
+
+    // An entry without a port shows the one remembered from the earlier choice.
+    w.eligeEntrada(1);
+    EXPECT_EQ(w.TxtServidor(), QStringLiteral("local"));
+    EXPECT_EQ(w.TxtPuerto(), QStringLiteral("1433"));
+    EXPECT_EQ(w.TxtDbName(), QStringLiteral("demo"));
+    EXPECT_EQ(w.TxtUserId(), QString());
+
+    // A double click connects at once; with a list present nothing is registered.
+    w.lstBases_DblClick(0);
+    EXPECT_TRUE(w.Aceptar());
+    EXPECT_EQ(w.TxtServidor(), QStringLiteral("SRV"));
+    EXPECT_EQ(lee(app::rutaBases()), QByteArray(kDosEntradas));
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST(FrmAcceso, ConnectWithoutAListRegistersTheTypedConnectionFirst) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Globales g;
+    QDir().mkpath(c.datos());
+    ASSERT_TRUE(ado::createSqliteDatabase(QStringLiteral("emp")));
+    const QString programas = c.ruta(QStringLiteral("programas"));
+    escribe(programas + QStringLiteral("/ODBC"), "#!/bin/sh\n");
+    app::setCarpetaProgramas(programas);
+
+    app::FrmAcceso w;
+    w.load();
+    w.setTxtServidor(QStringLiteral(" srv:1433 "));
+    w.setTxtDbName(QStringLiteral("emp"));
+    w.setTxtUserId(QStringLiteral("ana"));
+    w.setTxtUserPassword(QStringLiteral("clave"));
+    w.bcAceptar_Click();
+    app::setCarpetaProgramas(QString());
+
+    EXPECT_TRUE(w.Aceptar());
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("ana"));
+    EXPECT_EQ(app::gClaveUsuario, QStringLiteral("clave"));
+    // The caller reads what was typed, not the refilled list's entry.
+    EXPECT_EQ(w.TxtServidor(), QStringLiteral("srv:1433"));
+    EXPECT_EQ(w.TxtUserId(), QStringLiteral("ana"));
+    EXPECT_EQ(w.TxtUserPassword(), QStringLiteral("clave"));
+
+    const auto bases = app::leeBases(app::rutaBases());
+    ASSERT_EQ(bases.size(), 1u);
+    EXPECT_EQ(bases[0].nombre, QStringLiteral("SRV / EMP"));
+    EXPECT_EQ(bases[0].base, QStringLiteral("emp"));
+    EXPECT_EQ(bases[0].servidor, QStringLiteral("srv:1433"));
+    EXPECT_EQ(w.entradasLista(), QStringList{QStringLiteral("SRV / EMP")});
+
+    // The suite's registration program is started, with an argument list.
+    ASSERT_EQ(c.shell.iniciados.size(), 1u);
+    EXPECT_TRUE(c.shell.iniciados[0].programa.endsWith(QStringLiteral("/ODBC")));
+    EXPECT_EQ(c.shell.iniciados[0].argumentos, QStringList{QStringLiteral("Server=srv:1433;DB=emp;")});
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST(FrmAcceso, RegistrationRefusals) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Globales g;
+    escribe(app::rutaBases(), kDosEntradas);
+    app::FrmAcceso w;
+    w.load();
+
+    // Already listed (the lookup compares display names exactly).
+    w.setTxtServidor(QStringLiteral("srv"));
+    w.setTxtDbName(QStringLiteral("emp"));
+    ui->answer(ui::OK);
+    w.CmdRegistrar_Click();
+    // A comma would break the list's fields.
+    w.setTxtServidor(QStringLiteral("srv,2"));
+    ui->answer(ui::OK);
+    w.CmdRegistrar_Click();
+
+    auto m = ui->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, QStringLiteral("La conexion que intenta registrar ya existe "));
+    EXPECT_EQ(m[0].title, QStringLiteral("Atencion"));
+    EXPECT_EQ(m[0].icon, ui::Icon::Information);
+    EXPECT_EQ(m[1].text, QStringLiteral("El servidor y la base de datos no pueden contener comas."));
+
+    // A connection that opens neither with the database login nor with the
+    // typed user is not registered.
+    ui->clear();
+    w.setTxtServidor(QStringLiteral("otro"));
+    w.setTxtDbName(QStringLiteral("noesta"));
+    w.setTxtUserId(QStringLiteral("ana"));
+    ui->answer(ui::No);   // the database object's own question: try again?
+    ui->answer(ui::OK);
+    w.CmdRegistrar_Click();
+    m = ui->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[1].text, QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR otro VERIFIQUE EL NOMBRE DE USUARIO Y "
+                                        "PASSWORD INGRESADO"));
+    EXPECT_EQ(m[1].title, QStringLiteral("AVISO AL OPERADOR"));
+    EXPECT_EQ(lee(app::rutaBases()), QByteArray(kDosEntradas));
+    EXPECT_TRUE(c.shell.iniciados.empty());
+}
+
+TEST(FrmAcceso, DatabaseObjectTakesTheOracleChoice) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Globales g;
+    escribe(app::rutaBases(), kDosEntradas);
+    app::instalaVentanaAcceso();
+    db::DB_Dll& base = db::gBaseDatos();
+    base.gServidor = QStringLiteral("ORA1");
+    base.gDbName = QStringLiteral("XE");
+
+    ui->answerModal(QStringLiteral("frmAcceso"), [](ui::ModalWindow& m) {
+        auto& w = dynamic_cast<app::FrmAcceso&>(m);
+        // The caller's values replace the list entry applied at load.
+        EXPECT_EQ(w.TxtServidor(), QStringLiteral("ORA1"));
+        EXPECT_EQ(w.CboPlataformaDB(), 0);
+        w.setTxtUserId(QStringLiteral("u"));
+        w.setTxtUserPassword(QStringLiteral("p"));
+        w.cboPlataformaDB()->setListIndex(1);
+        w.bcAceptar_Click();
+        return 1;
+    });
+    ui->answer(ui::No);   // no Oracle here: the opening fails and is not tried again
+    base.OpenServerADODB(true, 3, QString(), true, true);
+    db::setLoginWindowFactory(nullptr);
+
+    EXPECT_EQ(base.gProveedor, db::oracleProvider());
+    EXPECT_TRUE(db::isOracleServer(base.gServidor));
+    EXPECT_EQ(base.gUsuario, QStringLiteral("u"));
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("u"));
+    EXPECT_FALSE(base.gOpenFlag);
+}
+
+TEST(FrmAcceso, EnterMovesThroughTheLoginAndEscCancels) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Globales g;
+    app::FrmAcceso w;
+    w.load();
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+
+    const std::pair<ctl::TextBox*, QWidget*> pasos[] = {
+        {w.txtUserId(), w.txtUserPassword()->editor()},
+        {w.txtUserPassword(), w.txtDbName()->editor()},
+        {w.txtDbName(), w.txtServidor()->editor()},
+        {w.txtServidor(), w.bcAceptar()},
+    };
+    for (const auto& [desde, hacia] : pasos) {
+        desde->editor()->setFocus();
+        tecla(desde->editor(), Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(w.focusWidget(), hacia) << desde->objectName().toStdString();
+    }
+    EXPECT_FALSE(w.Aceptar());   // Enter only moved the focus
+    EXPECT_TRUE(w.isVisible());
+
+    // Tab order: the login boxes first, then the choices and the buttons.
+    const QList<QWidget*> esperado = {w.txtUserId()->editor(), w.txtUserPassword()->editor(), w.txtDbName()->editor(),
+                                      w.txtServidor()->editor(), w.txtPuerto()->editor(), w.cboPlataformaDB(),
+                                      w.bcAceptar(), w.bcCancelar(), w.lstBases(), w.cmdRegistrar(),
+                                      w.cmdLineaComando()};
+    QList<QWidget*> orden;
+    QWidget* x = esperado.front();
+    do {
+        if ((x->focusPolicy() & Qt::TabFocus) && x->isEnabled() && x->isVisible() && !orden.contains(x))
+            orden << x;
+        x = x->nextInFocusChain();
+    } while (x != esperado.front() && orden.size() < esperado.size());
+    EXPECT_EQ(orden, esperado);
+
+    w.setAceptar(true);
+    tecla(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.Aceptar());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(FrmAcceso, DesktopLauncherFromTheTypedConnection) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    apptest::TituloPrueba titulo(QStringLiteral("Contarios"));
+    app::setCarpetaEscritorio(c.ruta(QStringLiteral("Escritorio")));
+    app::FrmAcceso w;
+    w.load();
+    w.setTxtServidor(QStringLiteral("SRV"));
+    w.setTxtDbName(QStringLiteral("EMP"));
+    w.setTxtUserId(QStringLiteral("ANA"));
+    w.setTxtUserPassword(QStringLiteral("no-va"));
+
+    ui->answer(ui::OK);
+    w.CmdLineaComando_Click();
+    const QString ruta = c.ruta(QStringLiteral("Escritorio/Contarios.desktop"));
+    const QByteArray contenido = lee(ruta);
+    EXPECT_TRUE(contenido.contains("@server=SRV; @dbname=EMP; @usuario=ANA; @Password=;")) << contenido.constData();
+    EXPECT_FALSE(contenido.contains("no-va"));
+    EXPECT_TRUE(QFileInfo(ruta).isExecutable());
+
+    escribe(ruta, "anterior");
+    ui->answer(ui::OK);
+    w.CmdLineaComando_Click();
+    EXPECT_EQ(lee(ruta), QByteArray("anterior"));
+    app::setCarpetaEscritorio(QString());
+
+    const auto m = ui->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, QStringLiteral("Acceso directo creado correctamente en el escritorio."));
+    EXPECT_EQ(m[0].title, QStringLiteral("Acceso Directo"));
+    EXPECT_EQ(m[1].text, QStringLiteral("El acceso directo ya existe."));
+}
+
+TEST(FrmAcceso, RendersOffscreen) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    escribe(app::rutaBases(), kDosEntradas);
+    app::FrmAcceso w;
+    w.load();
+    w.show();
+    QApplication::processEvents();
+
+    const QImage imagen = w.grab().toImage();
+    const QString archivo = c.ruta(QStringLiteral("frmAcceso.png"));
+    ASSERT_TRUE(imagen.save(archivo));
+    const QImage leida(archivo);
+    ASSERT_FALSE(leida.isNull());
+    EXPECT_GT(QFileInfo(archivo).size(), 0);
+    EXPECT_EQ(leida.size(), QSize(8685 / 15, 4695 / 15));
+    // The header bar across the top is dark grey.
+    EXPECT_EQ(leida.pixelColor(leida.width() / 2, 6), QColor(50, 50, 50));
+    if (qEnvironmentVariableIsSet("CONTARIOS_GUARDA_CAPTURAS"))
+        imagen.save(qEnvironmentVariable("CONTARIOS_GUARDA_CAPTURAS") + QStringLiteral("/frmAcceso.png"));
+}
