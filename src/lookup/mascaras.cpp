@@ -1,0 +1,122 @@
+#include "lookup/mascaras.h"
+
+#include "lookup/clscons3.h"
+#include "platform/core/vberror.h"
+#include "platform/vb/codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace lookup {
+
+namespace {
+
+QByteArray campo(const QString& texto, int largo) {
+    QByteArray b = vb::toCp1252(texto).left(largo);
+    if (b.size() < largo)
+        b.append(QByteArray(largo - b.size(), ' '));
+    return b;
+}
+
+[[noreturn]] void errorArchivo(long numero, const QString& ruta) {
+    throw core::VbError(numero,
+                        numero == core::err::PathNotFound ? QStringLiteral("No se ha encontrado la ruta de acceso")
+                                                          : QStringLiteral("Error de acceso a la ruta o el archivo"),
+                        ruta);
+}
+
+} // namespace
+
+QByteArray codificaMascara(const MascaraConsulta& m) {
+    QByteArray b;
+    b.reserve(kLargoMascara);
+    b += campo(m.NombreConsulta, kLargoNombreConsulta);
+    b += campo(m.TablaConsulta, kLargoTablaConsulta);
+    b += campo(m.CamposConsulta, kLargoCamposConsulta);
+    b += campo(m.FiltroConsulta, kLargoFiltroConsulta);
+    b += "\r\n";
+    return b;
+}
+
+std::vector<MascaraConsulta> mascarasDefault() {
+    // Name and columns are stored trimmed, the table as listed; the blanks
+    // after "V_TA_Tareas" vanish in the field's own padding.
+    struct Fuente {
+        const char* nombre;
+        const char* tabla;
+        const char* campos;
+    };
+    static const Fuente fuentes[] = {
+        {"ARTICULOS", "V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|"},
+        {"CLIENTES", "VT_CLIENTES", "|RAZON_SOCIAL|CODIGO|CONTACTO|"},
+        {"PROVEEDORES", "VT_PROVEEDORES", "|RAZON_SOCIAL|CODIGO|"},
+        {"CONTACTOS", "MA_CONTACTOS", "|Nombre_y_Apellido|Domicilio|Localidad|Telefono|"},
+        {"VENDEDORES", "V_TA_VENDEDORES", "|NOMBRE|IDVENDEDOR|"},
+        {"TECNICOS", "V_TA_TECNICOS", "|NOMBRE|IDTECNICO|"},
+        {"MANTENIMIENTOS", "V_MA_MANTENIMIENTOS", "|DESCRIPCION|CODIGO|"},
+        {"CUENTAS", "MA_CUENTAS", "|DESCRIPCION|CODIGO|"},
+        {"TAREAS", "V_TA_Tareas  ", "|Descripcion|IdTarea| "},
+        {"UnidadNegocio", "V_TA_UnidadNegocio", "|Descripcion|Codigo|"},
+        {"DEPOSITO", "V_TA_DEPOSITO", "|Descripcion|IdDeposito|"},
+    };
+    std::vector<MascaraConsulta> out;
+    for (const Fuente& f : fuentes)
+        out.push_back({QString::fromLatin1(f.nombre).trimmed(), QString::fromLatin1(f.tabla),
+                       QString::fromLatin1(f.campos).trimmed(), QString()});
+    return out;
+}
+
+QString rutaExistente(const QString& ruta) {
+    const QFileInfo info(ruta);
+    if (info.exists())
+        return ruta;
+    const QDir carpeta = info.absoluteDir();
+    if (!carpeta.exists())
+        return ruta;
+    for (const QString& nombre : carpeta.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (nombre.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return carpeta.filePath(nombre);
+    }
+    return ruta;
+}
+
+void grabaMascarasDefaultEn(const QString& rutaPedida) {
+    const QString ruta = rutaExistente(rutaPedida);
+    const QFileInfo info(ruta);
+    if (!info.absoluteDir().exists())
+        errorArchivo(core::err::PathNotFound, ruta);
+
+    // Each record goes at (length / 1202 + 1): an incomplete last record is
+    // overwritten by the first new one.
+    const qint64 completos = info.exists() ? info.size() / kLargoMascara : 0;
+    const std::vector<MascaraConsulta> mascaras = mascarasDefault();
+    if (completos + qint64(mascaras.size()) > kMaximoMascaras)
+        throw core::VbError(core::err::Overflow, QStringLiteral("Desbordamiento"), ruta);
+
+    QByteArray contenido;
+    if (info.exists()) {
+        QFile actual(ruta);
+        if (!actual.open(QIODevice::ReadOnly))
+            errorArchivo(75, ruta);
+        contenido = actual.readAll();
+        if (actual.error() != QFileDevice::NoError)
+            errorArchivo(75, ruta);
+    }
+    contenido.truncate(contenido.size() / kLargoMascara * kLargoMascara);
+    for (const MascaraConsulta& m : mascaras)
+        contenido += codificaMascara(m);
+
+    // Written whole or not at all: a file that exists is never written again
+    // by the start-up, so a half-written one would stay short of masks.
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        errorArchivo(75, ruta);
+    if (archivo.write(contenido) != contenido.size() || !archivo.commit())
+        errorArchivo(75, ruta);
+}
+
+void GrabaMascarasDefault() { grabaMascarasDefaultEn(gConsultas().gRutaMascaraConsultas); }
+
+} // namespace lookup
