@@ -1,8 +1,9 @@
 #include "app/display.h"
+#include "app/frmacceso.h"
 #include "app/mainwindow.h"
 #include "app/plataforma.h"
-#include "platform/ado/connection.h"
-#include "platform/companion/globales.h"
+#include "app/startup.h"
+#include "platform/ado/engine_settings.h"
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
@@ -24,39 +25,29 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("contarios"));
     QApplication::setApplicationVersion(QStringLiteral(CONTARIOS_VERSION));
     auto cartel = app::instalaVentanaCartel();
-
+    app::instalaVentanaAcceso();
     app::configuraMotor();
-    app::MainWindow w;
 
-    // Until the start-up with its login takes over, the program opens the
-    // embedded sample company so that a new user can look around at once.
-    ado::Connection cn;
+    app::MainWindow w;
     if (ado::engineSettings().engine == sql::Engine::SQLite) {
+        // The embedded engine comes with a sample company, made on first run.
         QString why;
-        const QString base = app::nombreBaseEjemplo();
-        if (!app::aseguraBaseEjemplo(&why)) {
+        if (!app::aseguraBaseEjemplo(&why))
             ui::msgBox(QStringLiteral("No se pudo crear la base de ejemplo: ") + why, ui::Buttons::OK, ui::Icon::Critical);
-        } else {
-            try {
-                cn.Open(app::textoConexion(QStringLiteral("(local)"), base, base, base));
-                w.muestraConexion(QStringLiteral("(local)"), base, QString());
-                app::instalaConsultasCompanion(QStringLiteral("(local)"));
-            } catch (const core::VbError& e) {
-                ui::msgBox(QStringLiteral("No se pudo abrir la base de datos: ") + e.description(), ui::Buttons::OK,
-                           ui::Icon::Critical);
-            }
-        }
+        // Started without a parameter string, the program opens the sample
+        // company: the login window asks only for the user and password.
+        if (argc <= 1)
+            w.setParametros(app::cadenaBaseEjemplo());
     }
 
+    w.Form_Load();
     w.show();
     // For smoke runs: close by itself after the given milliseconds.
     const QByteArray quitAfter = qgetenv("CONTARIOS_QUIT_AFTER_MS");
     if (!quitAfter.isEmpty())
         QTimer::singleShot(quitAfter.toInt(), &w, &QWidget::close);
     const int rc = app.exec();
-    if (cn.State() != 0)
-        cn.Close();
-    app::liberaCartel();
-    vexalon2::releaseGlobals();
+    // When the loop ended without the window's close, its unload still runs.
+    w.Form_Unload();
     return rc;
 }

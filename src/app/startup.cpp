@@ -1,0 +1,368 @@
+#include "app/startup.h"
+
+#include "app/actionlog.h"
+#include "app/applogin.h"
+#include "app/display.h"
+#include "app/globals.h"
+#include "app/plataforma.h"
+#include "app/settingsdb.h"
+#include "app/texto.h"
+#include "db/dbdll.h"
+#include "lookup/clscons3.h"
+#include "platform/companion/globales.h"
+#include "platform/companion/secretos.h"
+#include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdlib>
+#include <exception>
+
+namespace app {
+
+namespace {
+
+const QString kIni = QStringLiteral("ZT417mx.INI");
+const QString kSeccionLogin = QStringLiteral("LoginBase");
+constexpr char kPlataformaOracle = '#';
+
+QString gArchivoAyuda;
+
+const QString kTituloAtencion = QStringLiteral("Atencion!");
+const QString kTituloAtencionSimple = QStringLiteral("Atencion");
+const QString kSaltoLinea = QStringLiteral("\r\n");
+
+QString leeIni(const QString& seccion, const QString& clave, const QString& porDefecto = {}) {
+    return vexalon2::gArchivoIni().LeeIni(kIni, seccion, clave, porDefecto);
+}
+
+// A value kept protected in the file is opened; one that cannot be opened is
+// no value. A value in clear is taken as written.
+QString abreSiProtegido(const QString& valor) {
+    if (!valor.startsWith(QLatin1String("ENC1:")))
+        return valor;
+    try {
+        return vexalon2::abreTexto(valor).value_or(QString());
+    } catch (const core::VbError&) {
+        return QString();
+    }
+}
+
+bool igualSinCaso(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString lineaComando() {
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty())
+        args.removeFirst();
+    return args.join(QLatin1Char(' '));
+}
+
+void muestraCartel(const QString& l1, const QString& l2, const QString& l3) {
+    bool cancelado = false;
+    gCartel().CartelMostrar(cancelado, vb::Value(l1), vb::Value(l2), vb::Value(l3));
+}
+
+[[noreturn]] void termina(int codigo) {
+    ui::port().endProcess(codigo);
+    // No port returns from ending the process.
+    std::abort();
+}
+
+// The folder the program keeps its files in must take them: a site that
+// cannot write there is told where, instead of the program ending silently.
+[[noreturn]] void carpetaNoEscribible(const QString& detalle) {
+    gCartel().CartelCerrar();
+    QString texto = QStringLiteral("No se puede escribir en la carpeta de datos del programa:") + kSaltoLinea
+                    + QDir::toNativeSeparators(carpetaPrograma());
+    if (!detalle.isEmpty())
+        texto += kSaltoLinea + detalle;
+    ui::msgBox(texto, ui::Buttons::OK, ui::Icon::Critical, kTituloAtencion);
+    termina(kSalidaCarpetaDatos);
+}
+
+// The login of the suite's convention for `base`, the server without its port.
+void loginBase(const QString& servidorTexto, const QString& base) {
+    db::DB_Dll& b = db::gBaseDatos();
+    b.gDbName = base;
+    b.gUsuario = usuarioLoginBase(base);
+    b.gUserPassWord = claveLoginBase(base);
+    b.gServidor = ServidorSinPuerto(servidorTexto);
+}
+
+// The settings database's command timeout and dirty reads on the main connection.
+void ajustaConexion() {
+    aseguraBaseConfiguracion();
+    ConectaBaseConfiguracion();
+    db::DB_Dll& b = db::gBaseDatos();
+    b.gCnn.setCommandTimeout(gTimeOut);
+    b.gCnn.setIsolationLevel(256);
+}
+
+// Reports, default database, lookup engine and run-time settings of the
+// connected database.
+void preparaBase() {
+    db::DB_Dll& b = db::gBaseDatos();
+    if (b.gDbName.isEmpty())
+        return;
+    gCadenaODBC = cadenaODBC(b.gDbName, b.gUsuario, b.gUserPassWord);
+    vexalon2::gMotorReportes().CarpetaReportes(carpetaPrograma());
+    instalaConsultasCompanion(b.gServidor);
+    b.gCnn.setDefaultDatabase(b.gDbName);
+    try {
+        lookup::preparaConsultas(b.gConnString);
+    } catch (const core::VbError& e) {
+        carpetaNoEscribible(e.description());
+    }
+    CargaConfiguracion(carpetaPrograma());
+}
+
+// Connects with what the caller set in the database object; ends the process
+// when there is no connection afterwards.
+void abreConexion(bool pideParametros, long lCursor, const QString& connString) {
+    db::DB_Dll& b = db::gBaseDatos();
+    if (b.gCnn.State() != 0) {
+        try {
+            b.gCnn.Close();
+        } catch (const core::VbError&) {
+        }
+    }
+    b.gOpenFlag = false;
+    b.OpenServerADODB(pideParametros, lCursor, connString, true, true);
+    if (!b.gOpenFlag)
+        termina(kSalidaSinConexion);
+}
+
+// Three more tries in the login window. True when the user got in on the
+// connected database; false when he got in on another database or server
+// that he typed (returned in `servidor` and `base`). Ends the process on
+// "Cancelar" and after the third failure.
+bool intentosAcceso(QString& servidor, QString& base) {
+    db::DB_Dll& b = db::gBaseDatos();
+    for (int intento = 1; intento <= 3; ++intento) {
+        db::LoginWindow& w = db::loginWindow();
+        w.load();
+        w.setTxtDbName(b.gDbName);
+        w.setTxtServidor(b.gServidor);
+        w.setTxtUserId(gUsuarioLogeado);
+        w.setTxtUserPassword(gClaveUsuario);
+        w.setCboPlataformaDB(0);
+        w.setAceptar(false);
+        ui::port().runModal(w);
+        if (!w.Aceptar())
+            termina(kSalidaAccesoCancelado);
+        // What "Conectar" hands over, also when the window is a plain holder.
+        gUsuarioLogeado = w.TxtUserId();
+        gClaveUsuario = w.TxtUserPassword();
+        if (ValidaUsuario(gUsuarioLogeado, gClaveUsuario)) {
+            servidor = w.TxtServidor();
+            base = w.TxtDbName();
+            // The window stays loaded; the password it held is not kept there.
+            w.setTxtUserPassword(QString());
+            return igualSinCaso(base, b.gDbName) && igualSinCaso(servidor, b.gServidor);
+        }
+        ui::msgBox(QStringLiteral("Usuario o Clave incorrecta"), ui::Buttons::OK, ui::Icon::Information,
+                   kTituloAtencionSimple);
+        GrabaBuchon(QString(), QString(), QStringLiteral("0"), true, false,
+                    QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+    }
+    ui::msgBox(QStringLiteral("Demasiados intentos para iniciar sesión!") + kSaltoLinea
+                   + QStringLiteral("Comuniquese con el administrador de sistemas"),
+               ui::Buttons::OK, ui::Icon::Critical, kTituloAtencion);
+    termina(kSalidaDemasiadosIntentos);
+}
+
+void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lCursor) {
+    gCartel().CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
+    muestraCartel(QStringLiteral("Iniciando Aplicacion"), nombrePrograma(), QStringLiteral("Espere por favor"));
+
+    const QString carpeta = carpetaPrograma();
+    if (!QFileInfo(QDir::cleanPath(carpeta)).isWritable())
+        carpetaNoEscribible(QString());
+    gArchivoAyuda = carpeta + QStringLiteral("htmlhelp") + QDir::separator() + QStringLiteral("dudavizozaz.chm");
+
+    gColorLetra = 0;
+    gColorFondo = 0xFFFFFF;
+
+    QString cadena = Parametros.isEmpty() ? lineaComando() : Parametros;
+    if (vb::Trim(cadena).isEmpty() && UsaIni)
+        cadena = cadenaDesdeIni();
+
+    vexalon2::Entorno& entorno = vexalon2::gEntorno();
+    gSeccionIni = seccionIni(entorno.NombreEquipo(), entorno.UsuarioWindows());
+    gFlatToolbars = vb::Value(vb::Val(leeIni(gSeccionIni, QStringLiteral("FlatToolbars"), QStringLiteral("1"))));
+
+    instalaServiciosGlobales();
+    db::DB_Dll& b = db::gBaseDatos();
+    bool claveDada = true;
+    if (!b.gOpenFlag) {
+        const ParametrosInicio p = leeParametros(cadena);
+        // A value without its ";" cannot be cut out; the start-up goes on
+        // without it and without the progress display.
+        if (p.sinCorte)
+            gCartel().CartelCerrar();
+        gParametroAdicional = p.parametroAdicional;
+        if (p.usuarioLogeado)
+            gUsuarioLogeado = *p.usuarioLogeado;
+        if (p.caja)
+            gCaja = *p.caja;
+        if (vb::Trim(gUsuarioLogeado).isEmpty())
+            gUsuarioLogeado = vb::Trim(p.usuario);
+        // A password equal to the database name is a password like any other:
+        // nobody logs in with the stored one.
+        if (p.password)
+            gClaveUsuario = *p.password;
+        QString servidor = p.servidor;
+        if (servidor.startsWith(QLatin1Char(kPlataformaOracle))) {
+            servidor.remove(0, 1);
+            if (ConnString.isEmpty())
+                ConnString = textoOracle(p.dbName, p.usuario, p.password.value_or(QString()));
+        }
+
+        loginBase(servidor, p.dbName);
+        const bool pide = vb::Trim(servidor).isEmpty() || vb::Trim(p.usuario).isEmpty();
+        claveDada = p.password.has_value() || pide;
+        abreConexion(pide, lCursor, ConnString);
+        ajustaConexion();
+    }
+    preparaBase();
+
+    bool valido = ValidaUsuario(gUsuarioLogeado, gClaveUsuario);
+    // A user named without a password is asked for it at once, without being
+    // told first that it was wrong.
+    bool avisar = claveDada;
+    while (!valido) {
+        if (avisar)
+            ui::msgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + kSaltoLinea
+                           + QStringLiteral("Intentelo nuevamente"),
+                       ui::Buttons::OK, ui::Icon::Critical, kTituloAtencion);
+        avisar = true;
+        QString servidor, base;
+        if (intentosAcceso(servidor, base))
+            break;
+        // Another database or server: its own login, connection, settings
+        // and user check.
+        loginBase(servidor, base);
+        abreConexion(false, lCursor, QString());
+        ajustaConexion();
+        preparaBase();
+        valido = ValidaUsuario(gUsuarioLogeado, gClaveUsuario);
+    }
+
+    RegistraIngreso(QString());
+    gCartel().CartelCerrar();
+}
+
+} // namespace
+
+std::optional<QString> valorParametro(const QString& cadena, const QString& clave, bool* sinCorte) {
+    const qsizetype pos = cadena.indexOf(clave, 0, Qt::CaseInsensitive);
+    if (pos < 0)
+        return std::nullopt;
+    const qsizetype inicio = pos + clave.size();
+    const qsizetype fin = cadena.indexOf(QLatin1Char(';'), pos);
+    QString valor;
+    if (fin >= 0) {
+        valor = cadena.mid(inicio, fin - inicio);
+    } else if (igualSinCaso(clave, QLatin1String("@ParametroAdicional"))) {
+        valor = cadena.mid(inicio, clave.size());
+    } else {
+        if (sinCorte)
+            *sinCorte = true;
+        return std::nullopt;
+    }
+    return vb::Trim(valor.remove(QLatin1Char('=')));
+}
+
+ParametrosInicio leeParametros(const QString& cadena) {
+    ParametrosInicio p;
+    bool sinCorte = false;
+    auto lee = [&](const char* clave) {
+        bool corte = false;
+        auto v = valorParametro(cadena, QLatin1String(clave), &corte);
+        sinCorte = sinCorte || corte;
+        return std::make_pair(v, corte);
+    };
+    p.parametroAdicional = lee("@ParametroAdicional").first.value_or(QString());
+    p.servidor = lee("@Server").first.value_or(QString());
+    p.dbName = lee("@DbName").first.value_or(QString());
+    p.usuario = lee("@Usuario").first.value_or(QString());
+    p.usuarioLogeado = lee("@UsuarioLogeado").first;
+    p.password = lee("@Password").first;
+    const auto caja = lee("@Caja");
+    if (caja.first)
+        p.caja = caja.first;
+    else if (!caja.second)
+        p.caja = QStringLiteral("1");
+    p.sinCorte = sinCorte;
+    return p;
+}
+
+QString cadenaODBC(const QString& base, const QString& usuario, const QString& clave) {
+    return QStringLiteral("DSN=") + base + QStringLiteral("; UID=") + usuario + QStringLiteral("; PWD=") + clave;
+}
+
+QString textoOracle(const QString& base, const QString& usuario, const QString& clave) {
+    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + base + QStringLiteral(";User Id=") + usuario
+           + QStringLiteral(";Password=") + clave + QStringLiteral(";");
+}
+
+QString seccionIni(const QString& equipo, const QString& usuarioSistema) {
+    QString s = equipo.toUpper() + QLatin1Char('|') + usuarioSistema.toUpper();
+    if (vb::Trim(s).size() > 50)
+        s = s.left(50);
+    return s;
+}
+
+QString cadenaDesdeIni() {
+    vexalon2::Entorno& entorno = vexalon2::gEntorno();
+    const QString seccion =
+        entorno.NombreEquipo().toUpper() + QLatin1Char('|') + entorno.UsuarioWindows().toUpper() + QStringLiteral("BaseDeDatos");
+    auto limpio = [](QString v) { return v.remove(QLatin1Char('|')); };
+    const QString servidor = limpio(leeIni(seccion, QStringLiteral("Servidor")));
+    const QString base = limpio(leeIni(seccion, QStringLiteral("DbName")));
+    const QString usuario = limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("Usuario"), QStringLiteral("Suite"))));
+    const QString clave =
+        limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("UserPassWord"), QStringLiteral("quetzal"))));
+    return QStringLiteral("@server=") + servidor + QStringLiteral("; @dbname= ") + base + QStringLiteral("; @usuario= ")
+           + usuario + QStringLiteral("; @Password= ") + clave + QStringLiteral("; @ParametroAdicional=; @Caja=1;vexa@");
+}
+
+QString usuarioLoginBase(const QString& base) {
+    const QString v = vb::Trim(leeIni(kSeccionLogin, QStringLiteral("Usuario")));
+    return v.isEmpty() ? base : v;
+}
+
+QString claveLoginBase(const QString& base) {
+    const QString v = vb::Trim(abreSiProtegido(leeIni(kSeccionLogin, QStringLiteral("Clave"))));
+    return v.isEmpty() ? base : v;
+}
+
+QString cadenaBaseEjemplo() {
+    return QStringLiteral("@Server=(local); @DbName=") + nombreBaseEjemplo() + QStringLiteral("; vexa@");
+}
+
+QString carpetaPrograma() {
+    return vexalon2::gUtiles().AgregaBarra(QDir::toNativeSeparators(vexalon2::gEntorno().CarpetaSistema()));
+}
+
+QString archivoAyuda() { return gArchivoAyuda; }
+
+void IniciaAplicacion(bool UsaIni, const QString& Parametros, QString& ConnString, long lCursor) {
+    try {
+        inicia(UsaIni, Parametros, ConnString, lCursor);
+    } catch (const core::VbError&) {
+        gCartel().CartelCerrar();
+        termina(kSalidaErrorInicio);
+    } catch (const std::exception&) {
+        gCartel().CartelCerrar();
+        termina(kSalidaErrorInicio);
+    }
+}
+
+} // namespace app
