@@ -1,0 +1,295 @@
+// The program's start-up end to end on a SQLite database of the suite's
+// schema: parameter string, connection, user check with its further tries in
+// the login window, access row; and the main window that runs it.
+#include "app/applogin.h"
+#include "app/display.h"
+#include "app/globals.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "db/dbdll.h"
+#include "platform/controls/statusbar.h"
+#include "platform/vb/convert.h"
+#include "settings_fixture.h"
+#include "support/helpers.h"
+
+#include <QImage>
+#include <QScreen>
+#include <QPixmap>
+
+#include <sodium.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::leeParametros;
+
+TEST(Parametros, KeywordsAreFoundAnywhereWithoutCaseUpToTheirSemicolon) {
+    const app::ParametrosInicio p =
+        leeParametros(QStringLiteral(" ; @server= SRV:1433; @dbname= EMP; @usuario= ANA; @Password= cla=ve; "
+                                     "@ParametroAdicional= X; vexa@ ; @UsuarioLogeado = ANA; @Caja=2;"));
+    EXPECT_EQ(p.servidor, QStringLiteral("SRV:1433"));
+    EXPECT_EQ(p.dbName, QStringLiteral("EMP"));
+    EXPECT_EQ(p.usuario, QStringLiteral("ANA"));
+    EXPECT_EQ(p.usuarioLogeado, QStringLiteral("ANA"));
+    EXPECT_EQ(p.password, QStringLiteral("clave"));   // every "=" goes
+    EXPECT_EQ(p.parametroAdicional, QStringLiteral("X"));
+    EXPECT_EQ(p.caja, QStringLiteral("2"));
+    EXPECT_FALSE(p.sinCorte);
+    EXPECT_EQ(app::cadenaODBC(QStringLiteral("EMP"), QStringLiteral("EMP"), QStringLiteral("EMP")),
+              QStringLiteral("DSN=EMP; UID=EMP; PWD=EMP"));
+}
+
+TEST(Parametros, EdgesOfOneKeyword) {
+    struct Caso {
+        const char* cadena;
+        const char* clave;
+        std::optional<QString> valor;
+        bool sinCorte;
+    };
+    const Caso casos[] = {
+        {"@SERVER=x;", "@Server", QStringLiteral("x"), false},
+        {"@Caja=;", "@Caja", QStringLiteral(""), false},
+        {"@Server=a;", "@Caja", std::nullopt, false},
+        {"@Server=a; @Caja=5", "@Caja", std::nullopt, true},   // cannot be cut: left as it was
+        {"@ParametroAdicional=ABC", "@ParametroAdicional", QStringLiteral("ABC"), false},
+        {"@ParametroAdicional=0123456789abcdefghijKLM", "@ParametroAdicional", QStringLiteral("0123456789abcdefgh"),
+         false},
+        // The first "@Usuario" is the one inside "@UsuarioLogeado".
+        {"@UsuarioLogeado=ANA; @usuario=EMP;", "@Usuario", QStringLiteral("LogeadoANA"), false},
+    };
+    for (const Caso& c : casos) {
+        bool sinCorte = false;
+        EXPECT_EQ(app::valorParametro(QString::fromLatin1(c.cadena), QString::fromLatin1(c.clave), &sinCorte), c.valor)
+            << c.cadena;
+        EXPECT_EQ(sinCorte, c.sinCorte) << c.cadena;
+    }
+    // Without "@Caja" the register is "1"; with one that cannot be cut it is left alone.
+    EXPECT_EQ(leeParametros(QStringLiteral("@Server=a;")).caja, QStringLiteral("1"));
+    EXPECT_EQ(leeParametros(QStringLiteral("@Server=a; @Caja=5")).caja, std::nullopt);
+    EXPECT_EQ(leeParametros(QStringLiteral("@Server=a;")).password, std::nullopt);
+}
+
+TEST(Parametros, SectionOfTheIniIsCutToFifty) {
+    EXPECT_EQ(app::seccionIni(QStringLiteral("pc1"), QStringLiteral("ana")), QStringLiteral("PC1|ANA"));
+    EXPECT_EQ(app::seccionIni(QString(30, QLatin1Char('p')), QString(30, QLatin1Char('u'))).size(), 50);
+}
+
+TEST(Parametros, DatabaseLoginIsASettingWhoseDefaultIsTheDatabaseName) {
+    testsupport::CarpetasPrueba carpetas;
+    EXPECT_EQ(app::usuarioLoginBase(QStringLiteral("EMP")), QStringLiteral("EMP"));
+    EXPECT_EQ(app::claveLoginBase(QStringLiteral("EMP")), QStringLiteral("EMP"));
+    vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("LoginBase"), QStringLiteral("Usuario"),
+                                    QStringLiteral("lector"));
+    vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("LoginBase"), QStringLiteral("Clave"),
+                                    QStringLiteral("s3creto"));
+    EXPECT_EQ(app::usuarioLoginBase(QStringLiteral("EMP")), QStringLiteral("lector"));
+    EXPECT_EQ(app::claveLoginBase(QStringLiteral("EMP")), QStringLiteral("s3creto"));
+}
+
+// ---- End to end -----------------------------------------------------------------------------
+
+const QString kMensajeInicial =
+    QStringLiteral("El usuario o clave en la base de datos es incorrecto!\r\nIntentelo nuevamente");
+const QString kIncorrecta = QStringLiteral("Usuario o Clave incorrecta");
+const QString kDemasiados =
+    QStringLiteral("Demasiados intentos para iniciar sesión!\r\nComuniquese con el administrador de sistemas");
+
+class Inicio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!bd_.crea(sql::Engine::SQLite, settingstest::nombreUnico("su")))
+            FAIL() << bd_.why.toStdString();
+        ASSERT_EQ(sodium_init() >= 0, true);
+        char hash[crypto_pwhash_STRBYTES];
+        ASSERT_EQ(crypto_pwhash_str(hash, "secreta", 7, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN), 0);
+        bd_.exec(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, PASSWORD, ADMINISTRADOR) "
+                                "VALUES ('ANA', 'VEXA', '%1', 0)")
+                     .arg(QString::fromLatin1(hash)));
+        app::gUsuarioLogeado.clear();
+        app::gClaveUsuario.clear();
+        app::gCaja.clear();
+        app::gParametroAdicional.clear();
+        app::gCadenaODBC.clear();
+        app::gIdControlAcceso = 0;
+    }
+    void TearDown() override {
+        app::gCartel().CartelCerrar();
+        app::liberaCartel();
+    }
+
+    QString cadena(const QString& resto) const {
+        return QStringLiteral("@server=local:1433; @dbname=") + bd_.base + QStringLiteral("; ") + resto;
+    }
+    // Runs the start-up; the exit code when it ended the process, else -1.
+    int inicia(const QString& parametros) {
+        QString connString;
+        try {
+            app::IniciaAplicacion(false, parametros, connString, 3);
+        } catch (const ui::ProcessEnded& e) {
+            return e.exitCode;
+        }
+        return -1;
+    }
+    // The user's part in the login window: checks what it shows, then types.
+    void tipea(const QString& usuario, const QString& clave, bool aceptar = true, QString* usuarioMostrado = nullptr,
+               QString* baseMostrada = nullptr) {
+        ui_->answerModal(QStringLiteral("frmAcceso"), [=](ui::ModalWindow& m) {
+            auto& w = dynamic_cast<db::LoginWindow&>(m);
+            if (usuarioMostrado)
+                *usuarioMostrado = w.TxtUserId();
+            if (baseMostrada)
+                *baseMostrada = w.TxtDbName();
+            w.setTxtUserId(usuario);
+            w.setTxtUserPassword(clave);
+            w.setAceptar(aceptar);
+            return aceptar ? 1 : 0;
+        });
+    }
+    long cuenta(const QString& sql) const { return vb::CLng(bd_.valor(sql)); }
+    long filasAcceso() const { return cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")); }
+    long intentosFallidos() const {
+        return cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE TIPO_ACCION = 'A' AND "
+                                     "SYSTEMUSER = 'Intento de inicio de sesion fallido'"));
+    }
+    std::vector<QString> textos() {
+        std::vector<QString> t;
+        for (const ui::Shown& s : ui_->messages())
+            t.push_back(s.text);
+        return t;
+    }
+
+    settingstest::BaseDePrueba bd_;
+    testsupport::ScriptedUi ui_;
+};
+
+TEST_F(Inicio, LauncherStringLogsInAndFillsTheGlobals) {
+    EXPECT_EQ(inicia(QStringLiteral(" ; @server=local:1433; @dbname=") + bd_.base
+                     + QStringLiteral("; @usuario=ANA; @Password=secreta; @ParametroAdicional=X; vexa@ ; "
+                                      "@UsuarioLogeado = ANA; @Caja=2;")),
+              -1);
+    const db::DB_Dll& b = db::gBaseDatos();
+    EXPECT_TRUE(b.gOpenFlag);
+    EXPECT_EQ(b.gServidor, QStringLiteral("local"));
+    EXPECT_EQ(b.gDbName, bd_.base);
+    EXPECT_EQ(b.gUsuario, bd_.base);
+    EXPECT_EQ(b.gUserPassWord, bd_.base);
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("ANA"));
+    EXPECT_EQ(app::gClaveUsuario, QStringLiteral("secreta"));
+    EXPECT_EQ(app::gParametroAdicional, QStringLiteral("X"));
+    EXPECT_EQ(app::gCaja, QStringLiteral("2"));
+    EXPECT_EQ(app::gCadenaODBC, QStringLiteral("DSN=%1; UID=%1; PWD=%1").arg(bd_.base));
+    EXPECT_TRUE(ui_->messages().empty());
+    EXPECT_TRUE(QFileInfo::exists(app::carpetaPrograma() + QStringLiteral("consultas.kvx")));
+
+    // The progress display opened with its lines and closed last.
+    const auto& shown = ui_->shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().kind, ui::Shown::ProgressStart);
+    EXPECT_EQ(shown.front().title, QStringLiteral("Conectando Base de Datos"));
+    EXPECT_EQ(shown.back().kind, ui::Shown::ProgressClose);
+
+    ASSERT_GT(app::gIdControlAcceso, 0);
+    const qint32 id = app::gIdControlAcceso;
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE ID = %1 AND USUARIO = 'ANA' AND EGRESO IS NULL")
+                         .arg(id)),
+              1);
+    app::FinalizaAplicacion();
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE ID = %1 AND EGRESO IS NOT NULL").arg(id)), 1);
+}
+
+TEST_F(Inicio, WithoutServerTheLoginWindowAsksAndCancellingEnds) {
+    tipea(QString(), QString(), false);
+    EXPECT_EQ(inicia(QStringLiteral(" ; vexa@")), app::kSalidaSinConexion);
+    EXPECT_TRUE(ui_->allAnswered());
+    EXPECT_EQ(app::gCaja, QStringLiteral("1"));
+    EXPECT_EQ(filasAcceso(), 0);
+}
+
+TEST_F(Inicio, CancelledLoginEndsWithoutMessageOrRow) {
+    // A password equal to the database name is checked like any other.
+    ui_->answer(ui::OK);
+    QString mostrado, base;
+    tipea(QString(), QString(), false, &mostrado, &base);
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=ANA; @Password=") + bd_.base + QStringLiteral(";"))),
+              app::kSalidaAccesoCancelado);
+    EXPECT_EQ(textos(), std::vector<QString>{kMensajeInicial});
+    EXPECT_EQ(mostrado, QStringLiteral("ANA"));
+    EXPECT_EQ(base, bd_.base);
+    EXPECT_EQ(filasAcceso(), 0);
+    EXPECT_EQ(intentosFallidos(), 0);
+}
+
+TEST_F(Inicio, ThreeFailedTriesEndAfterTellingTheUser) {
+    ui_->answer(ui::OK);
+    for (int i = 0; i < 3; ++i) {
+        tipea(QStringLiteral("ANA"), QStringLiteral("mala"));
+        ui_->answer(ui::OK);
+    }
+    ui_->answer(ui::OK);
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=ANA; @Password=otra;"))), app::kSalidaDemasiadosIntentos);
+    EXPECT_EQ(textos(), (std::vector<QString>{kMensajeInicial, kIncorrecta, kIncorrecta, kIncorrecta, kDemasiados}));
+    const auto m = ui_->messages();
+    EXPECT_EQ(m[0].title, QStringLiteral("Atencion!"));
+    EXPECT_EQ(m[0].icon, ui::Icon::Critical);
+    EXPECT_EQ(m[1].title, QStringLiteral("Atencion"));
+    EXPECT_EQ(m[1].icon, ui::Icon::Information);
+    EXPECT_EQ(m[4].title, QStringLiteral("Atencion!"));
+    EXPECT_EQ(m[4].icon, ui::Icon::Critical);
+    EXPECT_EQ(intentosFallidos(), 3);
+    EXPECT_EQ(filasAcceso(), 0);
+}
+
+TEST_F(Inicio, RightPasswordOnASecondTryLogsIn) {
+    ui_->answer(ui::OK);
+    tipea(QStringLiteral("ANA"), QStringLiteral("mala"));
+    ui_->answer(ui::OK);
+    tipea(QStringLiteral("ana"), QStringLiteral("secreta"));
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=ANA; @Password=otra;"))), -1);
+    EXPECT_EQ(textos(), (std::vector<QString>{kMensajeInicial, kIncorrecta}));
+    EXPECT_EQ(intentosFallidos(), 1);
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("ana"));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE ID = %1 AND USUARIO = 'ANA'")
+                         .arg(app::gIdControlAcceso)),
+              1);
+}
+
+TEST_F(Inicio, UserWithoutPasswordIsAskedForItAtOnce) {
+    QString mostrado;
+    tipea(QStringLiteral("ANA"), QStringLiteral("secreta"), true, &mostrado);
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=ANA; vexa@"))), -1);
+    EXPECT_TRUE(ui_->messages().empty());
+    EXPECT_EQ(mostrado, QStringLiteral("ANA"));
+    EXPECT_EQ(filasAcceso(), 1);
+}
+
+TEST_F(Inicio, MainWindowLoadsThroughTheStartUpAndRenders) {
+    app::MainWindow w;
+    w.setParametros(cadena(QStringLiteral("@usuario=ANA; @Password=secreta; @Caja=3;")));
+    w.Form_Load();
+    EXPECT_EQ(filasAcceso(), 1);
+    EXPECT_TRUE(w.sbStatusBar()->Panel(QStringLiteral("BASEDEDATOS")).Text().contains(bd_.base));
+
+    const QPixmap imagen = w.grab();
+    const QString archivo = bd_.carpeta() + QStringLiteral("/principal.png");
+    ASSERT_TRUE(imagen.save(archivo, "PNG"));
+    const QImage leida(archivo);
+    ASSERT_FALSE(leida.isNull());
+    // The design size (911 x 546), kept within the screen by the restored state.
+    EXPECT_EQ(leida.size(), w.size());
+    EXPECT_EQ(leida.height(), 546);
+    EXPECT_EQ(leida.width(), std::min(911, w.screen()->availableGeometry().width()));
+    EXPECT_GT(QFileInfo(archivo).size(), 0);
+    // Not a blank picture: the status bar and the window's text are drawn.
+    const QColor esquina = leida.pixelColor(0, 0);
+    bool distinto = false;
+    for (int y = 0; y < leida.height() && !distinto; y += 3)
+        for (int x = 0; x < leida.width() && !distinto; x += 3)
+            distinto = leida.pixelColor(x, y) != esquina;
+    EXPECT_TRUE(distinto);
+
+    w.close();
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE EGRESO IS NOT NULL")), 1);
+}
+
+} // namespace
