@@ -7,6 +7,8 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "db/dbdll.h"
+#include "platform/ado/engine_settings.h"
+#include "schema/schema.h"
 #include "platform/controls/statusbar.h"
 #include "platform/vb/convert.h"
 #include "settings_fixture.h"
@@ -261,6 +263,43 @@ TEST_F(Inicio, UserWithoutPasswordIsAskedForItAtOnce) {
     EXPECT_TRUE(ui_->messages().empty());
     EXPECT_EQ(mostrado, QStringLiteral("ANA"));
     EXPECT_EQ(filasAcceso(), 1);
+}
+
+TEST_F(Inicio, AnotherDatabaseTypedInTheLoginWindowIsConnectedAndCheckedThere) {
+    // A second company with its own ANA. The typed user is checked on the
+    // connected database first, then again on the typed one.
+    const QString otra = settingstest::nombreUnico("su2");
+    ASSERT_TRUE(ado::createSqliteDatabase(otra));
+    {
+        ado::Connection cn;
+        cn.Open(bd_.texto(otra));
+        {
+            QSqlDatabase qdb = cn.database();
+            QString why;
+            ASSERT_TRUE(schema::create(qdb, sql::Engine::SQLite, &why)) << why.toStdString();
+        }
+        char hash[crypto_pwhash_STRBYTES];
+        ASSERT_EQ(crypto_pwhash_str(hash, "secreta", 7, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN), 0);
+        cn.Execute(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, PASSWORD) VALUES ('ANA', 'VEXA', '%1')")
+                       .arg(QString::fromLatin1(hash)));
+        cn.Close();
+    }
+    ui_->answer(ui::OK);
+    ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
+        auto& w = dynamic_cast<db::LoginWindow&>(m);
+        w.setTxtDbName(otra);
+        w.setTxtUserId(QStringLiteral("ANA"));
+        w.setTxtUserPassword(QStringLiteral("secreta"));
+        w.setAceptar(true);
+        return 1;
+    });
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=ANA; @Password=mala;"))), -1);
+    EXPECT_EQ(textos(), std::vector<QString>{kMensajeInicial});
+    EXPECT_EQ(db::gBaseDatos().gDbName, otra);
+    EXPECT_EQ(db::gBaseDatos().gUsuario, otra);   // the typed database's own login
+    EXPECT_EQ(app::gCadenaODBC, QStringLiteral("DSN=%1; UID=%1; PWD=%1").arg(otra));
+    EXPECT_EQ(filasAcceso(), 0);
+    EXPECT_EQ(vb::CLng(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE USUARIO = 'ANA'"), otra)), 1);
 }
 
 TEST_F(Inicio, MainWindowLoadsThroughTheStartUpAndRenders) {
