@@ -7,6 +7,7 @@
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
     // The names decide where the configuration and data folders are.
     QApplication::setApplicationName(QStringLiteral("contarios"));
     QApplication::setApplicationVersion(QStringLiteral(CONTARIOS_VERSION));
+    // Dates and amounts follow the workstation's regional settings; a machine
+    // without any (the C locale) gets the program's own Spanish ones rather
+    // than forms no clerk would read.
+    if (QLocale::system().language() == QLocale::C) {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    }
     auto cartel = app::instalaVentanaCartel();
     app::instalaVentanaAcceso();
     app::configuraMotor();

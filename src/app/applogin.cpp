@@ -86,14 +86,11 @@ bool ValidaUsuario(const QString& Usuario, const QString& Clave) {
 QString sqlTareaUsuario(const QString& usuario, const QString& programa) {
     // The blank before the closing apostrophe is harmless: trailing blanks do
     // not count in the comparison.
-    QString u = usuario;
-    u.replace(QLatin1Char('\''), QLatin1String("''"));
-    QString p = programa;
-    p.replace(QLatin1Char('\''), QLatin1String("''"));
     return QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ")
            + QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ")
-           + QStringLiteral(" WHERE (TA_TAREAS.USUARIO = '") + u + QStringLiteral(" ') AND (TA_MENU.Proceso LIKE '%")
-           + p + QStringLiteral("%')");
+           + QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + db::quoteText(usuario + QLatin1Char(' '))
+           + QStringLiteral(") AND (TA_MENU.Proceso LIKE ") + db::quoteText(QLatin1Char('%') + programa + QLatin1Char('%'))
+           + QStringLiteral(")");
 }
 
 QString sqlRegistraEgreso(const QString& fechaHora, qint32 id) {
@@ -154,15 +151,11 @@ void RegistraIngreso(const QString& Formulario) {
     // written (another run would need the same user on the same computer
     // starting within the same instant).
     try {
-        auto q = [](const QString& s) {
-            QString t = s;
-            t.replace(QLatin1Char('\''), QLatin1String("''"));
-            return t;
-        };
         ado::Recordset rs;
-        abreLectura(QStringLiteral("SELECT MAX(ID) AS ID FROM Control_Acceso WHERE MAQUINA = '%1' AND USUARIO = '%2'"
-                                   " AND FORMULARIO = '%3' AND INGRESO = '%4' AND EGRESO IS NULL")
-                        .arg(q(maquina), q(usuario), q(formulario), q(ingreso)),
+        abreLectura(QStringLiteral("SELECT MAX(ID) AS ID FROM Control_Acceso WHERE MAQUINA = %1 AND USUARIO = %2"
+                                   " AND FORMULARIO = %3 AND INGRESO = %4 AND EGRESO IS NULL")
+                        .arg(db::quoteText(maquina), db::quoteText(usuario), db::quoteText(formulario),
+                             db::quoteText(ingreso)),
                     rs);
         if (rs.State() == ado::adStateOpen && !rs.Eof()) {
             const vb::Value id = rs.Fields(0).Value();

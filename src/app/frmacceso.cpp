@@ -85,7 +85,8 @@ QString strVb(long n) { return (n >= 0 ? QStringLiteral(" ") : QString()) + QStr
 
 } // namespace
 
-QString FrmAcceso::tituloSuite() { return QStringLiteral("Vexalon Gestión"); }
+// The suite's name, as its user rows record it.
+QString FrmAcceso::tituloSuite() { return QStringLiteral("VEXA"); }
 QString FrmAcceso::direccionWeb() { return QStringLiteral("www.vexalon.example"); }
 
 FrmAcceso::FrmAcceso(QWidget* parent) : QDialog(parent) {
