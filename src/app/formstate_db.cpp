@@ -1,4 +1,5 @@
 #include "app/formstate_db.h"
+#include "app/medidas.h"
 
 #include "app/globals.h"
 #include "app/prm.h"
@@ -135,22 +136,6 @@ void filasDeControl(QWidget* w, Tipo tipo, bool grabaListas, std::vector<FilaCon
     case Tipo::Ninguno:
         break;
     }
-}
-
-// Window measures: the client area in twips, saved and restored alike so
-// that the window does not creep by its frame from one run to the next.
-struct Medidas {
-    int top, left, width, height;
-};
-
-Medidas medidasDe(const QWidget* w) {
-    const QRect g = w->geometry();
-    return {ctl::toTwips(g.y()), ctl::toTwips(g.x()), ctl::toTwips(g.width()), ctl::toTwips(g.height())};
-}
-
-void aplicaMedidas(QWidget* w, const Medidas& m) {
-    w->setGeometry(ctl::toPixels(m.left), ctl::toPixels(m.top), qMax(0, ctl::toPixels(m.width)),
-                   qMax(0, ctl::toPixels(m.height)));
 }
 
 // Fixed single, fixed dialog and fixed tool windows keep their designed size.

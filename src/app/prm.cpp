@@ -1,4 +1,5 @@
 #include "app/prm.h"
+#include "app/medidas.h"
 
 #include "app/texto.h"
 #include "platform/companion/globales.h"
@@ -98,22 +99,6 @@ void aplica(QWidget* w, Tipo tipo, const QString& valor) {
     case Tipo::Ninguno:
         break;
     }
-}
-
-// Window measures are the client area in twips, saved and restored alike so
-// that the window does not creep by its frame from one run to the next.
-struct Medidas {
-    int top, left, width, height;
-};
-
-Medidas medidasDe(const QWidget* w) {
-    const QRect g = w->geometry();
-    return {ctl::toTwips(g.y()), ctl::toTwips(g.x()), ctl::toTwips(g.width()), ctl::toTwips(g.height())};
-}
-
-void aplicaMedidas(QWidget* w, const Medidas& m) {
-    w->setGeometry(ctl::toPixels(m.left), ctl::toPixels(m.top), qMax(0, ctl::toPixels(m.width)),
-                   qMax(0, ctl::toPixels(m.height)));
 }
 
 // A fixed dialog keeps the size it was designed with.

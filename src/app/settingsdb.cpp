@@ -23,6 +23,17 @@
 
 namespace app {
 
+QString abreSiProtegido(const QString& valor) {
+    if (!valor.startsWith(QLatin1String("ENC1:")))
+        return valor;
+    try {
+        return vexalon2::abreTexto(valor).value_or(QString());
+    } catch (const core::VbError&) {
+        return QString();
+    }
+}
+
+
 qint16 gTimeOut = kTimeOutPorDefecto;
 
 namespace {
@@ -49,16 +60,8 @@ QString leeIni(const QString& seccion, const QString& clave, const QString& porD
     return vb::Trim(vexalon2::gArchivoIni().LeeIni(kIni, seccion, clave, porDefecto));
 }
 
-// A password kept protected is opened; one that cannot be opened is no password.
 QString leeClaveIni(const QString& seccion, const QString& porDefecto) {
-    const QString valor = leeIni(seccion, QStringLiteral("Clave"), porDefecto);
-    if (!valor.startsWith(QLatin1String("ENC1:")))
-        return valor;
-    try {
-        return vexalon2::abreTexto(valor).value_or(QString());
-    } catch (const core::VbError&) {
-        return QString();
-    }
+    return abreSiProtegido(leeIni(seccion, QStringLiteral("Clave"), porDefecto));
 }
 
 LoginAuxiliar leeLogin(const QString& seccion, const QString& porDefecto) {

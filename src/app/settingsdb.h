@@ -21,6 +21,10 @@ class DB_Dll;
 
 namespace app {
 
+// A value of "ZT417mx.INI" kept protected ("ENC1:…") is opened; one that
+// cannot be opened counts as no value; a value in clear is taken as written.
+QString abreSiProtegido(const QString& valor);
+
 // Command timeout of the main connection in seconds; 45 unless the settings
 // database says otherwise.
 extern qint16 gTimeOut;

@@ -42,18 +42,6 @@ QString leeIni(const QString& seccion, const QString& clave, const QString& porD
     return vexalon2::gArchivoIni().LeeIni(kIni, seccion, clave, porDefecto);
 }
 
-// A value kept protected in the file is opened; one that cannot be opened is
-// no value. A value in clear is taken as written.
-QString abreSiProtegido(const QString& valor) {
-    if (!valor.startsWith(QLatin1String("ENC1:")))
-        return valor;
-    try {
-        return vexalon2::abreTexto(valor).value_or(QString());
-    } catch (const core::VbError&) {
-        return QString();
-    }
-}
-
 bool igualSinCaso(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString lineaComando() {
