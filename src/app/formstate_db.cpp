@@ -148,19 +148,6 @@ bool tieneBordeFijo(const QWidget* w) {
     return w->minimumSize() == w->maximumSize();
 }
 
-// A stored window measure; a text that is no number raises 13.
-int medida(const QString& valor) {
-    const QString t = valor.trimmed();
-    if (!vb::IsNumeric(vb::Value(t)))
-        vb::raiseTypeMismatch();
-    return vb::CLng(vb::Value(vb::Val(t)));
-}
-
-QRect pantallaEnTwips(const QWidget* w) {
-    const QScreen* s = w->screen();
-    const QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
-    return {0, 0, ctl::toTwips(g.width()), ctl::toTwips(g.height())};
-}
 
 // Looks up one property of the window's rows: every VALOR in id order (Null
 // as ""); none when there is no row or the lookup failed (the database

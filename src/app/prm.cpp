@@ -109,19 +109,6 @@ bool esDialogoFijo(const QWidget* w) {
     return w->minimumSize() == w->maximumSize();
 }
 
-// The stored text as a window measure; a text that is no number raises 13.
-int medida(const QString& valor) {
-    const QString t = valor.trimmed();
-    if (!vb::IsNumeric(vb::Value(t)))
-        vb::raiseTypeMismatch();
-    return vb::CLng(vb::Value(vb::Val(t)));
-}
-
-QRect pantallaEnTwips(const QWidget* w) {
-    const QScreen* s = w->screen();
-    const QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
-    return {0, 0, ctl::toTwips(g.width()), ctl::toTwips(g.height())};
-}
 
 } // namespace
 
