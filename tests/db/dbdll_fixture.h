@@ -191,6 +191,18 @@ protected:
     db::DB_Dll d_;
 };
 
+// A test on SQLite alone, with the database "empresa" made and an object open on it.
+class OnSqlite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db_.create(sql::Engine::SQLite, QStringLiteral("empresa"))) << db_.why().toStdString();
+        ASSERT_TRUE(db_.open(d_));
+    }
+    testsupport::ScriptedUi ui_;
+    TestDatabase db_;
+    db::DB_Dll d_;
+};
+
 } // namespace dbdlltest
 
 #define DBDLL_ON_ENGINES(Suite)                                                                                   \

@@ -69,16 +69,7 @@ TEST_P(Busquedas, OwnSettingsReader) {
     EXPECT_TRUE(ui_->shown().empty());
 }
 
-class BusquedasSqlite : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(db_.create(sql::Engine::SQLite, QStringLiteral("empresa"))) << db_.why().toStdString();
-        ASSERT_TRUE(db_.open(d_));
-    }
-    testsupport::ScriptedUi ui_;
-    TestDatabase db_;
-    DB_Dll d_;
-};
+class BusquedasSqlite : public dbdlltest::OnSqlite {};
 
 TEST_F(BusquedasSqlite, ErrorsAskTheOperator) {
     ui_->answer(ui::Abort);

@@ -111,16 +111,7 @@ TEST_P(Sentencias, NonAdministratorsReadProtectedTablesThroughTheirViews) {
     EXPECT_TRUE(ui_->shown().empty());
 }
 
-class Recordsets : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(db_.create(sql::Engine::SQLite, QStringLiteral("empresa"))) << db_.why().toStdString();
-        ASSERT_TRUE(db_.open(d_));
-    }
-    testsupport::ScriptedUi ui_;
-    TestDatabase db_;
-    DB_Dll d_;
-};
+class Recordsets : public dbdlltest::OnSqlite {};
 
 TEST_F(Recordsets, AFailedQueryIsReportedByTheCompanionDialogAndLeftClosed) {
     ui_->answer(ui::Retry).answer(ui::Abort);
