@@ -16,7 +16,7 @@ else
   echo "!!! No se pudo iniciar PostgreSQL: las pruebas que lo necesitan se saltearán (ver arriba) !!!" >&2
 fi
 status=0
-(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600) || status=$?
+(cd build && ctest --output-on-failure -j"${CONTARIOS_JOBS:-$(nproc)}" --timeout 600) || status=$?
 # Leave a server that someone else started running.
 [ "$was_running" = 1 ] || scripts/pg-test-server.sh stop || true
 exit $status
