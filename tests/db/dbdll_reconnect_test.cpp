@@ -161,8 +161,12 @@ class ServidorAparte {
 public:
     ServidorAparte() {
         env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert(QStringLiteral("CONTARIOS_PG_DATA"), QStringLiteral("/tmp/contarios-pg-reconnect/data"));
-        env_.insert(QStringLiteral("CONTARIOS_PG_PORT"), QStringLiteral("54339"));
+        // Beside the shared test server: its port + 10, its cluster folder + "-reconnect", so
+        // several checkouts can run their tests on one machine at once.
+        const int base = env_.value(QStringLiteral("CONTARIOS_PG_PORT"), QStringLiteral("54329")).toInt();
+        const QString datos = env_.value(QStringLiteral("CONTARIOS_PG_DATA"), QStringLiteral("/tmp/contarios-pg/data"));
+        env_.insert(QStringLiteral("CONTARIOS_PG_DATA"), QFileInfo(datos).path() + QStringLiteral("-reconnect/data"));
+        env_.insert(QStringLiteral("CONTARIOS_PG_PORT"), QString::number(base + 10));
     }
     ~ServidorAparte() { ejecutar(QStringLiteral("stop")); }
 
