@@ -1,0 +1,209 @@
+// The grid on a real database: pages by key with gaps, search over all
+// pages with the user's quotes and wildcards, the fallback to the whole
+// statement, a failed page, and the sample company's articles.
+#include "grilla_fixture.h"
+
+#include "grid/sentencias.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+
+#include <set>
+
+using namespace grillatest;
+using grid::QvDbGrid;
+
+namespace {
+
+const QString kSql = QStringLiteral("SELECT ID, CODIGO, NOMBRE FROM GRILLA ORDER BY ID");
+
+QStringList clavesDesde(size_t desde, size_t cantidad) {
+    const std::vector<int> v = clavesGrilla();
+    QStringList l;
+    for (size_t i = desde; i < std::min(v.size(), desde + cantidad); ++i)
+        l << QString::number(v[i]);
+    return l;
+}
+
+void carga(QvDbGrid& g, const QString& sql, qint32 porPagina) {
+    g.setSql(sql);
+    g.setPageSize(porPagina);
+    g.LoadQvDBGrid();
+}
+
+void buscaEn(QvDbGrid& g, const QString& campo, const QString& texto) {
+    g.CboFiltroCampo()->setCurrentIndex(g.CboFiltroCampo()->findText(campo, Qt::MatchFixedString));
+    g.txtBuscar()->setText(texto);
+    g.BuscarTexto();
+}
+
+} // namespace
+
+class GrillaPaginas : public ConGrilla {};
+GRILLA_EN_MOTORES(GrillaPaginas);
+
+TEST_P(GrillaPaginas, PagesFollowTheKeyAcrossGaps) {
+    QvDbGrid g;
+    carga(g, kSql, 10);
+    const ctl::FlexGrid& f = *g.MsFlexGrid();
+    EXPECT_TRUE(g.isEnabled());
+    EXPECT_EQ(g.TotalRegistros(), 45);
+    EXPECT_EQ(g.UltimaPagina(), 5);
+    EXPECT_EQ(g.cboPagSelect()->count(), 5);
+    EXPECT_EQ(g.lblPaginas()->text(), QStringLiteral(" Página 1 de 5"));
+    EXPECT_EQ(f.TextMatrix(0, 1).toUpper(), QStringLiteral("ID"));
+    EXPECT_EQ(columna(f, 1), clavesDesde(0, 10));
+    EXPECT_EQ(g.LblTotalReg()->text(), QStringLiteral("Total Reg: 10"));
+
+    g.cmdSiguiente_Click();
+    EXPECT_EQ(g.PaginaActual(), 2);
+    EXPECT_EQ(columna(f, 1), clavesDesde(10, 10));
+    EXPECT_EQ(columna(f, 0), ids({11, 12, 13, 14, 15, 16, 17, 18, 19, 20})) << "row numbers go on from page 1";
+
+    g.cmdUltimo_Click();
+    EXPECT_EQ(columna(f, 1), clavesDesde(40, 10));
+    EXPECT_EQ(g.lblPaginas()->text(), QStringLiteral(" Página 5 de 5"));
+    g.cmdSiguiente_Click();
+    g.CargarPagina(9);
+    EXPECT_EQ(g.PaginaActual(), 5) << "no page after the last";
+
+    // A bigger page size while on page 5 of 5 leaves page 3 of 3 current.
+    g.CboRegistros()->setCurrentText(QStringLiteral("20"));
+    g.CboRegistros_Enter();
+    EXPECT_EQ(g.UltimaPagina(), 3);
+    EXPECT_EQ(g.PaginaActual(), 3);
+    EXPECT_EQ(columna(f, 1), clavesDesde(40, 20));
+
+    // Keys: the second Up on the first row turns back one page.
+    g.MsFlexGrid()->setRow(1);
+    g.teclaGrilla(38);
+    EXPECT_EQ(g.PaginaActual(), 3);
+    g.teclaGrilla(38);
+    EXPECT_EQ(g.PaginaActual(), 2);
+    EXPECT_TRUE(ui_->allAnswered());
+}
+
+TEST_P(GrillaPaginas, PageSizeLimitsAreToldAndKept) {
+    QvDbGrid g;
+    carga(g, kSql, 10);
+    ui_->answer(ui::OK);
+    g.CboRegistros()->setCurrentText(QStringLiteral("0"));
+    g.CboRegistros_Enter();
+    EXPECT_EQ(g.PageSize(), 1);
+    EXPECT_EQ(g.UltimaPagina(), 45) << "pages of one row";
+    ui_->answer(ui::OK);
+    g.CboRegistros()->setCurrentText(QStringLiteral("5000"));
+    g.CboRegistros_Enter();
+    EXPECT_EQ(g.PageSize(), 2000);
+    const std::vector<ui::Shown> m = ui_->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, QStringLiteral("El tamaño de la página en registos no puede ser menor a 1 por página."));
+    EXPECT_EQ(m[1].text, QStringLiteral("El tamaño de la página en registros no puede superar los 2000 por página."));
+    EXPECT_EQ(m[1].title, QStringLiteral("Aviso al Usuario"));
+    EXPECT_EQ(g.CboRegistros()->currentText(), QStringLiteral("2000")) << "the box shows the size in force";
+}
+
+TEST_P(GrillaPaginas, SearchOverAllPagesMatchesOnlyWhatWasTyped) {
+    QvDbGrid g;
+    carga(g, kSql, 10);
+    const ctl::FlexGrid& f = *g.MsFlexGrid();
+    struct Caso {
+        const char* texto;
+        QStringList claves;
+    };
+    const Caso casos[] = {
+        {"O'Hara", ids({5})},
+        {"50%", ids({6})},      // not "50 off"
+        {"a_b", ids({9})},      // not "axb"
+        {"nombre 1", ids({1, 11, 13, 14, 15, 17, 18, 19})},
+    };
+    for (const Caso& c : casos) {
+        buscaEn(g, QStringLiteral("NOMBRE"), QString::fromUtf8(c.texto));
+        EXPECT_EQ(columna(f, 1), c.claves) << c.texto;
+        EXPECT_EQ(g.TotalRegistros(), c.claves.size()) << c.texto;
+        EXPECT_EQ(g.txtBuscar()->text(), QvDbGrid::placeholder());
+        g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR"));
+        EXPECT_EQ(g.TotalRegistros(), 45);
+    }
+    // Searches narrow each other.
+    buscaEn(g, QStringLiteral("NOMBRE"), QStringLiteral("nombre 1"));
+    buscaEn(g, QStringLiteral("NOMBRE"), QStringLiteral("5"));
+    EXPECT_EQ(columna(f, 1), ids({15}));
+    EXPECT_EQ(g.SqlResultado(), grid::sqlConteo(g.sql(), QString(), g.FiltroBusqueda()));
+
+    // Nothing found: the search is dropped and page 1 of the whole statement shows.
+    buscaEn(g, QStringLiteral("NOMBRE"), QStringLiteral("zzz"));
+    EXPECT_TRUE(g.FiltroBusqueda().isEmpty());
+    EXPECT_EQ(g.cboPagSelect()->count(), 1);
+    EXPECT_EQ(columna(f, 1), clavesDesde(0, 10));
+    EXPECT_TRUE(ui_->allAnswered());
+}
+
+TEST_P(GrillaPaginas, SearchOnTheCurrentPagePaintsMatches) {
+    QvDbGrid g;
+    carga(g, kSql, 10);
+    g.Toolbar1_MenuClick(1);
+    EXPECT_EQ(g.Find(), 1);
+    EXPECT_EQ(g.textoMenuBuscar(1), QStringLiteral("» Buscar en Página Actual"));
+    buscaEn(g, QStringLiteral("NOMBRE"), QStringLiteral("o'h"));
+    const ctl::FlexGrid& f = *g.MsFlexGrid();
+    for (int r = 1; r < f.Rows(); ++r)
+        EXPECT_EQ(f.cellFormat(r, 3).back == ctl::rgb(192, 232, 232), f.TextMatrix(r, 1) == QStringLiteral("5")) << r;
+    EXPECT_EQ(g.TotalRegistros(), 45) << "the page is not reloaded";
+}
+
+TEST_P(GrillaPaginas, OrderingBuildsTheOrderByOfTheCurrentColumn) {
+    QvDbGrid g;
+    carga(g, kSql, 10);
+    g.MsFlexGrid()->setCol(2);
+    g.ImgOrdenDesc_Click();
+    EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [CODIGO] Desc "));
+    EXPECT_EQ(g.StatusBar1()->currentMessage(), QStringLiteral(" Orden:  Order by [CODIGO] Desc "));
+    EXPECT_EQ(columna(g.vista()->grid(), 1).first(), QStringLiteral("59"));
+    g.ImgOrdenN_Click();
+    EXPECT_EQ(columna(g.vista()->grid(), 1).first(), QStringLiteral("1"));
+}
+
+TEST_P(GrillaPaginas, UnknownColumnLoadsTheWholeStatement) {
+    QvDbGrid g;
+    g.setPrimaryKey(QStringLiteral("NOEXISTE"));
+    ui_->answer(ui::Abort);   // the database object tells the failed page statement
+    carga(g, kSql, 10);
+    EXPECT_EQ(g.UltimaSentencia(), g.sql());
+    EXPECT_EQ(g.MsFlexGrid()->Rows() - 1, 45);
+    EXPECT_EQ(g.UltimaPagina(), 5) << "the page list still follows the count";
+    EXPECT_TRUE(ui_->allAnswered());
+}
+
+TEST_P(GrillaPaginas, FailedPageKeepsThePageShown) {
+    QvDbGrid g;
+    carga(g, kSql, 10);
+    bd_.exec(QStringLiteral("DROP TABLE GRILLA"));
+    ui_->answer(ui::Abort);
+    g.cmdSiguiente_Click();
+    EXPECT_EQ(g.PaginaActual(), 1);
+    EXPECT_EQ(g.lblPaginas()->text(), QStringLiteral(" Página 1 de 5"));
+    EXPECT_EQ(columna(*g.MsFlexGrid(), 1), clavesDesde(0, 10));
+    EXPECT_TRUE(ui_->allAnswered());
+}
+
+TEST_P(GrillaPaginas, SampleArticlesPageByTheirCode) {
+    QvDbGrid g;
+    g.setPrimaryKey(QStringLiteral("IDARTICULO"));
+    carga(g, QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS ORDER BY IDARTICULO"), 100);
+    EXPECT_EQ(g.TotalRegistros(), 300);
+    std::set<QString> vistos;
+    QStringList todos;
+    for (int p = 1; p <= g.UltimaPagina(); ++p) {
+        if (p > 1)
+            g.cmdSiguiente_Click();
+        const QStringList l = columna(*g.MsFlexGrid(), 1);
+        EXPECT_EQ(l.size(), 100) << p;
+        todos << l;
+        vistos.insert(l.begin(), l.end());
+    }
+    EXPECT_EQ(vistos.size(), 300u);
+    EXPECT_EQ(g.UltimaPagina(), 3);
+}
