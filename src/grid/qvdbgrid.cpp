@@ -496,14 +496,15 @@ void QvDbGrid::marcaMenu(QMenu* menu, int entrada) {
 }
 
 void QvDbGrid::setFind(int v) {
-    find_ = v;
+    // A value without a menu entry is refused before it is stored.
     marcaMenu(menuBuscar_, v);
+    find_ = v;
     cambiaPropiedad(QStringLiteral("Find"));
 }
 
 void QvDbGrid::setOrder(int v) {
-    order_ = v;
     marcaMenu(menuOrden_, v);
+    order_ = v;
     cambiaPropiedad(QStringLiteral("Order"));
 }
 

@@ -1,7 +1,7 @@
 // Aliases and select lists of the grid, the per-user column key and the
 // column chooser's protocol, without a database.
 #include "grid/campos.h"
-#include "impresion.h"
+#include "support/helpers.h"
 #include "grid/columnas_usuario.h"
 #include "grid/exportar.h"
 #include "grid/frmcampos.h"

@@ -6,7 +6,7 @@
 #include "db/quoting.h"
 #include "grid/qvdbgrid.h"
 #include "schema/schema.h"
-#include "impresion.h"
+#include "support/helpers.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

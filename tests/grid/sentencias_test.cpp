@@ -1,7 +1,7 @@
 // The grid's statements as whole texts: page, WHERE part, ORDER BY, count
 // and search clauses, with the blanks the system writes.
 #include "grid/campos.h"
-#include "impresion.h"
+#include "support/helpers.h"
 #include "grid/sentencias.h"
 
 #include <QRegularExpression>

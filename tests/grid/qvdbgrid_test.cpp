@@ -1,0 +1,125 @@
+// The control without a database: properties and their store, the window
+// state interface, row numbers and totals, the final total and the relay of
+// the inner grid's keys.
+#include "grid/qvdbgrid.h"
+#include "platform/controls/control.h"
+#include "platform/core/vberror.h"
+#include "support/helpers.h"
+#include "support/scripted_ui.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using grid::QvDbGrid;
+
+namespace {
+
+// Titles in row 0, one row per item, column 0 left for the row numbers.
+void llena(ctl::FlexGrid& g, const QStringList& titulos, const std::vector<QStringList>& filas) {
+    g.setCols(int(titulos.size()) + 1);
+    g.setRows(int(filas.size()) + 1);
+    for (int c = 0; c < titulos.size(); ++c)
+        g.setTextMatrix(0, c + 1, titulos[c]);
+    for (size_t r = 0; r < filas.size(); ++r)
+        for (int c = 0; c < filas[r].size(); ++c)
+            g.setTextMatrix(int(r) + 1, c + 1, filas[r][c]);
+}
+
+} // namespace
+
+TEST(QvDbGridTest, PropertiesAndTheirStore) {
+    QvDbGrid g;
+    EXPECT_EQ(ctl::typeName(&g), QStringLiteral("QvDbGrid"));
+    EXPECT_FALSE(g.isEnabled()) << "disabled until the first load";
+    EXPECT_EQ(g.PageSize(), 4000);
+    EXPECT_EQ(g.FormatDate(), 103);
+    QStringList cambios;
+    QObject::connect(&g, &QvDbGrid::PropertyChanged, &g, [&](const QString& n) { cambios << n; });
+    g.setSql(QStringLiteral("SELECT * FROM T"));
+    EXPECT_EQ(g.sql(), QStringLiteral("SELECT * FROM T "));
+    g.setFind(1);
+    EXPECT_EQ(g.textoMenuBuscar(1), QStringLiteral("» Buscar en Página Actual"));
+    EXPECT_EQ(g.textoMenuBuscar(2), QStringLiteral("Buscar en todas las Páginas"));
+    EXPECT_EQ(cambios, (QStringList{QStringLiteral("sql"), QStringLiteral("Find")}));
+    EXPECT_EQ(testsupport::errorOf([&] { g.setOrder(3); }), 380);
+
+    // The window state reaches the control through its interface.
+    grid::QvDbGridState& estado = g;
+    estado.setPageSize(500);
+    estado.setCamposSel(QStringLiteral("[A], ID"));
+    EXPECT_EQ(g.PageSize(), 500);
+    EXPECT_EQ(g.CamposSel(), QStringLiteral("[A], ID"));
+    EXPECT_EQ(estado.MsFlexGrid(), g.MsFlexGrid());
+
+    const QVariantMap guardado = g.WriteProperties();
+    EXPECT_EQ(guardado.value(QStringLiteral("Find")).toInt(), 1);
+    EXPECT_FALSE(guardado.contains(QStringLiteral("Order"))) << "defaults are not written";
+    QVariantMap sinTamano = guardado;
+    sinTamano.remove(QStringLiteral("PageSize"));
+    sinTamano[QStringLiteral("SQL")] = QStringLiteral("SELECT 1");
+    QvDbGrid otra;
+    otra.ReadProperties(sinTamano);
+    EXPECT_EQ(otra.PageSize(), 5) << "a stored grid without a page size";
+    EXPECT_EQ(otra.sql(), QStringLiteral("SELECT 1")) << "read unchanged";
+    EXPECT_EQ(otra.Find(), 1);
+    EXPECT_EQ(otra.CamposSel(), QStringLiteral("[A], ID"));
+}
+
+TEST(QvDbGridTest, RowNumbersPageTotalsAndFinalTotal) {
+    testsupport::ScriptedUi ui;
+    QvDbGrid g;
+    ctl::FlexGrid& f = *g.MsFlexGrid();
+    llena(f, {QStringLiteral("Codigo"), QStringLiteral("Importe"), QStringLiteral("Saldo")},
+          {{QStringLiteral("A"), QStringLiteral("1000"), QStringLiteral("150")},
+           {QStringLiteral("B"), QStringLiteral("500"), QStringLiteral("50")}});
+    g.pCamposTotalizar = QStringLiteral("Nada,Importe,Saldo");   // a title of no column is skipped
+    g.pColorIntercalado = true;
+    g.gTotalFinal = true;
+    g.gCamposSum = QStringLiteral("Saldo,Importe");
+    g.gOperacion = QStringLiteral("-");
+    g.AsignarOrdinal();
+    ASSERT_EQ(f.Rows(), 5);
+    EXPECT_EQ(f.TextMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(f.TextMatrix(2, 0), QStringLiteral("2"));
+    EXPECT_EQ(f.TextMatrix(1, 2), QStringLiteral("       1.000,00"));
+    EXPECT_EQ(f.TextMatrix(3, 2).trimmed(), QStringLiteral("1.500,00"));
+    EXPECT_EQ(f.TextMatrix(3, 3).trimmed(), QStringLiteral("200,00"));
+    EXPECT_EQ(f.cellFormat(3, 2).back, 0x00FFFFu);
+    EXPECT_EQ(f.cellFormat(2, 1).back, ctl::sysButtonFace) << "every second row painted";
+    EXPECT_EQ(f.cellFormat(1, 1).back, 0u);
+    // The final total follows the columns' order: Importe - Saldo, into column 2.
+    EXPECT_TRUE(f.TextMatrix(4, 2).startsWith(QStringLiteral("1300"))) << f.TextMatrix(4, 2).toStdString();
+    EXPECT_EQ(f.TextMatrix(4, 1), QStringLiteral("Saldo"));
+    EXPECT_EQ(f.cellFormat(4, 2).back, 0xFFFF00u);
+    EXPECT_EQ(g.gColumnaTotalF, QStringLiteral("Importe")) << "the default is written back";
+    EXPECT_EQ(g.LblTotalReg()->text(), QStringLiteral("Total Reg: 4"));
+    EXPECT_TRUE(ui->messages().empty());
+
+    EXPECT_EQ(QvDbGrid::IndexColGrid(QStringLiteral(" saldo "), f), 3);
+    EXPECT_EQ(QvDbGrid::IndexColGrid(QStringLiteral("Otra"), f), f.Cols());
+
+    // No title of the final total matches: told in the error dialog.
+    g.gCamposSum = QStringLiteral("Otra");
+    ui->answer(ui::Abort);
+    g.TotalizadorFinal();
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_TRUE(ui->messages()[0].text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (9)")));
+}
+
+TEST(QvDbGridTest, HostCanStopTheGridsOwnKeyHandling) {
+    QvDbGrid g;
+    llena(*g.MsFlexGrid(), {QStringLiteral("A")}, {{QStringLiteral("x")}});
+    int vistas = 0;
+    QObject::connect(&g, &QvDbGrid::MSFlexGridKeyDown, &g,
+                     [&](int& codigo, int&) {
+                         ++vistas;
+                         codigo = 0;
+                     },
+                     Qt::DirectConnection);
+    int codigo = 34;   // Page Down
+    emit g.vista()->keyDown(codigo, 0);
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(codigo, 0) << "the view sees the key the host left";
+    EXPECT_EQ(g.PaginaActual(), 1);
+}
