@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,6 +88,14 @@ FrmCampos::FrmCampos(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     connect(imgCancelar_, &QToolButton::clicked, this, &FrmCampos::ImgCancelar_Click);
     connect(imgSube_, &QToolButton::clicked, this, &FrmCampos::ImgSube_Click);
     connect(imgBaja_, &QToolButton::clicked, this, &FrmCampos::ImgBaja_Click);
+}
+
+void FrmCampos::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Centred on the screen, as the window always opened.
+    if (const QScreen* pantalla = screen())
+        move(pantalla->availableGeometry().center() - rect().center());
+    lstLista_->setFocus();
 }
 
 void FrmCampos::agrega(const QString& texto, bool marcado, int fila) {

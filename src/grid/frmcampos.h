@@ -52,6 +52,9 @@ public:
     QString windowName() const override { return QStringLiteral("FrmCampos"); }
     QWidget* widget() override { return this; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void agrega(const QString& texto, bool marcado, int fila = -1);
     void mueve(int desde, int hasta);

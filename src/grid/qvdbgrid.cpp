@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,8 +108,9 @@ void QvDbGrid::construye() {
     cboRegistros_->setFont(fuente("Segoe UI", 8.25));
     cboRegistros_->setMinimumWidth(70);
     label1_->setBuddy(cboRegistros_);
-    image1_ = new QLabel(QStringLiteral("\U0001F50D"), frmFiltros_);
+    image1_ = new QLabel(frmFiltros_);
     image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(18, 18));
     txtBuscar_ = new QLineEdit(frmFiltros_);
     txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
     txtBuscar_->setFont(fuente("Segoe UI", 9));
