@@ -1,6 +1,7 @@
 // The control without a database: properties and their store, the window
 // state interface, row numbers and totals, the final total and the relay of
 // the inner grid's keys.
+#include "app/formstate_db.h"
 #include "grid/qvdbgrid.h"
 #include "platform/controls/control.h"
 #include "platform/core/vberror.h"
@@ -122,4 +123,23 @@ TEST(QvDbGridTest, HostCanStopTheGridsOwnKeyHandling) {
     EXPECT_EQ(vistas, 1);
     EXPECT_EQ(codigo, 0) << "the view sees the key the host left";
     EXPECT_EQ(g.PaginaActual(), 1);
+}
+
+TEST(QvDbGridTest, WindowStateSavesTheRealGrid) {
+    QWidget ventana;
+    ventana.setObjectName(QStringLiteral("FrmPrueba"));
+    auto* g = new QvDbGrid(&ventana);
+    g->setObjectName(QStringLiteral("grdLineas"));
+    g->setPageSize(2000);
+    g->setCamposSel(QStringLiteral("[A], ID"));
+    llena(*g->MsFlexGrid(), {QStringLiteral("A"), QStringLiteral("B")}, {{QStringLiteral("x"), QStringLiteral("y")}});
+    g->MsFlexGrid()->setColWidth(1, 1500);
+    QStringList filas;
+    for (const app::FilaConfigForm& f : app::filasConfigForm(&ventana, QStringLiteral("X")))
+        filas << f.tipoObjeto + QLatin1Char('/') + f.nombre + QLatin1Char('/') + f.propiedad + QLatin1Char('=') + f.valor;
+    const QString pre = QStringLiteral("QvDbGrid/grdLineas/");
+    EXPECT_EQ(filas, (QStringList{pre + QStringLiteral("PageSize=2000"), pre + QStringLiteral("CamposSel=[A], ID"),
+                                  pre + QStringLiteral("ColWidth=") + QString::number(g->MsFlexGrid()->ColWidth(0)),
+                                  pre + QStringLiteral("ColWidth=1500"), pre + QStringLiteral("ColWidth=0")}))
+        << "the grid's own bars and boxes are not saved as controls of the window";
 }
