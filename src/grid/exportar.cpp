@@ -171,7 +171,7 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
     const long nCampos = rs.Fields().Count();
     for (long i = 0; i < nCampos; ++i) {
         const ado::Field f = rs.Fields(i);
-        if (f.Name() == QStringLiteral("ID")) {
+        if (f.Name().compare(QStringLiteral("ID"), sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0) {
             columnaDeCampo.push_back(-1);
             continue;
         }
@@ -234,7 +234,8 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
             return cancelado;
         }
         const long pos = rs.AbsolutePosition();
-        app::ProgresoEnPicture(picMsg, total > 0 ? double(pos) * 100.0 / double(total) : 0.0, 255,
+        porcentaje = total > 0 ? double(pos) * 100.0 / double(total) : 0.0;
+        app::ProgresoEnPicture(picMsg, porcentaje, 255,
                                elTitulo + QStringLiteral(" Leidos: ") + QString::number(pos) + QStringLiteral(" DE ") +
                                    QString::number(total) + QStringLiteral(" Avance: "));
         return false;
@@ -248,7 +249,7 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
         ui::port().processEvents();
         for (long i = 0; i < nCampos && !cancelado; ++i) {
             ui::port().processEvents();
-            if (progreso(fila - filaTitulos)) {
+            if (progreso(fila - filaTitulos) || (this->cancelado && this->cancelado())) {
                 cancelado = true;
                 break;
             }
@@ -298,7 +299,10 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
                 if (!v.isNull())
                     sumas[size_t(c)] += u.TextoANumero(texto).toDouble();
             } else if (fecha) {
-                const bool hora = campo.Name() != QStringLiteral("FhUltimoCosto") && texto.contains(QLatin1Char(':'));
+                const bool hora =
+                    campo.Name().compare(QStringLiteral("FhUltimoCosto"),
+                                         sinMayusculas ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0 &&
+                    texto.contains(QLatin1Char(':'));
                 lxw_datetime dt = fechaExcel(*fecha, hora);
                 worksheet_write_datetime(ws, fx, lxw_col_t(c), &dt,
                                          fmt.celda(hora ? QStringLiteral("hh:mm:ss") : QStringLiteral("dd/mm/yyyy"), gris));
@@ -327,7 +331,8 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
         const long ultima = filaTitulos + 1 + res.filas;   // last data row, counted from 1
         for (const QString& nombre : camposTotaliza.split(QLatin1Char(','))) {
             for (int c = 0; c < n; ++c) {
-                if (columnas[size_t(c)].titulo != nombre)
+                if (columnas[size_t(c)].titulo.compare(nombre, sinMayusculas ? Qt::CaseInsensitive
+                                                                             : Qt::CaseSensitive) != 0)
                     continue;
                 const QString l = LetraColumnaExcel(c);
                 const QString formula = QStringLiteral("=SUM(%1%2:%1%3)").arg(l).arg(primera).arg(ultima);

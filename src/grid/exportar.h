@@ -38,6 +38,14 @@ void setVisorLibro(VisorLibro visor);
 
 class ExportadorExcel {
 public:
+    // The grid's own twin of the export: the names "ID" and those of the
+    // sums are compared without regard to case, and `cancelado` (the grid's
+    // load-cancel flag) is asked after the first progress of every cell.
+    bool sinMayusculas = false;
+    std::function<bool()> cancelado;
+    // Percentage reached when the export stopped.
+    double porcentaje = 0;
+
     // sql: the statement (the database object may rewrite it in place);
     // preview: show the workbook; elTitulo / elTitulo1: title and subtitle
     // rows (empty: none); elNombre: file to save into (empty: none);

@@ -75,6 +75,11 @@ public:
     void CargarPaginas();
     void CargarCampos();
     void ConfigurarFlexGridModern();
+    // The export with the grid's own progress picture and cancel button;
+    // true when the workbook was finished (not cancelled, not failed).
+    bool ExportarExcelPorRsOSCX(QString& sql, bool preview, const QString& elTitulo, const QString& elTitulo1,
+                                const QString& elNombre, int cantHojas, const QString& camposTotaliza);
+    QLabel* PicMsg() const { return picMsg_; }
     // Draws a percentage bar with a text on a label (the grid's PicMsg).
     static void ProgressBar(QLabel* picture, double percent, ctl::VbColor color, const QString& mensaje);
 

@@ -13,6 +13,8 @@
 #include "platform/ui/uiport.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -267,6 +269,34 @@ void QvDbGrid::Toolbar1_ButtonClick(const QString& clave) {
         ExportadorExcel().ExportarExcelPorRS(s, true, QString(), QString(), QString(), nullptr, 0, QString());
         exportando_ = false;
     }
+}
+
+bool QvDbGrid::ExportarExcelPorRsOSCX(QString& sql, bool preview, const QString& elTitulo,
+                                      const QString& elTitulo1, const QString& elNombre, int cantHojas,
+                                      const QString& camposTotaliza) {
+    if (exportando_)
+        return false;
+    exportando_ = true;
+    // A cancel pressed before this export does not stop it at its first cell.
+    cancelarCarga_ = false;
+    cmdCancel_->show();
+    pbar_->hide();
+    picMsg_->show();
+    ExportadorExcel e;
+    e.sinMayusculas = true;
+    e.cancelado = [this] {
+        ui::port().processEvents();
+        return cancelarCarga_;
+    };
+    const ResultadoExportacion r =
+        e.ExportarExcelPorRS(sql, preview, elTitulo, elTitulo1, elNombre, picMsg_, cantHojas, camposTotaliza);
+    if (r.estado == ResultadoExportacion::Cancelado)
+        ProgressBar(picMsg_, e.porcentaje, 255, elTitulo + QStringLiteral(" *** CANCELADO *** "));
+    else
+        picMsg_->hide();
+    cmdCancel_->hide();
+    exportando_ = false;
+    return r.estado == ResultadoExportacion::Hecho;
 }
 
 void QvDbGrid::CmdCancel_Click() {

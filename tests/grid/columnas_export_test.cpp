@@ -8,6 +8,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -246,5 +249,35 @@ TEST_P(GrillaExporta, CancelAndFailuresAreNeverDone) {
     EXPECT_EQ(m[1].text, QStringLiteral("No se pudieron leer los datos a exportar. La planilla no se generó."));
     EXPECT_EQ(m[1].title, QStringLiteral("Exportar a Excel"));
     EXPECT_TRUE(m[2].text.startsWith(QStringLiteral("No se pudo "))) << m[2].text.toStdString();
+    EXPECT_TRUE(ui_->allAnswered());
+}
+
+TEST_P(GrillaExporta, GridExportsItsCurrentResultAndHasItsOwnTwin) {
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, CODIGO, NOMBRE FROM GRILLA ORDER BY ID"));
+    g.setPageSize(10);
+    g.LoadQvDBGrid();
+    g.CboFiltroCampo()->setCurrentIndex(g.CboFiltroCampo()->findText(QStringLiteral("NOMBRE"), Qt::MatchFixedString));
+    g.txtBuscar()->setText(QStringLiteral("nombre 1"));
+    g.BuscarTexto();
+    g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
+    ASSERT_EQ(vistos_.size(), 1) << "the button previews the workbook";
+    const bool hayUnzip = !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
+    if (hayUnzip) {
+        const QString hoja = parte(vistos_.front(), QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(hoja.contains(QStringLiteral("<row r=\"9\""))) << "the 8 rows of the search";
+        EXPECT_FALSE(hoja.contains(QStringLiteral("<row r=\"10\"")));
+    }
+    QFile::remove(vistos_.front());
+
+    // The grid's twin: "id" in any case is left out and sum names ignore case.
+    QString sql = QStringLiteral("SELECT ID AS id, CODIGO, IMPORTE FROM GRILLA ORDER BY ID");
+    EXPECT_TRUE(g.ExportarExcelPorRsOSCX(sql, false, QStringLiteral("T"), QString(), archivo(), 0,
+                                         QStringLiteral("importe")));
+    EXPECT_TRUE(g.PicMsg()->isHidden());
+    if (hayUnzip) {
+        EXPECT_TRUE(
+            parte(archivo(), QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<f>SUM(B3:B47)</f>")));
+    }
     EXPECT_TRUE(ui_->allAnswered());
 }
