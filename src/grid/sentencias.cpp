@@ -1,5 +1,6 @@
 #include "grid/sentencias.h"
 
+#include "db/quoting.h"
 #include "grid/campos.h"
 
 #include <limits>
@@ -175,6 +176,10 @@ static QString pruebaLike(const QString& expresion, const QString& texto) {
 }
 
 static QString pruebaFecha(const QString& expresion, const QString& texto) {
+    // A date reaches the statement as the database object's date literal,
+    // read the same by every server whatever the workstation's format.
+    if (const std::optional<vb::Date> f = db::readDateText(texto.trimmed()))
+        return QStringLiteral(" ") + expresion + QStringLiteral(" = ") + db::sqlDateLiteral(*f);
     return QStringLiteral(" ") + expresion + QStringLiteral(" = '") + textoIgual(texto) + QStringLiteral("'");
 }
 

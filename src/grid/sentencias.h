@@ -84,7 +84,8 @@ struct ColumnaBusqueda {
 };
 // The clause of a search over all pages: for "Todos" every column joined by
 // " or " in parentheses (a date column only when `esFecha`); for one column
-// its own test. `expresion` maps "[" + title + "]" to the column's expression.
+// its own test. A date column is compared with the date as an SQL date
+// literal; other columns as text with LIKE. `expresion` maps "[" + title + "]" to the column's expression.
 QString clausulaTodos(const std::vector<ColumnaBusqueda>& columnas, const QString& texto, bool esFecha,
                       const std::vector<Equivalencia>& eq);
 QString clausulaCampo(const ColumnaBusqueda& columna, const QString& texto, const std::vector<Equivalencia>& eq);

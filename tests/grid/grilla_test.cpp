@@ -141,6 +141,20 @@ TEST_P(GrillaPaginas, SearchOverAllPagesMatchesOnlyWhatWasTyped) {
     EXPECT_TRUE(ui_->allAnswered());
 }
 
+TEST_P(GrillaPaginas, SearchInADateColumnTakesOnlyDates) {
+    QvDbGrid g;
+    carga(g, QStringLiteral("SELECT ID, NOMBRE, FECHA FROM GRILLA ORDER BY ID"), 10);
+    ASSERT_EQ(g.ColumnasFecha(), QStringLiteral("|2|"));
+    ui_->answer(ui::OK);
+    buscaEn(g, QStringLiteral("FECHA"), QStringLiteral("ab"));
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("Debe Ingresar un Formato de Fecha Válido."));
+    EXPECT_EQ(g.TotalRegistros(), 45) << "nothing changes";
+    buscaEn(g, QStringLiteral("FECHA"), QStringLiteral("02/01/2026"));
+    EXPECT_EQ(columna(*g.MsFlexGrid(), 1), ids({1, 29, 57}));
+    EXPECT_EQ(g.MsFlexGrid()->TextMatrix(1, 3), QStringLiteral("02/01/2026"));
+}
+
 TEST_P(GrillaPaginas, SearchOnTheCurrentPagePaintsMatches) {
     QvDbGrid g;
     carga(g, kSql, 10);

@@ -153,7 +153,7 @@ TEST(BusquedaTest, ClausesQuoteTheUsersText) {
         {"apostrofo y comodines", clausulaCampo({QStringLiteral("Nombre"), false}, QStringLiteral("O'Neil 50%_x["), eq),
          QStringLiteral(" CONVERT(NVARCHAR,[Nombre]) LIKE '%O''Neil 50[%][_]x[[]%'")},
         {"fecha", clausulaCampo({QStringLiteral("Fecha"), true}, QStringLiteral("01/02/2026"), eq),
-         QStringLiteral(" [Fecha] = '01/02/2026'")},
+         QStringLiteral(" [Fecha] = {d '2026-02-01'}")},
         {"fecha con apostrofo", clausulaCampo({QStringLiteral("Fecha"), true}, QStringLiteral("1'"), eq),
          QStringLiteral(" [Fecha] = '1'''")},
         {"todos sin fecha",
@@ -163,7 +163,7 @@ TEST(BusquedaTest, ClausesQuoteTheUsersText) {
         {"todos con fecha",
          clausulaTodos({{QStringLiteral("Codigo"), false}, {QStringLiteral("Fecha"), true}}, QStringLiteral("01/02/2026"),
                        true, eq),
-         QStringLiteral(" ( CONVERT(NVARCHAR,[Codigo]) LIKE '%01/02/2026%' or  [Fecha] = '01/02/2026') ")},
+         QStringLiteral(" ( CONVERT(NVARCHAR,[Codigo]) LIKE '%01/02/2026%' or  [Fecha] = {d '2026-02-01'}) ")},
         {"solo fechas y texto", clausulaTodos({{QStringLiteral("Fecha"), true}}, QStringLiteral("ab"), false, eq), QString()},
     };
     for (const Caso& c : casos)
