@@ -143,3 +143,35 @@ TEST(QvDbGridTest, WindowStateSavesTheRealGrid) {
                                   pre + QStringLiteral("ColWidth=1500"), pre + QStringLiteral("ColWidth=0")}))
         << "the grid's own bars and boxes are not saved as controls of the window";
 }
+
+TEST(QvDbGridTest, CurrentCellHighlightOnlyWhenAskedFor) {
+    for (const bool pinta : {true, false}) {
+        QvDbGrid g;
+        ctl::FlexGrid& f = *g.MsFlexGrid();
+        llena(f, {QStringLiteral("A"), QStringLiteral("B")}, {{QStringLiteral("x"), QStringLiteral("y")}});
+        g.pPintaFilaSel = pinta;
+        int entradas = 0;
+        QObject::connect(&g, &QvDbGrid::MsFlexGridEnterCell, &g, [&] { ++entradas; });
+        f.setRow(1);
+        f.setCol(1);
+        f.setCol(2);
+        EXPECT_EQ(entradas, 3);
+        EXPECT_EQ(f.cellFormat(1, 2).back, pinta ? ctl::vbCyan : 0u) << pinta;
+        EXPECT_EQ(f.cellFormat(1, 2).bold, pinta ? 1 : -1) << pinta;
+        EXPECT_EQ(f.cellFormat(1, 1).back, pinta ? ctl::vbWhite : 0u) << "the cell left returns to white";
+    }
+}
+
+TEST(QvDbGridTest, ArrowKeysSkipHiddenColumns) {
+    QvDbGrid g;
+    ctl::FlexGrid& f = *g.MsFlexGrid();
+    llena(f, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}});
+    f.setColWidth(2, 0);
+    f.setRow(1);
+    f.setCol(2);
+    g.teclaGrilla(39);   // Right: the first visible column from the current one
+    EXPECT_EQ(f.Col(), 3);
+    f.setCol(2);
+    g.teclaGrilla(37);   // Left
+    EXPECT_EQ(f.Col(), 1);
+}
