@@ -189,6 +189,9 @@ TEST_P(GrillaExporta, WorkbookHoldsTitlesRowsFormatsAndSums) {
                     textos.contains(QString::fromUtf8(t).replace(QLatin1Char('\''), QStringLiteral("&apos;"))))
             << t;
     EXPECT_FALSE(textos.contains(QStringLiteral(">ID<"))) << "the ID column is left out";
+    const QString estilos = parte(archivo(), QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(estilos.contains(QStringLiteral("formatCode=\"#,##0.00\""))) << "amounts";
+    EXPECT_TRUE(estilos.contains(QStringLiteral("formatCode=\"@\""))) << "codes as text keep their zeros";
     const std::vector<ui::Shown>& s = ui_->shown();
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(s.front().kind, ui::Shown::ProgressStart);
