@@ -53,6 +53,7 @@ Propuesta eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, 
                          bool& Modificanumeracion, const QString& Fecha, const QString& UNegocio, QString& NroHasta,
                          db::DB_Dll& base) {
     Propuesta p;
+    const QString sucursalEntrada = Sucursal, letraEntrada = Letra;
     const QString tc = vb::Trim(TC);
     const QString rutina = QStringLiteral("Obtener_Nro_Comprobante_Contable");
     ado::Recordset rs;
@@ -161,8 +162,8 @@ Propuesta eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, 
                     const QString ultimoCampo = L + QStringLiteral("_ULTIMO_NRO");
                     const QString hastaCampo = L + QStringLiteral("_NRO_HASTA");
                     const QString sucCampo = L + QStringLiteral("_SUC_DEFAULT");
-                    if (esNulo(rs, ultimoCampo) || esNulo(rs, hastaCampo)
-                        || !(numero(rs, ultimoCampo) < numero(rs, hastaCampo))) {
+                    // A book never used yet (no last number) starts at 1.
+                    if (esNulo(rs, hastaCampo) || !(numero(rs, ultimoCampo) < numero(rs, hastaCampo))) {
                         agotado = true;
                         continue;
                     }
@@ -201,6 +202,11 @@ Propuesta eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, 
     cierra(base, rs);
     if (fin == core::StepsOutcome::Left)
         p.resultado = Eleccion::Error;
+    if (p.resultado == Eleccion::SinTalonario) {
+        // No book: the caller's values stay as they were.
+        Sucursal = sucursalEntrada;
+        Letra = letraEntrada;
+    }
     if (p.resultado == Eleccion::LetraInvalida || p.resultado == Eleccion::SinTalonario
         || p.resultado == Eleccion::Error)
         return p;
