@@ -23,6 +23,8 @@ protected:
     bool listo() const { return !IsSkipped() && !HasFatalFailure(); }
 
 public:
+    // A statement on a connection of its own.
+    void sql(const QString& texto) const { bd_.exec(texto); }
 
     // One row; the values are SQL literals as written.
     void fila(const QString& tabla, Columnas columnas) {
