@@ -8,6 +8,7 @@
 #include "platform/vb/currency.h"
 #include "platform/vb/text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace numbering {
@@ -64,10 +65,13 @@ QString AsignarNumeroComprobante(const QString& TC, QString& Sucursal, QString& 
                                     + tc + QStringLiteral(" AND SUBSTRING(IDCOMPROBANTE, 1, 4)= ") + comillas(suc)
                                     + QStringLiteral(" AND SUBSTRING(IDCOMPROBANTE, 13, 1)= ") + comillas(letra),
                                 rs);
-                    if (rs.Eof() || esNulo(rs, QStringLiteral("ULTIMO")))
-                        num = QStringLiteral("00000001");
-                    else
-                        num = ceros(vb::Val(vb::Mid(texto(rs, QStringLiteral("ULTIMO")), 5, 8)) + 1, 8);
+                    // Past the highest number used, and never back below the
+                    // taken proposal (the book already stands past it).
+                    const double propuesta = vb::Val(num);
+                    double siguiente = 1;
+                    if (!rs.Eof() && !esNulo(rs, QStringLiteral("ULTIMO")))
+                        siguiente = vb::Val(vb::Mid(texto(rs, QStringLiteral("ULTIMO")), 5, 8)) + 1;
+                    num = ceros(std::max(siguiente, propuesta + 1), 8);
                     cierra(base, rs);
                 },
             },
