@@ -38,7 +38,7 @@ enum class Eleccion {
     SinTipo,         // no document type given: nothing changed
     SinTalonario,    // the type has no number book: nothing changed
     Agotados,        // every book that fits is used up (the user was told)
-    SinSucursal,     // no book of the branch asked for has room
+    NingunoSirve,    // no book fits: all of another branch, or expired
     LetraInvalida,   // a forced letter that is not an allowed letter
     Conflicto,       // other workstations kept taking the number; nothing reserved
     Error,           // a database error the user chose to leave on

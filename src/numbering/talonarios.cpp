@@ -148,7 +148,7 @@ Propuesta eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, 
             [&] {
                 if (p.resultado == Eleccion::LetraInvalida || !tieneFilas(rs))
                     return;
-                p.resultado = Eleccion::SinSucursal;
+                p.resultado = Eleccion::NingunoSirve;
                 for (; !rs.Eof(); rs.MoveNext()) {
                     const vb::Value letras = rs.Fields(QStringLiteral("LETRAS")).Value();
                     if (!letras.isNull() && !letras.text().contains(vb::Trim(Letra), Qt::CaseInsensitive)

@@ -4,6 +4,8 @@
 
 #include "numbering/asientos.h"
 #include "numbering/stock.h"
+#include "schema/schema.h"
+#include "app/globals.h"
 
 #include <QSet>
 
@@ -371,3 +373,97 @@ TEST_P(ReservaSimultanea, TwoWorkstationsNeverTakeTheSameNumber) {
     EXPECT_EQ(numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'")), 2 * kPorEstacion + 1);
 }
 NUMERACION_ON_ENGINES(ReservaSimultanea);
+
+TEST_P(EleccionDeTalonario, TheUsersOwnBranchAndLetterChooseAnInvoiceBook) {
+    if (!listo())
+        return;
+    const QString antes = app::gUsuarioLogeado;
+    app::gUsuarioLogeado = bd_.usuario;
+    sql(QStringLiteral("UPDATE TA_USUARIOS SET SUCOT = '0003', LETOT = 'B'"));
+    libro(QStringLiteral("B"), QStringLiteral("FC"), 1, QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("'AB'"));
+    libro(QStringLiteral("B"), QStringLiteral("FC"), 2, QStringLiteral("20"), QStringLiteral("100"), QStringLiteral("'AB'"),
+          QStringLiteral("NULL"), QStringLiteral("3"));
+    QString suc, num, letra = QStringLiteral("A"), hasta;
+    bool modifica = true;
+    EXPECT_EQ(numbering::Obtener_Nro_Comprobante_Contable(QStringLiteral("FC"), suc, num, letra, modifica, QString(),
+                                                          QString(), hasta),
+              Eleccion::Elegido);
+    EXPECT_EQ(suc + num + letra, QStringLiteral("000300000020B"));
+    EXPECT_EQ(hasta, QStringLiteral("00000100"));
+    EXPECT_FALSE(modifica);
+    EXPECT_EQ(numbering::gTalonario.load(), 2);
+    app::gUsuarioLogeado = antes;
+}
+
+TEST_P(EleccionDeTalonario, AnExpiredBookIsSkippedWithoutTheUsedUpMessage) {
+    if (!listo())
+        return;
+    libroX(QStringLiteral("AJP"), 1, QStringLiteral("10"));
+    sql(QStringLiteral("UPDATE V_TA_CPTE SET VENCEX = {d '2024-03-31'}"));
+    struct Caso {
+        const char* fecha;
+        Eleccion resultado;
+        const char* numero;
+    } casos[] = {
+        {"2024-04-15", Eleccion::NingunoSirve, ""},
+        {"2024-03-31", Eleccion::Elegido, "00000010"},
+        {"", Eleccion::Elegido, "00000010"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.fecha);
+        QString suc, num, letra, hasta;
+        bool modifica = false;
+        EXPECT_EQ(numbering::Obtener_Nro_Comprobante_Contable(QStringLiteral("AJP"), suc, num, letra, modifica,
+                                                              QString::fromLatin1(c.fecha), QString(), hasta),
+                  c.resultado);
+        EXPECT_EQ(num, QString::fromLatin1(c.numero));
+    }
+    libroX(QStringLiteral("AJP"), 2, QStringLiteral("30"));
+    QString suc, num, letra, hasta;
+    bool modifica = false;
+    EXPECT_EQ(numbering::Obtener_Nro_Comprobante_Contable(QStringLiteral("AJP"), suc, num, letra, modifica,
+                                                          QStringLiteral("2024-04-15"), QString(), hasta),
+              Eleccion::Elegido);
+    EXPECT_EQ(num, QStringLiteral("00000030"));
+    EXPECT_TRUE(ui_->messages().empty());
+}
+
+namespace {
+class EmpresaDeEjemplo : public numeraciontest::EnMotores {};
+} // namespace
+
+// The closing of a count sheet in the sample company: the first "AJP"
+// number, then the book recorded as the closing does it afterwards.
+TEST_P(EmpresaDeEjemplo, TheFirstAdjustmentNumberAndItsRecording) {
+    if (!listo())
+        return;
+    {
+        ado::Connection cn;
+        cn.Open(bd_.texto(bd_.base));
+        QSqlDatabase qdb = cn.database();
+        sql(QStringLiteral("DELETE FROM TA_USUARIOS"));
+        QString why;
+        ASSERT_TRUE(schema::createSample(qdb, GetParam(), &why)) << why.toStdString();
+        qdb = QSqlDatabase();
+        cn.Close();
+    }
+    QStringList ids;
+    for (const char* tc : {"AJP", "AJP", "PE", "CMV"}) {
+        QString suc, num, letra;
+        bool modifica = false;
+        ASSERT_EQ(numbering::ReservaNroComprobante(QString::fromLatin1(tc), suc, num, letra, modifica, app::gUNegocio),
+                  Eleccion::Elegido)
+            << tc;
+        ids << suc + num + letra;
+    }
+    EXPECT_EQ(ids, QStringList({QStringLiteral("000100000001X"), QStringLiteral("000100000002X"),
+                                QStringLiteral("000100000001X"), QStringLiteral("000100000001X")}));
+    QString letra = QStringLiteral("X"), sentencia;
+    numbering::gTalonario = 1;
+    EXPECT_EQ(numbering::Grabar_Nro_Comprobante(QStringLiteral("AJP"), QStringLiteral("STOCK"), QStringLiteral("0001"),
+                                                QStringLiteral(" 3"), letra, false, sentencia, false, false),
+              numbering::Grabacion::YaAlDia)
+        << "la reserva ya dejo el libro pasado el numero";
+    EXPECT_EQ(numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'")), 3);
+}
+NUMERACION_ON_ENGINES(EmpresaDeEjemplo);
