@@ -333,3 +333,21 @@ TEST_P(DatosStock, MeasureColumnsOfTheCurrentLine) {
     }
 }
 NUMERACION_ON_ENGINES(DatosStock);
+
+// A balance that cannot be read is reported under the routine's name, and
+// leaving keeps the balance the caller had.
+TEST_P(DatosStock, AFailedBalanceReadIsReportedAndLeavesTheBalance) {
+    if (!listo())
+        return;
+    app::gUsaStockUdKg = false;
+    sql(QStringLiteral("DROP VIEW STK_MA_ARTICULOS"));
+    sql(QStringLiteral("DROP VIEW STK_SALDOS_UNIDADES"));
+    ui_->answer(ui::Abort).answer(ui::Abort);
+    double saldo = -99;
+    numbering::ControlStock(QStringLiteral("1"), QStringLiteral("A1"), QStringLiteral("UN"), saldo);
+    EXPECT_EQ(saldo, -99);
+    const auto mensajes = ui_->messages();
+    ASSERT_EQ(mensajes.size(), 2u);
+    EXPECT_TRUE(mensajes[1].title.contains(QStringLiteral("ControlStock"))) << mensajes[1].title.toStdString();
+    EXPECT_TRUE(mensajes[1].text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error ("))) << mensajes[1].text.toStdString();
+}
