@@ -134,6 +134,7 @@ qint32 TomaNroAsiento(const vb::Value& MesOperativo, const vb::Value& Periodo, c
     const QString clave = QStringLiteral(" WHERE MES_OPERATIVO = ") + QString::number(entero(MesOperativo))
                           + QStringLiteral(" AND PERIODO = ") + QString::number(entero(Periodo))
                           + QStringLiteral(" AND TIPO_REG = ") + comillas(vb::Trim(TipoReg.text()));
+    bool altaFallida = false;
     for (int i = 0; i < intentos; ++i) {
         qint64 candidato = ValidaTCRegistraciones(MesOperativo, Periodo, TipoReg, base);
         if (candidato == 0)
@@ -150,12 +151,16 @@ qint32 TomaNroAsiento(const vb::Value& MesOperativo, const vb::Value& Periodo, c
         cierra(base, rs);
         if (!leido)
             return 0;
+        if (!ultimo && altaFallida)
+            return 0;   // the row could not be created, and nobody else created it
         long cambiadas = 0;
         if (ultimo) {
             candidato = std::max(candidato, *ultimo + 1);
             QString sql = QStringLiteral("UPDATE AUX_NRO_ASIENTO SET ULTIMO = ") + QString::number(candidato) + clave
                           + QStringLiteral(" AND ULTIMO = ") + QString::number(*ultimo);
-            if (base.EjecutaConsultaSQL(sql, &cambiadas) && cambiadas == 1)
+            if (!base.EjecutaConsultaSQL(sql, &cambiadas))
+                return 0;
+            if (cambiadas == 1)
                 return qint32(candidato);
         } else {
             // Two workstations creating the same row meet in its key.
@@ -166,6 +171,7 @@ qint32 TomaNroAsiento(const vb::Value& MesOperativo, const vb::Value& Periodo, c
                           + QStringLiteral(")");
             if (base.EjecutaConsultaSQL(sql, &cambiadas) && cambiadas == 1)
                 return qint32(candidato);
+            altaFallida = true;
         }
     }
     return 0;

@@ -151,7 +151,7 @@ Grabacion Grabar_Nro_Comprobante(const QString& TC, const QString& Sistema, cons
     const auto ejecuta = [&](QString sql) {
         long cambiadas = 0;
         const bool corrio = base.EjecutaConsultaSQL(sql, &cambiadas);
-        r = corrio && cambiadas == 1 ? Grabacion::Grabado : Grabacion::SinCambios;
+        r = !corrio ? Grabacion::Error : cambiadas == 1 ? Grabacion::Grabado : Grabacion::SinCambios;
     };
 
     const core::StepsOutcome fin = core::runSteps(

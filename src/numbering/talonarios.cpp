@@ -332,11 +332,14 @@ Eleccion Obtener_Nro_Comprobante(const QString& TC, QString& Sucursal, QString& 
     return propone(TC, Sucursal, Numero, Letra, Modificanumeracion, ControlaNumero, UNegocio, SinAlias, base).resultado;
 }
 
-bool TomaNroTalonario(const QString& codigoLibro, qint16 talonario, const QString& letra, qint64 numero,
-                      db::DB_Dll& base) {
+namespace {
+
+// 1 the number was taken, 0 another workstation took it first, -1 the
+// statement failed (the user was told).
+int tomaNumero(const QString& codigoLibro, qint16 talonario, const QString& letra, qint64 numero, db::DB_Dll& base) {
     const QString L = letraPermitida(letra);
     if (L.isEmpty() || numero < 1)
-        return false;
+        return 0;
     const QString col = L + QStringLiteral("_ULTIMO_NRO");
     QString sql = QStringLiteral("UPDATE V_TA_CPTE SET ") + col + QStringLiteral(" = ") + QString::number(numero + 1)
                   + QStringLiteral(", FECHAHORA_MODIFICACION = GETDATE() WHERE CODIGO = ")
@@ -345,8 +348,15 @@ bool TomaNroTalonario(const QString& codigoLibro, qint16 talonario, const QStrin
                   + QString::number(numero) + QStringLiteral(")");
     long cambiadas = 0;
     if (!base.EjecutaConsultaSQL(sql, &cambiadas))
-        return false;
-    return cambiadas == 1;
+        return -1;
+    return cambiadas == 1 ? 1 : 0;
+}
+
+} // namespace
+
+bool TomaNroTalonario(const QString& codigoLibro, qint16 talonario, const QString& letra, qint64 numero,
+                      db::DB_Dll& base) {
+    return tomaNumero(codigoLibro, talonario, letra, numero, base) == 1;
 }
 
 Eleccion detalle::reserva(const QString& TC, QString& Sucursal, QString& Numero, QString& Letra,
@@ -362,7 +372,10 @@ Eleccion detalle::reserva(const QString& TC, QString& Sucursal, QString& Numero,
         if (ajuste && !ajuste(suc, num, letra))
             return Eleccion::Error;
         const qint64 n = qint64(vexalon2::gUtiles().TextoANumero(num).toDouble());
-        if (!TomaNroTalonario(p.codigoLibro, p.talonario, p.letra, n, base))
+        const int tomado = tomaNumero(p.codigoLibro, p.talonario, p.letra, n, base);
+        if (tomado < 0)
+            return Eleccion::Error;
+        if (tomado == 0)
             continue;
         Sucursal = suc;
         Numero = num;
