@@ -3,6 +3,10 @@
 
 #include "numbering/asientos.h"
 
+#include <QSet>
+
+#include <thread>
+
 namespace {
 
 class Asientos : public numeraciontest::EnMotores {
@@ -100,5 +104,51 @@ TEST_P(Asientos, EntryNumbersAreTakenOnce) {
     EXPECT_EQ(numbering::TomaNroAsiento(7, 2026, QString()), 1);
     otra.gCnn.Close();
     EXPECT_TRUE(ui_->messages().empty());
+}
+
+// Two workstations posting at once, from the first entry number of the
+// month on (the counter row does not exist yet), never share a number.
+TEST_P(Asientos, TwoWorkstationsPostingAtOnceNeverShareAnEntryNumber) {
+    if (!listo())
+        return;
+    if (GetParam() != sql::Engine::PostgreSQL)
+        GTEST_SKIP() << "concurrencia entre estaciones: servidor PostgreSQL";
+    constexpr int kPorEstacion = 15;
+    std::vector<qint32> tomados[2];
+    QString fallas[2];
+    const auto estacion = [&](int i) {
+        try {
+            db::DB_Dll base;
+            base.gServidor = bd_.servidor;
+            base.gDbName = bd_.base;
+            base.gUsuario = bd_.usuario;
+            base.gUserPassWord = bd_.password;
+            base.OpenServerADODB(false, 3, QString(), true, false);
+            for (int k = 0; k < kPorEstacion && base.gOpenFlag; ++k) {
+                const qint32 n = numbering::TomaNroAsiento(9, 2026, QStringLiteral("STK"), base, 1000);
+                if (n == 0) {
+                    fallas[i] = QStringLiteral("sin numero");
+                    return;
+                }
+                tomados[i].push_back(n);
+            }
+            if (!base.gOpenFlag)
+                fallas[i] = QStringLiteral("no abrió");
+            base.gCnn.Close();
+        } catch (const std::exception& e) {
+            fallas[i] = QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(estacion, 0), b(estacion, 1);
+    a.join();
+    b.join();
+    ASSERT_TRUE(fallas[0].isEmpty()) << fallas[0].toStdString();
+    ASSERT_TRUE(fallas[1].isEmpty()) << fallas[1].toStdString();
+    QSet<qint32> todos;
+    for (const auto& lista : tomados)
+        for (qint32 n : lista)
+            todos.insert(n);
+    EXPECT_EQ(todos.size(), 2 * kPorEstacion);
+    EXPECT_EQ(numero(QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO WHERE MES_OPERATIVO = 9")), 2 * kPorEstacion);
 }
 NUMERACION_ON_ENGINES(Asientos);
