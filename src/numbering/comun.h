@@ -1,12 +1,15 @@
 #pragma once
-// Small pieces shared by the numbering and stock data routines: codes in
+// Small helpers shared by the numbering and stock data routines: codes in
 // their stored form, quoted values, field reads, the allowed document
 // letters and the error answers of the database object's dialog.
 #include "db/dbdll.h"
+#include "numbering/numeracion.h"
 #include "platform/ado/recordset.h"
 #include "platform/core/steps.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace numbering::detalle {
 
@@ -42,14 +45,6 @@ core::ErrorAnswer dialogo(db::DB_Dll& base, const QString& rutina);
 
 // Case-blind equality of two texts.
 bool iguales(const QString& a, const QString& b);
-
-} // namespace numbering::detalle
-
-#include "numbering/numeracion.h"
-
-#include <functional>
-
-namespace numbering::detalle {
 
 // The reservation of a document number: the proposal with its collision
 // check, then `ajuste` (which may raise the number further; false leaves),
