@@ -416,7 +416,11 @@ bool fill(QSqlDatabase& db, Engine engine, QString* why) {
                    {QStringLiteral("AJN"), 1, QStringLiteral("Ajuste negativo de stock"), QStringLiteral("STOCK"),
                     null(), QStringLiteral("X"), 1, 1, 1, 1, 99999999},
                    {QStringLiteral("SI"), 1, QStringLiteral("Stock inicial"), QStringLiteral("STOCK"),
-                    QStringLiteral("E"), QStringLiteral("X"), 1, 1, 3, 1, 99999999}}))
+                    QStringLiteral("E"), QStringLiteral("X"), 1, 1, 3, 1, 99999999},
+                   {QStringLiteral("PE"), 1, QStringLiteral("Consumo de insumos de producción"), QStringLiteral("STOCK"),
+                    null(), QStringLiteral("X"), 1, 1, 1, 1, 99999999},
+                   {QStringLiteral("CMV"), 1, QStringLiteral("Costo de mercadería vendida"), QStringLiteral("Contable"),
+                    null(), QStringLiteral("X"), 1, 1, 1, 1, 99999999}}))
         return failed();
 
     // Articles, their box equivalences, prices and cost history.
