@@ -141,7 +141,7 @@ public:
     void SetActive(const QString& BTag);
     // Esc and the function keys F2-F6 and F10 (the program's key codes).
     void KeyAnalisis(int& KeyCode);
-    void KeyAnalisis(int&& KeyCode) { int k = KeyCode; KeyAnalisis(k); }
+    void KeyAnalisis(const int& KeyCode) { int k = KeyCode; KeyAnalisis(k); }
     void LoadVSCodeSample();
     void LoadIconsFromFolder(const QString& zFolder);
     void RefreshIcons();
