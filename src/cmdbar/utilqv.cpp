@@ -441,6 +441,11 @@ void UtilQv::mouseMoveEvent(QMouseEvent* e) {
         SetHover(i);
     else
         SetHover(-1);
+    // The tile's colour stays as it is; the pointer tells the clerk what can be clicked.
+    if (hoverIndex_ >= 0)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
     QWidget::mouseMoveEvent(e);
 }
 

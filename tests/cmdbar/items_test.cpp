@@ -2,6 +2,9 @@
 #include "entorno_barra.h"
 #include "platform/controls/keys.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+
 
 #include <gtest/gtest.h>
 
@@ -242,4 +245,33 @@ TEST(UtilQvItems, SampleAndArticleWindowSets) {
     EXPECT_EQ(barra.item(1).ToolTip, QStringLiteral("ESC Cancelar"));
     EXPECT_EQ(barra.elemento(1).picture, 5);   // CANCELAR's base picture
     EXPECT_FALSE(barra.SetItemIcon(QStringLiteral("GRABAR"), QStringLiteral("x.png")));
+}
+
+TEST(UtilQvItems, MouseOverAndClickOnTheTiles) {
+    BarraCargada b;
+    b.barra.show();
+    Clics spy(b.barra);
+    auto raton = [&](QEvent::Type tipo, const QPoint& p) {
+        QMouseEvent e(tipo, QPointF(p), b.barra.mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&b.barra, &e);
+    };
+    const int grabar = b.barra.FindItem(QStringLiteral("GRABAR"));
+    const QRect tile = b.barra.elemento(grabar).pic;
+    const QPoint centro(tile.center().x() / 15, tile.center().y() / 15);
+    raton(QEvent::MouseMove, centro);
+    EXPECT_EQ(b.barra.HoverIndex(), grabar);
+    EXPECT_EQ(b.barra.cursor().shape(), Qt::PointingHandCursor);
+    // The caption under the tile belongs to the same item.
+    const QPoint titulo(centro.x(), b.barra.elemento(grabar).text.center().y() / 15);
+    raton(QEvent::MouseButtonPress, titulo);
+    raton(QEvent::MouseButtonRelease, titulo);
+    EXPECT_EQ(clics(spy), QStringList{"GRABAR"});
+    // The bar's own surface clears the hover; a press and release apart click nothing.
+    raton(QEvent::MouseMove, QPoint(b.barra.width() - 2, 2));
+    EXPECT_EQ(b.barra.HoverIndex(), -1);
+    EXPECT_NE(b.barra.cursor().shape(), Qt::PointingHandCursor);
+    raton(QEvent::MouseButtonPress, centro);
+    raton(QEvent::MouseButtonRelease, QPoint(b.barra.width() - 2, 2));
+    EXPECT_EQ(clics(spy), QStringList{"GRABAR"});
 }
