@@ -412,6 +412,13 @@ void UtilQv::KeyAnalisis(int& KeyCode) {
     emit click(tag.toUpper());
 }
 
+void UtilQv::KeyAnalisis(const QKeyEvent* e) {
+    if (!e)
+        return;
+    int code = ctl::keyCode(e);
+    KeyAnalisis(code);
+}
+
 void UtilQv::LoadVSCodeSample() {
     ClearItems();
     AddItem(QStringLiteral("FILES"), QStringLiteral("Files"), QStringLiteral("Explorador"));

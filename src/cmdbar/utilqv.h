@@ -26,6 +26,8 @@
 
 #include <vector>
 
+class QKeyEvent;
+
 namespace cmdbar {
 
 using ctl::VbColor;
@@ -142,6 +144,9 @@ public:
     // Esc and the function keys F2-F6 and F10 (the program's key codes).
     void KeyAnalisis(int& KeyCode);
     void KeyAnalisis(const int& KeyCode) { int k = KeyCode; KeyAnalisis(k); }
+    // The same for a Qt key event that the window received (its key code as
+    // the program's key handlers see it).
+    void KeyAnalisis(const QKeyEvent* e);
     void LoadVSCodeSample();
     void LoadIconsFromFolder(const QString& zFolder);
     void RefreshIcons();

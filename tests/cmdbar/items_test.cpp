@@ -3,6 +3,7 @@
 #include "platform/controls/keys.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 
@@ -129,6 +130,14 @@ TEST(UtilQvItems, FunctionKeysRaiseClickForUsableItems) {
         b.barra.KeyAnalisis(c.tecla);
         EXPECT_EQ(clics(spy), *c.tag ? QStringList{QString::fromLatin1(c.tag)} : QStringList{}) << c.tecla;
     }
+
+    // Qt key events of the window map to the same codes.
+    spy.clear();
+    const QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier), f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier),
+        esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    for (const QKeyEvent* e : {&f5, &f10, &esc})
+        b.barra.KeyAnalisis(e);
+    EXPECT_EQ(clics(spy), (QStringList{"CONSULTAR", "CANCELAR"}));
 
     // Esc falls back to CERRAR when CANCELAR is not usable, and to nothing.
     b.barra.SetItemVisible(QStringLiteral("CANCELAR"), false);
