@@ -323,9 +323,9 @@ void pintaMarcas(QPainter& p, const Elemento& e, bool sobreIcono, const QRect& s
             p.drawLine(b, c2);
         };
         if (e.checkChecked) {
-            tick(15, 15, ShadeColor(e.checkBack, -55));
+            tick(1, 1, ShadeColor(e.checkBack, -55));
             tick(0, 0, ctl::rgb(255, 255, 255));
-            tick(30, 30, ctl::rgb(255, 255, 255));
+            tick(2, 2, ctl::rgb(255, 255, 255));
         } else {
             tick(0, 0, ShadeColor(e.checkBack, 34));
         }

@@ -181,3 +181,16 @@ TEST(UtilQvProperties, StoreMatchesNamesWithoutCaseAndLeavesOutDefaults) {
     bolsa.WriteProperty(QStringLiteral("MARCA"), false, false);
     EXPECT_FALSE(bolsa.contains(QStringLiteral("Marca")));
 }
+
+TEST(UtilQvProperties, AStoredValueOfTheWrongTypeStopsTheLoadAndLeavesABarThatStillLaysOut) {
+    testsupport::EntornoBarra e;
+    PropertyBag bolsa;
+    bolsa.WriteProperty(QStringLiteral("ItemHeight"), QStringLiteral("alto"));
+    UtilQv b;
+    b.resize(900, 65);
+    EXPECT_EQ(testsupport::errorOf([&] { b.ReadProperties(bolsa); }), 13);
+    // The batch update ended with the error: changes lay the bar out again.
+    b.LoadDefaultItems();
+    EXPECT_TRUE(b.elemento(0).picVisible);
+    EXPECT_EQ(b.elemento(1).pic.left(), 1080);
+}
