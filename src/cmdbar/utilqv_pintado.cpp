@@ -406,7 +406,13 @@ void UtilQv::paintEvent(QPaintEvent*) {
             QFont f(e.badgeFont);
             f.setPointSizeF(e.badgeFontSize);
             f.setBold(e.badgeBold);
-            pintaEtiqueta(p, e.badge, e.badgeText, f, e.badgeFore,
+            // The badge's font may be wider here than where the bar was drawn
+            // first: a text that does not fit widens the badge to the left.
+            QRect r = e.badge;
+            const int ancho = int(QFontMetricsF(f).horizontalAdvance(e.badgeText) * ctl::TwipsPerPixel) + 60;
+            if (ancho > r.width())
+                r.setLeft(r.right() + 1 - ancho);
+            pintaEtiqueta(p, r, e.badgeText, f, e.badgeFore,
                           e.badgeOpaque ? std::optional<VbColor>(e.badgeBack) : std::nullopt, Qt::AlignCenter);
         }
         if (e.barVisible)
