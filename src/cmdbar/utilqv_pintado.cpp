@@ -205,8 +205,7 @@ void UtilQv::PaintItem(int i) {
     e.picVisible = it.IsVisible;
     e.picEnabled = enabled;
     e.badgeEnabled = enabled;
-    if (!(it.HasAttention && it.BadgeCount <= 0))
-        e.badgeFore = enabled ? ctl::rgb(255, 255, 255) : ctl::rgb(120, 120, 120);
+    e.badgeFore = enabled ? ctl::rgb(255, 255, 255) : ctl::rgb(120, 120, 120);
     e.iconBack = back;
     e.iconEnabled = enabled;
     e.iconVisible = it.IsVisible && it.HasIconFile;
