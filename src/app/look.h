@@ -7,6 +7,8 @@
 //
 // Nothing here reports an error: a missing file, key, control or panel
 // leaves that part of the window as it was.
+#include "platform/controls/tema_barra.h"
+
 #include <QFont>
 #include <QString>
 
@@ -64,14 +66,7 @@ Apariencia LeeApariencia(const QString& usuario, const QString& base);
 
 // What the look needs of a command bar (type name "UtilQv" or "UtilQvBar"):
 // the bar control implements it.
-class TemaBarraComandos {
-public:
-    virtual ~TemaBarraComandos() = default;
-    // Assigning the theme makes the bar derive its theme from its own settings.
-    virtual void setTheme(qint16 tema) = 0;
-    // Colours the bar with the scheme of that theme (outside 1 to 5: 2).
-    virtual void ApplyColorStyle(qint16& nStyle) = 0;
-};
+using TemaBarraComandos = ctl::TemaBarraComandos;
 
 // ---- Windows --------------------------------------------------------------------------
 
