@@ -77,7 +77,7 @@ ctl::TextBox* caja(const QString& nombre, const QString& tip, QWidget* padre) {
 // The error numbers a registration passes over: closing a connection that
 // is already closed, and the service errors of the server's start.
 bool errorIgnorado(long n) {
-    return n == core::err::ConnectionClosed || n == static_cast<long>(0x80070420) || n == 1056 || n == 440 ||
+    return n == core::err::ConnectionClosed || n == core::hresult(0x80070420) || n == 1056 || n == 440 ||
            n == 20480;
 }
 
