@@ -1,5 +1,6 @@
 #include "app/globals.h"
 
+#include "app/archivos.h"
 #include "app/fechas.h"
 #include "app/settings.h"
 #include "app/texto.h"
@@ -130,7 +131,7 @@ void CargaConfiguracion(const QString& carpeta) {
         [&] { gMostrarStockEnConsultas = reglaSI(siTexto("MostrarStockenConsultas")); },
         [&] { gTituloClientes = recortado("TituloClientes"); },
         [&] { gTituloProveedores = recortado("TituloProveedores"); },
-        [&] { gArchivoTareas = carpeta + QStringLiteral("QVDOCTareas.kvx"); },
+        [&] { gArchivoTareas = rutaEnCarpeta(carpeta, QStringLiteral("QVDOCTareas.kvx")); },
         [&] { gExigeClaveConsultaLike = reglaSI(siTexto("EXIGECLAVECONSULTALIKEARTICULOS")); },
         [&] { gUsaConsultaLike = reglaSI(siTexto("UsaConsultaLike")); },
         [&] { gCantidadDecimales = siTexto("CantidadDecimales"); },
