@@ -209,7 +209,18 @@ void CargaConfiguracion(const QString& carpeta) {
                 gTopDefault = QStringLiteral("1000");
         },
     };
-    core::runSteps(pasos, [](const core::VbError&) { return core::AnswerIgnore; });
+    // Once a setting could not be read and the user went on or left, the
+    // others (the same table, the same failure) are not asked for one by
+    // one: they keep their defaults.
+    const long fallidasAntes = lecturasFallidas();
+    std::vector<Step> guardados;
+    guardados.reserve(pasos.size());
+    for (const Step& paso : pasos)
+        guardados.push_back([&paso, fallidasAntes] {
+            if (lecturasFallidas() == fallidasAntes)
+                paso();
+        });
+    core::runSteps(guardados, [](const core::VbError&) { return core::AnswerIgnore; });
 }
 
 void CargaDatosEmpresa(const QString& uNegocio, QString& razonSocial, QString& cuit, QString& inicioActividades,
