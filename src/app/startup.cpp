@@ -40,6 +40,8 @@ QString gArchivoAyuda;
 const QString kTituloAtencion = QStringLiteral("Atencion!");
 const QString kTituloAtencionSimple = QStringLiteral("Atencion");
 const QString kSaltoLinea = QStringLiteral("\r\n");
+// What the password global holds until a stored password is read.
+const QString kClaveGuardada = QStringLiteral("* *");
 
 QString leeIni(const QString& seccion, const QString& clave, const QString& porDefecto = {}) {
     return vexalon2::gArchivoIni().LeeIni(kIni, seccion, clave, porDefecto);
@@ -160,7 +162,8 @@ bool intentosAcceso(QString& servidor, QString& base) {
         w.setTxtDbName(b.gDbName);
         w.setTxtServidor(b.gServidor);
         w.setTxtUserId(gUsuarioLogeado);
-        w.setTxtUserPassword(gClaveUsuario);
+        // The marker of a stored password is no password to type over.
+        w.setTxtUserPassword(gClaveUsuario == kClaveGuardada ? QString() : gClaveUsuario);
         w.setCboPlataformaDB(0);
         w.setAceptar(false);
         ui::port().runModal(w);

@@ -186,7 +186,7 @@ TEST(BaseIntegrada, StartedWithoutArgumentsTheClerkTypesUserAndPassword) {
     app::configuraMotor();
     ASSERT_TRUE(app::aseguraBaseEjemplo());
     app::gUsuarioLogeado.clear();
-    app::gClaveUsuario.clear();
+    app::gClaveUsuario = QStringLiteral("* *");   // as the process starts
     app::instalaVentanaAcceso();
     ui->answerModal(QStringLiteral("frmAcceso"), [](ui::ModalWindow& m) {
         auto& w = dynamic_cast<app::FrmAcceso&>(m);
