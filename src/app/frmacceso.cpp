@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/launcher.h"
 #include "app/look.h"
+#include "app/startup.h"
 #include "db/connection_text.h"
 #include "db/dbdll.h"
 #include "db/errordialogs.h"
@@ -585,10 +586,15 @@ void FrmAcceso::registra() {
                 servidor = TxtServidor();
                 break;
             case Prueba: {
-                // The suite's login convention: user and password are the
-                // database name. The platform chosen plays no part here.
-                const QString db = TxtDbName().toUpper();
-                conectada = ExisteBaseDeDatos(servidor, db, db, db, db::pSQLOLEDB());
+                // The server login of [LoginBase], by default the suite's
+                // convention (user and password the database name); never the
+                // application user typed here, which is no server login. SQL
+                // Server takes the name upper-cased; PostgreSQL names are
+                // case-sensitive and are taken as typed. The platform chosen
+                // plays no part here.
+                const bool sqlServer = ado::engineSettings().engine == sql::Engine::SqlServer;
+                const QString db = sqlServer ? TxtDbName().toUpper() : TxtDbName();
+                conectada = ExisteBaseDeDatos(servidor, db, usuarioLoginBase(db), claveLoginBase(db), db::pSQLOLEDB());
                 if (conectada)
                     paso = Agrega - 1;
                 break;

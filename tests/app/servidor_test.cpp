@@ -4,6 +4,7 @@
 // tables, the embedded sample company entered without arguments, settings
 // that cannot be read, and the usage text.
 #include "app/applogin.h"
+#include "app/bases.h"
 #include "app/display.h"
 #include "app/frmacceso.h"
 #include "app/globals.h"
@@ -100,14 +101,20 @@ TEST_P(BaseVacia, CreatedWithTheCommandAndEnteredAsTheSampleClerk) {
         EXPECT_FALSE(informe.contains(pg_->password));
     }
 
+    // The clerk presses "Conectar": on a first run that also registers the
+    // connection, tested with the server login, not with the clerk's user.
+    app::instalaVentanaAcceso();
     ui_->answerModal(QStringLiteral("frmAcceso"), [](ui::ModalWindow& m) {
-        auto& w = dynamic_cast<db::LoginWindow&>(m);
+        auto& w = dynamic_cast<app::FrmAcceso&>(m);
         EXPECT_EQ(w.TxtUserId(), QStringLiteral("DEPOSITO"));
+        EXPECT_EQ(w.TxtUserPassword(), QString());
         w.setTxtUserPassword(QStringLiteral("deposito"));
-        w.setAceptar(true);
+        w.bcAceptar_Click();
         return 1;
     });
     EXPECT_EQ(inicia(cadena(QStringLiteral("@Usuario=DEPOSITO;"))), -1);
+    db::setLoginWindowFactory(nullptr);
+    EXPECT_EQ(app::leeBases(app::rutaBases()).size(), 1u);
     EXPECT_TRUE(ui_->allAnswered());
     EXPECT_TRUE(ui_->messages().empty());
     EXPECT_TRUE(db::gBaseDatos().gOpenFlag);
