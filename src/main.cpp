@@ -1,5 +1,6 @@
 #include "app/display.h"
 #include "app/frmacceso.h"
+#include "app/lineacomando.h"
 #include "app/mainwindow.h"
 #include "app/plataforma.h"
 #include "app/startup.h"
@@ -7,19 +8,75 @@
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
 #include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+bool es(const char* arg, const char* largo, const char* corto = nullptr) {
+    return std::strcmp(arg, largo) == 0 || (corto && std::strcmp(arg, corto) == 0);
+}
+
+// --crear-base "<parameter string>": prepares a server database, without a
+// display.
+int creaBase(int argc, char** argv, int desde) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("contarios"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CONTARIOS_VERSION));
+    app::configuraMotor();
+    QStringList resto;
+    for (int i = desde; i < argc; ++i)
+        resto << QString::fromLocal8Bit(argv[i]);
+    QString informe;
+    const int rc = app::CreaBase(resto.join(QLatin1Char(' ')), &informe);
+    std::fprintf(rc == app::kCreaBaseBien ? stdout : stderr, "%s\n", informe.toLocal8Bit().constData());
+    return rc;
+}
+
+// --login-servidor <engine> <role>: the password comes on the standard
+// input (never on the command line, where others could read it).
+int loginServidor(int argc, char** argv, int desde) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("contarios"));
+    if (desde + 1 >= argc) {
+        std::fputs("Uso: contarios --login-servidor postgresql ROL   (la clave, por la entrada estándar)\n", stderr);
+        return app::kCreaBaseFallo;
+    }
+    std::string linea;
+    std::getline(std::cin, linea);
+    if (!linea.empty() && linea.back() == '\r')
+        linea.pop_back();
+    QString informe;
+    const int rc = app::GuardaLoginServidor(QString::fromLocal8Bit(argv[desde]), QString::fromLocal8Bit(argv[desde + 1]),
+                                            QString::fromStdString(linea), &informe);
+    std::fprintf(rc == app::kCreaBaseBien ? stdout : stderr, "%s\n", informe.toLocal8Bit().constData());
+    return rc;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    // --version answers without needing a display.
+    // --version, --help and --crear-base answer without needing a display.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+        if (es(argv[i], "--version", "-v")) {
             std::printf("contarios %s\n", CONTARIOS_VERSION);
             return 0;
         }
+        if (es(argv[i], "--help", "-h")) {
+            std::fputs(app::textoAyuda().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (es(argv[i], "--crear-base"))
+            return creaBase(argc, argv, i + 1);
+        if (es(argv[i], "--login-servidor"))
+            return loginServidor(argc, argv, i + 1);
     }
     QApplication app(argc, argv);
     // The names decide where the configuration and data folders are.

@@ -4,6 +4,7 @@
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -233,8 +234,25 @@ void Lbf_CtrlDisplay::inicia(const QString& titulo, bool permiteCancelar) {
     timer_->start();
     setWindowTitle(titulo);
     cancelar_->setVisible(permiteCancelar);
+    if (QApplication::activeModalWidget()) {
+        apartada_ = true;   // a dialog is waiting: shown once it is gone
+        return;
+    }
     QWidget::show();
     raise();
+}
+
+void Lbf_CtrlDisplay::apartaPorDialogo(bool dialogoArriba) {
+    if (dialogoArriba) {
+        if (isVisible()) {
+            apartada_ = true;
+            hide();
+        }
+    } else if (apartada_) {
+        apartada_ = false;
+        QWidget::show();
+        raise();
+    }
 }
 
 bool Lbf_CtrlDisplay::muestra(const QString& l1, const QString& l2, const QString& l3) {
@@ -248,6 +266,7 @@ bool Lbf_CtrlDisplay::muestra(const QString& l1, const QString& l2, const QStrin
 void Lbf_CtrlDisplay::cierra() {
     timer_->setInterval(0);
     timer_->stop();
+    apartada_ = false;
     hide();
     // The next notice starts as a freshly loaded window.
     for (QLabel* l : lineas_)

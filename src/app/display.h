@@ -88,6 +88,10 @@ public:
     bool muestra(const QString& l1, const QString& l2, const QString& l3);   // true once cancelled
     void cierra();
     void setSiempreVisible(bool arriba);
+    // While a dialog waits for the user the notice steps off the screen, so
+    // it never covers the dialog's fields; it comes back when the dialog is
+    // gone, unless it was closed meanwhile.
+    void apartaPorDialogo(bool dialogoArriba);
 
     // The window as the Qt port's progress display.
     ui::QtPort::ProgressView& vista() { return vista_; }
@@ -109,6 +113,7 @@ private:
         void start(const QString& title, bool cancellable) override { w_.inicia(title, cancellable); }
         bool show(const QString& l1, const QString& l2, const QString& l3) override { return w_.muestra(l1, l2, l3); }
         void close() override { w_.cierra(); }
+        void dialogShown(bool up) override { w_.apartaPorDialogo(up); }
 
     private:
         Lbf_CtrlDisplay& w_;
@@ -124,6 +129,7 @@ private:
     std::vector<QPixmap> cuadros_;
     int contador_ = 0;
     int cuadro_ = 1;
+    bool apartada_ = false;   // hidden for a dialog, to be shown again
     Vista vista_{*this};
 };
 

@@ -6,11 +6,13 @@
 #include "app/globals.h"
 #include "app/launcher.h"
 #include "app/look.h"
+#include "app/startup.h"
 #include "db/connection_text.h"
 #include "db/dbdll.h"
 #include "db/errordialogs.h"
 #include "platform/core/steps.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/engine_settings.h"
 #include "platform/companion/entorno.h"
 #include "platform/companion/globales.h"
 #include "platform/controls/combobox.h"
@@ -29,6 +31,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace app {
@@ -77,7 +81,7 @@ ctl::TextBox* caja(const QString& nombre, const QString& tip, QWidget* padre) {
 // The error numbers a registration passes over: closing a connection that
 // is already closed, and the service errors of the server's start.
 bool errorIgnorado(long n) {
-    return n == core::err::ConnectionClosed || n == static_cast<long>(0x80070420) || n == 1056 || n == 440 ||
+    return n == core::err::ConnectionClosed || n == core::hresult(0x80070420) || n == 1056 || n == 440 ||
            n == 20480;
 }
 
@@ -164,12 +168,11 @@ void FrmAcceso::construye() {
     txtServidor_ =
         caja(QStringLiteral("TxtServidor"), QStringLiteral("ingrese el nombre del servidor e instancia"), framAcceso);
     txtPuerto_ = caja(QStringLiteral("TxtPuerto"), QStringLiteral("Ingrese el Puerto "), framAcceso);
-    txtPuerto_->setText(QStringLiteral("1433"));
+    txtPuerto_->setText(puertoDelMotor());
     txtPuerto_->setFixedWidth(56);
     cboPlataformaDB_ = new ctl::ComboBox(framAcceso, ctl::vbComboDropdownList);
     cboPlataformaDB_->setObjectName(QStringLiteral("CboPlataformaDB"));
-    cboPlataformaDB_->AddItem(QStringLiteral("SQL Server"));
-    cboPlataformaDB_->AddItem(QStringLiteral("ORACLE"));
+    llenaPlataformas();
 
     grilla->addWidget(etiqueta(QStringLiteral("Usuario"), framAcceso), 0, 0);
     grilla->addWidget(txtUserId_, 0, 1, 1, 2);
@@ -260,6 +263,79 @@ void FrmAcceso::construye() {
             [this](QListWidgetItem* item) { lstBases_DblClick(lstBases_->row(item)); });
 }
 
+// ---- Platforms -------------------------------------------------------------------------
+
+QString FrmAcceso::nombreMotor(sql::Engine motor) {
+    switch (motor) {
+    case sql::Engine::SQLite: return QStringLiteral("SQLite (base integrada)");
+    case sql::Engine::PostgreSQL: return QStringLiteral("PostgreSQL");
+    case sql::Engine::SqlServer: return QStringLiteral("SQL Server");
+    }
+    return QString();
+}
+
+QString FrmAcceso::puertoDelMotor() {
+    const ado::EngineSettings& es = ado::engineSettings();
+    switch (es.engine) {
+    case sql::Engine::SQLite: return QString();   // a file: no port
+    case sql::Engine::PostgreSQL: return QString::number(es.postgresPort > 0 ? es.postgresPort : 5432);
+    case sql::Engine::SqlServer: return QStringLiteral("1433");
+    }
+    return QString();
+}
+
+void FrmAcceso::llenaPlataformas() {
+    // What the callers call the first entry is the engine in use (the
+    // per-machine setting [Plataforma] Motor of "ZT417mx.INI"); the second
+    // is ORACLE, reached through an ODBC driver when one is configured. The
+    // other engines this build has follow, shown but not chosen here.
+    const sql::Engine enUso = ado::engineSettings().engine;
+    cboPlataformaDB_->Clear();
+    cboPlataformaDB_->AddItem(nombreMotor(enUso));
+    cboPlataformaDB_->AddItem(QStringLiteral("ORACLE"));
+    auto* modelo = qobject_cast<QStandardItemModel*>(cboPlataformaDB_->model());
+    const auto habilita = [&](int fila, bool si, const QString& ayuda) {
+        if (QStandardItem* item = modelo ? modelo->item(fila) : nullptr) {
+            item->setEnabled(si);
+            item->setToolTip(ayuda);
+        }
+    };
+    const QString enIni = QStringLiteral("Se elige en ZT417mx.INI, sección [Plataforma], clave Motor");
+    habilita(0, true, QStringLiteral("El motor en uso"));
+    if (ado::engineSettings().oracleOdbcDriver.isEmpty())
+        habilita(1, false, QStringLiteral("Sin controlador ODBC de Oracle configurado"));
+    const std::pair<sql::Engine, const char*> motores[] = {
+        {sql::Engine::SQLite, "QSQLITE"}, {sql::Engine::PostgreSQL, "QPSQL"}, {sql::Engine::SqlServer, "QODBC"}};
+    for (const auto& [motor, controlador] : motores) {
+        if (motor == enUso || !QSqlDatabase::isDriverAvailable(QString::fromLatin1(controlador)))
+            continue;
+        cboPlataformaDB_->AddItem(nombreMotor(motor));
+        habilita(cboPlataformaDB_->ListCount() - 1, false, enIni);
+    }
+    const bool conPuerto = enUso != sql::Engine::SQLite;
+    txtPuerto_->setEnabled(conPuerto);
+    txtPuerto_->setToolTip(conPuerto ? QStringLiteral("Ingrese el Puerto ")
+                                     : QStringLiteral("La base integrada es un archivo: no usa puerto"));
+}
+
+ctl::TextBox* FrmAcceso::cajaInicial() const {
+    for (ctl::TextBox* c : {txtUserId_, txtUserPassword_, txtDbName_, txtServidor_}) {
+        const QString t = c->Text().trimmed();
+        if (t.isEmpty() || t == pista(c->objectName()))
+            return c;
+    }
+    return txtUserId_;
+}
+
+void FrmAcceso::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ctl::TextBox* c = cajaInicial();
+    c->editor()->setFocus(Qt::OtherFocusReason);
+    // What the box holds (a hint, or a name to change) is replaced by typing.
+    if (auto* ed = qobject_cast<QLineEdit*>(c->editor()))
+        ed->selectAll();
+}
+
 // ---- Load and unload ---------------------------------------------------------------------
 
 void FrmAcceso::load() {
@@ -272,7 +348,8 @@ void FrmAcceso::load() {
     txtUserPassword_->setText(QString());
     txtDbName_->setText(QString());
     txtServidor_->setText(QString());
-    txtPuerto_->setText(QStringLiteral("1433"));
+    llenaPlataformas();
+    txtPuerto_->setText(puertoDelMotor());
     cboPlataformaDB_->setListIndex(-1);
     vexalon2::gUtiles().CentraFormulario(this);
     llenarlist();
@@ -496,7 +573,9 @@ void FrmAcceso::registra() {
                 break;
             case Puerto: {
                 const vb::Currency p = vexalon2::gUtiles().TextoANumero(TxtPuerto());
-                puerto_ = p.isZero() ? QStringLiteral("1433") : p.toString();
+                // No port typed: the engine's own (1433 on SQL Server).
+                puerto_ = p.isZero() ? (puertoDelMotor().isEmpty() ? QStringLiteral("1433") : puertoDelMotor())
+                                     : p.toString();
                 break;
             }
             case Recorta:
@@ -507,10 +586,15 @@ void FrmAcceso::registra() {
                 servidor = TxtServidor();
                 break;
             case Prueba: {
-                // The suite's login convention: user and password are the
-                // database name. The platform chosen plays no part here.
-                const QString db = TxtDbName().toUpper();
-                conectada = ExisteBaseDeDatos(servidor, db, db, db, db::pSQLOLEDB());
+                // The server login of [LoginBase], by default the suite's
+                // convention (user and password the database name); never the
+                // application user typed here, which is no server login. SQL
+                // Server takes the name upper-cased; PostgreSQL names are
+                // case-sensitive and are taken as typed. The platform chosen
+                // plays no part here.
+                const bool sqlServer = ado::engineSettings().engine == sql::Engine::SqlServer;
+                const QString db = sqlServer ? TxtDbName().toUpper() : TxtDbName();
+                conectada = ExisteBaseDeDatos(servidor, db, usuarioLoginBase(db), claveLoginBase(db), db::pSQLOLEDB());
                 if (conectada)
                     paso = Agrega - 1;
                 break;

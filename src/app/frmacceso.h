@@ -9,6 +9,7 @@
 // "Conectar" and "Cancelar" only hide it. Every handler is a public member,
 // so the window's logic runs in tests without showing it.
 #include "db/frmacceso_port.h"
+#include "platform/sql/dialect.h"
 
 #include <QDialog>
 #include <QString>
@@ -83,6 +84,14 @@ public:
 
     // The hint a box shows while it is empty.
     static QString pista(const QString& nombreCaja);
+    // The engine names the platform list shows, and the port the port box
+    // starts with for the engine in use (empty on the embedded engine).
+    static QString nombreMotor(sql::Engine motor);
+    static QString puertoDelMotor();
+    // The box the focus starts in when the window shows: the first of user,
+    // password, database and server that is empty or holds its hint; the
+    // user box when all are filled.
+    ctl::TextBox* cajaInicial() const;
 
     // The controls, by their names.
     ctl::TextBox* txtUserId() const { return txtUserId_; }
@@ -102,9 +111,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void construye();
+    void llenaPlataformas();
     void registra();
     void arrancaRegistroOdbc(const QString& servidor, const QString& base);
 

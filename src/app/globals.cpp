@@ -1,5 +1,6 @@
 #include "app/globals.h"
 
+#include "app/archivos.h"
 #include "app/fechas.h"
 #include "app/settings.h"
 #include "app/texto.h"
@@ -130,7 +131,7 @@ void CargaConfiguracion(const QString& carpeta) {
         [&] { gMostrarStockEnConsultas = reglaSI(siTexto("MostrarStockenConsultas")); },
         [&] { gTituloClientes = recortado("TituloClientes"); },
         [&] { gTituloProveedores = recortado("TituloProveedores"); },
-        [&] { gArchivoTareas = carpeta + QStringLiteral("QVDOCTareas.kvx"); },
+        [&] { gArchivoTareas = rutaEnCarpeta(carpeta, QStringLiteral("QVDOCTareas.kvx")); },
         [&] { gExigeClaveConsultaLike = reglaSI(siTexto("EXIGECLAVECONSULTALIKEARTICULOS")); },
         [&] { gUsaConsultaLike = reglaSI(siTexto("UsaConsultaLike")); },
         [&] { gCantidadDecimales = siTexto("CantidadDecimales"); },
@@ -208,7 +209,18 @@ void CargaConfiguracion(const QString& carpeta) {
                 gTopDefault = QStringLiteral("1000");
         },
     };
-    core::runSteps(pasos, [](const core::VbError&) { return core::AnswerIgnore; });
+    // Once a setting could not be read and the user went on or left, the
+    // others (the same table, the same failure) are not asked for one by
+    // one: they keep their defaults.
+    const long fallidasAntes = lecturasFallidas();
+    std::vector<Step> guardados;
+    guardados.reserve(pasos.size());
+    for (const Step& paso : pasos)
+        guardados.push_back([&paso, fallidasAntes] {
+            if (lecturasFallidas() == fallidasAntes)
+                paso();
+        });
+    core::runSteps(guardados, [](const core::VbError&) { return core::AnswerIgnore; });
 }
 
 void CargaDatosEmpresa(const QString& uNegocio, QString& razonSocial, QString& cuit, QString& inicioActividades,

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 
+#include <cstring>
+
 namespace app {
 
 namespace {
@@ -31,8 +33,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     status_ = new ctl::StatusBar(this);
     status_->setObjectName(QStringLiteral("sbStatusBar"));
-    for (const char* key : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA", "MENSAJE"})
-        status_->Panels().Add(0, QString::fromLatin1(key));
+    for (const char* key : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA", "MENSAJE"}) {
+        ctl::StatusPanel& p = status_->Panels().Add(0, QString::fromLatin1(key));
+        // The shares of the bar the look gives the panels are their least
+        // widths: a panel grows to show its whole text, the message takes
+        // what is left.
+        p.setAutoSize(std::strcmp(key, "MENSAJE") == 0 ? ctl::sbrSpring : ctl::sbrContents);
+    }
     status_->Panel(QStringLiteral("VERSION")).setText(QStringLiteral("Versión ") + QCoreApplication::applicationVersion());
     setStatusBar(status_);
 }

@@ -1,4 +1,6 @@
 #include "app/prm.h"
+
+#include "app/archivos.h"
 #include "app/medidas.h"
 
 #include "app/texto.h"
@@ -141,8 +143,10 @@ QString clavePRM(const QWidget* control) {
 }
 
 QString rutaPRM(const QWidget* formulario, const QString& sufijo) {
-    return vexalon2::gUtiles().AgregaBarra(vexalon2::gEntorno().CarpetaSistema()) + formulario->objectName() +
-           sufijo + QStringLiteral(".PRM");
+    // The file names the suite wrote come in any case ("FRM_PL_CONTARIOS.PRM"
+    // from an older copy): an existing one is used rather than shadowed.
+    return rutaEnCarpeta(vexalon2::gEntorno().CarpetaSistema(),
+                         formulario->objectName() + sufijo + QStringLiteral(".PRM"));
 }
 
 void PreparaCargaEstado(QWidget*, const QString&) {}

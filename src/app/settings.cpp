@@ -42,15 +42,29 @@ QString sqlGrabaDfg(const QString& clave, const QString& grupo, const QString& t
     return sql;
 }
 
+namespace {
+long gLecturasFallidas = 0;
+} // namespace
+
+long lecturasFallidas() { return gLecturasFallidas; }
+
 QString leeConfiguracion(db::DB_Dll& base, QString sql, const QString& campo, QString& valorAux,
                          const QString& rutina) {
     ado::Recordset rs;
     QString resultado;
+    bool fallida = false;
     const core::StepsOutcome fin = core::runSteps(
         {
             [&] { base.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly); },
             [&] {
-                if (rs.Eof()) {
+                // A reading that could not open (the user went on past it)
+                // has nothing to read: it was reported once, not again as a
+                // closed recordset.
+                if (rs.State() != ado::adStateOpen) {
+                    fallida = true;   // the opening's own dialog was answered
+                    resultado = QStringLiteral(" ");
+                    valorAux.clear();
+                } else if (rs.Eof()) {
                     resultado = QStringLiteral(" ");
                     valorAux.clear();
                 } else {
@@ -58,9 +72,19 @@ QString leeConfiguracion(db::DB_Dll& base, QString sql, const QString& campo, QS
                     valorAux = texto(rs.Fields(QStringLiteral("valoraux")).Value());
                 }
             },
-            [&] { base.CierraRecordset(rs); },
+            [&] {
+                if (rs.State() == ado::adStateOpen)
+                    base.CierraRecordset(rs);
+            },
         },
-        [&](const core::VbError& e) { return db::ManejoErrores(e, db::EstiloErrorPorDefecto, rutina); });
+        [&](const core::VbError& e) {
+            const int respuesta = db::ManejoErrores(e, db::EstiloErrorPorDefecto, rutina);
+            if (respuesta != core::AnswerRetry)
+                fallida = true;
+            return respuesta;
+        });
+    if (fallida)
+        ++gLecturasFallidas;
     if (fin == core::StepsOutcome::Left) {
         try {
             base.CierraRecordset(rs);

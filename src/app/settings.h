@@ -56,6 +56,10 @@ void instalaCfg();
 // sqlCfg / sqlGrabaDfg, run on `base`.
 QString leeConfiguracion(db::DB_Dll& base, QString sql, const QString& campo, QString& valorAux,
                          const QString& rutina);
+// How many settings readings failed and were not read on a retry (the user
+// went on or left), since the program started. A loader of many settings
+// stops reading after one such failure instead of asking for each key.
+long lecturasFallidas();
 bool grabaConfiguracion(db::DB_Dll& base, QString sql, const QString& clave, const vb::Value& valor,
                         const QString& valorAux, bool politicaNegocio, const QString& grupo, bool recortar,
                         bool borrar);

@@ -8,6 +8,7 @@
 #include "app/settingsdb.h"
 #include "app/texto.h"
 #include "db/dbdll.h"
+#include "platform/ado/engine_settings.h"
 #include "lookup/clscons3.h"
 #include "platform/companion/globales.h"
 #include "platform/companion/secretos.h"
@@ -19,6 +20,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QSqlDatabase>
 #include <QStringList>
 
 #include <cstdlib>
@@ -37,6 +40,8 @@ QString gArchivoAyuda;
 const QString kTituloAtencion = QStringLiteral("Atencion!");
 const QString kTituloAtencionSimple = QStringLiteral("Atencion");
 const QString kSaltoLinea = QStringLiteral("\r\n");
+// What the password global holds until a stored password is read.
+const QString kClaveGuardada = QStringLiteral("* *");
 
 QString leeIni(const QString& seccion, const QString& clave, const QString& porDefecto = {}) {
     return vexalon2::gArchivoIni().LeeIni(kIni, seccion, clave, porDefecto);
@@ -74,13 +79,31 @@ void muestraCartel(const QString& l1, const QString& l2, const QString& l3) {
     termina(kSalidaCarpetaDatos);
 }
 
-// The login of the suite's convention for `base`, the server without its port.
+// The login of the suite's convention for `base` on the server.
 void loginBase(const QString& servidorTexto, const QString& base) {
     db::DB_Dll& b = db::gBaseDatos();
     b.gDbName = base;
     b.gUsuario = usuarioLoginBase(base);
     b.gUserPassWord = claveLoginBase(base);
-    b.gServidor = ServidorSinPuerto(servidorTexto);
+    b.gServidor = servidorDeConexion(servidorTexto);
+}
+
+bool embebido() { return ado::engineSettings().engine == sql::Engine::SQLite; }
+
+// The suite's tables the start-up reads before anything else; a database
+// without them is not one of the suite's (or was never prepared).
+const char* const kTablasSuite[] = {"TA_CONFIGURACION", "TA_USUARIOS"};
+
+// Ends the start-up with one message when the connected database lacks the
+// suite's tables: reading the settings would only fail, table by table.
+void exigeTablasSuite() {
+    db::DB_Dll& b = db::gBaseDatos();
+    const QStringList faltan = tablasFaltantes(b.gCnn.database());
+    if (faltan.isEmpty())
+        return;
+    gCartel().CartelCerrar();
+    ui::msgBox(textoSinTablas(b.gServidor, b.gDbName, faltan), ui::Buttons::OK, ui::Icon::Critical, kTituloAtencion);
+    termina(kSalidaSinTablas);
 }
 
 // The settings database's command timeout and dirty reads on the main connection.
@@ -102,6 +125,7 @@ void preparaBase() {
     vexalon2::gMotorReportes().CarpetaReportes(carpetaPrograma());
     instalaConsultasCompanion(b.gServidor);
     b.gCnn.setDefaultDatabase(b.gDbName);
+    exigeTablasSuite();
     try {
         lookup::preparaConsultas(b.gConnString);
     } catch (const core::VbError& e) {
@@ -138,7 +162,8 @@ bool intentosAcceso(QString& servidor, QString& base) {
         w.setTxtDbName(b.gDbName);
         w.setTxtServidor(b.gServidor);
         w.setTxtUserId(gUsuarioLogeado);
-        w.setTxtUserPassword(gClaveUsuario);
+        // The marker of a stored password is no password to type over.
+        w.setTxtUserPassword(gClaveUsuario == kClaveGuardada ? QString() : gClaveUsuario);
         w.setCboPlataformaDB(0);
         w.setAceptar(false);
         ui::port().runModal(w);
@@ -213,7 +238,11 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
         }
 
         loginBase(servidor, p.dbName);
-        const bool pide = vb::Trim(servidor).isEmpty() || vb::Trim(p.usuario).isEmpty();
+        // The embedded database is a file without a login of its own: with
+        // its name given, the login window asks for the application user
+        // only (below), never for a database login the clerk does not know.
+        const bool sinLoginBase = embebido() && !vb::Trim(p.dbName).isEmpty();
+        const bool pide = !sinLoginBase && (vb::Trim(servidor).isEmpty() || vb::Trim(p.usuario).isEmpty());
         claveDada = p.password.has_value() || pide;
         abreConexion(pide, lCursor, ConnString);
         ajustaConexion();
@@ -329,6 +358,37 @@ QString usuarioLoginBase(const QString& base) {
 QString claveLoginBase(const QString& base) {
     const QString v = vb::Trim(abreSiProtegido(leeIni(kSeccionLogin, QStringLiteral("Clave"))));
     return v.isEmpty() ? base : v;
+}
+
+QString servidorDeConexion(const QString& servidorTexto) {
+    // The port of "host:port" belongs to the connection on the server
+    // engines (the suite's "srv:1433" of SQL Server alike); only the embedded
+    // engine, which has no server, drops it.
+    if (embebido())
+        return ServidorSinPuerto(servidorTexto);
+    QString r = vb::Trim(servidorTexto);
+    const qsizetype barra = r.indexOf(QLatin1Char('/'));
+    if (barra >= 0)
+        r = r.mid(barra + 1);
+    return r;
+}
+
+QStringList tablasFaltantes(const QSqlDatabase& db) {
+    QSet<QString> hay;
+    for (const QString& t : db.tables(QSql::Tables))
+        hay.insert(t.toUpper());
+    QStringList faltan;
+    for (const char* t : kTablasSuite)
+        if (!hay.contains(QString::fromLatin1(t)))
+            faltan << QString::fromLatin1(t);
+    return faltan;
+}
+
+QString textoSinTablas(const QString& servidor, const QString& base, const QStringList& faltan) {
+    return QStringLiteral("La base de datos «%1» del servidor «%2» no tiene las tablas del sistema (faltan: %3).")
+               .arg(base, servidor, faltan.join(QStringLiteral(", ")))
+           + kSaltoLinea + QStringLiteral("Para crearlas con la empresa de ejemplo, ejecute:") + kSaltoLinea
+           + QStringLiteral("contarios --crear-base \"@Server=%1; @DbName=%2;\"").arg(servidor, base);
 }
 
 QString cadenaBaseEjemplo() {

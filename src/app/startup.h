@@ -23,7 +23,12 @@
 //                                 (Usuario "Suite", UserPassWord "quetzal"
 //                                 by default; both may be kept protected).
 //   [<PC>|<USER>]  FlatToolbars   command-bar look, 1 by default.
+//
+// A start-up on a database without the suite's tables ends after one message
+// naming what is missing and how to create it (exit code kSalidaSinTablas).
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,6 +40,7 @@ inline constexpr int kSalidaAccesoCancelado = 3;
 inline constexpr int kSalidaDemasiadosIntentos = 4;
 inline constexpr int kSalidaErrorInicio = 5;
 inline constexpr int kSalidaCarpetaDatos = 6;
+inline constexpr int kSalidaSinTablas = 7;
 
 // ---- Parameter string ----------------------------------------------------------------
 
@@ -68,6 +74,15 @@ QString cadenaDesdeIni();
 // The database login of the suite's convention, from [LoginBase].
 QString usuarioLoginBase(const QString& base);
 QString claveLoginBase(const QString& base);
+// The server the main database object connects to: "host:port" keeps its
+// port on the server engines (PostgreSQL, SQL Server); the embedded engine
+// has no server and keeps the bare name.
+QString servidorDeConexion(const QString& servidorTexto);
+// The suite's tables the start-up needs that the database lacks.
+QStringList tablasFaltantes(const QSqlDatabase& db);
+// The message that ends a start-up on a database without them.
+QString textoSinTablas(const QString& servidor, const QString& base, const QStringList& faltan);
+
 // The parameter string of the embedded sample company: its server and
 // database, so that the login window asks only for the user.
 QString cadenaBaseEjemplo();

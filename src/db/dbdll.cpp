@@ -176,7 +176,10 @@ void DB_Dll::OpenServerADODB(bool pideParametrosSQL, long lCursor, const QString
                 }
                 break;
             case Confidencialidad:
-                if (!vb::Trim(gDbName).isEmpty()) {
+                // A database without the settings table (not yet prepared)
+                // has no confidentiality to read: the caller tells the user
+                // what is missing, once.
+                if (!vb::Trim(gDbName).isEmpty() && ExisteTablaDB(QStringLiteral("TA_CONFIGURACION"))) {
                     QString aux;
                     ConfidencialidadActiva =
                         Cfg(QStringLiteral("SS_CONFIDENCIALIDAD"), aux).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;

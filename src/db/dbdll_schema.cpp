@@ -145,7 +145,9 @@ QString DB_Dll::Cfg(const QString& campo, QString& valorAux) {
                                true);
             },
             [&] {
-                if (rs.Eof()) {
+                // A reading that could not open was reported by the opening;
+                // it has nothing to read, and says so no second time.
+                if (rs.State() != ado::adStateOpen || rs.Eof()) {
                     resultado = QStringLiteral(" ");
                     valorAux.clear();
                 } else {
@@ -153,7 +155,10 @@ QString DB_Dll::Cfg(const QString& campo, QString& valorAux) {
                     valorAux = campoTexto(rs, QStringLiteral("ValorAux"), utiles_);
                 }
             },
-            [&] { CierraRecordset(rs); },
+            [&] {
+                if (rs.State() == ado::adStateOpen)
+                    CierraRecordset(rs);
+            },
         },
         [&](const core::VbError& e) {
             // Only "go on" continues the read; anything else gives up on it.

@@ -2,6 +2,8 @@
 
 #include "support/scripted_ui.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -179,3 +181,65 @@ TEST(Lbf_CtrlDisplay, AnimationRunsTwelveFramesInALoop) {
 }
 
 } // namespace
+
+// Every dialog that waits for the user (message box, input box, modal window)
+// has the screen to itself: the start-up notice steps off while it is up, and
+// comes back afterwards, unless it was closed meanwhile.
+TEST(Lbf_CtrlDisplay, NeverCoversADialogThatWaitsForTheUser) {
+    ui::QtPort qt;
+    ui::PortGuard guard(qt);
+    std::unique_ptr<app::Lbf_CtrlDisplay> w = app::instalaVentanaCartel();
+    ASSERT_TRUE(w);
+    app::Dll_Display cartel;
+    cartel.CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
+    ASSERT_TRUE(w->isVisible());
+
+    // While the dialog is up: is the notice visible? Then the dialog closes.
+    struct Visto {
+        bool dialogo = false;
+        bool cartel = true;
+    };
+    auto alAbrirse = [&w](Visto& v, std::function<void()> durante = {}) {
+        QTimer::singleShot(0, [&v, &w, durante] {
+            QWidget* modal = QApplication::activeModalWidget();
+            v.dialogo = modal != nullptr;
+            v.cartel = w->isVisible();
+            if (durante)
+                durante();
+            if (auto* d = qobject_cast<QDialog*>(modal))
+                d->reject();
+            else if (modal)
+                modal->close();
+        });
+    };
+
+    Visto mensaje, entrada, ventana, cerrado;
+    alAbrirse(mensaje);
+    qt.message({QStringLiteral("El usuario o clave en la base de datos es incorrecto!"), QStringLiteral("Atencion!")});
+    EXPECT_TRUE(mensaje.dialogo);
+    EXPECT_FALSE(mensaje.cartel);
+    EXPECT_TRUE(w->isVisible());
+
+    alAbrirse(entrada);
+    qt.input(QStringLiteral("Clave"), QStringLiteral("Acceso"), QString());
+    EXPECT_TRUE(entrada.dialogo);
+    EXPECT_FALSE(entrada.cartel);
+    EXPECT_TRUE(w->isVisible());
+
+    struct Modal : ui::ModalWindow {
+        QDialog d;
+        QString windowName() const override { return QStringLiteral("frmAcceso"); }
+        QWidget* widget() override { return &d; }
+    } modal;
+    alAbrirse(ventana);
+    qt.runModal(modal);
+    EXPECT_TRUE(ventana.dialogo);
+    EXPECT_FALSE(ventana.cartel);
+    EXPECT_TRUE(w->isVisible());
+
+    // Closed while the dialog was up: it stays closed.
+    alAbrirse(cerrado, [&cartel] { cartel.CartelCerrar(); });
+    qt.message({QStringLiteral("Usuario o Clave incorrecta"), QStringLiteral("Atencion")});
+    EXPECT_FALSE(cerrado.cartel);
+    EXPECT_FALSE(w->isVisible());
+}

@@ -68,10 +68,10 @@ TEST(FrmAcceso, LoadsWithHintsAndAnEmptyListWhenNothingIsRegistered) {
     EXPECT_EQ(w.TxtDbName(), QStringLiteral("ingrese el nombre de la base de datos"));
     EXPECT_EQ(w.TxtServidor(), QStringLiteral("ingrese el nombre del servidor e instancia"));
     EXPECT_EQ(w.TxtUserPassword(), QString());
-    EXPECT_EQ(w.TxtPuerto(), QStringLiteral("1433"));
+    EXPECT_EQ(w.TxtPuerto(), QString());   // the embedded engine in use: a file, no port
     EXPECT_EQ(qobject_cast<QLineEdit*>(w.txtUserPassword()->editor())->echoMode(), QLineEdit::Password);
     EXPECT_EQ(w.txtDbName()->ForeColor(), 2u);
-    EXPECT_EQ(w.cboPlataformaDB()->List(0), QStringLiteral("SQL Server"));
+    EXPECT_EQ(w.cboPlataformaDB()->List(0), QStringLiteral("SQLite (base integrada)"));
     EXPECT_EQ(w.cboPlataformaDB()->List(1), QStringLiteral("ORACLE"));
 
     // Typing replaces the hint; emptying the box brings it back.
@@ -261,11 +261,14 @@ TEST(FrmAcceso, EnterMovesThroughTheLoginAndEscCancels) {
     EXPECT_FALSE(w.Aceptar());   // Enter only moved the focus
     EXPECT_TRUE(w.isVisible());
 
-    // Tab order: the login boxes first, then the choices and the buttons.
-    const QList<QWidget*> esperado = {w.txtUserId()->editor(), w.txtUserPassword()->editor(), w.txtDbName()->editor(),
-                                      w.txtServidor()->editor(), w.txtPuerto()->editor(), w.cboPlataformaDB(),
-                                      w.bcAceptar(), w.bcCancelar(), w.lstBases(), w.cmdRegistrar(),
-                                      w.cmdLineaComando()};
+    // Tab order: the login boxes first, then the choices and the buttons
+    // (the port box only on a server engine: the embedded file has none).
+    QList<QWidget*> esperado = {w.txtUserId()->editor(), w.txtUserPassword()->editor(), w.txtDbName()->editor(),
+                                w.txtServidor()->editor(), w.txtPuerto()->editor(), w.cboPlataformaDB(),
+                                w.bcAceptar(), w.bcCancelar(), w.lstBases(), w.cmdRegistrar(),
+                                w.cmdLineaComando()};
+    if (!w.txtPuerto()->isEnabled())
+        esperado.removeOne(w.txtPuerto()->editor());
     QList<QWidget*> orden;
     QWidget* x = esperado.front();
     do {

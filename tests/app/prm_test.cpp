@@ -7,6 +7,7 @@
 #include "platform/controls/textboxarray.h"
 #include "support/scripted_ui.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -211,4 +212,25 @@ TEST(Prm, AValueTheControlRefusesEndsTheRestoreThere) {
     EXPECT_EQ(despues->Text(), QString());                  // after it: untouched
     EXPECT_EQ(v.w.geometry(), QRect(40, 60, 300, 200));
     EXPECT_TRUE(ui->messages().empty());
+}
+
+// A state file written under another case by an older copy of the suite is
+// the window's file: read on restore and rewritten on save, never shadowed by
+// a second file in the window's own spelling.
+TEST(Prm, FileOfAnotherCaseIsTheWindowsFile) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    ASSERT_TRUE(QDir().mkpath(c.datos()));
+    const QString mayusculas = c.datos() + QStringLiteral("/FRM_PL_CONTARIOS.PRM");
+    escribe(mayusculas, {{QStringLiteral("txtNombre"), QStringLiteral("Depósito norte")}});
+
+    Ventana v(QStringLiteral("Frm_Pl_Contarios"));
+    EXPECT_EQ(app::rutaPRM(&v.w, QString()), mayusculas);
+    app::CargarEstadoPRM(&v.w, QString());
+    EXPECT_EQ(v.nombre->Text(), QStringLiteral("Depósito norte"));
+
+    v.nombre->setText(QStringLiteral("Depósito sur"));
+    ASSERT_TRUE(app::GrabarEstadoPRM(&v.w, QString()));
+    EXPECT_EQ(QDir(c.datos()).entryList({QStringLiteral("*.PRM")}, QDir::Files), QStringList{QStringLiteral("FRM_PL_CONTARIOS.PRM")});
+    EXPECT_EQ(app::leeRegistrosPRM(lee(mayusculas)).at(0).Valor.trimmed(), QStringLiteral("Depósito sur"));
 }

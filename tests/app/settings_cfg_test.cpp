@@ -91,17 +91,21 @@ TEST_P(Settings, ClosedConnectionGivesEmptyAndLeavesValorAux) {
     db::gBaseDatos().gOpenFlag = true;
 }
 
-TEST_P(Settings, FailedReadAsksAndGivesEmptyUnlessIgnored) {
+TEST_P(Settings, FailedReadAsksOnceAndGivesWhatAMissingRowGives) {
     gTablaConfiguracion = QStringLiteral("NO_EXISTE");
-    // The recordset's own dialog, then the reader's for the unreadable result.
-    ui_->answer(ui::Ignore).answer(ui::Abort);
-    EXPECT_EQ(Cfg(QStringLiteral("THEME")), QString());   // not "1": the error was not ignored
-    ASSERT_EQ(ui_->messages().size(), 2u);
-    EXPECT_TRUE(ui_->messages()[1].title.contains(QStringLiteral("Cfg Aviso al operador!!! - 2 ")))
-        << ui_->messages()[1].title.toStdString();
-    ui_->clear();
-    ui_->answer(ui::Ignore).answer(ui::Ignore);
-    EXPECT_EQ(Cfg(QStringLiteral("THEME")), QStringLiteral("1"));   // ignored: the read goes on
+    // Only the recordset's own dialog: whatever the answer, the read that
+    // follows has nothing to read and asks no second question (before, a
+    // "closed recordset" dialog of the reader followed every failed opening).
+    for (const int respuesta : {ui::Ignore, ui::Abort, ui::Cancel}) {
+        SCOPED_TRACE(respuesta);
+        ui_->clear();
+        ui_->answer(respuesta).answer(respuesta);
+        EXPECT_EQ(Cfg(QStringLiteral("THEME")), QStringLiteral("1"));   // the rule of an empty THEME
+        EXPECT_EQ(Cfg(QStringLiteral("OTRA")), QStringLiteral(" "));    // as a key without its row
+        ASSERT_EQ(ui_->messages().size(), 2u);
+        for (const ui::Shown& m : ui_->messages())
+            EXPECT_TRUE(m.text.contains(QStringLiteral("Rutina: AbrirRecordset"))) << m.text.toStdString();
+    }
 }
 
 TEST_P(Settings, WriteKeysValuesAndGroups) {

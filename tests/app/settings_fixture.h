@@ -188,7 +188,7 @@ protected:
     void abreEn(sql::Engine engine) {
         if (!bd_.crea(engine, nombreUnico("cfg"))) {
             if (engine == sql::Engine::PostgreSQL)
-                GTEST_SKIP() << "PostgreSQL no disponible: " << bd_.why.toStdString();
+                SKIP_WITHOUT_POSTGRES(bd_.why.toStdString());
             FAIL() << bd_.why.toStdString();
         }
         ASSERT_TRUE(bd_.abre()) << "no abrió";

@@ -14,7 +14,9 @@
 #include "settings_fixture.h"
 #include "support/helpers.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QPixmap>
 
@@ -329,6 +331,25 @@ TEST_F(Inicio, MainWindowLoadsThroughTheStartUpAndRenders) {
 
     w.close();
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE EGRESO IS NOT NULL")), 1);
+}
+
+// The status bar's panels show their whole texts, not their first letters,
+// however wide the bar was when the look gave them their shares.
+TEST_F(Inicio, StatusBarPanelsShowTheirWholeTexts) {
+    app::MainWindow w;
+    w.setParametros(cadena(QStringLiteral("@usuario=ANA; @Password=secreta; @Caja=3;")));
+    w.Form_Load();
+    w.show();
+    QCoreApplication::processEvents();
+    ctl::StatusBar* barra = w.sbStatusBar();
+    for (const char* clave : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA"}) {
+        const int i = barra->Panel(QString::fromLatin1(clave)).Index();
+        QLabel* l = barra->panelLabel(i);
+        ASSERT_TRUE(l) << clave;
+        EXPECT_FALSE(l->text().isEmpty()) << clave;
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << clave << ": " << l->text().toStdString();
+    }
+    w.close();
 }
 
 } // namespace

@@ -176,7 +176,7 @@ protected:
     void SetUp() override {
         if (!db_.create(GetParam(), uniqueName("dbdll"))) {
             if (GetParam() == sql::Engine::PostgreSQL)
-                GTEST_SKIP() << "PostgreSQL no disponible: " << db_.why().toStdString();
+                SKIP_WITHOUT_POSTGRES(db_.why().toStdString());
             FAIL() << db_.why().toStdString();
         }
         ASSERT_TRUE(db_.open(d_)) << "no abrió";

@@ -214,7 +214,7 @@ TEST(ReconexionPostgres, ServerRestartedAndStoppedDuringASession) {
     QString why;
     const auto pg = servidor.iniciar(&why);
     if (!pg)
-        GTEST_SKIP() << "No se pudo iniciar el servidor PostgreSQL aparte: " << why.toStdString();
+        SKIP_WITHOUT_POSTGRES("no se pudo iniciar el servidor aparte: " + why.toStdString());
     TestDatabase db;
     ASSERT_TRUE(db.create(sql::Engine::PostgreSQL, QStringLiteral("dbdll_reconexion"), pg)) << db.why().toStdString();
     testsupport::ScriptedUi ui;

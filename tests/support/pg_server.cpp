@@ -113,6 +113,11 @@ bool createFreshDatabase(const PgServer& s, const QString& name, QString* why) {
     return ok;
 }
 
+bool postgresRequired() {
+    const QString ci = qEnvironmentVariable("CI").trimmed().toLower();
+    return ci == QLatin1String("true") || ci == QLatin1String("1");
+}
+
 bool restartPostgres(QString* why) { return runScript(QStringLiteral("restart"), nullptr, why); }
 
 } // namespace testsupport

@@ -1,7 +1,9 @@
 #pragma once
 // The local PostgreSQL server of the tests. The test command starts it and
 // passes it in CONTARIOS_PG_*; a test program run alone starts it itself.
-// A test that needs it and cannot have it is skipped with the reason shown.
+// A test that needs it and cannot have it is skipped with the reason shown,
+// except under CI (CI set to "true" or "1", as .ci/run runs), where it
+// fails: a CI run that tested no PostgreSQL at all must not pass.
 #include <QString>
 
 #include <optional>
@@ -24,12 +26,24 @@ bool createFreshDatabase(const PgServer& s, const QString& name, QString* why = 
 // Stops and starts the server again (for lost-connection tests).
 bool restartPostgres(QString* why = nullptr);
 
+// True under CI, where a PostgreSQL test that cannot reach its server fails.
+bool postgresRequired();
+
 } // namespace testsupport
 
-// Skips the current test, saying why, when there is no PostgreSQL server.
+// Leaves the current test for want of PostgreSQL: skipped, or failed under CI.
+#define SKIP_WITHOUT_POSTGRES(reason)                                                        \
+    do {                                                                                     \
+        if (::testsupport::postgresRequired())                                               \
+            GTEST_FAIL() << "PostgreSQL no disponible (obligatorio en CI): " << (reason);    \
+        else                                                                                 \
+            GTEST_SKIP() << "PostgreSQL no disponible: " << (reason);                        \
+    } while (false)
+
+// Leaves the current test, saying why, when there is no PostgreSQL server.
 #define REQUIRE_POSTGRES(var)                                                      \
     QString var##_why;                                                             \
     auto var##_opt = ::testsupport::postgres(&var##_why);                          \
     if (!var##_opt)                                                                \
-        GTEST_SKIP() << "PostgreSQL no disponible: " << var##_why.toStdString();   \
+        SKIP_WITHOUT_POSTGRES(var##_why.toStdString());                            \
     const ::testsupport::PgServer& var = *var##_opt

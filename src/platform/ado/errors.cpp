@@ -65,7 +65,7 @@ long resultCodeFor(long nativeError) {
     case native::InvalidObject:
         return hr::NoTable;
     case 245:    // conversion failed
-        return static_cast<long>(0x80040E07);
+        return core::hresult(0x80040E07);
     case native::NetworkError:
     case native::CannotOpenDatabase:
     case native::LoginFailed:

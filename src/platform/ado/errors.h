@@ -22,15 +22,15 @@ namespace ado {
 
 // Result codes of the provider.
 namespace hr {
-constexpr long Fail = static_cast<long>(0x80004005);             // unspecified; a dropped link
-constexpr long ErrorsInCommand = static_cast<long>(0x80040E14);  // the command has errors
-constexpr long MultipleStep = static_cast<long>(0x80040E21);     // a field refused its value
-constexpr long IntegrityViolation = static_cast<long>(0x80040E2F);
-constexpr long Timeout = static_cast<long>(0x80040E31);
-constexpr long NoTable = static_cast<long>(0x80040E37);
-constexpr long RowNotLocated = static_cast<long>(0x80040E38);    // optimistic update lost
-constexpr long DataOverflow = static_cast<long>(0x80040E57);     // text too long for its column
-constexpr long NoTransaction = static_cast<long>(0x8004D00E);
+constexpr long Fail = core::hresult(0x80004005);             // unspecified; a dropped link
+constexpr long ErrorsInCommand = core::hresult(0x80040E14);  // the command has errors
+constexpr long MultipleStep = core::hresult(0x80040E21);     // a field refused its value
+constexpr long IntegrityViolation = core::hresult(0x80040E2F);
+constexpr long Timeout = core::hresult(0x80040E31);
+constexpr long NoTable = core::hresult(0x80040E37);
+constexpr long RowNotLocated = core::hresult(0x80040E38);    // optimistic update lost
+constexpr long DataOverflow = core::hresult(0x80040E57);     // text too long for its column
+constexpr long NoTransaction = core::hresult(0x8004D00E);
 } // namespace hr
 
 // The objects' own error numbers.
@@ -72,7 +72,7 @@ class Error {
 public:
     Error() = default;
     Error(long number, long nativeError, QString sqlState, QString description, QString source = {})
-        : number_(number), native_(nativeError), sqlState_(std::move(sqlState)),
+        : number_(core::errorNumber(number)), native_(nativeError), sqlState_(std::move(sqlState)),
           description_(std::move(description)), source_(std::move(source)) {}
 
     long Number() const { return number_; }

@@ -14,7 +14,7 @@ using detail::Rowset;
 namespace {
 
 const QString RsSource = QStringLiteral("ADODB.Recordset");
-constexpr long DeletedRow = static_cast<long>(0x80040E23);
+constexpr long DeletedRow = core::hresult(0x80040E23);
 
 void requireOpen(const RecordsetData& d) {
     if (d.state != adStateOpen) raise(aderr::ObjectClosed, RsSource);

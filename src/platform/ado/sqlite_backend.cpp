@@ -243,7 +243,7 @@ private:
         for (int i = 1; i <= count; ++i) {
             if (next >= params.size()) {
                 ProviderFailure f;
-                f.errors.emplace_back(static_cast<long>(0x80040E10), 0, QStringLiteral("07002"),
+                f.errors.emplace_back(core::hresult(0x80040E10), 0, QStringLiteral("07002"),
                                       QStringLiteral("No se especificó valor para algunos de los parámetros requeridos."),
                                       QStringLiteral("SQLite"));
                 throw f;

@@ -12,7 +12,7 @@ EjecutorConsultas& instalado() {
     return e;
 }
 constexpr long SinComponente = 429;
-constexpr long ErrorEnComando = static_cast<long>(0x80040E14);
+constexpr long ErrorEnComando = core::hresult(0x80040E14);
 } // namespace
 
 void setQueryRunner(EjecutorConsultas ejecutor) { instalado() = std::move(ejecutor); }

@@ -3,7 +3,7 @@
 namespace core {
 
 VbError::VbError(long number, QString description, QString source)
-    : number_(number), description_(std::move(description)), source_(std::move(source)),
-      what_(QStringLiteral("(%1) %2").arg(number).arg(description_).toStdString()) {}
+    : number_(errorNumber(number)), description_(std::move(description)), source_(std::move(source)),
+      what_(QStringLiteral("(%1) %2").arg(number_).arg(description_).toStdString()) {}
 
 } // namespace core

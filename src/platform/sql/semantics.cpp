@@ -213,10 +213,7 @@ void fitsFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int(ctx, 1);
         return;
     }
-    QStringView v = textArg(argv[0]);
-    while (!v.isEmpty() && v.back() == u' ')
-        v.chop(1);
-    if (v.size() > sqlite3_value_int64(argv[1])) {
+    if (!text::fits(textArg(argv[0]), sqlite3_value_int64(argv[1]))) {
         sqlite3_result_error(ctx, "String or binary data would be truncated.", -1);
         sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_CHECK);
         return;

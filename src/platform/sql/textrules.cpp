@@ -167,4 +167,6 @@ bool like(QStringView value, QStringView pattern, char16_t escape) {
     return trimmed.size() != value.size() && match(trimmed, pattern, escape);
 }
 
+bool fits(QStringView value, qint64 length) { return stripTrailingBlanks(value).size() <= length; }
+
 } // namespace sql::text

@@ -1,7 +1,8 @@
 #pragma once
-// The server's text rules, written once for the SQLite functions and for
-// tests: comparison (case-blind, accent-sensitive, trailing blanks ignored)
-// and LIKE with its [a-z] / [^…] classes.
+// The server's text rules, written once for the SQLite functions, the
+// loadable SQLite extension (src/sqlite_ext) and tests: comparison
+// (case-blind, accent-sensitive, trailing blanks ignored), LIKE with its
+// [a-z] / [^…] classes, and the length check of text columns.
 #include <QStringView>
 
 namespace sql::text {
@@ -14,5 +15,9 @@ int compare(QStringView a, QStringView b);
 // value LIKE pattern, case-blind; escape is 0 for none. Trailing blanks of
 // the value are ignored, as the server does.
 bool like(QStringView value, QStringView pattern, char16_t escape = 0);
+
+// Whether a value fits a text column of `length` characters: the server
+// refuses a longer value unless the excess is blanks.
+bool fits(QStringView value, qint64 length);
 
 } // namespace sql::text

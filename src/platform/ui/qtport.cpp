@@ -30,7 +30,31 @@ QStringList qtFilters(const QString& vbFilter) {
     return out;
 }
 
+QtPort::DialogUp::DialogUp(QtPort& p) : p_(p) {
+    if (p_.dialogsUp_++ > 0)
+        return;
+    if (p_.progressView_) {
+        p_.progressView_->dialogShown(true);
+    } else if (p_.progress_ && p_.progress_->isVisible()) {
+        p_.progress_->hide();
+        p_.progressHidden_ = true;
+    }
+}
+
+QtPort::DialogUp::~DialogUp() {
+    if (--p_.dialogsUp_ > 0)
+        return;
+    if (p_.progressView_) {
+        p_.progressView_->dialogShown(false);
+    } else if (p_.progressHidden_) {
+        p_.progressHidden_ = false;
+        if (p_.progress_)
+            p_.progress_->show();
+    }
+}
+
 int QtPort::message(const Message& m) {
+    DialogUp up(*this);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(m.title);
     box.setText(m.text);
@@ -73,12 +97,14 @@ int QtPort::message(const Message& m) {
 }
 
 QString QtPort::input(const QString& prompt, const QString& title, const QString& defaultText) {
+    DialogUp up(*this);
     bool ok = false;
     QString s = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? s : QString();
 }
 
 QString QtPort::openFile(const FileRequest& r) {
+    DialogUp up(*this);
     const QStringList f = qtFilters(r.filter);
     QString selected = (r.filterIndex >= 1 && r.filterIndex <= f.size()) ? f[r.filterIndex - 1] : QString();
     QString start = r.folder;
@@ -88,6 +114,7 @@ QString QtPort::openFile(const FileRequest& r) {
 }
 
 QString QtPort::saveFile(const FileRequest& r) {
+    DialogUp up(*this);
     const QStringList f = qtFilters(r.filter);
     QString selected = (r.filterIndex >= 1 && r.filterIndex <= f.size()) ? f[r.filterIndex - 1] : QString();
     QString start = r.folder;
@@ -97,8 +124,10 @@ QString QtPort::saveFile(const FileRequest& r) {
 }
 
 int QtPort::runModal(ModalWindow& w) {
-    if (auto* dlg = qobject_cast<QDialog*>(w.widget()))
+    if (auto* dlg = qobject_cast<QDialog*>(w.widget())) {
+        DialogUp up(*this);
         return dlg->exec();
+    }
     return 0;
 }
 
@@ -119,7 +148,10 @@ void QtPort::progressStart(const QString& title, bool cancellable) {
     }
     progress_->setWindowTitle(title);
     progress_->setCancelButtonText(cancellable ? QStringLiteral("Cancelar") : QString());
-    progress_->show();
+    if (dialogsUp_ > 0)
+        progressHidden_ = true;   // shown once the dialog is gone
+    else
+        progress_->show();
 }
 
 bool QtPort::progressShow(const QString& l1, const QString& l2, const QString& l3) {
@@ -141,6 +173,7 @@ void QtPort::progressClose() {
         progressView_->close();
         return;
     }
+    progressHidden_ = false;
     if (progress_)
         progress_->hide();
 }

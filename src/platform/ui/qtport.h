@@ -28,10 +28,27 @@ public:
         virtual void start(const QString& title, bool cancellable) = 0;
         virtual bool show(const QString& l1, const QString& l2, const QString& l3) = 0;
         virtual void close() = 0;
+        // A dialog that waits for the user is up (true) or gone again
+        // (false): the notice must not cover it meanwhile.
+        virtual void dialogShown(bool up) = 0;
     };
     void setProgressView(ProgressView* v) { progressView_ = v; }
 
 private:
+    // Keeps the progress display off the screen while a dialog waits for
+    // the user, and brings it back afterwards (dialogs may nest).
+    class DialogUp {
+    public:
+        explicit DialogUp(QtPort& p);
+        ~DialogUp();
+        DialogUp(const DialogUp&) = delete;
+        DialogUp& operator=(const DialogUp&) = delete;
+
+    private:
+        QtPort& p_;
+    };
+    int dialogsUp_ = 0;
+    bool progressHidden_ = false;   // the plain dialog, hidden by DialogUp
     ProgressView* progressView_ = nullptr;
     QPointer<QProgressDialog> progress_;
     bool cancelled_ = false;

@@ -52,7 +52,7 @@ protected:
             user_ = password_ = database_;
         } else {
             auto pg = testsupport::postgres(&why_);
-            if (!pg) GTEST_SKIP() << "PostgreSQL no disponible: " << why_.toStdString();
+            if (!pg) SKIP_WITHOUT_POSTGRES(why_.toStdString());
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
             // One database per test, so test programs may run side by side.
             const QString name = QString::fromLatin1(info->name()).toLower();

@@ -161,7 +161,7 @@ TEST_P(RecordsetTest, DeleteRemovesTheRowAndMovesOn) {
     rs.MoveFirst();
     EXPECT_EQ(rs[QStringLiteral("codigo")].Value().toString(), QStringLiteral("B1"));
     rs.Delete();
-    expectError(static_cast<long>(0x80040E23), [&] { rs[QStringLiteral("codigo")].Value(); });
+    expectError(core::hresult(0x80040E23), [&] { rs[QStringLiteral("codigo")].Value(); });
     rs.MoveNext();
     EXPECT_TRUE(rs.Eof());
 }

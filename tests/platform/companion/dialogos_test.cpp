@@ -1,5 +1,6 @@
 // The library's dialogs through the scripted UI: the error dialog, the file
 // dialog and the date picker.
+#include "platform/ado/errors.h"
 #include "platform/companion/dialogoarchivo.h"
 #include "platform/companion/utiles.h"
 #include "platform/companion/ventanas.h"
@@ -34,6 +35,32 @@ TEST(MuestraError, ShowsNumberDescriptionRoutineAndSourceAndReturnsTheAnswer) {
     EXPECT_EQ(m[0].defaultButton, 0);
     EXPECT_EQ(m[1].text, QStringLiteral("Ha ocurrido el Siguiente Error (13) No coinciden los tipos"));
     EXPECT_EQ(m[2].text, QStringLiteral("Ha ocurrido el Siguiente Error (-2147467259) Error no especificado"));
+}
+
+// However a result code reaches the error (written in hexadecimal, read back
+// unsigned from a provider, or already negative), it is the same 32-bit
+// signed number: shown so, and equal to the program's constants.
+TEST(MuestraError, ResultCodesAreSigned32BitNumbers) {
+    const struct {
+        const char* origen;
+        core::VbError error;
+    } casos[] = {
+        {"constante", core::VbError(core::err::E_FAIL, QStringLiteral("x"))},
+        {"proveedor", core::VbError(ado::hr::Fail, QStringLiteral("x"))},
+        {"sin signo", core::VbError(static_cast<long>(0x80004005UL), QStringLiteral("x"))},
+        {"negativo", core::VbError(-2147467259L, QStringLiteral("x"))},
+        {"entrada de Errors", core::VbError(ado::Error(static_cast<long>(0x80004005UL), 0, {}, {}).Number(), QStringLiteral("x"))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.origen);
+        testsupport::ScriptedUi ui;
+        ui->answer(ui::Abort);
+        EXPECT_EQ(c.error.number(), -2147467259L);
+        EXPECT_EQ(c.error.number(), core::err::E_FAIL);
+        EXPECT_EQ(c.error.number(), ado::hr::Fail);
+        Utiles().MuestraError(c.error);
+        EXPECT_EQ(ui->messages().at(0).text, QStringLiteral("Ha ocurrido el Siguiente Error (-2147467259) x"));
+    }
 }
 
 TEST(MuestraError, ErrorZeroShowsNothingAndAStyleReplacesTheButtons) {

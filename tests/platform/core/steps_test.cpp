@@ -70,7 +70,8 @@ TEST(Steps, OtherExceptionsPassThrough) {
 
 TEST(VbErrorTest, CarriesNumberDescriptionAndSource) {
     VbError e(err::E_FAIL, QStringLiteral("Falla"), QStringLiteral("DB_Dll"));
-    EXPECT_EQ(e.number(), static_cast<long>(0x80004005));
+    // The program's number for this code is negative, as a 32-bit value.
+    EXPECT_EQ(e.number(), -2147467259L);
     EXPECT_EQ(e.source(), QStringLiteral("DB_Dll"));
     EXPECT_NE(std::string(e.what()).find("Falla"), std::string::npos);
 }
