@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
 #include <vector>
 
 namespace sql {
@@ -68,6 +69,21 @@ public:
 // statement's own output names keep the case they are written in, LIKE
 // becomes an operator of ours and ORDER BY items say where NULL goes.
 std::vector<Unit> translate(const QString& tsql, Engine engine);
+
+// The same translation, shared with the process's one translation cache:
+// callers that run the units hold them without copying. The cache is keyed
+// by the engine, the column traits below and the text; it is bounded in
+// bytes and keeps neither texts used once nor very large ones.
+using SharedUnits = std::shared_ptr<const std::vector<Unit>>;
+SharedUnits translateShared(const QString& tsql, Engine engine);
+
+// What the translation cache holds now (for diagnostics and tests).
+struct CacheStats {
+    qsizetype entries = 0;
+    qsizetype bytes = 0;
+};
+CacheStats translationCacheStats();
+void clearTranslationCache();
 
 // The names (any case) of the columns the schema declares as dates. A text
 // literal compared with such a column (=, <>, <, >, <=, >=, BETWEEN),

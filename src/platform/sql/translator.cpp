@@ -7,12 +7,18 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <unordered_map>
+
 namespace sql::detail {
 
 namespace {
 
 using lex::Kind;
 using lex::Token;
+
+// Levels of parentheses, CASE and blocks, and of statements within
+// statements, a text may nest.
+constexpr int kMaxDepth = 200;
 
 // A construct the engine cannot be given; translateBatch() names the engine.
 struct Unsupported {
@@ -169,6 +175,7 @@ private:
     bool isKw(int i, int e, kw::Id id) const { return i < e && kwAt(i) == id; }
 
     // ---- batches
+    void pairUp();
     void statement(int& i, int e, std::vector<Unit>& out, bool stopAtElse);
     void ifStatement(int& i, int e, std::vector<Unit>& out, bool stopAtElse);
     int statementEnd(int i, int e, bool stopAtElse) const;
@@ -214,6 +221,8 @@ private:
     int chainEnd(const Level& L, int k, int to) const;
     Ty operandType(const Level& L, int from, int to);
     Ty rangeType(int b, int e);
+    Ty rangeTypeOf(int b, int e);
+    Ty caseTypeOf(const Item& it);
     Ty callType(const Level& L, int k);
     Ty caseType(const Item& it);
     QString subText(Level& L, int from, int to, bool leadGap);
@@ -235,32 +244,78 @@ private:
     const QSet<QString>& dates_;
     const QSet<QString>& notNull_;
     std::vector<Token> t_;
-    std::vector<int> match_;
+    std::vector<int> match_;  // partner of each parenthesis and brace; END of each CASE
+    std::unordered_map<quint64, Ty> types_;  // types of ranges and CASEs already asked for
+    int stmtDepth_ = 0;
     int aliasSeq_ = 0;
 };
 
 // ------------------------------------------------------------------ batches
 
-std::vector<Unit> Translator::run() {
-    t_ = lex::tokenize(s_);
+// Pairs each parenthesis and brace with its partner and each CASE with its
+// END, in one pass, and refuses nesting deeper than kMaxDepth: the
+// translation recurses once per level, and no statement the program writes
+// comes near it.
+void Translator::pairUp() {
     const int n = int(t_.size());
     match_.assign(size_t(n), -1);
-    std::vector<int> stack;
+    struct Open {
+        int tok;
+        char what;  // '(' '{', 'c' for CASE, 'b' for a BEGIN block
+    };
+    std::vector<Open> stack;
+    auto push = [&](int i, char what) {
+        if (int(stack.size()) >= kMaxDepth)
+            unsupported(QStringLiteral("anidamiento de más de %1 niveles").arg(kMaxDepth));
+        stack.push_back({i, what});
+    };
     for (int i = 0; i < n; ++i) {
         const Kind k = t_[i].kind;
         if (k == Kind::LParen || k == Kind::LBrace) {
-            stack.push_back(i);
+            push(i, k == Kind::LParen ? '(' : '{');
         } else if (k == Kind::RParen || k == Kind::RBrace) {
-            if (stack.empty() || t_[stack.back()].kind != (k == Kind::RParen ? Kind::LParen : Kind::LBrace))
+            // A CASE or block left open inside the group is reported where it is read.
+            while (!stack.empty() && (stack.back().what == 'c' || stack.back().what == 'b'))
+                stack.pop_back();
+            if (stack.empty() || stack.back().what != (k == Kind::RParen ? '(' : '{'))
                 unsupported(QStringLiteral("paréntesis sin abrir"));
-            match_[stack.back()] = i;
-            match_[i] = stack.back();
+            match_[stack.back().tok] = i;
+            match_[i] = stack.back().tok;
             stack.pop_back();
+        } else if (k == Kind::Word) {
+            switch (kwAt(i)) {
+            case kw::Case:
+                push(i, 'c');
+                break;
+            case kw::Begin: {
+                const int j = sig(i + 1, n);
+                const kw::Id next = j < n ? kwAt(j) : kw::None;
+                if (next != kw::Tran && next != kw::Transaction && next != kw::Distributed && next != kw::Try)
+                    push(i, 'b');
+                break;
+            }
+            case kw::End:
+                if (!stack.empty() && stack.back().what == 'c') {
+                    match_[stack.back().tok] = i;
+                    stack.pop_back();
+                } else if (!stack.empty() && stack.back().what == 'b') {
+                    stack.pop_back();
+                }
+                break;
+            default:
+                break;
+            }
         }
     }
-    if (!stack.empty())
-        unsupported(QStringLiteral("paréntesis sin cerrar"));
+    for (const Open& o : stack)
+        if (o.what == '(' || o.what == '{')
+            unsupported(QStringLiteral("paréntesis sin cerrar"));
+}
 
+std::vector<Unit> Translator::run() {
+    t_ = lex::tokenize(s_);
+    pairUp();
+    const int n = int(t_.size());
     std::vector<Unit> out;
     int i = 0;
     for (;;) {
@@ -277,6 +332,14 @@ std::vector<Unit> Translator::run() {
 }
 
 void Translator::statement(int& i, int e, std::vector<Unit>& out, bool stopAtElse) {
+    // IF … ELSE IF … chains and nested blocks recurse here.
+    if (stmtDepth_ >= kMaxDepth)
+        unsupported(QStringLiteral("anidamiento de más de %1 niveles").arg(kMaxDepth));
+    ++stmtDepth_;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{stmtDepth_};
     i = sig(i, e);
     if (i >= e)
         return;
@@ -820,7 +883,7 @@ QString Translator::alterTable(int b, int e) {
 
 void Translator::buildItems(Level& L) const {
     L.items.clear();
-    L.items.reserve(size_t((L.e - L.b) / 2 + 1));
+    L.items.reserve(size_t(std::min((L.e - L.b) / 2 + 1, 64)));
     int i = sig(L.b, L.e);
     while (i < L.e) {
         const Token& tk = t_[i];
@@ -856,21 +919,9 @@ void Translator::buildItems(Level& L) const {
                 break;
             }
             if (id == kw::Case) {
-                // CASE … END, nested CASEs counted.
-                int depth = 0;
-                int j = i;
-                for (; j < L.e; ++j) {
-                    if (t_[j].kind == Kind::LParen || t_[j].kind == Kind::LBrace) {
-                        j = match_[j];
-                        continue;
-                    }
-                    const kw::Id w = kwAt(j);
-                    if (w == kw::Case)
-                        ++depth;
-                    else if (w == kw::End && --depth == 0)
-                        break;
-                }
-                if (j >= L.e)
+                // CASE … END, paired up front.
+                const int j = match_[i];
+                if (j < 0 || j >= L.e)
                     unsupported(QStringLiteral("CASE sin END"));
                 it.kind = IK::Case;
                 it.last = j;
@@ -1476,7 +1527,17 @@ int Translator::chainEnd(const Level& L, int k, int to) const {
 }
 
 Ty Translator::caseType(const Item& it) {
-    // The type of the first THEN or ELSE branch that shows one.
+    // The type of the first THEN or ELSE branch that shows one. Kept: every
+    // enclosing level asks again, which would make nesting quadratic.
+    const quint64 key = (quint64(quint32(it.first)) << 32) | quint32(it.last);
+    if (const auto known = types_.find(key); known != types_.end())
+        return known->second;
+    const Ty t = caseTypeOf(it);
+    types_.emplace(key, t);
+    return t;
+}
+
+Ty Translator::caseTypeOf(const Item& it) {
     Level L;
     L.b = it.first + 1;
     L.e = it.last;
@@ -1496,6 +1557,15 @@ Ty Translator::caseType(const Item& it) {
 }
 
 Ty Translator::rangeType(int b, int e) {
+    const quint64 key = (quint64(quint32(b)) << 32) | quint32(e);
+    if (const auto known = types_.find(key); known != types_.end())
+        return known->second;
+    const Ty t = rangeTypeOf(b, e);
+    types_.emplace(key, t);
+    return t;
+}
+
+Ty Translator::rangeTypeOf(int b, int e) {
     Level L;
     L.b = b;
     L.e = e;
