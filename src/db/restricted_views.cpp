@@ -96,7 +96,7 @@ bool codeContains(const QString& sql, const char* what) {
 
 void removeMarker(QString& code) { code.replace(kMarker, QString(), Qt::CaseInsensitive); }
 
-// The tables of restricted users replaced by their views, in a piece of
+// The tables of restricted users replaced by their views, in a stretch of
 // the statement's own text.
 void restrict(QString& out, const RestrictedViewContext& ctx) {
     replaceForms(out, QStringLiteral("MA_CUENTAS"), QStringLiteral("SS_MA_CUENTAS"), 6);

@@ -1,4 +1,4 @@
-// The translator: helpers shared by its pieces, and the entry point.
+// The translator: helpers its source files share, and the entry point.
 #include "platform/sql/translator_core.h"
 
 namespace sql::detail::tr {

@@ -1,5 +1,5 @@
 #pragma once
-// The translator's own pieces, shared by its source files: the items a
+// What the translator's source files share: the items a
 // nesting level is cut into, what a query level keeps while it is written,
 // and the Translator class. Not for callers: they use translator.h.
 //
@@ -42,7 +42,7 @@ struct Unsupported {
 bool isFunction(kw::Id id);
 
 
-// Items are the pieces of one nesting level: a parenthesised group, a CASE …
+// Items make up one nesting level: a parenthesised group, a CASE …
 // END block, an ODBC escape or a dotted name counts as one item.
 enum class IK : std::uint8_t { Atom, Name, Paren, Case, Odbc, Word, Op, Comma, Semi };
 

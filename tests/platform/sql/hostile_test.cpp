@@ -17,7 +17,7 @@ struct Nesting {
     std::function<QString(int levels)> text;
 };
 
-QString repeat(const char* piece, int n) { return QString::fromLatin1(piece).repeated(n); }
+QString repeat(const char* text, int n) { return QString::fromLatin1(text).repeated(n); }
 
 const std::vector<Nesting>& nestings() {
     static const std::vector<Nesting> forms = {
