@@ -1,6 +1,11 @@
 #include "db/restricted_views.h"
 
+#include "platform/sql/lexer.h"
+
+#include <QRegularExpression>
+
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace db {
@@ -27,22 +32,73 @@ bool contains(const QString& text, const char* what) {
     return text.contains(QLatin1String(what), Qt::CaseInsensitive);
 }
 
-} // namespace
+// A literal whose text defines a view is SQL run later, not data.
+bool definesView(const QString& value) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|ALTER)\\s+VIEW\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(value).hasMatch();
+}
 
-QString removeAdminMarker(const QString& sql) {
-    QString out = sql;
-    out.replace(kMarker, QString(), Qt::CaseInsensitive);
+using Rewrite = std::function<void(QString& code)>;
+
+// Applies `rewrite` to the statement's own text: everything outside string
+// literals, and the text of literals that define a view (as SQL, quotes
+// doubled again after). Other literals are values and stay as they are.
+// A text whose literal or comment never closes is rewritten whole: the
+// server refuses it anyway, and a name is never let through unrewritten.
+QString onCode(const QString& sql, const Rewrite& rewrite) {
+    std::vector<sql::lex::Token> tokens;
+    try {
+        tokens = sql::lex::tokenize(sql);
+    } catch (const sql::lex::Unterminated&) {
+        QString out = sql;
+        rewrite(out);
+        return out;
+    }
+    QString out;
+    out.reserve(sql.size() + 16);
+    QString code;
+    auto flush = [&] {
+        if (code.isEmpty())
+            return;
+        rewrite(code);
+        out += code;
+        code.clear();
+    };
+    for (const sql::lex::Token& t : tokens) {
+        const QStringView text = QStringView(sql).mid(t.pos, t.len);
+        if (t.kind != sql::lex::Kind::String && t.kind != sql::lex::Kind::NString) {
+            code += text;
+            continue;
+        }
+        flush();
+        const QString value = sql::lex::stringValue(sql, t);
+        if (!definesView(value)) {
+            out += text;
+            continue;
+        }
+        if (t.kind == sql::lex::Kind::NString)
+            out += text.first(1);
+        out += QLatin1Char('\'');
+        out += onCode(value, rewrite).replace(QLatin1Char('\''), QLatin1String("''"));
+        out += QLatin1Char('\'');
+    }
+    flush();
     return out;
 }
 
-QString SS_TSinonimos(const QString& sql, const RestrictedViewContext& ctx) {
-    if (ctx.esAdmin)
-        return removeAdminMarker(sql);
-    // Without confidentiality a text about the entries table is left whole.
-    if (contains(sql, "MV_ASIENTOS") && !ctx.confidencialidadActiva)
-        return removeAdminMarker(sql);
+// Whether the statement's own text (not its values) names `what`.
+bool codeContains(const QString& sql, const char* what) {
+    bool found = false;
+    onCode(sql, [&](QString& code) { found = found || contains(code, what); });
+    return found;
+}
 
-    QString out = sql;
+void removeMarker(QString& code) { code.replace(kMarker, QString(), Qt::CaseInsensitive); }
+
+// The tables of restricted users replaced by their views, in a stretch of
+// the statement's own text.
+void restrict(QString& out, const RestrictedViewContext& ctx) {
     replaceForms(out, QStringLiteral("MA_CUENTAS"), QStringLiteral("SS_MA_CUENTAS"), 6);
     out.replace(kMarker + QStringLiteral("MA_CUENTAS"), QStringLiteral("MA_CUENTAS"),
                 Qt::CaseInsensitive);
@@ -57,7 +113,23 @@ QString SS_TSinonimos(const QString& sql, const RestrictedViewContext& ctx) {
     }};
     for (const auto& [table, view] : others)
         replaceForms(out, QLatin1String(table), QLatin1String(view), 5);
-    return removeAdminMarker(out);
+    removeMarker(out);
+}
+
+
+} // namespace
+
+QString removeAdminMarker(const QString& sql) {
+    return onCode(sql, removeMarker);
+}
+
+QString SS_TSinonimos(const QString& sql, const RestrictedViewContext& ctx) {
+    if (ctx.esAdmin)
+        return removeAdminMarker(sql);
+    // Without confidentiality a text about the entries table is left whole.
+    if (!ctx.confidencialidadActiva && codeContains(sql, "MV_ASIENTOS"))
+        return removeAdminMarker(sql);
+    return onCode(sql, [&ctx](QString& out) { restrict(out, ctx); });
 }
 
 QString rewriteForExecution(const QString& sql, const RestrictedViewContext& ctx) {

@@ -3,6 +3,11 @@
 // sensitive tables through views named "SS_" + table, put in place of the
 // table name before a statement runs. A table written "@Admin_" + name is
 // exempt, and the marker never reaches the server.
+//
+// Both rewrites touch the statement's own text only: string literals are
+// values and stay as written, except a literal that defines a view
+// ('CREATE VIEW …' / 'ALTER VIEW …' run later), whose text is rewritten as
+// SQL with its own literals kept.
 #include <QString>
 
 namespace db {
@@ -15,7 +20,7 @@ struct RestrictedViewContext {
     bool depotsUnrestricted = false;
 };
 
-// Every "@Admin_" removed, in any case.
+// Every "@Admin_" outside literals removed, in any case.
 QString removeAdminMarker(const QString& sql);
 
 // The text to execute for `sql`. The table names are recognised only

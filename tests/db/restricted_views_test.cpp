@@ -108,6 +108,34 @@ TEST(RestrictedViews, StatementRunnerRewrite) {
               "DROP VIEW V CREATE VIEW V AS SELECT * FROM MA_CUENTAS ");
 }
 
+TEST(RestrictedViews, ValuesInLiteralsAreNeverRewritten) {
+    const Case user[] = {
+        {"INSERT INTO T (OBS) VALUES ('ver MA_CUENTAS ya')", "INSERT INTO T (OBS) VALUES ('ver MA_CUENTAS ya')"},
+        {"UPDATE T SET OBS = N'x V_TA_CAJAS y' WHERE (MA_CUENTAS.A = 1)",
+         "UPDATE T SET OBS = N'x V_TA_CAJAS y' WHERE (SS_MA_CUENTAS.A = 1)"},
+        {"SELECT 'it''s MA_CUENTAS ' FROM X, MA_CUENTAS.B", "SELECT 'it''s MA_CUENTAS ' FROM X, SS_MA_CUENTAS.B"},
+        {"UPDATE T SET OBS = 'pide @Admin_MA_CUENTAS ' WHERE X = 1",
+         "UPDATE T SET OBS = 'pide @Admin_MA_CUENTAS ' WHERE X = 1"},
+        // A value that names the entries table does not lift the views of the statement.
+        {"SELECT * FROM (MA_CUENTAS x WHERE OBS = 'MV_ASIENTOS'", "SELECT * FROM (SS_MA_CUENTAS x WHERE OBS = 'MV_ASIENTOS'"},
+        // A view defined through quoted text is SQL: its names are rewritten, its own values kept.
+        {"EXEC ('CREATE VIEW V AS SELECT * FROM MA_CUENTAS WHERE OBS = ''ver MA_CUENTAS ya'' ')",
+         "EXEC ('CREATE VIEW V AS SELECT * FROM SS_MA_CUENTAS WHERE OBS = ''ver MA_CUENTAS ya'' ')"},
+        {"EXEC sp_executesql N' alter view V AS SELECT A FROM @Admin_MV_ASIENTOS , MA_CUENTAS '",
+         "EXEC sp_executesql N' alter view V AS SELECT A FROM MV_ASIENTOS , SS_MA_CUENTAS '"},
+        // A literal left open: the server refuses it; nothing passes unrewritten meanwhile.
+        {"SELECT * FROM MA_CUENTAS x WHERE A = 'open", "SELECT * FROM SS_MA_CUENTAS x WHERE A = 'open"},
+    };
+    check(std::begin(user), std::end(user), kUser);
+    const Case admin[] = {
+        {"INSERT INTO T (OBS) VALUES ('escriba @Admin_ antes')", "INSERT INTO T (OBS) VALUES ('escriba @Admin_ antes')"},
+        {"SELECT * FROM @Admin_MA_CUENTAS WHERE OBS = '@admin_x'", "SELECT * FROM MA_CUENTAS WHERE OBS = '@admin_x'"},
+    };
+    check(std::begin(admin), std::end(admin), kAdmin);
+    EXPECT_EQ(rewriteForExecution("UPDATE T SET OBS = 'nota @Admin_' WHERE A = 1", kUser),
+              "UPDATE T SET OBS = 'nota @Admin_' WHERE A = 1");
+}
+
 TEST(RestrictedViews, ControlStatementsAreEmptied) {
     EXPECT_EQ(EsSentenciaControl("set nocount on"), "");
     EXPECT_EQ(EsSentenciaControl("if not exists (select 1) insert into t values (1)"), "");

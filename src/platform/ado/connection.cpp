@@ -14,7 +14,6 @@ namespace detail {
 namespace {
 
 const QString ConnectionSource = QStringLiteral("ADODB.Connection");
-constexpr qsizetype TranslationLimit = 500;
 
 bool tolerated(long nativeError) {
     // SQL Server ends only the statement for these and goes on with the batch.
@@ -233,30 +232,8 @@ void ConnectionData::requireOpen(long closedError) const {
 }
 
 ConnectionData::Units ConnectionData::translate(const QString& tsql) {
-    auto it = translations.find(tsql);
-    if (it != translations.end()) {
-        it->lastUse = ++useClock;
-        return it->units;
-    }
-    Units units = std::make_shared<const std::vector<sql::Unit>>(sql::translate(tsql, target.engine));
-    // Texts with their values written in seldom come twice: keep a translation
-    // only from its second use on.
-    const size_t h = qHash(tsql);
-    if (!seenOnce.contains(h)) {
-        if (seenOnce.size() >= 4 * TranslationLimit) seenOnce.clear();
-        seenOnce.insert(h);
-        return units;
-    }
-    if (translations.size() >= TranslationLimit) {
-        // Keep the more recently used half.
-        std::vector<quint64> uses;
-        for (const Translation& t : translations) uses.push_back(t.lastUse);
-        std::nth_element(uses.begin(), uses.begin() + long(uses.size() / 2), uses.end());
-        const quint64 cut = uses[uses.size() / 2];
-        translations.removeIf([cut](const auto& e) { return e.value().lastUse < cut; });
-    }
-    translations.insert(tsql, Translation{units, ++useClock});
-    return units;
+    // The dialect's one cache: it knows the column traits a translation depends on.
+    return sql::translateShared(tsql, target.engine);
 }
 
 const TableMeta& ConnectionData::table(const QString& name) {
@@ -540,7 +517,6 @@ void Connection::Open(const QString& connectionString, const QString& userId, co
     c.backend = std::move(backend);
     c.tranCount = 0;
     c.tables.clear();
-    c.translations.clear();
     c.state = adStateOpen;
     c.connectionString = withoutPassword(text);
     c.defaultDatabase = parsed.database;
@@ -561,7 +537,6 @@ void Connection::Close() {
     c.state = adStateClosed;
     c.tranCount = 0;
     c.tables.clear();
-    c.translations.clear();
 }
 
 Recordset Connection::Execute(const QString& commandText, long* recordsAffected, long options) {

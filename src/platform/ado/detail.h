@@ -30,14 +30,7 @@ struct ConnectionData : std::enable_shared_from_this<ConnectionData> {
     std::unique_ptr<Backend> backend;
     int tranCount = 0;
 
-    using Units = std::shared_ptr<const std::vector<sql::Unit>>;
-    struct Translation {
-        Units units;
-        quint64 lastUse = 0;
-    };
-    QHash<QString, Translation> translations;
-    QSet<size_t> seenOnce;   // texts translated once: cached when they come again
-    quint64 useClock = 0;
+    using Units = sql::SharedUnits;
     QHash<QString, TableMeta> tables;   // by lower-case name
 
     // Raises 3704 when closed.

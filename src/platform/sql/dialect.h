@@ -7,50 +7,16 @@
 // plain statements, transaction calls, stored-procedure calls (run by a C++
 // handler on engines without the suite's procedures) and guarded statements
 // (IF [NOT] EXISTS … ELSE …), whose condition is evaluated at run time.
-#include "platform/core/vberror.h"
+#include "platform/sql/dates.h"
+#include "platform/sql/units.h"
 
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
+#include <memory>
 #include <vector>
 
 namespace sql {
-
-enum class Engine { SQLite, PostgreSQL, SqlServer };
-
-// Engine names as kept in the per-machine configuration: "sqlite", "postgresql", "sqlserver".
-QString engineName(Engine e);
-// Unknown or empty names give SQLite, the embedded default.
-Engine engineFromName(const QString& name);
-
-struct Unit {
-    enum class Kind {
-        Statement,   // `text` in the engine's dialect
-        Begin,       // BEGIN TRANSACTION: the connection's begin call
-        Commit,      // COMMIT TRANSACTION
-        Rollback,    // ROLLBACK TRANSACTION
-        Procedure,   // EXEC name args: `procedure`, `args` (and `argNames` for @name = value)
-        Conditional, // IF [NOT] EXISTS (`text`) `then` [ELSE `otherwise`]
-    };
-    Kind kind = Kind::Statement;
-    QString text;
-    bool negate = false;             // Conditional: IF NOT EXISTS
-    std::vector<Unit> then;
-    std::vector<Unit> otherwise;
-    QString procedure;               // without owner prefix or brackets
-    QVariantList args;               // literal values: qlonglong, double, QString, NULL (invalid QVariant)
-    QStringList argNames;            // same length as args; empty text for positional ones,
-                                     // the name without its @ for @name = value
-};
-
-// A statement that cannot be translated. Number 102 ("Incorrect syntax near")
-// as SQL Server reports a statement it cannot parse; the description names
-// the construct.
-class TranslationError : public core::VbError {
-public:
-    explicit TranslationError(const QString& what);
-};
 
 // Translates one batch. On SqlServer the text passes unchanged as one
 // Statement unit. Throws TranslationError; never returns half a translation.
@@ -69,6 +35,21 @@ public:
 // becomes an operator of ours and ORDER BY items say where NULL goes.
 std::vector<Unit> translate(const QString& tsql, Engine engine);
 
+// The same translation, shared with the process's one translation cache:
+// callers that run the units hold them without copying. The cache is keyed
+// by the engine, the column traits below and the text; it is bounded in
+// bytes and keeps neither texts used once nor very large ones.
+using SharedUnits = std::shared_ptr<const std::vector<Unit>>;
+SharedUnits translateShared(const QString& tsql, Engine engine);
+
+// What the translation cache holds now (for diagnostics and tests).
+struct CacheStats {
+    qsizetype entries = 0;
+    qsizetype bytes = 0;
+};
+CacheStats translationCacheStats();
+void clearTranslationCache();
+
 // The names (any case) of the columns the schema declares as dates. A text
 // literal compared with such a column (=, <>, <, >, <=, >=, BETWEEN),
 // assigned to it (SET col = '…') or given to it in INSERT … (cols) VALUES
@@ -83,11 +64,5 @@ void setDateColumns(const QStringList& names);
 // these columns need no such words. (An index declared with NULLS FIRST
 // serves both directions of any column.) Replaces the former list.
 void setNotNullColumns(const QStringList& names);
-
-// A date or date-time text as the server reads it for a date column (day
-// first: dd/mm/yy[yy] [hh:mm[:ss]], also ISO yyyy-mm-dd[ hh:mm:ss] and
-// yyyymmdd; an empty text is 1900-01-01) in the ISO form dates are stored
-// in: "yyyy-MM-dd HH:mm:ss". A null QString when the text is no date.
-QString isoDateTime(const QString& text);
 
 } // namespace sql

@@ -1,7 +1,7 @@
 #pragma once
 // SQL Server comparison semantics on the other engines: text `=` and LIKE
 // ignore case (accented letters too) and `=` ignores trailing blanks.
-#include "platform/sql/dialect.h"
+#include "platform/sql/units.h"
 
 #include <QSqlDatabase>
 #include <QStringList>

@@ -1,6 +1,8 @@
 #pragma once
 // The translator proper, without the cache that translate() keeps in front of it.
-#include "platform/sql/dialect.h"
+#include "platform/sql/units.h"
+
+#include <QString>
 
 #include <QSet>
 
