@@ -231,7 +231,7 @@ void SchemaCountInsert(benchmark::State& state) {
         cn.Open(db.text());
         for (QString ddl : schema::ddl::createTable(*t, sql::Engine::SQLite)) {
             if (!checks)
-                ddl.remove(QRegularExpression(QStringLiteral(" CONSTRAINT num_\\w+ CHECK \\(typeof\\([^)]*\\) IN \\([^)]*\\)\\)")));
+                ddl.remove(QRegularExpression(QStringLiteral(" CONSTRAINT num_\\w+ CHECK \\(\\w+ IS NULL OR typeof\\(\\w+\\) IN \\([^)]*\\)\\)")));
             QSqlQuery(cn.database()).exec(ddl);
         }
         ado::Command cmd;
