@@ -183,19 +183,19 @@ void AdoFirstRow(benchmark::State& state) {
     Database db;
     ado::Connection cn = db.open();
     fillLineas(cn);
-    double bytes = 0;
     for (auto _ : state) {
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT * FROM lineas"), cn);
         benchmark::DoNotOptimize(rs[QStringLiteral("Codigo")].Value().toString().size());
-        state.PauseTiming();
-        const long n = rs.RecordCount();
-        const ado::detail::Rowset* r = rs.rowset();
-        bytes = double(r->cells.capacity() * sizeof(ado::detail::Cell) + r->arena.capacity()) / double(n);
         rs.Close();
-        state.ResumeTiming();
     }
-    state.counters["bytes_per_row"] = bytes;
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM lineas"), cn);
+    const long n = rs.RecordCount();
+    const ado::detail::Rowset* r = rs.rowset();
+    state.counters["bytes_per_row"] =
+        double(r->cells.capacity() * sizeof(ado::detail::Cell) + r->arena.capacity()) / double(n);
+    rs.Close();
     cn.Close();
 }
 

@@ -114,7 +114,12 @@ bool Rowset::reach(size_t r) {
             source_.reset();
             throw;
         }
-        if (!more) source_.reset();
+        if (!more) {
+            source_.reset();
+            // Complete: give back what growing by doubling left spare.
+            cells.shrink_to_fit();
+            arena.shrink_to_fit();
+        }
     }
     return r < rowCount();
 }

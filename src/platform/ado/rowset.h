@@ -57,8 +57,8 @@ class Rowset;
 class RowSource {
 public:
     virtual ~RowSource() = default;
-    // Appends the next row to `into`; false (and done) at the end. A failure
-    // of the engine is thrown as ProviderFailure.
+    // Appends the next rows (one or more) to `into`; false (and done) once the
+    // result has ended. A failure of the engine is thrown as ProviderFailure.
     virtual bool fetch(Rowset& into) = 0;
     // The rowset the rows go to; it follows the rowset when that is moved.
     Rowset* target = nullptr;

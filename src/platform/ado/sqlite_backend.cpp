@@ -71,20 +71,23 @@ public:
     ~SqliteCursor() override { finish(); }
 
     bool fetch(Rowset& into) override {
-        if (!st_) return false;
-        const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW) {
-            appendRow(into, st_, n_);
-            return true;
-        }
-        if (rc == SQLITE_DONE) {
+        // A few rows at a time: the cost of a call stays off the row.
+        for (int k = 0; k < Batch && st_; ++k) {
+            const int rc = sqlite3_step(st_);
+            if (rc == SQLITE_ROW) {
+                appendRow(into, st_, n_);
+                continue;
+            }
+            if (rc == SQLITE_DONE) break;
+            const int code = sqlite3_extended_errcode(db_);
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
             finish();
-            return false;
+            throw fromSqlite(code, msg);
         }
-        const int code = sqlite3_extended_errcode(db_);
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        if (!st_) return false;
+        if (sqlite3_stmt_busy(st_)) return true;
         finish();
-        throw fromSqlite(code, msg);
+        return false;
     }
 
     // Lets go of the statement: reset for its next run, or finalized when it
@@ -94,6 +97,7 @@ public:
     sqlite3_stmt* statement() const { return st_; }
 
 private:
+    static constexpr int Batch = 64;
     SqliteBackend* owner_;
     sqlite3* db_;
     sqlite3_stmt* st_;
