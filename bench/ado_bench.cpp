@@ -1,9 +1,15 @@
 // Inserting and reading 100,000 rows through the data-access objects, next to
 // the same insert done directly with SQLite's own interface, in a SQLite file
-// of a temporary folder. Each figure is rows per second.
+// of a temporary folder. Each figure is rows per second, except the first-row
+// figures, which are the time from opening a recordset to its first row.
 #include "platform/ado/command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/engine_settings.h"
+#include "platform/ado/rowset.h"
+#include "schema/catalogue.h"
+#include "schema/ddl.h"
+
+#include <QRegularExpression>
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -161,8 +167,94 @@ void AdoOpenAndRead(benchmark::State& state) {
     cn.Close();
 }
 
+void fillLineas(ado::Connection& cn) {
+    ado::Command cmd;
+    cmd.setActiveConnection(cn);
+    cmd.setCommandText(QStringLiteral("INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES (?, ?, ?, ?)"));
+    cn.BeginTrans();
+    for (int i = 0; i < Rows; ++i)
+        cmd.Execute(nullptr, {code(i), QStringLiteral("Articulo %1").arg(i), i % 100, i * 0.25}, ado::adExecuteNoRecords);
+    cn.CommitTrans();
+}
+
+// From opening a recordset over 100,000 rows to reading its first row, and
+// the memory a row takes once every row is read (bytes_per_row).
+void AdoFirstRow(benchmark::State& state) {
+    Database db;
+    ado::Connection cn = db.open();
+    fillLineas(cn);
+    for (auto _ : state) {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM lineas"), cn);
+        benchmark::DoNotOptimize(rs[QStringLiteral("Codigo")].Value().toString().size());
+        rs.Close();
+    }
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT * FROM lineas"), cn);
+    const long n = rs.RecordCount();
+    const ado::detail::Rowset* r = rs.rowset();
+    state.counters["bytes_per_row"] =
+        double(r->cells.capacity() * sizeof(ado::detail::Cell) + r->arena.capacity()) / double(n);
+    rs.Close();
+    cn.Close();
+}
+
+// The same first row straight from SQLite.
+void RawSqliteFirstRow(benchmark::State& state) {
+    Database db;
+    {
+        ado::Connection cn = db.open();
+        fillLineas(cn);
+        cn.Close();
+    }
+    sqlite3* h = nullptr;
+    sqlite3_open(db.path().toUtf8().constData(), &h);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT * FROM lineas", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+}
+
+// 100,000 counts into the count-sheet lines table as the schema declares it,
+// with (arg 1) and without (arg 0) the checks that keep text out of its
+// number columns.
+void SchemaCountInsert(benchmark::State& state) {
+    const bool checks = state.range(0) != 0;
+    const schema::Table* t = schema::catalogue().table(QStringLiteral("PL_CONTARIOS"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Database db;
+        ado::Connection cn;
+        cn.Open(db.text());
+        for (QString ddl : schema::ddl::createTable(*t, sql::Engine::SQLite)) {
+            if (!checks)
+                ddl.remove(QRegularExpression(QStringLiteral(" CONSTRAINT num_\\w+ CHECK \\(\\w+ IS NULL OR typeof\\(\\w+\\) IN \\([^)]*\\)\\)")));
+            QSqlQuery(cn.database()).exec(ddl);
+        }
+        ado::Command cmd;
+        cmd.setActiveConnection(cn);
+        cmd.setCommandText(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, STOCK, CONTEO1, COSTO) "
+                                          "VALUES (?, ?, ?, ?, ?)"));
+        state.ResumeTiming();
+        cn.BeginTrans();
+        for (int i = 0; i < Rows; ++i)
+            cmd.Execute(nullptr, {1, code(i), i % 50, (i % 50) + 0.5, QStringLiteral("12.3456")}, ado::adExecuteNoRecords);
+        cn.CommitTrans();
+        state.PauseTiming();
+        cn.Close();
+        state.ResumeTiming();
+    }
+    rate(state);
+}
+
 } // namespace
 
+BENCHMARK(AdoFirstRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RawSqliteFirstRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SchemaCountInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AdoCommandInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AdoExecuteTexts)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -44,6 +44,32 @@ QString sqliteDateCheck(const Table& t, const Column& c) {
         .arg(dateCheckName(t, c), n);
 }
 
+bool isNumber(ColumnKind k) {
+    switch (k) {
+    case ColumnKind::Int:
+    case ColumnKind::SmallInt:
+    case ColumnKind::BigInt:
+    case ColumnKind::Bit:
+    case ColumnKind::Float:
+    case ColumnKind::Money:
+    case ColumnKind::Numeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// SQLite keeps a text it cannot read as a number as it came, where the other
+// engines refuse it; the column's affinity has already turned '12.5' or ' 42'
+// into a number when the check runs, so only text that is no number fails.
+// Two names in the list, not three: SQLite builds a temporary table for a
+// longer list on every row, which made inserts three times slower.
+QString sqliteNumberCheck(const Table& t, const Column& c) {
+    const QString n = name(c.name, Engine::SQLite);
+    return QStringLiteral("CONSTRAINT %1 CHECK (%2 IS NULL OR typeof(%2) IN ('integer', 'real'))")
+        .arg(numberCheckName(t, c), n);
+}
+
 QString columnDefinition(const Table& t, const Column& c, Engine engine) {
     const QString n = name(c.name, engine);
     if (c.kind == ColumnKind::Identity) {
@@ -62,6 +88,8 @@ QString columnDefinition(const Table& t, const Column& c, Engine engine) {
         def += QStringLiteral(" NOT NULL");
     if (engine == Engine::SQLite && c.kind == ColumnKind::DateTime)
         def += QLatin1Char(' ') + sqliteDateCheck(t, c);
+    if (engine == Engine::SQLite && isNumber(c.kind))
+        def += QLatin1Char(' ') + sqliteNumberCheck(t, c);
     return def;
 }
 
@@ -114,7 +142,7 @@ QString columnType(const Column& c, Engine engine) {
     case ColumnKind::BigInt:
         return lite ? QStringLiteral("BIGINT") : QStringLiteral("bigint");
     case ColumnKind::Bit:
-        return lite ? QStringLiteral("BIT") : pg ? QStringLiteral("smallint") : QStringLiteral("bit");
+        return lite ? QStringLiteral("BIT") : pg ? QString::fromLatin1(kPostgresBit) : QStringLiteral("bit");
     case ColumnKind::Float:
         return lite ? QStringLiteral("FLOAT") : pg ? QStringLiteral("double precision") : QStringLiteral("float");
     case ColumnKind::Money:
@@ -132,6 +160,17 @@ QString columnType(const Column& c, Engine engine) {
 }
 
 QString dateCheckName(const Table& t, const Column& c) { return constraintName(QStringLiteral("date"), t, c); }
+
+QString numberCheckName(const Table& t, const Column& c) { return constraintName(QStringLiteral("num"), t, c); }
+
+QStringList prologue(Engine engine) {
+    if (engine != Engine::PostgreSQL)
+        return {};
+    // Created once and never dropped: columns depend on it.
+    return {QStringLiteral("DO $$ BEGIN IF to_regtype('%1') IS NULL THEN "
+                           "CREATE DOMAIN %1 AS smallint CHECK (VALUE IN (0, 1)); END IF; END $$")
+                .arg(QLatin1StringView(kPostgresBit))};
+}
 
 QStringList createTable(const Table& t, Engine engine) {
     QStringList parts;

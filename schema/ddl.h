@@ -11,8 +11,13 @@
 //   date_<table>_<column>; timestamp on PostgreSQL, datetime on SQL Server.
 // - Money is numeric(19,4) on PostgreSQL, money on SQL Server and declared
 //   MONEY (numeric affinity) on SQLite.
-// - Bit columns are smallint on PostgreSQL (the program writes 1 and 0) and
-//   BIT (numeric affinity) on SQLite.
+// - Bit columns are the domain sqlbit (smallint holding 0 or 1) on
+//   PostgreSQL, so the program's 1 and 0 compare and store as they are while
+//   the data layer still knows the column for a Boolean; BIT (numeric
+//   affinity) on SQLite.
+// - Number columns on SQLite (bit included) carry the check
+//   num_<table>_<column>, which refuses a text that is no number as the other
+//   engines do; the data layer reports it as their conversion error.
 // - Identity columns: INTEGER PRIMARY KEY AUTOINCREMENT on SQLite, GENERATED
 //   BY DEFAULT AS IDENTITY on PostgreSQL, IDENTITY(1,1) on SQL Server.
 // - Names are left unquoted, so PostgreSQL folds them to lower case as it does
@@ -52,5 +57,14 @@ QString dropView(const View& v, sql::Engine engine);
 // Name of the date check of a column on SQLite (date_<table>_<column>);
 // blanks and dashes become "_".
 QString dateCheckName(const Table& t, const Column& c);
+// Name of the number check of a column on SQLite (num_<table>_<column>).
+QString numberCheckName(const Table& t, const Column& c);
+
+// The type PostgreSQL gives bit columns.
+inline constexpr char kPostgresBit[] = "sqlbit";
+
+// What must exist before the engine's tables (PostgreSQL: the bit domain);
+// each statement may run again.
+QStringList prologue(sql::Engine engine);
 
 } // namespace schema::ddl

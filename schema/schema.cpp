@@ -150,6 +150,10 @@ bool createObjects(QSqlDatabase& db, Engine engine, const Catalogue& cat, bool w
     if (engine == Engine::PostgreSQL && !run.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7263541002)")))
         return abort(QStringLiteral("bloqueo"));
 
+    for (const QString& s : ddl::prologue(engine))
+        if (!run.exec(s))
+            return abort(QStringLiteral("tipos"));
+
     Existing ex;
     if (!inspect(db, engine, cat, ex, why)) {
         db.rollback();
@@ -254,7 +258,7 @@ bool createSettings(QSqlDatabase& db, Engine engine, QString* why) {
 
 QStringList script(Engine engine) {
     const Catalogue& cat = catalogue();
-    QStringList out;
+    QStringList out = ddl::prologue(engine);
     for (const Table& t : cat.tables)
         out << ddl::createTable(t, engine);
     for (const View& v : cat.views)

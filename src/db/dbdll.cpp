@@ -168,7 +168,8 @@ void DB_Dll::OpenServerADODB(bool pideParametrosSQL, long lCursor, const QString
                         } else {
                             const vb::Value v = DatosTabla(QStringLiteral("ta_usuarios"), gUsuario,
                                                            QStringLiteral("Administrador"), QStringLiteral("nombre"));
-                            gEsAdmin = vb::Val(v.text()) == 1.0;
+                            // A bit column comes back as the text of its Boolean ("Verdadero").
+                            gEsAdmin = v.text() == vb::Value(true).text() || vb::Val(v.text()) == 1.0;
                         }
                     }
                 } else if (baseDelTexto) {

@@ -60,6 +60,8 @@ struct ExecResult {
 
 enum class Fetch {
     All,      // buffer every row into the rowset
+    Lazy,     // as All, but an engine that can may leave the rows after the
+              // first to be read as the rowset asks for them (Rowset::reach)
     Exists,   // only learn whether a row comes
     None,     // run to the end, keep nothing
 };
@@ -94,6 +96,11 @@ public:
 
 std::unique_ptr<Backend> makeSqliteBackend();
 std::unique_ptr<Backend> makeQtBackend(Target::Kind kind);
+
+// Refuses a statement text holding a NUL character (error 102): the engines
+// read their texts as C strings and would end the statement there or, inside
+// a quoted value, store a value cut short.
+void refuseNul(const QString& sql, const QString& source);
 
 // Quotes an identifier for the engine.
 QString quoteName(const QString& name, Target::Kind kind);

@@ -139,7 +139,7 @@ void runUnit(ConnectionData& c, const sql::Unit& u, Batch& b) {
         if (QStringView(u.text).trimmed().isEmpty()) break;   // nothing left for this engine to do
         Rowset rows;
         const bool want = b.wantRows && !b.out.rows;
-        const ExecResult r = c.backend->execute(u.text, *b.params, want ? Fetch::All : Fetch::None, want ? &rows : nullptr);
+        const ExecResult r = c.backend->execute(u.text, *b.params, want ? Fetch::Lazy : Fetch::None, want ? &rows : nullptr);
         if (changesSchema(u.text)) c.tables.clear();
         if (want && r.hasColumns) takeRows(b, std::move(rows));
         addAffected(b, r.rowsAffected);

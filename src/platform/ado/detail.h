@@ -72,7 +72,8 @@ struct RecordsetData {
     long lockType = adLockReadOnly;
     long cursorLocation = adUseServer;
     QString source;
-    Rowset rows;
+    // Mutable: asking whether a row exists may read it from the engine.
+    mutable Rowset rows;
     long pos = 0;            // current row; -1 before the first, rowCount() after the last
     bool deleted = false;    // the current row was just deleted
     long editMode = adEditNone;

@@ -64,7 +64,7 @@ long resultCodeFor(long nativeError) {
         return hr::DataOverflow;
     case native::InvalidObject:
         return hr::NoTable;
-    case 245:    // conversion failed
+    case native::ConversionFailed:
         return core::hresult(0x80040E07);
     case native::NetworkError:
     case native::CannotOpenDatabase:
@@ -96,7 +96,7 @@ QString sqlStateFor(long nativeError) {
         return QStringLiteral("28000");
     case native::Deadlock:
         return QStringLiteral("40001");
-    case 245:
+    case native::ConversionFailed:
         return QStringLiteral("22018");
     case native::StatementTerminated:
         return QStringLiteral("01000");
@@ -154,6 +154,12 @@ ProviderFailure fromSqlite(int code, const QString& message) {
         return serverError(native::NullNotAllowed, message, src);
     case SQLITE_CONSTRAINT_CHECK:
     case SQLITE_CONSTRAINT_TRIGGER:
+        // The schema's number checks stand for the conversion the other
+        // engines make and refuse.
+        if (message.contains(QLatin1String("failed: num_"), Qt::CaseInsensitive))
+            return serverError(native::ConversionFailed,
+                               QStringLiteral("Error al convertir en número un texto que no lo es (%1).").arg(message),
+                               src);
         return serverError(isLengthCheck(message) ? native::Truncation : native::Constraint, message, src);
     default:
         break;
@@ -162,7 +168,7 @@ ProviderFailure fromSqlite(int code, const QString& message) {
     case SQLITE_CONSTRAINT:
         return serverError(native::Constraint, message, src);
     case SQLITE_MISMATCH:
-        return serverError(245, message, src);
+        return serverError(native::ConversionFailed, message, src);
     case SQLITE_BUSY:      // still locked by another program after the wait
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
@@ -201,7 +207,7 @@ ProviderFailure fromPostgres(const QString& state, const QString& message) {
         {"23505", native::DuplicateKey}, {"23503", native::Constraint}, {"23502", native::NullNotAllowed},
         {"22001", native::Truncation},   {"42703", native::InvalidColumn}, {"42P01", native::InvalidObject},
         {"42601", native::Syntax},       {"42883", native::UnknownFunction}, {"42P07", native::ObjectExists},
-        {"42702", native::AmbiguousColumn}, {"40P01", native::Deadlock}, {"22P02", 245},
+        {"42702", native::AmbiguousColumn}, {"40P01", native::Deadlock}, {"22P02", native::ConversionFailed},
         {"3D000", native::CannotOpenDatabase}, {"28P01", native::LoginFailed}, {"28000", native::LoginFailed},
         {"22003", 8115}, {"22012", 8134}, {"42501", 229},
     };

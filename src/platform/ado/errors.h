@@ -53,6 +53,7 @@ constexpr long UnknownFunction = 195;
 constexpr long InvalidColumn = 207;
 constexpr long InvalidObject = 208;
 constexpr long AmbiguousColumn = 209;
+constexpr long ConversionFailed = 245;       // a text the column cannot read as its type
 constexpr long NullNotAllowed = 515;
 constexpr long Constraint = 547;
 constexpr long CannotOpenDatabase = 4060;

@@ -160,6 +160,7 @@ public:
 
     ExecResult execute(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) override {
         if (name_.isEmpty()) throw lostLink(QStringLiteral("La conexión está cerrada."), source());
+        refuseNul(sql, source());
         // On PostgreSQL a failed statement would spoil the whole transaction;
         // the server this program was written for undoes only the statement.
         const bool guard = inTxn_ && kind_ == Target::Kind::PostgreSQL;
@@ -320,7 +321,7 @@ private:
         }
         const QSqlRecord rec = q->record();
         const int n = rec.count();
-        const bool keep = fetch == Fetch::All && rows;
+        const bool keep = (fetch == Fetch::All || fetch == Fetch::Lazy) && rows;   // read whole here
         if (keep) {
             rows->columns.assign(size_t(n), {});
             rows->cells.clear();

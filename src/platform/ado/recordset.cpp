@@ -20,16 +20,37 @@ void requireOpen(const RecordsetData& d) {
     if (d.state != adStateOpen) raise(aderr::ObjectClosed, RsSource);
 }
 
-long count(const RecordsetData& d) { return long(d.rows.rowCount()); }
+// Every row: a lazy read is completed.
+long count(const RecordsetData& d) {
+    try {
+        return long(d.rows.totalRows());
+    } catch (const detail::ProviderFailure& f) {
+        if (!d.conn) throw;
+        detail::fail(*d.conn, f);
+    }
+}
+
+// Whether row r (from 0) exists, reading only as far as it.
+bool has(const RecordsetData& d, long r) {
+    if (r < 0) return false;
+    try {
+        return d.rows.reach(size_t(r));
+    } catch (const detail::ProviderFailure& f) {
+        if (!d.conn) throw;
+        detail::fail(*d.conn, f);
+    }
+}
+
+bool empty(const RecordsetData& d) { return !has(d, 0); }
 
 bool atBof(const RecordsetData& d) {
     if (d.editMode == adEditAdd || d.deleted) return false;
-    return count(d) == 0 || d.pos < 0;
+    return d.pos < 0 || empty(d);
 }
 
 bool atEof(const RecordsetData& d) {
     if (d.editMode == adEditAdd || d.deleted) return false;
-    return count(d) == 0 || d.pos >= count(d);
+    return d.pos < 0 ? empty(d) : !has(d, d.pos);
 }
 
 void requireCurrent(const RecordsetData& d) {
@@ -304,6 +325,7 @@ void saveEdit(RecordsetData& d) {
     d.conn->errors.Clear();
     const size_t n = d.rows.columnCount();
     if (d.editMode == adEditAdd) {
+        count(d);   // the new row goes after every row of the result
         writeInsert(d);
         d.rows.cells.insert(d.rows.cells.end(), d.edit.begin(), d.edit.end());
         d.pos = count(d) - 1;
@@ -484,7 +506,7 @@ long Recordset::AbsolutePosition() const {
     const RecordsetData& d = *d_;
     requireOpen(d);
     if (d.editMode == adEditAdd) return adPosUnknown;
-    if (count(d) == 0) return adPosUnknown;
+    if (empty(d)) return adPosUnknown;
     if (atBof(d)) return adPosBOF;
     if (atEof(d)) return adPosEOF;
     return d.pos + 1;
@@ -493,7 +515,7 @@ long Recordset::AbsolutePosition() const {
 void Recordset::MoveFirst() {
     RecordsetData& d = *d_;
     leaveRow(d);
-    if (count(d) == 0) raise(aderr::NoCurrentRecord, RsSource);
+    if (empty(d)) raise(aderr::NoCurrentRecord, RsSource);
     d.pos = 0;
     d.deleted = false;
 }
@@ -522,7 +544,7 @@ void Recordset::MovePrevious() {
     leaveRow(d);
     if (!d.deleted && atBof(d)) raise(aderr::NoCurrentRecord, RsSource);
     d.deleted = false;
-    if (d.pos > count(d)) d.pos = count(d);
+    if (d.pos > long(d.rows.rowCount())) d.pos = long(d.rows.rowCount());   // rows past pos were all read
     --d.pos;
 }
 
@@ -533,12 +555,14 @@ void Recordset::Move(long rows) {
         requireCurrent(d);
         return;
     }
-    if (count(d) == 0) raise(aderr::NoCurrentRecord, RsSource);
+    if (empty(d)) raise(aderr::NoCurrentRecord, RsSource);
     const long base = d.deleted && rows > 0 ? d.pos - 1 : d.pos;
     d.deleted = false;
     const long target = base + rows;
-    if ((target < 0 && atBof(d)) || (target >= count(d) && atEof(d))) raise(aderr::NoCurrentRecord, RsSource);
-    d.pos = std::clamp(target, -1L, count(d));
+    // Past the last row only when the result has no row `target`: then every row was read.
+    const bool beyond = target >= 0 && !has(d, target);
+    if ((target < 0 && atBof(d)) || (beyond && atEof(d))) raise(aderr::NoCurrentRecord, RsSource);
+    d.pos = std::clamp(target, -1L, long(d.rows.rowCount()));
 }
 
 ado::Fields Recordset::Fields() const {

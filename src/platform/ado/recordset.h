@@ -1,7 +1,10 @@
 #pragma once
-// A buffered recordset (client cursor): the whole result is read when it
-// opens, then walked and edited in memory. Copies of a Recordset are the same
-// object, as object references are.
+// A buffered recordset (client cursor): the result is walked and edited in
+// memory. On SQLite the rows after the first are read as the recordset moves
+// on (or counts, or moves last), and the connection completes such a read
+// before it runs anything else, so the rows are those of the moment it
+// opened. Copies of a Recordset are the same object, as object references
+// are.
 //
 // Updatable when opened with a lock type other than read-only: assigning a
 // field starts an edit of the current row, AddNew starts a new one, Update

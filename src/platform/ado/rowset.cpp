@@ -60,6 +60,72 @@ bool parseDouble(const QString& text, double* out) {
 
 } // namespace
 
+Rowset::Rowset(const Rowset& other) { copyFrom(other); }
+
+Rowset& Rowset::operator=(const Rowset& other) {
+    if (this != &other) {
+        source_.reset();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+void Rowset::copyFrom(const Rowset& other) {
+    // Two rowsets must not share what is still to come: the original reads
+    // it all first, so both hold the same rows.
+    const_cast<Rowset&>(other).fetchAll();
+    columns = other.columns;
+    cells = other.cells;
+    arena = other.arena;
+}
+
+Rowset::Rowset(Rowset&& other) noexcept
+    : columns(std::move(other.columns)), cells(std::move(other.cells)), arena(std::move(other.arena)),
+      source_(std::move(other.source_)) {
+    if (source_) source_->target = this;
+}
+
+Rowset& Rowset::operator=(Rowset&& other) noexcept {
+    if (this != &other) {
+        columns = std::move(other.columns);
+        cells = std::move(other.cells);
+        arena = std::move(other.arena);
+        source_ = std::move(other.source_);
+        if (source_) source_->target = this;
+    }
+    return *this;
+}
+
+Rowset::~Rowset() = default;
+
+void Rowset::setSource(std::shared_ptr<RowSource> source) {
+    source_ = std::move(source);
+    if (source_) source_->target = this;
+}
+
+bool Rowset::reach(size_t r) {
+    while (source_ && rowCount() <= r) {
+        // Held here: the source may end itself (and its owner's hold) while it reads.
+        const std::shared_ptr<RowSource> src = source_;
+        bool more = false;
+        try {
+            more = src->fetch(*this);
+        } catch (...) {
+            source_.reset();
+            throw;
+        }
+        if (!more) {
+            source_.reset();
+            // Complete: give back what growing by doubling left spare.
+            cells.shrink_to_fit();
+            arena.shrink_to_fit();
+        }
+    }
+    return r < rowCount();
+}
+
+void Rowset::fetchAll() { reach(std::numeric_limits<size_t>::max() - 1); }
+
 TypeInfo typeFromDeclared(const QString& declared) {
     QString d = declared.simplified().toLower();
     QStringList args;

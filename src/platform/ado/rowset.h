@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,14 +50,50 @@ struct ColumnInfo {
     TypeInfo type;
 };
 
+class Rowset;
+
+// The rest of a result the engine is still giving: a rowset read lazily
+// holds one, and takes rows from it only as they are asked for.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // Appends the next rows (one or more) to `into`; false (and done) once the
+    // result has ended. A failure of the engine is thrown as ProviderFailure.
+    virtual bool fetch(Rowset& into) = 0;
+    // The rowset the rows go to; it follows the rowset when that is moved.
+    Rowset* target = nullptr;
+};
+
 class Rowset {
 public:
+    Rowset() = default;
+    // A copy has every row: the source is read to its end first.
+    Rowset(const Rowset& other);
+    Rowset& operator=(const Rowset& other);
+    Rowset(Rowset&& other) noexcept;
+    Rowset& operator=(Rowset&& other) noexcept;
+    ~Rowset();
+
     std::vector<ColumnInfo> columns;
     std::vector<Cell> cells;   // row-major
     std::string arena;
 
     size_t columnCount() const { return columns.size(); }
+    // The rows read so far (all of them once complete()).
     size_t rowCount() const { return columns.empty() ? 0 : cells.size() / columns.size(); }
+
+    // Rows still to come from the engine, read on demand.
+    void setSource(std::shared_ptr<RowSource> source);
+    bool complete() const { return !source_; }
+    // Reads until row r (from 0) is here or the result ends; whether it is.
+    bool reach(size_t r);
+    // Reads the rest of the result.
+    void fetchAll();
+    // The engine's rows with one more: appending needs every row read first.
+    size_t totalRows() {
+        fetchAll();
+        return rowCount();
+    }
     Cell* row(size_t r) { return cells.data() + r * columns.size(); }
     const Cell* row(size_t r) const { return cells.data() + r * columns.size(); }
 
@@ -90,6 +127,10 @@ public:
     // Raises 0x80040E21 when the value does not fit the column (a text longer
     // than its declared size, a text that is no number for a number column).
     Cell fromValue(const vb::Value& v, const ColumnInfo& col);
+
+private:
+    void copyFrom(const Rowset& other);
+    std::shared_ptr<RowSource> source_;
 };
 
 // ISO date text "yyyy-MM-dd", optionally with " HH:mm[:ss[.fff]]" (or 'T').

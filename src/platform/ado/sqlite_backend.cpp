@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 
@@ -32,6 +33,77 @@ bool leadingKeywordIsDml(const char* sql) {
     };
     return starts("insert") || starts("update") || starts("delete") || starts("replace");
 }
+
+// Copies the statement's current row to the end of the rowset.
+void appendRow(Rowset& rows, sqlite3_stmt* st, int n) {
+    const size_t base = rows.cells.size();
+    rows.cells.resize(base + size_t(n));
+    Cell* out = rows.cells.data() + base;
+    for (int i = 0; i < n; ++i) {
+        Cell& c = out[i];
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: c.tag = Cell::Int; c.i = sqlite3_column_int64(st, i); break;
+        case SQLITE_FLOAT: c.tag = Cell::Real; c.d = sqlite3_column_double(st, i); break;
+        case SQLITE_TEXT: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            rows.setText(c, t, size_t(sqlite3_column_bytes(st, i)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const char* b = static_cast<const char*>(sqlite3_column_blob(st, i));
+            rows.setBlob(c, b, size_t(sqlite3_column_bytes(st, i)));
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+class SqliteBackend;
+
+// The rest of a query's rows, stepped out of its statement as the rowset
+// asks. The connection completes every such read before it runs anything
+// else, so what is read is what an eager read would have given.
+class SqliteCursor final : public RowSource {
+public:
+    SqliteCursor(SqliteBackend* owner, sqlite3* db, sqlite3_stmt* st, bool owned)
+        : owner_(owner), db_(db), st_(st), owned_(owned), n_(sqlite3_column_count(st)) {}
+    ~SqliteCursor() override { finish(); }
+
+    bool fetch(Rowset& into) override {
+        // A few rows at a time: the cost of a call stays off the row.
+        for (int k = 0; k < Batch && st_; ++k) {
+            const int rc = sqlite3_step(st_);
+            if (rc == SQLITE_ROW) {
+                appendRow(into, st_, n_);
+                continue;
+            }
+            if (rc == SQLITE_DONE) break;
+            const int code = sqlite3_extended_errcode(db_);
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+            finish();
+            throw fromSqlite(code, msg);
+        }
+        if (!st_) return false;
+        if (sqlite3_stmt_busy(st_)) return true;
+        finish();
+        return false;
+    }
+
+    // Lets go of the statement: reset for its next run, or finalized when it
+    // was prepared for this read alone.
+    void finish();
+
+    sqlite3_stmt* statement() const { return st_; }
+
+private:
+    static constexpr int Batch = 64;
+    SqliteBackend* owner_;
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+    bool owned_;
+    int n_;
+};
 
 class SqliteBackend final : public Backend {
 public:
@@ -73,6 +145,12 @@ public:
     }
 
     void close() override {
+        // Recordsets kept past the close still have all their rows.
+        try {
+            settle();
+        } catch (const ProviderFailure&) {
+        }
+        while (!reading_.empty()) reading_.back()->finish();   // a read that failed ends where it stood
         for (auto it = cache_.begin(); it != cache_.end(); ++it) sqlite3_finalize(it->st);
         cache_.clear();
         seenOnce_.clear();
@@ -91,7 +169,19 @@ public:
 
     ExecResult execute(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) override {
         if (!db_) throw lostLink(QStringLiteral("La conexión está cerrada."), QStringLiteral("SQLite"));
+        refuseNul(sql, QStringLiteral("SQLite"));
+        settle();
+        return query(sql, params, fetch, rows);
+    }
+
+    void forget(SqliteCursor* c) { reading_.erase(std::remove(reading_.begin(), reading_.end(), c), reading_.end()); }
+
+private:
+    // Runs a text; reads left pending by lazy rowsets go on (the connection's
+    // own look at its tables and views).
+    ExecResult query(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) {
         auto it = cache_.find(sql);
+        if (it != cache_.end() && inUse(it->st)) settle();
         if (it == cache_.end()) {
             sqlite3_stmt* st = nullptr;
             const void* tail = nullptr;
@@ -114,9 +204,10 @@ public:
                 if (seenOnce_.size() >= 4 * CacheLimit) seenOnce_.clear();
                 seenOnce_.insert(h);
                 size_t next = 0;
+                bool handedOver = false;
                 try {
-                    const ExecResult r = run(s, params, next, fetch, rows);
-                    sqlite3_finalize(st);
+                    const ExecResult r = run(s, params, next, fetch, rows, Lend::Give, &handedOver);
+                    if (!handedOver) sqlite3_finalize(st);
                     return r;
                 } catch (...) {
                     sqlite3_finalize(st);
@@ -128,8 +219,10 @@ public:
         }
         it->lastUse = ++useClock_;
         size_t next = 0;
-        return run(*it, params, next, fetch, rows);
+        return run(*it, params, next, fetch, rows, Lend::Keep);
     }
+
+public:
 
     void begin() override { exec("BEGIN"); }
     void commit() override { exec("COMMIT"); }
@@ -141,7 +234,7 @@ public:
         TableMeta m;
         m.name = name;
         Rowset kind;
-        execute(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table','view') AND name = ? "
+        query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table','view') AND name = ? "
                                "COLLATE NOCASE"),
                 {name}, Fetch::All, &kind);
         if (kind.rowCount() == 0) return m;
@@ -151,7 +244,7 @@ public:
         const QHash<QString, int> lengths =
             kind.row(0)[2].tag == Cell::Text ? declaredLengths(kind.text(kind.row(0)[2])) : QHash<QString, int>();
         Rowset info;
-        execute(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {m.name},
+        query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {m.name},
                 Fetch::All, &info);
         int keyCount = 0;
         for (size_t r = 0; r < info.rowCount(); ++r) {
@@ -183,7 +276,7 @@ public:
 
     std::vector<std::pair<QString, QString>> tables() override {
         Rowset r;
-        execute(QStringLiteral("SELECT name, upper(type) FROM sqlite_master WHERE type IN ('table','view') "
+        query(QStringLiteral("SELECT name, upper(type) FROM sqlite_master WHERE type IN ('table','view') "
                                "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"),
                 {}, Fetch::All, &r);
         std::vector<std::pair<QString, QString>> out;
@@ -199,6 +292,10 @@ public:
     void setIsolationLevel(long) override {}   // one writer at a time; readers see committed data
 
 private:
+    // Whether a lazy read may keep the statement: it stays in the cache
+    // (Keep), it passes to the read, which finalizes it (Give).
+    enum class Lend { Keep, Give, No };
+
     struct Stmt {
         sqlite3_stmt* st = nullptr;
         bool dml = false;
@@ -222,6 +319,24 @@ private:
         execute(QString::fromLatin1(sql), {}, Fetch::None, nullptr);
     }
 
+    bool inUse(sqlite3_stmt* st) const {
+        for (const SqliteCursor* c : reading_)
+            if (c->statement() == st) return true;
+        return false;
+    }
+
+    // Completes the reads lazy rowsets left pending, so that what runs next
+    // cannot change what they read, nor find their statements busy.
+    void settle() {
+        while (!reading_.empty()) {
+            SqliteCursor* c = reading_.back();
+            if (c->target)
+                c->target->fetchAll();
+            else
+                c->finish();
+        }
+    }
+
     void evict() {
         // Drop the older half; texts built with literals are seldom repeated.
         std::vector<quint64> uses;
@@ -230,7 +345,7 @@ private:
         std::nth_element(uses.begin(), uses.begin() + long(uses.size() / 2), uses.end());
         const quint64 cut = uses[uses.size() / 2];
         for (auto it = cache_.begin(); it != cache_.end();) {
-            if (it->lastUse < cut) {
+            if (it->lastUse < cut && !inUse(it->st)) {
                 sqlite3_finalize(it->st);
                 it = cache_.erase(it);
             } else
@@ -300,18 +415,25 @@ private:
         s.described = true;
     }
 
-    ExecResult run(Stmt& s, const std::vector<QVariant>& params, size_t& next, Fetch fetch, Rowset* rows) {
+    ExecResult run(Stmt& s, const std::vector<QVariant>& params, size_t& next, Fetch fetch, Rowset* rows,
+                   Lend lend = Lend::No, bool* handedOver = nullptr) {
         sqlite3_stmt* st = s.st;
         bind(st, params, next);
         ExecResult res;
         const int n = sqlite3_column_count(st);
         res.hasColumns = n > 0;
-        const bool keep = fetch == Fetch::All && rows && n > 0;
+        const bool keep = (fetch == Fetch::All || fetch == Fetch::Lazy) && rows && n > 0;
+        bool lazy = false;
         if (keep) {
             if (!s.described) describe(s);
             rows->columns = s.columns;
             rows->cells.clear();
             rows->arena.clear();
+            rows->setSource(nullptr);
+            // Columns typed by their values (expressions) need every row
+            // before the first is shown; so do statements that write.
+            lazy = fetch == Fetch::Lazy && lend != Lend::No && !s.dml && sqlite3_stmt_readonly(st);
+            for (const ColumnInfo& c : s.columns) lazy = lazy && c.type.type != 0;
         }
         for (;;) {
             const int rc = sqlite3_step(st);
@@ -319,26 +441,13 @@ private:
                 res.anyRow = true;
                 if (fetch == Fetch::Exists) break;
                 if (!keep) continue;
-                const size_t base = rows->cells.size();
-                rows->cells.resize(base + size_t(n));
-                Cell* out = rows->cells.data() + base;
-                for (int i = 0; i < n; ++i) {
-                    Cell& c = out[i];
-                    switch (sqlite3_column_type(st, i)) {
-                    case SQLITE_INTEGER: c.tag = Cell::Int; c.i = sqlite3_column_int64(st, i); break;
-                    case SQLITE_FLOAT: c.tag = Cell::Real; c.d = sqlite3_column_double(st, i); break;
-                    case SQLITE_TEXT: {
-                        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                        rows->setText(c, t, size_t(sqlite3_column_bytes(st, i)));
-                        break;
-                    }
-                    case SQLITE_BLOB: {
-                        const char* b = static_cast<const char*>(sqlite3_column_blob(st, i));
-                        rows->setBlob(c, b, size_t(sqlite3_column_bytes(st, i)));
-                        break;
-                    }
-                    default: break;
-                    }
+                appendRow(*rows, st, n);
+                if (lazy) {
+                    auto cursor = std::make_shared<SqliteCursor>(this, db_, st, lend == Lend::Give);
+                    reading_.push_back(cursor.get());
+                    rows->setSource(std::move(cursor));
+                    if (handedOver) *handedOver = true;
+                    return res;
                 }
             } else if (rc == SQLITE_DONE) {
                 break;
@@ -369,7 +478,9 @@ private:
             Stmt s;
             const void* tail = nullptr;
             if (sqlite3_prepare16_v3(db_, p, int((end - p) * 2), 0, &s.st, &tail) != SQLITE_OK) fail();
-            p = static_cast<const char16_t*>(tail);
+            const char16_t* after = static_cast<const char16_t*>(tail);
+            if (!s.st && after <= p) break;   // nothing the engine can read is left
+            p = after;
             if (!s.st) continue;
             s.dml = leadingKeywordIsDml(sqlite3_sql(s.st));
             ExecResult r;
@@ -393,10 +504,21 @@ private:
 
     QString name_;
     sqlite3* db_ = nullptr;
+    std::vector<SqliteCursor*> reading_;   // lazy reads still pending, oldest first
     QHash<QString, Stmt> cache_;
     QSet<size_t> seenOnce_;
     quint64 useClock_ = 0;
 };
+
+void SqliteCursor::finish() {
+    if (!st_) return;
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    if (owned_) sqlite3_finalize(st_);
+    st_ = nullptr;
+    if (owner_) owner_->forget(this);
+    owner_ = nullptr;
+}
 
 } // namespace
 
@@ -419,6 +541,19 @@ TypeInfo columnType(const QString& declared, int length) {
     if (length > 0 && (t.type == adLongVarChar || t.type == adLongVarWChar || t.type == 0))
         t = {t.type == adLongVarWChar ? long(adVarWChar) : long(adVarChar), length, 0, 0};
     return t;
+}
+
+void refuseNul(const QString& sql, const QString& source) {
+    const qsizetype at = sql.indexOf(QChar(0));
+    if (at < 0) return;
+    bool quoted = false;
+    for (qsizetype i = 0; i < at; ++i)
+        if (sql[i] == QLatin1Char('\'')) quoted = !quoted;
+    throw serverError(native::Syntax,
+                      quoted ? QStringLiteral("Un valor entre comillas de la sentencia contiene un carácter nulo "
+                                              "(código 0), que no se admite.")
+                             : QStringLiteral("La sentencia contiene un carácter nulo (código 0), que no se admite."),
+                      source);
 }
 
 QString quoteName(const QString& name, Target::Kind kind) {

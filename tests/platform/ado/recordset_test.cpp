@@ -1,5 +1,7 @@
 #include "ado_fixture.h"
 
+#include "platform/ado/rowset.h"
+
 using adotest::expectError;
 using namespace ado;
 
@@ -225,6 +227,77 @@ TEST_P(RecordsetTest, WritesThatCannotBeMadeAreRefused) {
     all[QStringLiteral("cantidad")].setValue(1);
     all.MoveNext();
     EXPECT_EQ(scalar(QStringLiteral("SELECT cantidad FROM articulo WHERE codigo = 'A1'")).toLong(), 1);
+}
+
+TEST_P(RecordsetTest, LargeReadsComeAsAskedYetStayAsTheyWereRead) {
+    constexpr int Rows = 500;
+    cn_.BeginTrans();
+    for (int i = 0; i < Rows; ++i)
+        cn_.Execute(QStringLiteral("INSERT INTO articulo (codigo, descripcion, deposito, cantidad) "
+                                   "VALUES ('L%1', 'Linea', '0001', %2)").arg(i, 3, 10, QLatin1Char('0')).arg(i));
+    cn_.CommitTrans();
+    const QString sql = QStringLiteral("SELECT codigo, cantidad FROM articulo WHERE codigo LIKE 'L%' ORDER BY codigo");
+    const auto walk = [](Recordset& rs, long* n, double* sum) {
+        *n = 0;
+        *sum = 0;
+        for (; !rs.Eof(); rs.MoveNext(), ++*n) *sum += rs.Fields(QStringLiteral("cantidad")).Value().toDouble();
+    };
+    const double expected = Rows * (Rows - 1) / 2.0;
+
+    // The embedded engine gives the first row before it reads the rest.
+    Recordset rs = open(sql);
+    if (sqlite()) {
+        EXPECT_LT(rs.rowset()->rowCount(), size_t(Rows));
+    }
+    EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("L000"));
+    // What runs on the connection meanwhile does not change what it reads.
+    cn_.Execute(QStringLiteral("UPDATE articulo SET cantidad = cantidad + 1000 WHERE codigo LIKE 'L%'"));
+    cn_.Execute(QStringLiteral("DELETE FROM articulo WHERE codigo = 'L499'"));
+    long n = 0;
+    double sum = 0;
+    walk(rs, &n, &sum);
+    EXPECT_EQ(n, Rows);
+    EXPECT_DOUBLE_EQ(sum, expected);
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("L499"));
+    EXPECT_EQ(rs.RecordCount(), Rows);
+    rs.Close();
+
+    // Nor does another connection's write stay hidden from this one while a read is pending.
+    Recordset pending = open(sql);
+    {
+        Connection other;
+        other.Open(text());
+        other.Execute(QStringLiteral("UPDATE articulo SET descripcion = 'Nueva' WHERE codigo = 'L000'"));
+        other.Close();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT descripcion FROM articulo WHERE codigo = 'L000'")).toString(),
+              QStringLiteral("Nueva"));
+
+    // A read left half done leaves its statement ready for the next one.
+    pending = Recordset();
+    Recordset again = open(sql);
+    EXPECT_EQ(again.Fields(0).Value().toString(), QStringLiteral("L000"));
+    again.Close();
+
+    // Edits walk the whole result; a new row goes after the last.
+    Recordset ed = editable(QStringLiteral("SELECT * FROM articulo WHERE codigo LIKE 'L%' ORDER BY codigo"));
+    ed.Fields(QStringLiteral("cantidad")).setValue(vb::Value(7));
+    ed.MoveNext();
+    ed.AddNew();
+    ed.Fields(QStringLiteral("codigo")).setValue(vb::Value(QStringLiteral("Z1")));
+    ed.Fields(QStringLiteral("deposito")).setValue(vb::Value(QStringLiteral("0001")));
+    ed.Update();
+    EXPECT_EQ(ed.RecordCount(), Rows);   // 499 left, and the new one
+    EXPECT_EQ(ed.AbsolutePosition(), Rows);
+    ed.Close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cantidad FROM articulo WHERE codigo = 'L000'")).toDouble(), 7.0);
+
+    // Closing the connection leaves an open recordset every row.
+    Recordset kept = open(sql);
+    cn_.Close();
+    walk(kept, &n, &sum);
+    EXPECT_EQ(n, Rows - 1);   // L499 was deleted
 }
 
 ADO_ON_ENGINES(RecordsetTest);
