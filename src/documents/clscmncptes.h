@@ -99,7 +99,10 @@ public:
     // Empties the given grids and lays them out for the document type `TC`:
     // tasks (MSFlexGrid1, editor TxtEdit), articles (MSFlexGrid2, editor
     // txtEdit2, may be absent), other concepts (MSFlexGrid3, editor txtEdit3)
-    // and totals (MSFlexGrid4). Widths are measured with `obj`.
+    // and totals (MSFlexGrid4). Widths are measured with `obj`. No articles
+    // column but the first is wider than the grid less 400 twips: the grid's
+    // width is its view's, or for a grid never shown its "Width" property in
+    // twips when the caller gives one (else the columns are not cut).
     void InicializaGrids(ctl::FlexGrid* MSFlexGrid1, ctl::FlexGrid* MSFlexGrid2, ctl::FlexGrid* MSFlexGrid3,
                          ctl::TextBox* TxtEdit, ctl::TextBox* txtEdit2, ctl::TextBox* txtEdit3,
                          const MedidorTexto* obj, const QString& TC, ctl::FlexGrid* MSFlexGrid4 = nullptr) const;
