@@ -122,3 +122,21 @@ TEST_F(ConDocumentos, NumeroEsFraccion) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConDocumentos, LimiteIlegibleSeInformaYNoCabe) {
+    bd_.exec(QStringLiteral("DROP TABLE TA_CONFIG_IMP_CPTE"));
+    documents::ClsCmnCptes doc;
+    ctl::FlexGrid g;
+    ui_->answer(ui::Abort).answer(ui::Abort);   // the read's own dialog, then the member's
+    int limite = 5, usadas = -1;
+    EXPECT_FALSE(doc.ValidaCantidadLineasCpte(QStringLiteral("FC"), QStringLiteral("A"), nullptr, &g, nullptr, limite,
+                                              usadas, 0, 0));
+    const auto m = ui_->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_TRUE(m[1].title.contains(QStringLiteral("ValidaCantidadLineasCpte"))) << m[1].title.toStdString();
+    EXPECT_EQ(usadas, -1);
+}
+
+} // namespace
