@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "platform/controls/flexgrid.h"
+#include "platform/controls/flexgridview.h"
 #include "platform/controls/textbox.h"
 
 #include <map>
@@ -138,6 +139,13 @@ TEST_F(ConDocumentos, AnchoLimitadoPorLaGrillaSalvoLaColumnaCero) {
     EXPECT_EQ(g.ColWidth(8), 800);
     EXPECT_EQ(g.ColWidth(5), 800);
     EXPECT_EQ(g.ColWidth(66), X(5));   // fits
+
+    // A grid on screen is as wide as its view.
+    ctl::FlexGridView vista;
+    vista.resize(100, 50);   // 1500 twips
+    doc.InicializaGrids(nullptr, &vista.grid(), nullptr, nullptr, nullptr, nullptr, &kMedidor, QStringLiteral("AJP"));
+    EXPECT_EQ(vista.grid().ColWidth(1), 1100);
+    EXPECT_EQ(vista.grid().ColWidth(0), X(15));
 }
 
 struct CasoOtras {
