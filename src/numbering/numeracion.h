@@ -122,7 +122,9 @@ Grabacion Grabar_Nro_Comprobante(const QString& TC, const QString& Sistema, cons
                                  bool ControlaCpte, bool NoActualiza, db::DB_Dll& base = db::gBaseDatos());
 
 // The running program's name when it is the suite's stock-movement program,
-// which is not told of used-up books.
+// which is not told of used-up books and lays out documents without a number
+// book as stock documents.
 inline constexpr char kProgramaMovimientosStock[] = "QVStock";
+bool esProgramaMovimientosStock();
 
 } // namespace numbering

@@ -217,7 +217,7 @@ Propuesta eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, 
     }
     if (agotado && !elegido) {
         p.resultado = Eleccion::Agotados;
-        if (!iguales(app::nombrePrograma(), QString::fromLatin1(kProgramaMovimientosStock)))
+        if (!esProgramaMovimientosStock())
             ui::msgBox(QStringLiteral("Todos los talonarios del comprobante ") + TC
                            + QStringLiteral(" se encuentran utilizados, debe dar de alta un nuevo talonario para el comprobante ")
                            + TC,
@@ -397,6 +397,10 @@ Eleccion ReservaNroComprobante(const QString& TC, QString& Sucursal, QString& Nu
                                bool& Modificanumeracion, const QString& UNegocio, bool SinAlias, db::DB_Dll& base,
                                int intentos) {
     return reserva(TC, Sucursal, Numero, Letra, Modificanumeracion, UNegocio, SinAlias, base, intentos, {});
+}
+
+bool esProgramaMovimientosStock() {
+    return iguales(app::nombrePrograma(), QString::fromLatin1(kProgramaMovimientosStock));
 }
 
 } // namespace numbering

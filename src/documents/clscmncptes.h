@@ -1,0 +1,203 @@
+#pragma once
+// The business-document class that the suite's document windows share. A
+// window that works on business documents keeps one object and calls its
+// members to lay out, check and total the grids of a document, to log
+// actions on documents and to ask about applied charges and related
+// documents. The object holds no document: every member works on the grids
+// and codes the caller passes, plus a handful of settings read once when the
+// object is created.
+//
+// The members live in several files of this folder, one per concern (grid
+// layout, cell editor, counts, totals, action log, charges); the stock
+// posting, the lot and serial entry and the document loading add theirs in
+// files of their own.
+//
+// Grids, text boxes, tab controls and status bars reach the members as the
+// controls of src/platform/controls (a null pointer is an absent argument).
+// Errors the members report go through the main database object's
+// TratamientoErrores with the program's three answers.
+#include "documents/medidor.h"
+
+#include "platform/vb/currency.h"
+#include "platform/vb/value.h"
+
+#include <QString>
+
+class QTabWidget;
+
+namespace ctl {
+class FlexGrid;
+class StatusPanels;
+class TextBox;
+}
+
+namespace documents {
+
+// What the charges-control member needs of the window the caller supplies.
+class VentanaCargosReales {
+public:
+    virtual ~VentanaCargosReales() = default;
+    virtual void setCliente(const QString& cliente) = 0;
+    virtual void setMatricula(const QString& matricula) = 0;
+    virtual void Show(int modal) = 0;   // 1: modal, returns when the window closes
+};
+
+// Who records an action on a document, for the action log's row.
+struct OrigenBuchon {
+    QString fechaHora;           // already a SQL date literal
+    QString usuario;             // the logged-in application user
+    QString pc;                  // the computer's name
+    QString programa;            // the running program's name
+    QString parametroAdicional;  // the launcher's additional parameter
+};
+
+
+class ClsCmnCptes {
+public:
+    // Reads the class's settings from TA_CONFIGURACION (see the .cpp).
+    ClsCmnCptes();
+
+    // ---- Public variables ----------------------------------------------------
+    bool DebitoProveedor() const { return debitoProveedor_; }
+    void setDebitoProveedor(bool v) { debitoProveedor_ = v; }
+    // The longest line description the stock posting stores; always 1 or more
+    // (a value below 1 stands for the default 100).
+    int gLenDesc() const { return lenDesc_; }
+    void setGLenDesc(int v) { lenDesc_ = v >= 1 ? v : kLenDescDefecto; }
+    QString NPP_Cliente() const { return nppCliente_; }
+    void setNPP_Cliente(const QString& v) { nppCliente_ = v; }
+    QString NPP_IDCpte() const { return nppIdCpte_; }
+    void setNPP_IDCpte(const QString& v) { nppIdCpte_ = v; }
+    bool esElectronica() const { return esElectronica_; }
+    void setEsElectronica(bool v) { esElectronica_ = v; }
+    bool esCreditoElectronica() const { return esCreditoElectronica_; }
+    void setEsCreditoElectronica(bool v) { esCreditoElectronica_ = v; }
+
+    // Settings read at creation.
+    double TasaPIVA() const { return tasaPIVA_; }
+    double TasaPIVARec() const { return tasaPIVARec_; }
+    bool UsaAsientosXStock() const { return usaAsientosXStock_; }
+    bool UsaEntregadoMostrador() const { return usaEntregadoMostrador_; }
+    // The Spanish description of a setting that could not be used ("" when
+    // every setting was fine); the object then works with the default.
+    QString ErrorConfiguracion() const { return errorConfiguracion_; }
+
+    // ---- Grid cell editor and column visibility -------------------------------
+    // Prepares the floating editor `texto` for `columna`: DataField,
+    // MaxLength and Tag of the column's field, chosen by the editor's name.
+    void TextPropiedades(ctl::TextBox& texto, int columna) const;
+    // Shows a column at 1000 twips or hides it; never reports an error.
+    void SetColVisible(ctl::FlexGrid* grd, int colIndex, bool visible, int anchoChars = 0,
+                       const MedidorTexto* obj = nullptr) const;
+
+    // ---- Grid layout ------------------------------------------------------------
+    // Empties the given grids and lays them out for the document type `TC`:
+    // tasks (MSFlexGrid1, editor TxtEdit), articles (MSFlexGrid2, editor
+    // txtEdit2, may be absent), other concepts (MSFlexGrid3, editor txtEdit3)
+    // and totals (MSFlexGrid4). Widths are measured with `obj`. No articles
+    // column but the first is wider than the grid less 400 twips: the grid's
+    // width is its view's, or for a grid never shown its "Width" property in
+    // twips when the caller gives one (else the columns are not cut).
+    void InicializaGrids(ctl::FlexGrid* MSFlexGrid1, ctl::FlexGrid* MSFlexGrid2, ctl::FlexGrid* MSFlexGrid3,
+                         ctl::TextBox* TxtEdit, ctl::TextBox* txtEdit2, ctl::TextBox* txtEdit3,
+                         const MedidorTexto* obj, const QString& TC, ctl::FlexGrid* MSFlexGrid4 = nullptr) const;
+
+    // ---- Document action log ------------------------------------------------------
+    // Records one action on a document in V_MV_CPTEACCIONES: with
+    // `generaSentencia` the INSERT is handed back in `sentenciaSQL` and
+    // nothing runs; otherwise it runs on the main connection. False, with
+    // the database untouched, when the row cannot be built (a complement that
+    // is no whole number) or the statement fails.
+    bool ActualizaBuchon(const QString& TC, const QString& SucNroLetra, const QString& IdComplemento, bool lEsAlta,
+                         bool lEsModificacion, bool generaSentencia, QString& sentenciaSQL,
+                         const QString& NroAsiento = {}, const QString& Cuenta = {},
+                         const QString& ProcesoLote = {}) const;
+
+    // ---- Applied charges and related documents -----------------------------------
+    vb::Currency ImporteCargosReales(const QString& Cuenta) const;
+    void ControlDeCargosReales(VentanaCargosReales& FrmCtrlCargosReales, const QString& Cliente,
+                               const QString& Matricula) const;
+    bool EstaRelacionadoAOtroComprobante(const QString& TC, const QString& SucNroLetra, const QString& Complemento,
+                                         bool TenerEnCuentaAnulados) const;
+    vb::Currency ObtieneImporteCptesAsociados(const QString& TC, const QString& SucNroLetra) const;
+
+    // ---- Counts, print-line limit and duplicates ---------------------------------
+    // Whether the used lines plus `Agragarle` fit the printed form of the
+    // type and letter. `LineasAnteriores` -1 keeps the caller's `CantLineas`;
+    // otherwise the limit is read from TA_CONFIG_IMP_CPTE.
+    bool ValidaCantidadLineasCpte(const QString& TC, const QString& Letra, const ctl::FlexGrid* MSFlexGrid1,
+                                  const ctl::FlexGrid* MSFlexGrid2, const ctl::FlexGrid* MSFlexGrid3, int& CantLineas,
+                                  int& CantLineasUsadas, qint32 Agragarle, int LineasAnteriores) const;
+    qint32 CuentaItems(const ctl::FlexGrid* MSFlexGrid1, const ctl::FlexGrid* MSFlexGrid2,
+                       const ctl::FlexGrid* MSFlexGrid3, qint32& CantTareas, qint32& CantArticulos,
+                       qint32& CantOtrosConceptos, double& TotUnidades) const;
+    bool ExisteEnGrid(const ctl::FlexGrid& MsFlexGrid, const QString& idArt) const;
+    bool TareaRepetida(const ctl::FlexGrid& MSFlexGrid1, const QString& Tarea, qint32 FilaIgnorar,
+                       qint32& FilaEncontrada) const;
+    bool ArticuloRepetido(const ctl::FlexGrid& MSFlexGrid2, const QString& Articulo, qint32 FilaIgnorar,
+                          qint32& FilaEncontrada) const;
+    bool OtrosConceptosRepetidos(const ctl::FlexGrid& MSFlexGrid3, const QString& OtroConcepto,
+                                 qint32 FilaIgnorar, qint32& FilaEncontrada) const;
+    bool NumeroEsFraccion(const vb::Value& Numero) const;
+
+    // ---- Totals and status-bar detail ----------------------------------------------
+    void TotalizadorControl(const ctl::FlexGrid* MSFlexGrid1, const ctl::FlexGrid* MSFlexGrid2,
+                            const ctl::FlexGrid* MSFlexGrid3, ctl::FlexGrid& MSFlexGrid4, const QTabWidget& SSTab1,
+                            bool AbiertoPorRubro, bool AbiertoPorTipo) const;
+    void MuestraDetalleTareas(const ctl::FlexGrid& MSFlexGrid1, ctl::StatusPanels& StatB) const;
+    void MuestraDetalleArticulos(const ctl::FlexGrid& MSFlexGrid2, ctl::StatusPanels& StatB, qint32 Columna) const;
+    void MuestraDetalleOtrosConceptos(const ctl::FlexGrid& MSFlexGrid3, ctl::StatusPanels& StatB) const;
+    void MuestraDetalle(const QString& Detalle, ctl::StatusPanels& StatB, qint32 Columna) const;
+    void PintarFila(qint32 Fila, ctl::FlexGrid& MsFlexGrid, quint32 Color) const;
+    void PintarColuma(qint32 Columna, ctl::FlexGrid& MsFlexGrid, qint32 FilaDesde, qint32 FilaHasta,
+                      quint32 Color) const;
+
+    static constexpr int kLenDescDefecto = 100;
+
+private:
+    bool debitoProveedor_ = false;
+    int lenDesc_ = kLenDescDefecto;
+    QString nppCliente_;
+    QString nppIdCpte_;
+    bool esElectronica_ = false;
+    bool esCreditoElectronica_ = false;
+
+    double tasaPIVA_ = 0;
+    double tasaPIVARec_ = 0;
+    bool usaAsientosXStock_ = false;
+    bool usaEntregadoMostrador_ = false;
+    QString errorConfiguracion_;
+
+    // The running accounting-entry number of the stock posting's entries.
+    double nroAsientoStock_ = 0;
+};
+
+// ---- Pure pieces, shared by the members and their tests ----------------------------
+
+// The value of "LenDescripcion": the number its text begins with, rounded
+// half to even; below 1 (missing, empty, 0, negative, no number) the default
+// 100. Sets `fueraDeRango` when the number does not fit 16 bits (the default
+// is then given too).
+int lenDescripcionDesde(const QString& texto, bool* fueraDeRango = nullptr);
+
+// " INSERT INTO V_MV_CPTEACCIONES (TC,...,Cuenta) VALUES (...)" of one action;
+// every text value quoted with its apostrophes doubled, the complement as a
+// whole number. Empty when the complement is no whole number.
+QString sqlActualizaBuchon(const QString& TC, const QString& SucNroLetra, const QString& IdComplemento,
+                           bool lEsAlta, bool lEsModificacion, const QString& Cuenta, const QString& ProcesoLote,
+                           const OrigenBuchon& origen);
+
+// "SELECT Sistema FROM V_TA_CPTE with(nolock) WHERE CODIGO = '<code>'".
+QString sqlSistemaComprobante(const QString& TC);
+// The limit of printed lines of a type and letter.
+QString sqlCantidadLineas(const QString& TC, const QString& Letra);
+QString sqlImporteCargosReales(const QString& Cuenta);
+QString sqlRelacionadoAOtroComprobante(const QString& TC, const QString& SucNroLetra, const QString& Complemento,
+                                       bool TenerEnCuentaAnulados);
+QString sqlImporteCptesAsociados(const QString& TC, const QString& SucNroLetra);
+
+// The tasks summary's time: whole hours and minutes, minutes carried into
+// hours ("2:15" for 135 minutes).
+QString textoHorasMinutos(qint64 minutos);
+
+} // namespace documents
