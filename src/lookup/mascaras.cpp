@@ -40,6 +40,46 @@ QByteArray codificaMascara(const MascaraConsulta& m) {
     return b;
 }
 
+QString limpiaCampo(const QString& texto) {
+    QString t = texto;
+    t.remove(QChar(0));
+    t.remove(QChar(0xFF));
+    // Blanks only, as the readers trim: tabs or line ends inside stay.
+    qsizetype ini = 0;
+    qsizetype fin = t.size();
+    while (ini < fin && t.at(ini) == u' ')
+        ++ini;
+    while (fin > ini && t.at(fin - 1) == u' ')
+        --fin;
+    return t.mid(ini, fin - ini);
+}
+
+MascaraConsulta decodificaMascara(const QByteArray& registro) {
+    const auto campoDe = [&](int desde, int largo) { return vb::fromCp1252(registro.mid(desde, largo)); };
+    MascaraConsulta m;
+    m.NombreConsulta = campoDe(0, kLargoNombreConsulta);
+    m.TablaConsulta = campoDe(kLargoNombreConsulta, kLargoTablaConsulta);
+    m.CamposConsulta = campoDe(kLargoNombreConsulta + kLargoTablaConsulta, kLargoCamposConsulta);
+    m.FiltroConsulta =
+        campoDe(kLargoNombreConsulta + kLargoTablaConsulta + kLargoCamposConsulta, kLargoFiltroConsulta);
+    return m;
+}
+
+std::optional<MascaraConsulta> buscaMascara(const QString& ruta, const QString& tabla) {
+    QFile archivo(rutaExistente(ruta));
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString buscada = tabla.trimmed();
+    for (;;) {
+        const QByteArray registro = archivo.read(kLargoMascara);
+        if (registro.size() < kLargoMascara)
+            return std::nullopt;
+        MascaraConsulta m = decodificaMascara(registro);
+        if (limpiaCampo(m.TablaConsulta).compare(buscada, Qt::CaseInsensitive) == 0)
+            return m;
+    }
+}
+
 std::vector<MascaraConsulta> mascarasDefault() {
     // Name and columns are stored trimmed, the table as listed; the blanks
     // after "V_TA_Tareas" vanish in the field's own padding.
