@@ -63,6 +63,14 @@ Lib_ClsCons3::Lib_ClsCons3(const LectorCfg& lector) {
     });
 }
 
+QString Lib_ClsCons3::Cfg(const QString& clave) const {
+    try {
+        return lector_(clave);
+    } catch (const core::VbError&) {
+        return QStringLiteral(" ");
+    }
+}
+
 Lib_ClsCons3& gConsultas() {
     // Never released: windows may still hold lookups while the program shuts down.
     static Lib_ClsCons3* motor = new Lib_ClsCons3();

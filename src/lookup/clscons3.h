@@ -162,6 +162,10 @@ public:
     // The column whose value comes back; cleared by every lookup.
     QString CampoDevuelto;
 
+    // A setting of group "DATOS" through the engine's settings reader (one
+    // blank when it cannot be read).
+    QString Cfg(const QString& clave) const;
+
     // Whether the setting "UsaConsultaLike" is "SI" (case ignored).
     bool UsaConsultaLike() const { return usaConsultaLike_; }
 

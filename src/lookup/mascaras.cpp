@@ -80,6 +80,45 @@ std::optional<MascaraConsulta> buscaMascara(const QString& ruta, const QString& 
     }
 }
 
+std::vector<MascaraConsulta> leeMascaras(const QString& ruta) {
+    std::vector<MascaraConsulta> out;
+    QFile archivo(rutaExistente(ruta));
+    if (!archivo.open(QIODevice::ReadOnly))
+        return out;
+    for (;;) {
+        const QByteArray registro = archivo.read(kLargoMascara);
+        if (registro.size() < kLargoMascara)
+            return out;
+        out.push_back(decodificaMascara(registro));
+    }
+}
+
+void grabaMascarasTropaEn(const QString& rutaPedida, const QString& vista) {
+    MascaraConsulta m;
+    if (vista.compare(QLatin1String("v_mv_tropa"), Qt::CaseInsensitive) == 0) {
+        m = {QStringLiteral("TROPA"), vista, QStringLiteral("|FechaDte|Dte|IdTropa|Patente|Chofer|NroGuia|CuitVendedor|"),
+             QString()};
+    } else if (vista.compare(QLatin1String("V_MV_TROPA_STOCK"), Qt::CaseInsensitive) == 0) {
+        m = {QStringLiteral("TROPA_STOCK"), vista,
+             QStringLiteral("|idTropa|categoria|secuencia|lado|kg|comprador|fecha|idPlanilla|id|"), QString()};
+    } else {
+        return;
+    }
+    const QString ruta = rutaExistente(rutaPedida);
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadWrite))
+        return;
+    const qint64 completos = archivo.size() / kLargoMascara;
+    if (completos >= kMaximoMascaras)
+        return;
+    // An incomplete last record is overwritten by the new one.
+    if (!archivo.seek(completos * kLargoMascara))
+        return;
+    const QByteArray registro = codificaMascara(m);
+    if (archivo.write(registro) == registro.size())
+        archivo.resize(completos * kLargoMascara + kLargoMascara);
+}
+
 std::vector<MascaraConsulta> mascarasDefault() {
     // Name and columns are stored trimmed, the table as listed; the blanks
     // after "V_TA_Tareas" vanish in the field's own padding.

@@ -65,6 +65,15 @@ MascaraConsulta decodificaMascara(const QByteArray& registro);
 // the first incomplete record; a file that cannot be opened gives no record.
 std::optional<MascaraConsulta> buscaMascara(const QString& ruta, const QString& tabla);
 
+// Every complete record of the file at `ruta` in order (none when it cannot
+// be opened).
+std::vector<MascaraConsulta> leeMascaras(const QString& ruta);
+
+// Appends the mask of the view "v_mv_tropa" or "V_MV_TROPA_STOCK" (name
+// compared without case, stored as passed) to the file at `ruta`; any other
+// name does nothing. Failures are passed over.
+void grabaMascarasTropaEn(const QString& ruta, const QString& vista);
+
 // The path of the file that `ruta` names, found without regard to the case
 // of its file name (a site may have it as "CONSULTAS.KVX"); `ruta` itself
 // when no file matches.
