@@ -236,3 +236,73 @@ bool ExisteArticulo(QString& codigo, ado::Recordset& rs, bool soloLectura, bool&
 }
 
 } // namespace lookup
+
+namespace lookup {
+
+bool ExisteCuenta(QString& codigo, ado::Recordset& rs, bool soloLectura, bool& porCodigoOpcional) {
+    const vexalon2::Utiles utiles;
+    const core::ErrorAnswer respuesta = [](const core::VbError& e) {
+        return db::ManejoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("ExisteCuenta"));
+    };
+    ado::Recordset trabajo;
+    const auto abre = [&](bool opcional, bool& fila) {
+        return core::runStep(
+            [&] {
+                QString sql = QStringLiteral("SELECT * FROM MA_CUENTAS  with(nolock)  WHERE ") +
+                              (opcional ? QStringLiteral("CodigoOpcional") : QStringLiteral("Codigo")) +
+                              QStringLiteral(" =  ") + db::quoteText(codigo);
+                db::gBaseDatos().AbrirRecordset(sql, trabajo, nullptr, soloLectura ? 0 : 2, soloLectura ? 1 : 3, -1,
+                                                true);
+                fila = !trabajo.Bof();
+            },
+            respuesta);
+    };
+    const auto codigoDeFila = [&] {
+        return utiles.ValorCampo(trabajo.Fields(QStringLiteral("Codigo")).Value()).text();
+    };
+    bool fila = false;
+    bool resultado = false;
+    QString nuevoCodigo = codigo;
+    bool nuevoOpcional = porCodigoOpcional;
+    if (!abre(porCodigoOpcional, fila))
+        return false;
+    if (fila) {
+        resultado = true;
+        if (!core::runStep([&] { nuevoCodigo = codigoDeFila(); }, respuesta))
+            return false;
+    } else {
+        if (!abre(!porCodigoOpcional, fila))
+            return false;
+        if (fila) {
+            resultado = true;
+            if (!porCodigoOpcional) {
+                nuevoOpcional = true;
+                if (!core::runStep([&] { nuevoCodigo = codigoDeFila(); }, respuesta))
+                    return false;
+            }
+        }
+    }
+    codigo = nuevoCodigo;
+    porCodigoOpcional = nuevoOpcional;
+    rs = trabajo;
+    return resultado;
+}
+
+void ObtieneDatosDespacho(const QString& nroLote, QString& controladoPor, QString& idOrigen) {
+    const vexalon2::Utiles utiles;
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    QString sql = QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ") +
+                  db::quoteText(nroLote.trimmed() + u' ');
+    base.AbrirRecordset(sql, rs, nullptr, 0, 1, -1, true);
+    if (!rs.Bof()) {
+        const QString controlado = utiles.ValorCampo(rs.Fields(QStringLiteral("ControladoPor")).Value()).text().trimmed();
+        if (!controlado.isEmpty())
+            controladoPor = controlado;
+        if (!utiles.ValorCampo(rs.Fields(QStringLiteral("Descripcion")).Value()).text().trimmed().isEmpty())
+            idOrigen = utiles.ValorCampo(rs.Fields(QStringLiteral("IdOrigen")).Value()).text().trimmed();
+    }
+    base.CierraRecordset(rs);
+}
+
+} // namespace lookup

@@ -59,3 +59,18 @@ bool ExisteArticulo(QString& codigo, ado::Recordset& rs, bool soloLectura, bool&
                     vb::Currency& importe, QString& nroLote, const QString& tc, qint16& modoMensaje);
 
 } // namespace lookup
+
+namespace lookup {
+
+// Whether the typed account exists in MA_CUENTAS, by its code or its
+// optional code (tried first when `porCodigoOpcional`). On success `codigo`
+// is the account's code, except when the second try by code found it;
+// `porCodigoOpcional` turns True when the optional code found it second.
+bool ExisteCuenta(QString& codigo, ado::Recordset& rs, bool soloLectura, bool& porCodigoOpcional);
+
+// The import-dispatch data of a lot: `controladoPor` when the lot's is not
+// blank, `idOrigen` when the lot's description is not blank; both left as
+// they were otherwise.
+void ObtieneDatosDespacho(const QString& nroLote, QString& controladoPor, QString& idOrigen);
+
+} // namespace lookup

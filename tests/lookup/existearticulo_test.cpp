@@ -211,4 +211,58 @@ TEST_P(Buscador, LeavingFromTheErrorDialogKeepsEveryArgument) {
 
 LOOKUP_EN_MOTORES(Buscador);
 
+class Cuentas : public lookuptest::ConBase {
+protected:
+    void SetUp() override {
+        ConBase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, CODIGOOPCIONAL, RAZON_SOCIAL) VALUES ('C1', 'ALT''1', 'Uno')"));
+        exec(QStringLiteral("INSERT INTO STK_DESPACHOS (NROLOTE, DESCRIPCION, CONTROLADOPOR, IDORIGEN) VALUES "
+                            "('L1', 'Despacho', 'Aduana', 'AR')"));
+        exec(QStringLiteral("INSERT INTO STK_DESPACHOS (NROLOTE, DESCRIPCION, CONTROLADOPOR, IDORIGEN) VALUES "
+                            "('L2', ' ', ' ', 'BR')"));
+    }
+};
+
+TEST_P(Cuentas, FoundByCodeOrOptionalCode) {
+    struct Caso {
+        const char* tipeado;
+        bool opcionalPrimero;
+        bool encontrada;
+        const char* codigo;
+        bool opcionalDespues;
+    };
+    const Caso casos[] = {
+        {"ALT'1", false, true, "C1", true},   // optional code found on the second try
+        {"C1", true, true, "C1", true},       // code found second: kept as typed
+        {"C1", false, true, "C1", false},
+        {" C1", false, false, " C1", false},  // not trimmed
+        {"X' OR '1'='1", false, false, "X' OR '1'='1", false},
+    };
+    for (const Caso& c : casos) {
+        QString codigo = QString::fromLatin1(c.tipeado);
+        bool opcional = c.opcionalPrimero;
+        ado::Recordset rs;
+        EXPECT_EQ(lookup::ExisteCuenta(codigo, rs, true, opcional), c.encontrada) << c.tipeado;
+        EXPECT_EQ(codigo.trimmed(), QString::fromLatin1(c.codigo).trimmed()) << c.tipeado;
+        EXPECT_EQ(opcional, c.opcionalDespues) << c.tipeado;
+    }
+}
+
+TEST_P(Cuentas, DispatchDataOfALot) {
+    QString controlado = QStringLiteral("antes"), origen = QStringLiteral("antes");
+    lookup::ObtieneDatosDespacho(QStringLiteral(" L1 "), controlado, origen);
+    EXPECT_EQ(controlado, QStringLiteral("Aduana"));
+    EXPECT_EQ(origen.trimmed(), QStringLiteral("AR"));
+    controlado = origen = QStringLiteral("antes");
+    lookup::ObtieneDatosDespacho(QStringLiteral("L2"), controlado, origen);
+    EXPECT_EQ(controlado, QStringLiteral("antes"));
+    EXPECT_EQ(origen, QStringLiteral("antes"));
+    lookup::ObtieneDatosDespacho(QStringLiteral("L9'"), controlado, origen);
+    EXPECT_EQ(controlado, QStringLiteral("antes"));
+}
+
+LOOKUP_EN_MOTORES(Cuentas);
+
 } // namespace
