@@ -29,6 +29,11 @@ void sinCampos(const QString& clase) {
 void instalaEntornoConsultaLike(std::function<EntornoConsultaLike()> fuente) { fuenteEntorno() = std::move(fuente); }
 
 QString textoParaLike(const QString& texto) {
+    QString r = texto;
+    return r.replace(u'\'', QStringLiteral("''"));
+}
+
+QString escapaComodines(const QString& texto) {
     QString r;
     r.reserve(texto.size() + 8);
     for (const QChar c : texto) {

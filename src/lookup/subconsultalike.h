@@ -5,9 +5,10 @@
 // other table: the list shows the table's mask columns, filtered by the
 // mask's condition and a LIKE on the search column.
 //
-// The typed text is matched as typed: its apostrophes are doubled and its
-// own "%", "_" and "[" are escaped; only the wildcards the lookup adds (around
-// the text, and between words when "UsaConsultaLIKE" is on) act as such.
+// The typed text reaches the statement with its apostrophes doubled; the
+// wildcards the user typed ("%", "_") act as wildcards, as do those the
+// lookup adds (around the text, and between words when "UsaConsultaLIKE" is
+// on). Text the user did not type goes through escapaComodines as well.
 #include "lookup/clscons3.h"
 
 #include <QString>
@@ -25,8 +26,13 @@ struct EntornoConsultaLike {
 };
 void instalaEntornoConsultaLike(std::function<EntornoConsultaLike()> fuente);
 
-// The typed text as a LIKE fragment: apostrophes doubled, wildcards escaped.
+// A typed text as a LIKE fragment: apostrophes doubled, the user's own
+// wildcards kept.
 QString textoParaLike(const QString& texto);
+// A text the user did not type (a code read from a device or a file) as a
+// LIKE fragment matched literally: apostrophes doubled and "%", "_" and "["
+// escaped as "[%]", "[_]" and "[[]".
+QString escapaComodines(const QString& texto);
 
 // The column list and search column of `tabla`'s mask record in the file at
 // `rutaMascaras` (for "STK_MA_ARTICULOS" the record of "V_MA_ARTICULOS",

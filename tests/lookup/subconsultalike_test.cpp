@@ -70,11 +70,11 @@ protected:
     lookup::Coleccion valores_;
 };
 
-TEST_F(Like, CustomersMergeBothFiltersAndMatchTheTypedTextLiterally) {
+TEST_F(Like, CustomersMergeBothFiltersAndKeepTheTypedWildcards) {
     Resultado r = llama(QStringLiteral("VT_CLIENTES"), QStringLiteral("O'Brien 50%_"), QStringLiteral("x = 1"));
     EXPECT_EQ(sql(), QStringLiteral("SELECT top 1000 RAZON_SOCIAL,CODIGO FROM VT_CLIENTES with(nolock)  WHERE "
-                                    "(RAZON_SOCIAL LIKE '%O''Brien 50[%][_]%' OR NUMERO_DOCUMENTO LIKE "
-                                    "'%O''Brien 50[%][_]%')  AND y = 2 and x = 1 and Dada_De_Baja = 0"));
+                                    "(RAZON_SOCIAL LIKE '%O''Brien 50%_%' OR NUMERO_DOCUMENTO LIKE "
+                                    "'%O''Brien 50%_%')  AND y = 2 and x = 1 and Dada_De_Baja = 0"));
     EXPECT_EQ(vistas_.back().CampoDevuelto, QStringLiteral("CODIGO"));
     EXPECT_EQ(r.devuelto, QStringLiteral("C1"));
 
@@ -99,7 +99,7 @@ TEST_F(Like, ArticleWordsWithAndWithoutTheLikeSetting) {
     cfg_[QStringLiteral("UsaConsultaLIKE")] = QStringLiteral("si");
     Resultado r = llama(QStringLiteral("v_ma_articulos"), QStringLiteral("lapiz 50%"));
     EXPECT_EQ(r.texto, QStringLiteral("lapiz%50%"));
-    EXPECT_TRUE(sql().contains(QStringLiteral(" LIKE '%lapiz%50[%]%' "))) << sql().toStdString();
+    EXPECT_TRUE(sql().contains(QStringLiteral(" LIKE '%lapiz%50%%' "))) << sql().toStdString();
     EXPECT_EQ(vistas_.back().CampoDevuelto, QStringLiteral("IDARTICULO"));
     EXPECT_TRUE(sql().contains(QStringLiteral("FROM VT_MA_ARTICULOS with(nolock)")));
     EXPECT_EQ(r.tabla, QStringLiteral("v_ma_articulos"));
@@ -175,6 +175,11 @@ TEST_F(Like, OtherTablesReturnTheirSearchColumnOrTellThereAreNoColumns) {
     EXPECT_EQ(ui_->messages()[0].text,
               QStringLiteral("No hay seleccionados campos personalizados para la consulta de Contactos"));
     EXPECT_EQ(ui_->messages()[0].icon, ui::Icon::Critical);
+}
+
+TEST(TextoParaLike, TypedWildcardsStayOthersAreEscaped) {
+    EXPECT_EQ(lookup::textoParaLike(QStringLiteral("O'Brien 5%_[")), QStringLiteral("O''Brien 5%_["));
+    EXPECT_EQ(lookup::escapaComodines(QStringLiteral("O'Brien 5%_[")), QStringLiteral("O''Brien 5[%][_][[]"));
 }
 
 TEST(ArmaCamposArticulos, SearchColumnIsTheFirstMaskColumn) {
