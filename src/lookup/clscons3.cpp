@@ -1,6 +1,7 @@
 #include "lookup/clscons3.h"
 
 #include "db/dbdll.h"
+#include "lookup/frmcons3.h"
 #include "lookup/mascaras.h"
 #include "platform/companion/globales.h"
 #include "platform/ado/recordset.h"
@@ -339,6 +340,8 @@ void Lib_ClsCons3::ConsultaSearch(const QString& sql, QStringList* cmpsDevueltos
         lista.ValorDevuelto = QString();
         if (ventanaLista())
             ventanaLista()(lista);
+        else
+            muestraListaQt(lista);
         Checks = false;
         Valores = lista.Valores;
         Cantidades = lista.Cantidades;
@@ -370,6 +373,8 @@ QString Lib_ClsCons3::CheckOpciones(QString& titulo, const QStringList& opciones
     v.Ancho = anchoOpciones(titulo, opciones);
     if (ventanaLista())
         ventanaLista()(v);
+    else
+        muestraListaQt(v);
     Valores = v.Valores;
     return QString();
 }
@@ -383,6 +388,8 @@ QString Lib_ClsCons3::MenuOpciones(QString& titulo, const QStringList& opciones)
     v.Ancho = anchoOpciones(titulo, opciones);
     if (ventanaLista())
         ventanaLista()(v);
+    else
+        muestraListaQt(v);
     return v.ValorDevuelto.text();
 }
 
@@ -409,6 +416,8 @@ QString Lib_ClsCons3::ConsultaDesdeArchivo(QString& titulo, QString& queArchivo)
     v.Ancho = anchoOpciones(titulo, lineas);
     if (ventanaLista())
         ventanaLista()(v);
+    else
+        muestraListaQt(v);
     return v.ValorDevuelto.text();
 }
 

@@ -22,6 +22,9 @@ struct Abandono {};
 
 } // namespace
 
+QString gTipoEAN;
+QString gDecimalesEAN;
+
 void instalaEntornoArticulo(std::function<EntornoArticulo()> fuente) { fuenteEntorno() = std::move(fuente); }
 
 QString sentenciaArticulo(SentenciaArticulo s, const QString& cc, const QString& idLista,
@@ -77,7 +80,13 @@ bool ExisteArticulo(QString& codigo, ado::Recordset& rs, bool soloLectura, bool&
                     vb::Currency& importe, QString& nroLote, const QString& tc, qint16& modoMensaje) {
     if (codigo.trimmed().isEmpty())
         return false;
-    const EntornoArticulo entorno = fuenteEntorno() ? fuenteEntorno()() : EntornoArticulo();
+    EntornoArticulo entorno;
+    if (fuenteEntorno()) {
+        entorno = fuenteEntorno()();
+    } else {
+        entorno.tipoEAN = gTipoEAN;
+        entorno.decimalesEAN = gDecimalesEAN;
+    }
     const vexalon2::Utiles utiles;
     const core::ErrorAnswer respuesta = [](const core::VbError& e) {
         return db::ManejoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("ExisteArticulo"));

@@ -26,8 +26,13 @@ struct EntornoArticulo {
     // one): only there is the business-unit test made.
     bool programaDeVentas = false;
 };
+// The scale template and its decimals ("TIPOEAN" and "DECIMALESEAN"
+// trimmed), set where the count sheet loads them.
+extern QString gTipoEAN;
+extern QString gDecimalesEAN;
+
 // The program installs where the finder reads its settings from; by default
-// every setting is empty.
+// only gTipoEAN and gDecimalesEAN are filled in.
 void instalaEntornoArticulo(std::function<EntornoArticulo()> fuente);
 
 // The finder's statements. `cc` is the code in its stored form; every text

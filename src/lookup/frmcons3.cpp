@@ -339,14 +339,12 @@ void Lib_FrmCons3::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void instalaVentanaListaQt() {
-    instalaVentanaLista([](DatosVentanaLista& d) {
-        // Closing from the title bar leaves the results as loaded.
-        d.Valores = QList<vb::Value>();
-        d.Cantidades = QList<vb::Value>();
-        Lib_FrmCons3 ventana(d);
-        ui::port().runModal(ventana);
-    });
+void muestraListaQt(DatosVentanaLista& d) {
+    // Closing from the title bar leaves the results as loaded.
+    d.Valores = QList<vb::Value>();
+    d.Cantidades = QList<vb::Value>();
+    Lib_FrmCons3 ventana(d);
+    ui::port().runModal(ventana);
 }
 
 } // namespace lookup

@@ -114,7 +114,8 @@ private:
     QPushButton* nueva_ = nullptr;
 };
 
-// Installs the Qt list window as the engine's list window.
-void instalaVentanaListaQt();
+// Shows the Qt list window modally over the data (the engine's list window
+// when no other is installed).
+void muestraListaQt(DatosVentanaLista& d);
 
 } // namespace lookup
