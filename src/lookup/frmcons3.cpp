@@ -1,6 +1,7 @@
 #include "lookup/frmcons3.h"
 
 #include "db/dbdll.h"
+#include "lookup/anchos.h"
 #include "platform/ado/recordset.h"
 #include "platform/companion/utiles.h"
 
@@ -279,6 +280,23 @@ void Lib_FrmCons3::muestraFilas() {
     }
     if (lista_.seleccionada >= 0)
         lista1_->setCurrentItem(lista1_->topLevelItem(lista_.seleccionada));
+    for (int i = 0; i < lista1_->columnCount(); ++i)
+        lista1_->resizeColumnToContents(i);
+    // Widths a user saved for this table, in twips.
+    if (const auto anchos = leeAnchosConsulta(rutaAnchosConsultas(), tablaSentencia(datos_.sql))) {
+        for (qsizetype i = 0; i < anchos->size() && i < lista1_->columnCount(); ++i)
+            lista1_->setColumnWidth(int(i), int(anchos->at(i) / 15));
+    }
+}
+
+Lib_FrmCons3::~Lib_FrmCons3() {
+    datos_.UsarUDBC = false;
+    if (!datos_.GrabarCfg)
+        return;
+    QString anchos;
+    for (int i = 0; i < lista1_->columnCount(); ++i)
+        anchos += QString::number(lista1_->columnWidth(i) * 15) + u'|';
+    grabaAnchosConsultaEn(rutaAnchosConsultas(), tablaSentencia(sentenciaInicial_), anchos);
 }
 
 void Lib_FrmCons3::aceptar() {

@@ -75,6 +75,8 @@ public:
     explicit Lib_FrmCons3(DatosVentanaLista& datos,
                           std::function<FilasConsulta(const QString&)> lector = leeFilasConsulta,
                           QWidget* parent = nullptr);
+    // Saves the column widths when GrabarCfg is set.
+    ~Lib_FrmCons3() override;
 
     QString windowName() const override { return QStringLiteral("Lib_FrmCons3"); }
     QWidget* widget() override { return this; }

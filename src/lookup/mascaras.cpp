@@ -1,5 +1,6 @@
 #include "lookup/mascaras.h"
 
+#include "lookup/anchos.h"
 #include "lookup/clscons3.h"
 #include "platform/core/vberror.h"
 #include "platform/vb/codec.h"
@@ -95,12 +96,15 @@ std::vector<MascaraConsulta> leeMascaras(const QString& ruta) {
 
 void grabaMascarasTropaEn(const QString& rutaPedida, const QString& vista) {
     MascaraConsulta m;
+    QString anchos;
     if (vista.compare(QLatin1String("v_mv_tropa"), Qt::CaseInsensitive) == 0) {
+        anchos = QStringLiteral("1529.188|1575.081|1139.384|1304.258|3058.377|2908.234|1933.724|");
         m = {QStringLiteral("TROPA"), vista, QStringLiteral("|FechaDte|Dte|IdTropa|Patente|Chofer|NroGuia|CuitVendedor|"),
              QString()};
     } else if (vista.compare(QLatin1String("V_MV_TROPA_STOCK"), Qt::CaseInsensitive) == 0) {
         m = {QStringLiteral("TROPA_STOCK"), vista,
              QStringLiteral("|idTropa|categoria|secuencia|lado|kg|comprador|fecha|idPlanilla|id|"), QString()};
+        anchos = QStringLiteral("1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|");
     } else {
         return;
     }
@@ -115,8 +119,11 @@ void grabaMascarasTropaEn(const QString& rutaPedida, const QString& vista) {
     if (!archivo.seek(completos * kLargoMascara))
         return;
     const QByteArray registro = codificaMascara(m);
-    if (archivo.write(registro) == registro.size())
-        archivo.resize(completos * kLargoMascara + kLargoMascara);
+    if (archivo.write(registro) != registro.size())
+        return;
+    archivo.close();
+    // The widths go to the width file beside the mask file.
+    grabaAnchosConsultaEn(QFileInfo(ruta).absoluteDir().filePath(QLatin1String(kArchivoAnchos)), vista, anchos);
 }
 
 std::vector<MascaraConsulta> mascarasDefault() {
