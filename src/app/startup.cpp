@@ -10,6 +10,8 @@
 #include "db/dbdll.h"
 #include "platform/ado/engine_settings.h"
 #include "lookup/clscons3.h"
+#include "lookup/existearticulo.h"
+#include "lookup/subconsultalike.h"
 #include "platform/companion/globales.h"
 #include "platform/companion/secretos.h"
 #include "platform/core/vberror.h"
@@ -132,6 +134,22 @@ void preparaBase() {
         carpetaNoEscribible(e.description());
     }
     CargaConfiguracion(carpetaPrograma());
+    // The article finder and the LIKE sub-lookup read the settings just loaded.
+    lookup::instalaEntornoArticulo([] {
+        lookup::EntornoArticulo e;
+        e.tipoEAN = lookup::gTipoEAN;
+        e.decimalesEAN = lookup::gDecimalesEAN;
+        e.unidadKG = gUnidadKG;
+        e.uNegocio = gUNegocio;
+        e.asignaLoteIng = gAsignaLoteIng;
+        e.asignaLoteIngOP = gAsignaLoteIngOP;
+        e.razonSocialPorUneg = gRazonSocialPorUneg;
+        return e;
+    });
+    lookup::instalaEntornoConsultaLike([] {
+        return lookup::EntornoConsultaLike{gTituloClientes, gTituloProveedores, gExigeClaveConsultaLike,
+                                           gMostrarStockEnConsultas};
+    });
 }
 
 // Connects with what the caller set in the database object; ends the process

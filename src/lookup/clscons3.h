@@ -8,9 +8,12 @@
 // open. The program start-up prepares it with preparaConsultas.
 #include "platform/vb/value.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace lookup {
 
@@ -22,6 +25,95 @@ using LectorCfg = std::function<QString(const QString& clave)>;
 // object's own settings reader; the program may install the shared one.
 // Must be installed before the first use of gConsultas() to take effect there.
 void instalaLectorCfg(LectorCfg lector);
+
+// A collection that may be "nothing" (std::nullopt), as the lookup windows
+// hand their results back.
+using Coleccion = std::optional<QList<vb::Value>>;
+
+// The public variables of the list lookup window, as the engine fills them
+// before showing it and reads them back afterwards.
+struct DatosVentanaLista {
+    vb::Value StkNivel1;
+    vb::Value StkNivel2;
+    vb::Value StkNivel3;
+    vb::Value StkNivel4;
+    QString MuestraStock;
+    QString sql;
+    QString CampoDevuelto;
+    QStringList CmpsDevueltos;
+    bool CheckBoxes = false;
+    QString gConnString;
+    vb::Value ValorDevuelto;
+    QString FiltroInicial;
+    QString CampoBusqueda;
+    bool OrdenarPorLwv = false;
+    Coleccion Valores;
+    Coleccion Cantidades;
+    bool UsaCantidades = false;
+    QString ValoresDefault;
+    bool CfgUsaConsultaLIKE = false;
+    bool GrabarCfg = false;
+    bool UsarUDBC = false;
+    // In check mode the rows come up unticked after loading, even those
+    // that ValoresDefault names.
+    bool QuitarTildesAlCargar = false;
+
+    // The option choosers: rows given by the caller instead of a statement,
+    // one column headed by Titulo (also the caption), "&Nueva Busqueda"
+    // hidden, the window Ancho twips wide (0: its own width).
+    std::optional<QStringList> Filas;
+    QList<bool> Tildadas;
+    QString Titulo;
+    int Ancho = 0;
+};
+
+// The public variables of the tree lookup window the engine uses.
+struct DatosVentanaArbol {
+    QString sql;
+    QString CampoDevuelto;
+    bool CheckBoxes = false;
+    vb::Value ValorDevuelto;
+    Coleccion Valores;
+};
+
+// Shows a new list or tree window modally over the data and leaves the
+// user's choice in it. The program installs its windows; tests install
+// scripted stand-ins.
+using MuestraVentanaLista = std::function<void(DatosVentanaLista&)>;
+using MuestraVentanaArbol = std::function<void(DatosVentanaArbol&)>;
+void instalaVentanaLista(MuestraVentanaLista muestra);
+void instalaVentanaArbol(MuestraVentanaArbol muestra);
+
+// The columns of a table or view in their order (learned from one row);
+// a failure gives none.
+using LectorColumnas = std::function<QStringList(const QString& tabla)>;
+// By default "select top 1 * from <tabla>" on the main database object.
+void instalaLectorColumnas(LectorColumnas lector);
+
+// ---- Statement making (pure: tests compare the texts) --------------------
+
+// The row limit of the lookups: the setting "TopConsArt" by its leading
+// number, rounded; 0 (also blank, missing or not a number) gives 1000.
+int filasTope(const QString& topConsArt);
+
+// `Where` as the lookup uses it: a condition longer than one character that
+// does not begin with "(" is wrapped as " (" + Where + ") ".
+QString envuelveWhere(const QString& where);
+
+struct SentenciaConsulta {
+    QString sql;
+    // The mask has a single column and the caller gave no search column:
+    // the lookup cannot be made.
+    bool mascaraSinColumnas = false;
+};
+
+// The statement of a lookup (every rule of the engine but the window):
+// `sql` a table or view or a complete SELECT; `where` already wrapped by
+// envuelveWhere. `campoBusqueda` receives the search column the statement
+// orders by. `rutaMascaras` empty when masks are not in use.
+SentenciaConsulta armaSentenciaConsulta(const QString& sql, QString& campoBusqueda, const QString& where,
+                                        const QString& sentenciaOpcional, int top, bool usarMascaras,
+                                        const QString& rutaMascaras, const LectorColumnas& columnas);
 
 class Lib_ClsCons3 {
 public:
@@ -53,10 +145,49 @@ public:
     // (when the file exists).
     bool gUsarMascarasConsultas = false;
 
+    // Names of further columns whose values a caller wants back; emptied at
+    // the end of every lookup.
+    QStringList CmpsDevueltos;
+    // After a lookup: the further values of the chosen row, or the returned
+    // column of every ticked row; nothing after a cancelled list lookup.
+    Coleccion Valores = QList<vb::Value>();
+    // After a list lookup, the quantities the window returned.
+    Coleccion Cantidades;
+    // Several rows may be ticked; reset by every lookup.
+    bool Checks = false;
+    // The returned column's value of the chosen row; "" when cancelled.
+    vb::Value ValorDevuelto;
+    // The list window takes a quantity per row.
+    bool UsaCantidades = false;
+    // The column whose value comes back; cleared by every lookup.
+    QString CampoDevuelto;
+
+    // A setting of group "DATOS" through the engine's settings reader (one
+    // blank when it cannot be read).
+    QString Cfg(const QString& clave) const;
+
     // Whether the setting "UsaConsultaLike" is "SI" (case ignored).
     bool UsaConsultaLike() const { return usaConsultaLike_; }
 
+    // The lookup call: builds the statement, shows the list (or, with
+    // treeView, the tree) window modally and takes its results. `cmpsDevueltos`
+    // may be null; it is emptied at the end. `campoBusqueda` and `where`
+    // receive what the engine made of them.
+    void ConsultaSearch(const QString& sql, QStringList* cmpsDevueltos, QString& clave, QString& campoBusqueda,
+                        QString& where, QString& sentenciaOpcional, bool& treeView, QString& valoresDefault);
+
+    // Choosers over the list window without a statement. An option of
+    // CheckOpciones carries a leading flag ("1" ticked at the start).
+    QString CheckOpciones(QString& titulo, const QStringList& opciones);
+    QString MenuOpciones(QString& titulo, const QStringList& opciones);
+    // The chosen line of a text file; "" when cancelled or the file is missing.
+    QString ConsultaDesdeArchivo(QString& titulo, QString& queArchivo);
+    void GrabaConsultaDefault() {}
+
 private:
+    void finDeLlamada(QStringList* cmpsDevueltos);
+
+    LectorCfg lector_;
     bool usaConsultaLike_ = false;
 };
 

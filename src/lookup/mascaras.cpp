@@ -1,5 +1,6 @@
 #include "lookup/mascaras.h"
 
+#include "lookup/anchos.h"
 #include "lookup/clscons3.h"
 #include "platform/core/vberror.h"
 #include "platform/vb/codec.h"
@@ -38,6 +39,91 @@ QByteArray codificaMascara(const MascaraConsulta& m) {
     b += campo(m.FiltroConsulta, kLargoFiltroConsulta);
     b += "\r\n";
     return b;
+}
+
+QString limpiaCampo(const QString& texto) {
+    QString t = texto;
+    t.remove(QChar(0));
+    t.remove(QChar(0xFF));
+    // Blanks only, as the readers trim: tabs or line ends inside stay.
+    qsizetype ini = 0;
+    qsizetype fin = t.size();
+    while (ini < fin && t.at(ini) == u' ')
+        ++ini;
+    while (fin > ini && t.at(fin - 1) == u' ')
+        --fin;
+    return t.mid(ini, fin - ini);
+}
+
+MascaraConsulta decodificaMascara(const QByteArray& registro) {
+    const auto campoDe = [&](int desde, int largo) { return vb::fromCp1252(registro.mid(desde, largo)); };
+    MascaraConsulta m;
+    m.NombreConsulta = campoDe(0, kLargoNombreConsulta);
+    m.TablaConsulta = campoDe(kLargoNombreConsulta, kLargoTablaConsulta);
+    m.CamposConsulta = campoDe(kLargoNombreConsulta + kLargoTablaConsulta, kLargoCamposConsulta);
+    m.FiltroConsulta =
+        campoDe(kLargoNombreConsulta + kLargoTablaConsulta + kLargoCamposConsulta, kLargoFiltroConsulta);
+    return m;
+}
+
+std::optional<MascaraConsulta> buscaMascara(const QString& ruta, const QString& tabla) {
+    QFile archivo(rutaExistente(ruta));
+    if (!archivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString buscada = tabla.trimmed();
+    for (;;) {
+        const QByteArray registro = archivo.read(kLargoMascara);
+        if (registro.size() < kLargoMascara)
+            return std::nullopt;
+        MascaraConsulta m = decodificaMascara(registro);
+        if (limpiaCampo(m.TablaConsulta).compare(buscada, Qt::CaseInsensitive) == 0)
+            return m;
+    }
+}
+
+std::vector<MascaraConsulta> leeMascaras(const QString& ruta) {
+    std::vector<MascaraConsulta> out;
+    QFile archivo(rutaExistente(ruta));
+    if (!archivo.open(QIODevice::ReadOnly))
+        return out;
+    for (;;) {
+        const QByteArray registro = archivo.read(kLargoMascara);
+        if (registro.size() < kLargoMascara)
+            return out;
+        out.push_back(decodificaMascara(registro));
+    }
+}
+
+void grabaMascarasTropaEn(const QString& rutaPedida, const QString& vista) {
+    MascaraConsulta m;
+    QString anchos;
+    if (vista.compare(QLatin1String("v_mv_tropa"), Qt::CaseInsensitive) == 0) {
+        anchos = QStringLiteral("1529.188|1575.081|1139.384|1304.258|3058.377|2908.234|1933.724|");
+        m = {QStringLiteral("TROPA"), vista, QStringLiteral("|FechaDte|Dte|IdTropa|Patente|Chofer|NroGuia|CuitVendedor|"),
+             QString()};
+    } else if (vista.compare(QLatin1String("V_MV_TROPA_STOCK"), Qt::CaseInsensitive) == 0) {
+        m = {QStringLiteral("TROPA_STOCK"), vista,
+             QStringLiteral("|idTropa|categoria|secuencia|lado|kg|comprador|fecha|idPlanilla|id|"), QString()};
+        anchos = QStringLiteral("1354.115|1079.327|1004.539|659.4944|1603.976|1575.081|1679.898|419.8328|419.8328|");
+    } else {
+        return;
+    }
+    const QString ruta = rutaExistente(rutaPedida);
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadWrite))
+        return;
+    const qint64 completos = archivo.size() / kLargoMascara;
+    if (completos >= kMaximoMascaras)
+        return;
+    // An incomplete last record is overwritten by the new one.
+    if (!archivo.seek(completos * kLargoMascara))
+        return;
+    const QByteArray registro = codificaMascara(m);
+    if (archivo.write(registro) != registro.size())
+        return;
+    archivo.close();
+    // The widths go to the width file beside the mask file.
+    grabaAnchosConsultaEn(QFileInfo(ruta).absoluteDir().filePath(QLatin1String(kArchivoAnchos)), vista, anchos);
 }
 
 std::vector<MascaraConsulta> mascarasDefault() {

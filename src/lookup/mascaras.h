@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace lookup {
@@ -51,6 +52,27 @@ void grabaMascarasDefaultEn(const QString& ruta);
 
 // The same on the lookup engine's mask file (gConsultas().gRutaMascaraConsultas).
 void GrabaMascarasDefault();
+
+// The text of a field as the readers use it: without Chr(0) and Chr(255),
+// leading and trailing blanks trimmed.
+QString limpiaCampo(const QString& texto);
+
+// Decodes one 1202-byte record (fields as stored, blanks kept).
+MascaraConsulta decodificaMascara(const QByteArray& registro);
+
+// The first record of the file at `ruta` whose cleaned TablaConsulta equals
+// `tabla` trimmed (case ignored). Reading stops at the end of the file or at
+// the first incomplete record; a file that cannot be opened gives no record.
+std::optional<MascaraConsulta> buscaMascara(const QString& ruta, const QString& tabla);
+
+// Every complete record of the file at `ruta` in order (none when it cannot
+// be opened).
+std::vector<MascaraConsulta> leeMascaras(const QString& ruta);
+
+// Appends the mask of the view "v_mv_tropa" or "V_MV_TROPA_STOCK" (name
+// compared without case, stored as passed) to the file at `ruta`; any other
+// name does nothing. Failures are passed over.
+void grabaMascarasTropaEn(const QString& ruta, const QString& vista);
 
 // The path of the file that `ruta` names, found without regard to the case
 // of its file name (a site may have it as "CONSULTAS.KVX"); `ruta` itself
