@@ -75,6 +75,12 @@ QString ProductMasterClient::commerceIconAddress(const QString& commerce, bool w
 
 QString ProductMasterClient::masked(QString text) const
 {
+    return maskSecret(std::move(text), API_KEY);
+}
+
+QString maskSecret(QString text, const QString& secret)
+{
+    const QString API_KEY = secret;
     // The key must not reach a message: Qt's error texts may quote the address.
     for (const QString& form : {API_KEY, URLEncode(API_KEY, true), QString::fromUtf8(QUrl::toPercentEncoding(API_KEY))})
         if (form.size() > 0)
@@ -82,9 +88,9 @@ QString ProductMasterClient::masked(QString text) const
     return text;
 }
 
-ProductMasterClient::Answer ProductMasterClient::get(const QString& address) const
+HttpAnswer httpGet(const QString& address, int timeoutSeconds, qint64 maxAnswerBytes, const QString& secret)
 {
-    Answer a;
+    HttpAnswer a;
     if (!isHttpAddress(address)) {
         a.error = NotHttp;
         return a;
@@ -113,7 +119,7 @@ ProductMasterClient::Answer ProductMasterClient::get(const QString& address) con
             a.body = reply->readAll();
             a.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
         } else {
-            a.error = masked(reply->errorString());
+            a.error = maskSecret(reply->errorString(), secret);
         }
     }
     delete reply;
@@ -124,7 +130,7 @@ bool ProductMasterClient::GetProductInfo(const QString& barcode)
 {
     ErrMessage.clear();
     try {
-        const Answer a = get(productInfoAddress(barcode));
+        const HttpAnswer a = httpGet(productInfoAddress(barcode), timeoutSeconds, maxAnswerBytes, API_KEY);
         if (!a.error.isEmpty()) {
             ErrMessage = a.error;
             return false;
@@ -231,13 +237,20 @@ bool ProductMasterClient::GetProductInfo(const QString& barcode)
 
 bool ProductMasterClient::download(const QString& address, const QString& fileName, QString& errMessage) const
 {
+    return httpDownload(address, fileName, errMessage, timeoutSeconds, maxAnswerBytes, API_KEY);
+}
+
+bool httpDownload(const QString& address, const QString& fileName, QString& errMessage, int timeoutSeconds,
+                  qint64 maxAnswerBytes, const QString& secret)
+{
+    const QString API_KEY = secret;
     errMessage.clear();
     // An earlier file of that name must never pass for this download.
     if (QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
         errMessage = QStringLiteral("No se pudo reemplazar el archivo ") + fileName;
         return false;
     }
-    const Answer a = get(address);
+    const HttpAnswer a = httpGet(address, timeoutSeconds, maxAnswerBytes, API_KEY);
     if (!a.error.isEmpty()) {
         errMessage = a.error;
         return false;

@@ -68,18 +68,27 @@ public:
     QString pDescription, pDescriptionBrand, pDescriptionUnitOfMeasurement, pImageLinkToDownload, pImageName;
 
 private:
-    struct Answer {
-        int status = 0;
-        QByteArray body;
-        QString contentType;
-        QString error;   // transport failure, key already masked
-    };
-    Answer get(const QString& address) const;
     bool download(const QString& address, const QString& fileName, QString& errMessage) const;
     QString masked(QString text) const;
 
     std::vector<PrecioReferencia> prices_;
 };
+
+// One synchronous GET of an http/https address (anything else is refused),
+// bounded in time and size. `error` is set for a transport failure, with
+// `secret` masked out of it; otherwise `status` and `body` hold the answer.
+struct HttpAnswer {
+    int status = 0;
+    QByteArray body;
+    QString contentType;
+    QString error;
+};
+HttpAnswer httpGet(const QString& address, int timeoutSeconds, qint64 maxAnswerBytes, const QString& secret = {});
+// GET into a file: the file is deleted first (an earlier file never passes
+// for this download), written whole and checked; false with the reason.
+bool httpDownload(const QString& address, const QString& fileName, QString& errMessage, int timeoutSeconds,
+                  qint64 maxAnswerBytes, const QString& secret = {});
+QString maskSecret(QString text, const QString& secret);
 
 // Percent-encoding of a text for an address, in the workstation's ANSI code
 // page (Windows-1252): letters, digits and "-_.~" stay, a blank becomes "+"
