@@ -7,6 +7,7 @@
 #include "app/plataforma.h"
 #include "app/settingsdb.h"
 #include "app/texto.h"
+#include "db/connection_text.h"
 #include "db/dbdll.h"
 #include "lookup/clscons3.h"
 #include "platform/companion/globales.h"
@@ -291,13 +292,18 @@ ParametrosInicio leeParametros(const QString& cadena) {
     return p;
 }
 
+// Values enter these texts quoted where they hold ';' or a quote, like the
+// server connection text, so a password can neither add keywords nor have
+// its tail read as a piece of its own.
 QString cadenaODBC(const QString& base, const QString& usuario, const QString& clave) {
-    return QStringLiteral("DSN=") + base + QStringLiteral("; UID=") + usuario + QStringLiteral("; PWD=") + clave;
+    return QStringLiteral("DSN=") + db::quoteConnectionValue(base) + QStringLiteral("; UID=")
+           + db::quoteConnectionValue(usuario) + QStringLiteral("; PWD=") + db::quoteConnectionValue(clave);
 }
 
 QString textoOracle(const QString& base, const QString& usuario, const QString& clave) {
-    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + base + QStringLiteral(";User Id=") + usuario
-           + QStringLiteral(";Password=") + clave + QStringLiteral(";");
+    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + db::quoteConnectionValue(base)
+           + QStringLiteral(";User Id=") + db::quoteConnectionValue(usuario) + QStringLiteral(";Password=")
+           + db::quoteConnectionValue(clave) + QStringLiteral(";");
 }
 
 QString seccionIni(const QString& equipo, const QString& usuarioSistema) {

@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "db/dbdll.h"
+#include "platform/ado/connection_text.h"
 #include "platform/ado/engine_settings.h"
 #include "schema/schema.h"
 #include "platform/controls/statusbar.h"
@@ -40,6 +41,30 @@ TEST(Parametros, KeywordsAreFoundAnywhereWithoutCaseUpToTheirSemicolon) {
     EXPECT_FALSE(p.sinCorte);
     EXPECT_EQ(app::cadenaODBC(QStringLiteral("EMP"), QStringLiteral("EMP"), QStringLiteral("EMP")),
               QStringLiteral("DSN=EMP; UID=EMP; PWD=EMP"));
+}
+
+TEST(Parametros, PasswordsStayWholeInTheBuiltConnectionTexts) {
+    // A password with ';', '=' or quotes is one value: it adds no keyword,
+    // cannot break the text, and the reported text carries none of it.
+    for (const char* clave : {"ab;cd;", "s3cr;et=x", "a\"b;Server=otro", "it's"}) {
+        SCOPED_TRACE(clave);
+        const QString c = QString::fromUtf8(clave);
+        const QString oracle = app::textoOracle(QStringLiteral("XE"), QStringLiteral("U"), c);
+        const ado::ConnectionText t = ado::parseConnectionText(oracle);
+        EXPECT_EQ(t.password, c);
+        EXPECT_EQ(t.server, QStringLiteral("XE"));
+        EXPECT_EQ(t.user, QStringLiteral("U"));
+        EXPECT_TRUE(t.others.isEmpty());
+        EXPECT_EQ(ado::withoutPassword(oracle), QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=U;"));
+
+        const QString odbc = app::cadenaODBC(QStringLiteral("EMP"), QStringLiteral("EMP"), c);
+        const auto pares = ado::connectionPairs(odbc);
+        ASSERT_EQ(pares.size(), 3u);
+        EXPECT_EQ(pares[2].key, QStringLiteral("PWD"));
+        EXPECT_EQ(pares[2].value, c);
+    }
+    EXPECT_EQ(app::textoOracle(QStringLiteral("XE"), QStringLiteral("U"), QStringLiteral("clave")),
+              QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=U;Password=clave;"));
 }
 
 TEST(Parametros, EdgesOfOneKeyword) {
