@@ -35,6 +35,14 @@ constexpr char kPlataformaOracle = '#';
 
 QString gArchivoAyuda;
 
+// The suite's built-in login, the default of the configuration file's keys.
+const QString kUsuarioRespaldo = QStringLiteral("Suite");
+const QString kClaveRespaldo = QStringLiteral("quetzal");
+
+bool esLoginDeRespaldo(const QString& usuario, const QString& clave) {
+    return vb::Trim(usuario).compare(kUsuarioRespaldo, Qt::CaseInsensitive) == 0 && clave == kClaveRespaldo;
+}
+
 const QString kTituloAtencion = QStringLiteral("Atencion!");
 const QString kTituloAtencionSimple = QStringLiteral("Atencion");
 const QString kSaltoLinea = QStringLiteral("\r\n");
@@ -225,6 +233,10 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
     // A user named without a password is asked for it at once, without being
     // told first that it was wrong.
     bool avisar = claveDada;
+    // The built-in login is tried once: a server that refused it does not get
+    // it again, so the login window does not offer its password.
+    if (!valido && esLoginDeRespaldo(gUsuarioLogeado, gClaveUsuario))
+        gClaveUsuario.clear();
     while (!valido) {
         if (avisar)
             ui::msgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + kSaltoLinea
@@ -320,9 +332,8 @@ QString cadenaDesdeIni() {
     auto limpio = [](QString v) { return v.remove(QLatin1Char('|')); };
     const QString servidor = limpio(leeIni(seccion, QStringLiteral("Servidor")));
     const QString base = limpio(leeIni(seccion, QStringLiteral("DbName")));
-    const QString usuario = limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("Usuario"), QStringLiteral("Suite"))));
-    const QString clave =
-        limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("UserPassWord"), QStringLiteral("quetzal"))));
+    const QString usuario = limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("Usuario"), kUsuarioRespaldo)));
+    const QString clave = limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("UserPassWord"), kClaveRespaldo)));
     return QStringLiteral("@server=") + servidor + QStringLiteral("; @dbname= ") + base + QStringLiteral("; @usuario= ")
            + usuario + QStringLiteral("; @Password= ") + clave + QStringLiteral("; @ParametroAdicional=; @Caja=1;vexa@");
 }

@@ -290,6 +290,50 @@ TEST_F(Inicio, UserWithoutPasswordIsAskedForItAtOnce) {
     EXPECT_EQ(filasAcceso(), 1);
 }
 
+TEST_F(Inicio, BuiltInLoginIsNotOfferedAgainAfterTheServerRefusedIt) {
+    // No "Suite" user here: the built-in login is refused, and the login
+    // window then shows the user but not the built-in password.
+    ui_->answer(ui::OK);
+    QString claveMostrada = QStringLiteral("<no se mostró>");
+    ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
+        auto& w = dynamic_cast<db::LoginWindow&>(m);
+        claveMostrada = w.TxtUserPassword();
+        w.setTxtUserId(QStringLiteral("ANA"));
+        w.setTxtUserPassword(QStringLiteral("secreta"));
+        w.setAceptar(true);
+        return 1;
+    });
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario= Suite; @Password= quetzal; vexa@"))), -1);
+    EXPECT_EQ(textos(), std::vector<QString>{kMensajeInicial});
+    EXPECT_EQ(claveMostrada, QString());
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("ANA"));
+
+    // Any other refused password is shown again, as the user typed it.
+    ui_->clear();
+    ui_->answer(ui::OK);
+    claveMostrada = QStringLiteral("<no se mostró>");
+    ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
+        auto& w = dynamic_cast<db::LoginWindow&>(m);
+        claveMostrada = w.TxtUserPassword();
+        w.setTxtUserPassword(QStringLiteral("secreta"));
+        w.setAceptar(true);
+        return 1;
+    });
+    db::gBaseDatos().gOpenFlag = false;
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario= ANA; @Password= quetzal; vexa@"))), -1);
+    EXPECT_EQ(claveMostrada, QStringLiteral("quetzal"));
+}
+
+TEST_F(Inicio, UserWithoutStoredPasswordIsToldToAskTheAdministrator) {
+    bd_.exec(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, PASSWORD, ADMINISTRADOR) "
+                            "VALUES ('MUDO', 'VEXA', NULL, 0)"));
+    ui_->answer(ui::OK).answer(ui::OK);
+    tipea(QString(), QString(), false);
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=MUDO; @Password=; vexa@"))), app::kSalidaAccesoCancelado);
+    EXPECT_EQ(textos(), (std::vector<QString>{app::mensajeUsuarioSinClave(QStringLiteral("MUDO")), kMensajeInicial}));
+    EXPECT_EQ(filasAcceso(), 0);
+}
+
 TEST_F(Inicio, AnotherDatabaseTypedInTheLoginWindowIsConnectedAndCheckedThere) {
     // A second company with its own ANA. The typed user is checked on the
     // connected database first, then again on the typed one.
