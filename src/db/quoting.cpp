@@ -67,7 +67,7 @@ QString plainKey(const QString& value) {
 // empty, as it always did.
 QString unquotedNumber(const vb::Value& valor, const QString& text) {
     static const QRegularExpression number(
-        QStringLiteral(R"(^\s*[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?\s*$)"));
+        QStringLiteral(R"(^ *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)? *\z)"));
     if (valor.isEmpty() || number.match(text).hasMatch())
         return text;
     if (valor.isNumber())

@@ -68,7 +68,8 @@ TEST(Quoting, UnquotedKindsWriteNumbersOnly) {
     // Text that is no number would be SQL of its own: refused, never written.
     const vb::Value refused[] = {QStringLiteral("abc"), QStringLiteral("1; DELETE FROM MA_ARTICULOS"),
                                  QStringLiteral("1 OR 1=1"), QStringLiteral("12,5"), QStringLiteral("0x10"),
-                                 QStringLiteral("1--"), vb::Value(true)};
+                                 QStringLiteral("1--"), QStringLiteral("1\n"), QString(QChar(0x0661)),
+                                 vb::Value(true)};
     for (const vb::Value& v : refused) {
         SCOPED_TRACE(v.text().toStdString());
         EXPECT_EQ(testsupport::errorOf([&] { SQLValue(v, QStringLiteral("#")); }), 13);
