@@ -51,7 +51,8 @@ QString nombrePrograma() { return QCoreApplication::applicationName(); }
 bool verificaClave(const QString& almacenada, const QString& clave) {
     const QByteArray hash = vb::Trim(almacenada).toLatin1();
     if (hash.isEmpty())
-        return clave.isEmpty();
+        return false;   // no password set: nobody enters with this user
+
     if (sodium_init() < 0)
         return false;
     const QByteArray pw = clave.toUtf8();
@@ -59,6 +60,11 @@ bool verificaClave(const QString& almacenada, const QString& clave) {
     if (hash.size() >= crypto_pwhash_STRBYTES)
         return false;
     return crypto_pwhash_str_verify(hash.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+}
+
+QString mensajeUsuarioSinClave(const QString& usuario) {
+    return QStringLiteral("El usuario %1 no tiene clave asignada y no puede ingresar.").arg(vb::Trim(usuario))
+           + QStringLiteral("\r\n") + QStringLiteral("Pida al administrador de sistemas que le asigne una clave.");
 }
 
 QString sqlValidaUsuario(const QString& usuario) {
@@ -74,12 +80,19 @@ bool ValidaUsuario(const QString& Usuario, const QString& Clave) {
     if (rs.State() != ado::adStateOpen)
         throw core::VbError(3704, QStringLiteral("No se pudo leer la tabla de usuarios"));
     bool valido = false;
+    bool sinClave = false;
     if (!rs.Eof()) {
         gUsuarioLogeado = Usuario;
-        valido = verificaClave(texto(rs.Fields(QStringLiteral("PassWord")).Value()), Clave);
+        const QString almacenada = texto(rs.Fields(QStringLiteral("PassWord")).Value());
+        sinClave = vb::Trim(almacenada).isEmpty();
+        valido = verificaClave(almacenada, Clave);
         base.gEsAdmin = vb::CBool(rs.Fields(QStringLiteral("Administrador")).Value());
     }
     base.CierraRecordset(rs);
+    // The empty password used to let such a user in: say why it no longer does.
+    if (sinClave && Clave.isEmpty())
+        ui::msgBox(mensajeUsuarioSinClave(Usuario), ui::Buttons::OK, ui::Icon::Exclamation,
+                   QStringLiteral("Atencion"));
     return valido;
 }
 

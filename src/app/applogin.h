@@ -15,9 +15,12 @@ namespace app {
 QString nombrePrograma();
 
 // Whether `clave` is the password whose hash is `almacenada`. A row without a
-// stored password (Null or blank) takes the empty password only; a stored
-// text that is no hash never matches.
+// stored password (Null or blank) takes no password at all, not even the
+// empty one; a stored text that is no hash never matches.
 bool verificaClave(const QString& almacenada, const QString& clave);
+
+// What a user without a stored password is told when he tries the empty one.
+QString mensajeUsuarioSinClave(const QString& usuario);
 
 // "SELECT * FROM TA_USUARIOS WHERE NOMBRE = '<user, trimmed>' AND (SISTEMA =
 // 'zt417mx' OR SISTEMA = 'VEXA')": the user's rows of this suite only.
@@ -26,6 +29,8 @@ QString sqlValidaUsuario(const QString& usuario);
 // Whether the user may enter with that password. With a row: gUsuarioLogeado
 // becomes `Usuario` and the database object's administrator flag is set from
 // the row, whether or not the password matched. Without one nothing changes.
+// A user whose row has no password is refused; when he gave the empty one he
+// is told (mensajeUsuarioSinClave) to ask the administrator for a password.
 // Errors (a statement that cannot be read) reach the caller as core::VbError.
 bool ValidaUsuario(const QString& Usuario, const QString& Clave);
 

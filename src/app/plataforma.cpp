@@ -2,6 +2,7 @@
 
 #include "db/connection_text.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/connection_text.h"
 #include "platform/companion/archivoini.h"
 #include "platform/companion/carpetas.h"
 #include "platform/companion/consultas.h"
@@ -28,12 +29,9 @@ struct Odbc {
 bool leeOdbc(const QString& texto, Odbc* o) {
     if (!texto.trimmed().startsWith(QStringLiteral("DSN="), Qt::CaseInsensitive))
         return false;
-    for (const QString& parte : texto.split(QLatin1Char(';'))) {
-        const int igual = parte.indexOf(QLatin1Char('='));
-        if (igual < 0)
-            continue;
-        const QString k = parte.left(igual).trimmed().toUpper();
-        const QString v = parte.mid(igual + 1).trimmed();
+    for (const ado::ConnectionPair& par : ado::connectionPairs(texto, ado::ConnectionReading::Lenient)) {
+        const QString k = par.key.toUpper();
+        const QString& v = par.value;
         if (k == QLatin1String("DSN"))
             o->dsn = v;
         else if (k == QLatin1String("UID"))

@@ -7,6 +7,7 @@
 #include "app/plataforma.h"
 #include "app/settingsdb.h"
 #include "app/texto.h"
+#include "db/connection_text.h"
 #include "db/dbdll.h"
 #include "platform/ado/engine_settings.h"
 #include "lookup/clscons3.h"
@@ -38,6 +39,14 @@ const QString kSeccionLogin = QStringLiteral("LoginBase");
 constexpr char kPlataformaOracle = '#';
 
 QString gArchivoAyuda;
+
+// The suite's built-in login, the default of the configuration file's keys.
+const QString kUsuarioRespaldo = QStringLiteral("Suite");
+const QString kClaveRespaldo = QStringLiteral("quetzal");
+
+bool esLoginDeRespaldo(const QString& usuario, const QString& clave) {
+    return vb::Trim(usuario).compare(kUsuarioRespaldo, Qt::CaseInsensitive) == 0 && clave == kClaveRespaldo;
+}
 
 const QString kTituloAtencion = QStringLiteral("Atencion!");
 const QString kTituloAtencionSimple = QStringLiteral("Atencion");
@@ -271,6 +280,10 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
     // A user named without a password is asked for it at once, without being
     // told first that it was wrong.
     bool avisar = claveDada;
+    // The built-in login is tried once: a server that refused it does not get
+    // it again, so the login window does not offer its password.
+    if (!valido && esLoginDeRespaldo(gUsuarioLogeado, gClaveUsuario))
+        gClaveUsuario.clear();
     while (!valido) {
         if (avisar)
             ui::msgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + kSaltoLinea
@@ -338,13 +351,18 @@ ParametrosInicio leeParametros(const QString& cadena) {
     return p;
 }
 
+// Values enter these texts quoted where they hold ';' or a quote, like the
+// server connection text, so a password can neither add keywords nor have
+// its tail read as a piece of its own.
 QString cadenaODBC(const QString& base, const QString& usuario, const QString& clave) {
-    return QStringLiteral("DSN=") + base + QStringLiteral("; UID=") + usuario + QStringLiteral("; PWD=") + clave;
+    return QStringLiteral("DSN=") + db::quoteConnectionValue(base) + QStringLiteral("; UID=")
+           + db::quoteConnectionValue(usuario) + QStringLiteral("; PWD=") + db::quoteConnectionValue(clave);
 }
 
 QString textoOracle(const QString& base, const QString& usuario, const QString& clave) {
-    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + base + QStringLiteral(";User Id=") + usuario
-           + QStringLiteral(";Password=") + clave + QStringLiteral(";");
+    return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + db::quoteConnectionValue(base)
+           + QStringLiteral(";User Id=") + db::quoteConnectionValue(usuario) + QStringLiteral(";Password=")
+           + db::quoteConnectionValue(clave) + QStringLiteral(";");
 }
 
 QString seccionIni(const QString& equipo, const QString& usuarioSistema) {
@@ -361,9 +379,8 @@ QString cadenaDesdeIni() {
     auto limpio = [](QString v) { return v.remove(QLatin1Char('|')); };
     const QString servidor = limpio(leeIni(seccion, QStringLiteral("Servidor")));
     const QString base = limpio(leeIni(seccion, QStringLiteral("DbName")));
-    const QString usuario = limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("Usuario"), QStringLiteral("Suite"))));
-    const QString clave =
-        limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("UserPassWord"), QStringLiteral("quetzal"))));
+    const QString usuario = limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("Usuario"), kUsuarioRespaldo)));
+    const QString clave = limpio(abreSiProtegido(leeIni(seccion, QStringLiteral("UserPassWord"), kClaveRespaldo)));
     return QStringLiteral("@server=") + servidor + QStringLiteral("; @dbname= ") + base + QStringLiteral("; @usuario= ")
            + usuario + QStringLiteral("; @Password= ") + clave + QStringLiteral("; @ParametroAdicional=; @Caja=1;vexa@");
 }

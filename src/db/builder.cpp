@@ -201,11 +201,18 @@ QString ArmaCondicionLista(const QString& campo, const QString& operador, const 
                            bool omitirVacios) {
     if (listaValores.isEmpty())
         return QStringLiteral("1=1");
-    QString s = campo + operador + comilla + listaValores.front() + comilla;
+    // The quote inside a value is doubled, so a value (O'Brien) cannot end
+    // its literal early and go on as SQL.
+    auto entreComillas = [&comilla](QString valor) {
+        if (comilla.isEmpty())
+            return valor;
+        return comilla + valor.replace(comilla, comilla + comilla) + comilla;
+    };
+    QString s = campo + operador + entreComillas(listaValores.front());
     for (qsizetype i = 1; i < listaValores.size(); ++i) {
         if (omitirVacios && vb::Trim(listaValores[i]).isEmpty())
             continue;
-        s += conector + campo + operador + comilla + listaValores[i] + comilla;
+        s += conector + campo + operador + entreComillas(listaValores[i]);
     }
     bool nulos = false;
     try {

@@ -108,8 +108,8 @@ void ArmaListaValues(QString& texto, ArregloCampoValor& pares, bool borrarPares)
 // caller brings the blanks and the parentheses. Any failure, an empty list
 // first of all, gives "1=1".
 //   (" idarticulo ", "=", {A, B}, " OR ", "'")  ->  " idarticulo ='A' OR  idarticulo ='B'"
-// The values go in as given: they are the program's own codes, and the
-// caller names the quote.
+// The caller names the quote; a value's own quotes are doubled
+// ({O'Brien}, "'" -> 'O''Brien'), so no value ends its literal early.
 QString ArmaCondicionLista(const QString& campo, const QString& operador, const QStringList& listaValores,
                            const QString& conector, const QString& comilla,
                            const vb::Value& incluirNulos = {}, bool omitirVacios = false);

@@ -1,25 +1,28 @@
 #include "db/connection_text.h"
 
+#include "platform/ado/connection_text.h"
+
 namespace db {
 
 namespace {
 
 const QString kConnectTimeout = QStringLiteral("Connect Timeout");
 
+std::vector<ado::ConnectionPair> pairsOf(const QString& text) {
+    return ado::connectionPairs(text, ado::ConnectionReading::Lenient);
+}
+
 bool hasKey(const QString& text, const QString& key) {
-    for (const ConnectionPair& p : parseConnectionText(text))
+    for (const ado::ConnectionPair& p : pairsOf(text))
         if (p.key.compare(key, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
 bool isSecretKey(const QString& key) {
-    return key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0
-        || key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+    return ado::isPasswordKey(key)
         || key.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0;
 }
-
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 } // namespace
 
@@ -70,20 +73,15 @@ QString accessPasswordClause(const QString& password, bool typedByUser) {
 }
 
 std::optional<QString> databaseNameFromConnectionText(const QString& text) {
-    const qsizetype at = text.indexOf(QLatin1String("Database"), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return std::nullopt;
-    const qsizetype end = text.indexOf(QLatin1Char(';'), at);
-    if (end < 0)
-        return std::nullopt;
-    const QString piece = text.mid(at, end - at);
-    const qsizetype eq = piece.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return std::nullopt;
-    const QString name = piece.mid(eq + 1).trimmed();
-    if (name.isEmpty())
-        return std::nullopt;
-    return name;
+    for (const ado::ConnectionPair& p : pairsOf(text)) {
+        if (p.key.compare(QLatin1String("Database"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = p.value.trimmed();
+        if (!p.terminated || name.isEmpty())
+            return std::nullopt;
+        return name;
+    }
+    return std::nullopt;
 }
 
 QString reconnectConnectionText(const QString& text) {
@@ -108,70 +106,9 @@ QString quoteConnectionValue(const QString& value) {
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-std::vector<ConnectionPair> parseConnectionText(const QString& text) {
-    std::vector<ConnectionPair> pairs;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        // Key: up to '=' or ';'.
-        const qsizetype keyStart = i;
-        while (i < n && text[i] != QLatin1Char('=') && text[i] != QLatin1Char(';'))
-            ++i;
-        ConnectionPair pair;
-        pair.key = text.mid(keyStart, i - keyStart).trimmed();
-        if (i >= n || text[i] == QLatin1Char(';')) {
-            pair.valueStart = pair.valueEnd = i;
-            if (!pair.key.isEmpty())
-                pairs.push_back(pair);
-            ++i;
-            continue;
-        }
-        ++i; // '='
-        while (i < n && isBlank(text[i]))
-            ++i;
-        if (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
-            const QChar q = text[i];
-            pair.valueStart = i;
-            ++i;
-            QString value;
-            while (i < n) {
-                if (text[i] == q) {
-                    if (i + 1 < n && text[i + 1] == q) {
-                        value += q;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                value += text[i++];
-            }
-            pair.value = value;
-            pair.valueEnd = i;
-            // Anything between the closing quote and ';' is not part of the value.
-            while (i < n && text[i] != QLatin1Char(';'))
-                ++i;
-        } else {
-            const qsizetype valueStart = i;
-            while (i < n && text[i] != QLatin1Char(';'))
-                ++i;
-            qsizetype valueEnd = i;
-            while (valueEnd > valueStart && isBlank(text[valueEnd - 1]))
-                --valueEnd;
-            pair.valueStart = valueStart;
-            pair.valueEnd = valueEnd;
-            pair.value = text.mid(valueStart, valueEnd - valueStart);
-        }
-        if (!pair.key.isEmpty())
-            pairs.push_back(pair);
-        ++i; // ';'
-    }
-    return pairs;
-}
-
 QString maskSecrets(const QString& text) {
     QString out = text;
-    const auto pairs = parseConnectionText(text);
+    const auto pairs = pairsOf(text);
     // From the end, so that earlier positions stay valid.
     for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
         if (isSecretKey(it->key) && it->valueEnd > it->valueStart)

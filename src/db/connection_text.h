@@ -7,9 +7,9 @@
 // Values typed in the login window (server, database, user, password) go
 // into the text through quoteConnectionValue: ordinary values enter as they
 // are, a value holding ';', a quote or a brace enters between double quotes
-// with inner double quotes doubled, as OLE DB connection texts allow. A
-// reader of the text must therefore honour quoted values (parseConnectionText
-// is the reference reader).
+// with inner double quotes doubled, as OLE DB connection texts allow. Texts
+// are read with the platform's one reader (ado::connectionPairs), which
+// honours quoted values.
 //
 // The text carries the password in clear; anything written to a log or shown
 // to the user goes through maskSecrets first.
@@ -64,10 +64,9 @@ QString accessConnectionText(const QString& proveedor, const QString& archivo,
 // " Jet OLEDB:Database Password=<pwd>;" (with its leading blank).
 QString accessPasswordClause(const QString& password, bool typedByUser);
 
-// The database named in a caller's connection text: from the first
-// "Database" (any case) up to the next ';', the text after the first '=',
-// trimmed. No name when there is no "Database", no ';' after it, or nothing
-// after its '='.
+// The database named in a caller's connection text: the value of the first
+// "Database" key (any case; a quoted value unquoted). No name when there is
+// no such key, no ';' after its value, or the value is blank.
 std::optional<QString> databaseNameFromConnectionText(const QString& text);
 
 // The text of a silent reopen: ";Connect Timeout=5" is appended unless the
@@ -81,21 +80,6 @@ bool mentionsOracle(const QString& text, qsizetype from = 0);
 // A value as it must stand after "Keyword=": unchanged when it holds none of
 // ; " ' { }, otherwise between double quotes with inner double quotes doubled.
 QString quoteConnectionValue(const QString& value);
-
-// One "Keyword=value" pair of a connection text, with the place of the
-// value as written (quotes included) so that it can be masked in place.
-struct ConnectionPair {
-    QString key;        // trimmed, as written
-    QString value;      // unquoted
-    qsizetype valueStart = 0;
-    qsizetype valueEnd = 0;   // one past the last character
-};
-
-// Reads a connection text the OLE DB way: pairs separated by ';', keys
-// trimmed, values trimmed unless quoted with " or ' (the quote doubled
-// inside). Empty pieces are skipped; a piece without '=' is a key with an
-// empty value. An unterminated quote runs to the end of the text.
-std::vector<ConnectionPair> parseConnectionText(const QString& text);
 
 // The text with the value of every password keyword ("Pwd", "Password",
 // "Jet OLEDB:Database Password", any case) replaced by "****".

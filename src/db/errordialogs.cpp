@@ -17,9 +17,11 @@ QString conBarra(const QString& carpeta) {
 }
 
 // Writes one line; any failure is passed over, as the dialogs never raise.
+// The log may sit in the shared temporary folder: it is never written
+// through a link someone else planted there, and only its owner reads it.
 void agregarAlLog(const QString& ruta, const QString& linea) {
     try {
-        vb::appendTextLines(ruta, {linea});
+        vb::appendPrivateTextLines(ruta, {linea});
     } catch (...) {
     }
 }

@@ -61,6 +61,22 @@ QString plainKey(const QString& value) {
     return number.match(value).hasMatch() ? value : quoteText(value);
 }
 
+// A value written without quotes must be a number: it would otherwise be
+// SQL of its own ("1; DELETE FROM …"). A number value is written with '.'
+// whatever the locale; a text must already be an SQL number. Empty stays
+// empty, as it always did.
+QString unquotedNumber(const vb::Value& valor, const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(^ *[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)? *\z)"));
+    if (valor.isEmpty() || number.match(text).hasMatch())
+        return text;
+    if (valor.isNumber())
+        return sqlNumberText(valor.toDouble());
+    throw core::VbError(core::err::TypeMismatch,
+                        QStringLiteral("El valor \"%1\" no es un número y no puede escribirse sin comillas.")
+                            .arg(text.left(40)));
+}
+
 QString keyComparison(const QString& value, int kind) {
     if (kind == kKeyDate)
         return QStringLiteral(" = ") + dateKeyLiteral(value) + QStringLiteral(" ");
@@ -145,7 +161,7 @@ QString SQLValue(const vb::Value& valor, const QString& tipo) {
     const QString text = valor.text();
     if (tipo == QLatin1String("'"))
         return quoteText(text);
-    return text;
+    return unquotedNumber(valor, text);
 }
 
 // ---- ADO field types ------------------------------------------------------------

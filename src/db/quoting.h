@@ -41,7 +41,10 @@ QString sqlNumberText(double value);
 //       four-decimal fixed-point amount (TextoANumero: text that is no number
 //       gives 0) and written with '.' ("1234,50" -> "1234.5");
 //  "'"  the value's text between apostrophes, apostrophes doubled ("" -> "''");
-//  any other kind: the value's text without quotes.
+//  any other kind: the value without quotes, which must then be a number:
+//       a number value is written with '.', a text must read as an SQL
+//       number ("12", "-1.5E3"), Empty stays ""; anything else raises error
+//       13 and is never written.
 // Apart from "@": Null gives NULL, and a date gives its sqlDateLiteral.
 QString SQLValue(const vb::Value& valor, const QString& tipo = QStringLiteral("'"));
 

@@ -58,8 +58,7 @@ TEST_F(AppLogin, ValidaUsuarioAcceptsOnlyTheUsersOwnPasswordUnderTheSuitesSystem
         {"ANA", QString(), false, "ANA"},
         {"PEDRO", QStringLiteral("secreta"), false, "PREVIO"},  // another program's user
         {"NADIE", QStringLiteral("secreta"), false, "PREVIO"},
-        {"MUDO", QString(), true, "MUDO"},                      // a user without a password takes the empty one
-        {"MUDO", QStringLiteral("x"), false, "MUDO"},
+        {"MUDO", QStringLiteral("x"), false, "MUDO"},           // no password stored: none fits
         {"VIEJO", QStringLiteral("secreta"), false, "VIEJO"},   // a stored text that is no hash never matches
         {"O'Brien", QStringLiteral("x"), false, "PREVIO"},      // quoted, no error
     };
@@ -69,6 +68,22 @@ TEST_F(AppLogin, ValidaUsuarioAcceptsOnlyTheUsersOwnPasswordUnderTheSuitesSystem
         EXPECT_EQ(app::gUsuarioLogeado, QString::fromLatin1(c.logeado)) << c.usuario;
     }
     EXPECT_TRUE(ui_->messages().empty());
+}
+
+TEST_F(AppLogin, UserWithoutStoredPasswordIsRefusedAndToldToAskForOne) {
+    ui_->answer(ui::OK);
+    EXPECT_FALSE(app::ValidaUsuario(QStringLiteral("MUDO"), QString()));
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("MUDO"));
+    const auto m = ui_->messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("El usuario MUDO no tiene clave asignada y no puede ingresar.\r\n"
+                                        "Pida al administrador de sistemas que le asigne una clave."));
+    EXPECT_EQ(m[0].title, QStringLiteral("Atencion"));
+    EXPECT_EQ(m[0].icon, ui::Icon::Exclamation);
+    for (const char* almacenada : {"", "   "}) {
+        EXPECT_FALSE(app::verificaClave(QString::fromLatin1(almacenada), QString()));
+        EXPECT_FALSE(app::verificaClave(QString::fromLatin1(almacenada), QStringLiteral(" ")));
+    }
 }
 
 TEST_F(AppLogin, DatabaseNameIsNoLoginByItself) {

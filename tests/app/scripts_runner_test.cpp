@@ -67,7 +67,7 @@ TEST_P(ScriptRunner, FailingSecondStatementLeavesNothingOfTheFirst) {
         EXPECT_EQ(filas("A"), 0) << segunda.toStdString();
         EXPECT_EQ(filas("EXISTE"), 1);
         ASSERT_EQ(ui_->messages().size(), 1u);
-        const ui::Shown& m = ui_->messages()[0];
+        const ui::Shown m = ui_->messages()[0];   // a copy: messages() gives a new list each call
         EXPECT_EQ(m.title, QStringLiteral("Aviso al Operador!"));
         EXPECT_EQ(m.icon, ui::Icon::Critical);
         EXPECT_EQ(m.buttons, ui::Buttons::OK);

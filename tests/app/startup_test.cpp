@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "db/dbdll.h"
+#include "platform/ado/connection_text.h"
 #include "platform/ado/engine_settings.h"
 #include "schema/schema.h"
 #include "platform/controls/statusbar.h"
@@ -42,6 +43,30 @@ TEST(Parametros, KeywordsAreFoundAnywhereWithoutCaseUpToTheirSemicolon) {
     EXPECT_FALSE(p.sinCorte);
     EXPECT_EQ(app::cadenaODBC(QStringLiteral("EMP"), QStringLiteral("EMP"), QStringLiteral("EMP")),
               QStringLiteral("DSN=EMP; UID=EMP; PWD=EMP"));
+}
+
+TEST(Parametros, PasswordsStayWholeInTheBuiltConnectionTexts) {
+    // A password with ';', '=' or quotes is one value: it adds no keyword,
+    // cannot break the text, and the reported text carries none of it.
+    for (const char* clave : {"ab;cd;", "s3cr;et=x", "a\"b;Server=otro", "it's"}) {
+        SCOPED_TRACE(clave);
+        const QString c = QString::fromUtf8(clave);
+        const QString oracle = app::textoOracle(QStringLiteral("XE"), QStringLiteral("U"), c);
+        const ado::ConnectionText t = ado::parseConnectionText(oracle);
+        EXPECT_EQ(t.password, c);
+        EXPECT_EQ(t.server, QStringLiteral("XE"));
+        EXPECT_EQ(t.user, QStringLiteral("U"));
+        EXPECT_TRUE(t.others.isEmpty());
+        EXPECT_EQ(ado::withoutPassword(oracle), QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=U;"));
+
+        const QString odbc = app::cadenaODBC(QStringLiteral("EMP"), QStringLiteral("EMP"), c);
+        const auto pares = ado::connectionPairs(odbc);
+        ASSERT_EQ(pares.size(), 3u);
+        EXPECT_EQ(pares[2].key, QStringLiteral("PWD"));
+        EXPECT_EQ(pares[2].value, c);
+    }
+    EXPECT_EQ(app::textoOracle(QStringLiteral("XE"), QStringLiteral("U"), QStringLiteral("clave")),
+              QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=U;Password=clave;"));
 }
 
 TEST(Parametros, EdgesOfOneKeyword) {
@@ -265,6 +290,50 @@ TEST_F(Inicio, UserWithoutPasswordIsAskedForItAtOnce) {
     EXPECT_TRUE(ui_->messages().empty());
     EXPECT_EQ(mostrado, QStringLiteral("ANA"));
     EXPECT_EQ(filasAcceso(), 1);
+}
+
+TEST_F(Inicio, BuiltInLoginIsNotOfferedAgainAfterTheServerRefusedIt) {
+    // No "Suite" user here: the built-in login is refused, and the login
+    // window then shows the user but not the built-in password.
+    ui_->answer(ui::OK);
+    QString claveMostrada = QStringLiteral("<no se mostró>");
+    ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
+        auto& w = dynamic_cast<db::LoginWindow&>(m);
+        claveMostrada = w.TxtUserPassword();
+        w.setTxtUserId(QStringLiteral("ANA"));
+        w.setTxtUserPassword(QStringLiteral("secreta"));
+        w.setAceptar(true);
+        return 1;
+    });
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario= Suite; @Password= quetzal; vexa@"))), -1);
+    EXPECT_EQ(textos(), std::vector<QString>{kMensajeInicial});
+    EXPECT_EQ(claveMostrada, QString());
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("ANA"));
+
+    // Any other refused password is shown again, as the user typed it.
+    ui_->clear();
+    ui_->answer(ui::OK);
+    claveMostrada = QStringLiteral("<no se mostró>");
+    ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
+        auto& w = dynamic_cast<db::LoginWindow&>(m);
+        claveMostrada = w.TxtUserPassword();
+        w.setTxtUserPassword(QStringLiteral("secreta"));
+        w.setAceptar(true);
+        return 1;
+    });
+    db::gBaseDatos().gOpenFlag = false;
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario= ANA; @Password= quetzal; vexa@"))), -1);
+    EXPECT_EQ(claveMostrada, QStringLiteral("quetzal"));
+}
+
+TEST_F(Inicio, UserWithoutStoredPasswordIsToldToAskTheAdministrator) {
+    bd_.exec(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, PASSWORD, ADMINISTRADOR) "
+                            "VALUES ('MUDO', 'VEXA', NULL, 0)"));
+    ui_->answer(ui::OK).answer(ui::OK);
+    tipea(QString(), QString(), false);
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=MUDO; @Password=; vexa@"))), app::kSalidaAccesoCancelado);
+    EXPECT_EQ(textos(), (std::vector<QString>{app::mensajeUsuarioSinClave(QStringLiteral("MUDO")), kMensajeInicial}));
+    EXPECT_EQ(filasAcceso(), 0);
 }
 
 TEST_F(Inicio, AnotherDatabaseTypedInTheLoginWindowIsConnectedAndCheckedThere) {

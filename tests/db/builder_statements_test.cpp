@@ -188,6 +188,17 @@ TEST(StatementBuilder, ConditionFromAListOfValues) {
               QStringLiteral("1=1"));
 }
 
+TEST(StatementBuilder, ListValuesCannotLeaveTheirQuotes) {
+    const QString c = QStringLiteral("c"), igual = QStringLiteral("="), o = QStringLiteral(" OR ");
+    EXPECT_EQ(ArmaCondicionLista(c, igual, {QStringLiteral("O'Brien"), QStringLiteral("x' OR '1'='1")}, o,
+                                 QStringLiteral("'")),
+              QStringLiteral("c='O''Brien' OR c='x'' OR ''1''=''1'"));
+    // Whatever quote the caller names is the one doubled.
+    EXPECT_EQ(ArmaCondicionLista(c, igual, {QStringLiteral("a\"b")}, o, QStringLiteral("\"")),
+              QStringLiteral("c=\"a\"\"b\""));
+    EXPECT_EQ(ArmaCondicionLista(c, igual, {QStringLiteral("7")}, o, QString()), QStringLiteral("c=7"));
+}
+
 TEST(StatementBuilder, OracleAdaptation) {
     const QString oracle = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=x;");
     const QString sqlServer = QStringLiteral("PROVIDER=SQLOLEDB;Server=s;");

@@ -1,4 +1,5 @@
 #include "db/connection_text.h"
+#include "platform/ado/connection_text.h"
 #include "support/helpers.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,20 @@ using namespace db;
 
 namespace {
 
+// The database object reads texts with the platform's reader, leniently.
+std::vector<ado::ConnectionPair> parseConnectionText(const QString& text) {
+    return ado::connectionPairs(text, ado::ConnectionReading::Lenient);
+}
+
 QStringList keysOf(const QString& text) {
     QStringList keys;
-    for (const ConnectionPair& p : parseConnectionText(text))
+    for (const ado::ConnectionPair& p : parseConnectionText(text))
         keys << p.key;
     return keys;
 }
 
 QString valueOf(const QString& text, const QString& key) {
-    for (const ConnectionPair& p : parseConnectionText(text))
+    for (const ado::ConnectionPair& p : parseConnectionText(text))
         if (p.key.compare(key, Qt::CaseInsensitive) == 0)
             return p.value;
     return QStringLiteral("<none>");
@@ -102,6 +108,12 @@ TEST(ConnectionText, DatabaseNameFromCallerText) {
         {"Provider=SQLOLEDB;Initial Catalog=EMPRESA;", std::nullopt},
         {"Provider=SQLOLEDB;Database;Server=S;", std::nullopt},
         {"Database =  ;Server=S;", std::nullopt},
+        // Quoted values are read as values: the ';' inside belongs to the name.
+        {"Server=S;Database=\"Base;2\";UId=u;", QStringLiteral("Base;2")},
+        {"Server=S;Database= 'it''s' ;", QStringLiteral("it's")},
+        // The word inside another key or inside a value is no "Database" key.
+        {"Jet OLEDB:Database Password=x;Database=real;", QStringLiteral("real")},
+        {"App=\"Database=falsa;\";Server=S;", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

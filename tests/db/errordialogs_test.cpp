@@ -118,3 +118,41 @@ TEST(ErrorDialogs, UnwritableLogIsPassedOver) {
     ui->answer(ui::Abort);
     EXPECT_EQ(TratamientoErrores(VbError(1, QStringLiteral("x")), QStringLiteral("/no/existe/carpeta/QVERR.LOG")), ui::Abort);
 }
+
+TEST(ErrorDialogs, LogIsPrivateAndNeverWrittenThroughALink) {
+    QTemporaryDir dir;
+    EntornoTemporal env(dir.path(), QString());
+    const QString victima = dir.filePath(QStringLiteral("victima.txt"));
+    {
+        QFile f(victima);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("intacto");
+    }
+    const QString log = dir.filePath(QStringLiteral("QVERR.LOG"));
+    const QString propio = dir.filePath(QStringLiteral("propio.log"));
+    ASSERT_TRUE(QFile::link(victima, log));
+    ASSERT_TRUE(QFile::link(victima, propio));
+
+    testsupport::ScriptedUi ui;
+    ui->answer(ui::OK).answer(ui::OK);
+    // Both dialogs: the program's own (temporary folder) and the database object's.
+    EXPECT_EQ(ManejoErrores(VbError(5, QStringLiteral("x"))), ui::OK);
+    EXPECT_EQ(TratamientoErrores(VbError(5, QStringLiteral("x")), propio), ui::OK);
+    EXPECT_EQ(leer(victima), QStringLiteral("intacto"));
+
+    // Without the link the log is created readable by its owner only.
+    QFile::remove(log);
+    ui->answer(ui::OK);
+    ManejoErrores(VbError(5, QStringLiteral("x")));
+    EXPECT_TRUE(leer(log).contains(QStringLiteral("Error (5) x")));
+    EXPECT_EQ(QFile::permissions(log) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                         QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+
+    // A log an older version left open to all is narrowed on the next line.
+    ASSERT_TRUE(QFile::setPermissions(log, QFile::permissions(log) | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    ui->answer(ui::OK);
+    ManejoErrores(VbError(5, QStringLiteral("y")));
+    EXPECT_FALSE(QFile::permissions(log) & QFileDevice::ReadOther);
+    EXPECT_EQ(leer(log).count(QStringLiteral("\r\n")), 2);
+}

@@ -23,7 +23,6 @@ TEST(Quoting, SqlValueOfEachKind) {
         {empty, "'", "''"},
         {null, "'", "NULL"},
         {null, "#", "NULL"},
-        {"abc", "#", "abc"},
         {empty, "#", ""},
         {null, "@", "0"},
         {empty, "@", "0"},
@@ -46,6 +45,36 @@ TEST(Quoting, SqlValueOfEachKind) {
         EXPECT_EQ(SQLValue(c.value, QString::fromUtf8(c.tipo)), QString::fromUtf8(c.expected));
     }
     EXPECT_EQ(SQLValue("x"), "'x'");
+}
+
+TEST(Quoting, UnquotedKindsWriteNumbersOnly) {
+    const vb::Value empty;
+    struct Case {
+        vb::Value value;
+        const char* tipo;
+        const char* expected;
+    } written[] = {
+        {"12", "", "12"},
+        {" -1.5E3 ", "#", " -1.5E3 "},
+        {".5", "", ".5"},
+        {12.5, "", "12.5"},                 // a number value takes '.' whatever the locale
+        {vb::Currency::fromRaw(12345), "", "1.2345"},
+        {empty, "", ""},
+    };
+    for (const Case& c : written) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(SQLValue(c.value, QString::fromUtf8(c.tipo)), QString::fromUtf8(c.expected));
+    }
+    // Text that is no number would be SQL of its own: refused, never written.
+    const vb::Value refused[] = {QStringLiteral("abc"), QStringLiteral("1; DELETE FROM MA_ARTICULOS"),
+                                 QStringLiteral("1 OR 1=1"), QStringLiteral("12,5"), QStringLiteral("0x10"),
+                                 QStringLiteral("1--"), QStringLiteral("1\n"), QString(QChar(0x0661)),
+                                 vb::Value(true)};
+    for (const vb::Value& v : refused) {
+        SCOPED_TRACE(v.text().toStdString());
+        EXPECT_EQ(testsupport::errorOf([&] { SQLValue(v, QStringLiteral("#")); }), 13);
+        EXPECT_EQ(testsupport::errorOf([&] { SQLValue(v, QString()); }), 13);
+    }
 }
 
 TEST(Quoting, DatesReadFromStatements) {

@@ -2,120 +2,187 @@
 
 #include "platform/ado/errors.h"
 
-#include <vector>
-
 namespace ado {
 
 namespace {
-
-struct Pair {
-    QString key;     // lower case, trimmed
-    QString value;
-    int begin = 0;   // raw extent in the text, separator included
-    int end = 0;
-};
 
 [[noreturn]] void malformed(const QString& why) {
     raise(aderr::ArgumentsWrong, QStringLiteral("Texto de conexión no válido: %1.").arg(why),
           QStringLiteral("ADODB.Connection"));
 }
 
-std::vector<Pair> scan(const QString& text) {
-    std::vector<Pair> pairs;
-    const int n = int(text.size());
-    int i = 0;
-    while (i < n) {
-        const int begin = i;
-        int eq = -1;
-        while (i < n && text[i] != QLatin1Char(';') && text[i] != QLatin1Char('=')) ++i;
-        if (i >= n || text[i] == QLatin1Char(';')) {
-            // A stretch without '=': blank ones are empty pairs.
-            if (!text.mid(begin, i - begin).trimmed().isEmpty())
-                malformed(QStringLiteral("falta \"=\" después de «%1»").arg(text.mid(begin, i - begin).trimmed()));
-            if (i < n) ++i;
-            continue;
-        }
-        eq = i++;
-        Pair p;
-        p.begin = begin;
-        p.key = text.mid(begin, eq - begin).trimmed().toLower();
-        while (i < n && text[i].isSpace()) ++i;
-        if (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
-            const QChar quote = text[i++];
-            bool closed = false;
-            while (i < n) {
-                if (text[i] == quote) {
-                    if (i + 1 < n && text[i + 1] == quote) {
-                        p.value += quote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                p.value += text[i++];
-            }
-            if (!closed)
-                malformed(QStringLiteral("comillas sin cerrar en el valor de «%1»").arg(p.key));
-            while (i < n && text[i].isSpace()) ++i;
-            if (i < n && text[i] != QLatin1Char(';'))
-                malformed(QStringLiteral("texto después de las comillas en el valor de «%1»").arg(p.key));
-        } else {
-            const int start = i;
-            while (i < n && text[i] != QLatin1Char(';')) ++i;
-            p.value = text.mid(start, i - start).trimmed();
-        }
-        if (i < n) ++i;   // the ';'
-        p.end = i;
-        if (p.key.isEmpty())
-            malformed(QStringLiteral("falta el nombre antes de \"=\""));
-        pairs.push_back(std::move(p));
-    }
-    return pairs;
-}
+class Scanner {
+public:
+    Scanner(const QString& text, ConnectionReading reading)
+        : text_(text), n_(text.size()), strict_(reading == ConnectionReading::Strict) {}
 
-bool isPasswordKey(const QString& key) { return key == QLatin1String("pwd") || key == QLatin1String("password"); }
+    std::vector<ConnectionPair> run() {
+        std::vector<ConnectionPair> pairs;
+        while (i_ < n_) {
+            ConnectionPair p;
+            if (pair(p)) {
+                if (isPasswordKey(p.key))
+                    afterPassword_ = true;
+                pairs.push_back(std::move(p));
+            }
+        }
+        return pairs;
+    }
+
+private:
+    // What an error may repeat of the text: nothing once a password key was
+    // read, since an unquoted password may run on into the following pieces.
+    QString shown(const QString& piece) const {
+        return afterPassword_ ? QStringLiteral("(texto después de la contraseña)") : QStringLiteral("«%1»").arg(piece);
+    }
+
+    bool at(QChar c) const { return i_ < n_ && text_[i_] == c; }
+
+    // Reads one piece up to and including its ';'. False when it gives no pair.
+    bool pair(ConnectionPair& p) {
+        p.begin = i_;
+        while (i_ < n_ && text_[i_] != QLatin1Char(';') && text_[i_] != QLatin1Char('='))
+            ++i_;
+        p.key = text_.mid(p.begin, i_ - p.begin).trimmed();
+        if (i_ >= n_ || text_[i_] == QLatin1Char(';')) {
+            // A stretch without '=': blank ones are empty pairs.
+            p.valueStart = p.valueEnd = i_;
+            p.terminated = at(QLatin1Char(';'));
+            if (p.terminated)
+                ++i_;
+            p.end = i_;
+            if (p.key.isEmpty())
+                return false;
+            if (strict_)
+                malformed(QStringLiteral("falta \"=\" después de %1").arg(shown(p.key)));
+            return true;
+        }
+        ++i_;   // '='
+        while (i_ < n_ && text_[i_].isSpace())
+            ++i_;
+        if (at(QLatin1Char('"')) || at(QLatin1Char('\'')))
+            quotedValue(p);
+        else
+            plainValue(p);
+        p.terminated = at(QLatin1Char(';'));
+        if (p.terminated)
+            ++i_;
+        p.end = i_;
+        if (p.key.isEmpty()) {
+            if (strict_)
+                malformed(QStringLiteral("falta el nombre antes de \"=\""));
+            return false;
+        }
+        return true;
+    }
+
+    void quotedValue(ConnectionPair& p) {
+        const QChar quote = text_[i_];
+        p.valueStart = i_++;
+        bool closed = false;
+        while (i_ < n_) {
+            if (text_[i_] == quote) {
+                if (i_ + 1 < n_ && text_[i_ + 1] == quote) {
+                    p.value += quote;
+                    i_ += 2;
+                    continue;
+                }
+                ++i_;
+                closed = true;
+                break;
+            }
+            p.value += text_[i_++];
+        }
+        p.valueEnd = i_;
+        if (!closed && strict_)
+            malformed(QStringLiteral("comillas sin cerrar en el valor de %1").arg(shown(p.key)));
+        while (i_ < n_ && text_[i_].isSpace())
+            ++i_;
+        if (i_ < n_ && text_[i_] != QLatin1Char(';')) {
+            if (strict_)
+                malformed(QStringLiteral("texto después de las comillas en el valor de %1").arg(shown(p.key)));
+            // Not part of the value.
+            while (i_ < n_ && text_[i_] != QLatin1Char(';'))
+                ++i_;
+        }
+    }
+
+    void plainValue(ConnectionPair& p) {
+        p.valueStart = i_;
+        while (i_ < n_ && text_[i_] != QLatin1Char(';'))
+            ++i_;
+        qsizetype end = i_;
+        while (end > p.valueStart && text_[end - 1].isSpace())
+            --end;
+        p.valueEnd = end;
+        p.value = text_.mid(p.valueStart, end - p.valueStart);
+    }
+
+    const QString& text_;
+    const qsizetype n_;
+    const bool strict_;
+    qsizetype i_ = 0;
+    bool afterPassword_ = false;
+};
+
+bool isKey(const QString& lowerKey, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (lowerKey == QLatin1String(n))
+            return true;
+    return false;
+}
 
 } // namespace
 
+std::vector<ConnectionPair> connectionPairs(const QString& text, ConnectionReading reading) {
+    return Scanner(text, reading).run();
+}
+
+bool isPasswordKey(const QString& key) {
+    const QString k = key.trimmed();
+    return k.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0
+        || k.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+}
+
 ConnectionText parseConnectionText(const QString& text) {
     ConnectionText c;
-    for (const Pair& p : scan(text)) {
-        const QString& k = p.key;
+    bool afterPassword = false;
+    for (const ConnectionPair& p : connectionPairs(text)) {
+        const QString k = p.key.toLower();
         if (k == QLatin1String("provider"))
             c.provider = p.value;
-        else if (k == QLatin1String("server") || k == QLatin1String("data source") || k == QLatin1String("address") ||
-                 k == QLatin1String("addr") || k == QLatin1String("network address"))
+        else if (isKey(k, {"server", "data source", "address", "addr", "network address"}))
             c.server = p.value;
-        else if (k == QLatin1String("database") || k == QLatin1String("initial catalog"))
+        else if (isKey(k, {"database", "initial catalog"}))
             c.database = p.value;
-        else if (k == QLatin1String("uid") || k == QLatin1String("user id") || k == QLatin1String("user"))
+        else if (isKey(k, {"uid", "user id", "user"}))
             c.user = p.value;
         else if (isPasswordKey(k))
             c.password = p.value;
-        else if (k == QLatin1String("connect timeout") || k == QLatin1String("connection timeout")) {
+        else if (isKey(k, {"connect timeout", "connection timeout"})) {
             bool ok = false;
             const int t = p.value.toInt(&ok);
             if (!ok || t < 0)
-                malformed(QStringLiteral("el tiempo de espera «%1» no es un número").arg(p.value));
+                malformed(afterPassword ? QStringLiteral("el tiempo de espera no es un número")
+                                        : QStringLiteral("el tiempo de espera «%1» no es un número").arg(p.value));
             c.connectTimeout = t;
         } else
             c.others.insert(k, p.value);
+        afterPassword = afterPassword || isPasswordKey(k);
     }
     return c;
 }
 
 QString withoutPassword(const QString& text) {
-    std::vector<Pair> pairs;
+    std::vector<ConnectionPair> pairs;
     try {
-        pairs = scan(text);
+        pairs = connectionPairs(text);
     } catch (const core::VbError&) {
         return {};   // nothing of a text we cannot read is shown
     }
     QString out;
-    int last = 0;
-    for (const Pair& p : pairs) {
+    qsizetype last = 0;
+    for (const ConnectionPair& p : pairs) {
         if (!isPasswordKey(p.key))
             continue;
         out += text.mid(last, p.begin - last);

@@ -209,7 +209,14 @@ FlexGridView::FlexGridView(FlexGrid* grid, QWidget* parent) : QTableView(parent)
 }
 
 FlexGridView::~FlexGridView() {
-    if (grid_ && grid_->parent() != this) grid_->setGeometry(nullptr);
+    // Children (an own grid among them) are deleted by QWidget's destructor,
+    // after this one: the grid must no longer call into this view then.
+    disconnect(gridGone_);
+    if (!grid_) return;
+    grid_->disconnect(this);
+    grid_->disconnect(model_);
+    model_->detach();
+    if (grid_->parent() != this) grid_->setGeometry(nullptr);
 }
 
 void FlexGridView::init() {
@@ -250,7 +257,7 @@ void FlexGridView::init() {
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this] { emit click(); });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int s, int, int size) { sectionResized(s, size); });
-    connect(grid_, &QObject::destroyed, this, [this] {
+    gridGone_ = connect(grid_, &QObject::destroyed, this, [this] {
         grid_ = nullptr;
         model_->detach();
     });

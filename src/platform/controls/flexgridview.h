@@ -83,6 +83,7 @@ private:
     int visibleBefore(Qt::Orientation o, int section) const;
 
     FlexGrid* grid_;
+    QMetaObject::Connection gridGone_;   // the grid's destroyed signal
     FlexGridModel* model_;
     int mouseRow_ = -1;
     int mouseCol_ = -1;

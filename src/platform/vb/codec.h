@@ -35,6 +35,13 @@ void writeTextLines(const QString& path, const QStringList& lines,
 void appendTextLines(const QString& path, const QStringList& lines,
                      TextEncoding encoding = TextEncoding::Windows1252);
 
+// Appends to a log that may sit in a shared folder (the temporary folder):
+// the file is opened without following a symbolic link, must be a regular
+// file, and is created (or kept) readable and writable by its owner only.
+// Raises error 75 when the path is a link or anything but a regular file.
+void appendPrivateTextLines(const QString& path, const QStringList& lines,
+                            TextEncoding encoding = TextEncoding::Windows1252);
+
 QByteArray encodeText(const QString& text, TextEncoding encoding);
 QString decodeText(const QByteArray& bytes, TextEncoding encoding);
 

@@ -61,6 +61,57 @@ TEST(ConnectionText, RefusesMalformedTexts) {
     }
 }
 
+TEST(ConnectionText, ErrorsNeverRepeatWhatFollowsAPassword) {
+    // An unquoted password that holds ';' runs on into pieces of its own;
+    // the message must not show them.
+    struct Case {
+        const char* text;
+        const char* secret;
+    } cases[] = {
+        {"Server=s;Pwd=ab;cd;", "cd"},
+        {"Server=s;Password=ab;c'd;", "c'd"},
+        {"Pwd=ab;cd=\"ef;", "cd"},
+        {"Pwd=a;b\"c=\"d\"e;", "b\"c"},
+        {"Pwd=ab;Connect Timeout=cd;", "cd"},
+        {"Pwd=ab;;cd;Server=s", "cd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseConnectionText(QString::fromUtf8(c.text));
+            ADD_FAILURE() << "accepted";
+        } catch (const core::VbError& e) {
+            EXPECT_EQ(e.number(), aderr::ArgumentsWrong);
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("Texto de conexión no válido")));
+            EXPECT_FALSE(e.description().contains(QString::fromUtf8(c.secret))) << e.description().toStdString();
+        }
+    }
+    // Before any password the piece is named, so the user can find it.
+    try {
+        parseConnectionText(QStringLiteral("Server=s;nonsense;Pwd=x"));
+        ADD_FAILURE() << "accepted";
+    } catch (const core::VbError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("«nonsense»"))) << e.description().toStdString();
+    }
+}
+
+TEST(ConnectionText, LenientReadingKeepsEveryPieceAndItsPlace) {
+    const QString text = QStringLiteral(" Provider = SQLOLEDB ;Flag;Pwd='it''s;x' junk;Open=\"no end");
+    EXPECT_THROW(connectionPairs(text), core::VbError);
+    const auto pairs = connectionPairs(text, ConnectionReading::Lenient);
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[0].key, QStringLiteral("Provider"));
+    EXPECT_EQ(text.mid(pairs[0].valueStart, pairs[0].valueEnd - pairs[0].valueStart), QStringLiteral("SQLOLEDB"));
+    EXPECT_TRUE(pairs[0].terminated);
+    EXPECT_EQ(pairs[1].key, QStringLiteral("Flag"));
+    EXPECT_EQ(pairs[1].value, QString());
+    EXPECT_EQ(pairs[2].value, QStringLiteral("it's;x"));
+    EXPECT_EQ(text.mid(pairs[2].valueStart, pairs[2].valueEnd - pairs[2].valueStart), QStringLiteral("'it''s;x'"));
+    EXPECT_EQ(pairs[3].value, QStringLiteral("no end"));
+    EXPECT_FALSE(pairs[3].terminated);
+    EXPECT_EQ(pairs[3].end, text.size());
+}
+
 TEST(ConnectionText, PasswordsAreLeftOutOfTheReportedText) {
     EXPECT_EQ(withoutPassword(QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =e;UId=e;Pwd=secreto;Connect Timeout=5;")),
               QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =e;UId=e;Connect Timeout=5;"));

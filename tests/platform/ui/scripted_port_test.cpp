@@ -23,7 +23,7 @@ TEST(ScriptedPort, AnswersInOrderAndRecordsWhatWasShown) {
     EXPECT_EQ(port().saveFile(FileRequest{QStringLiteral("Guardar"), QStringLiteral("Texto|*.txt")}), QStringLiteral("/tmp/a.txt"));
 
     ASSERT_EQ(p.messages().size(), 1u);
-    const Shown& m = p.messages()[0];
+    const Shown m = p.messages()[0];   // a copy: messages() gives a new list each call
     EXPECT_EQ(m.text, QStringLiteral("Falló"));
     EXPECT_EQ(m.title, QStringLiteral("Aviso"));
     EXPECT_EQ(m.buttons, Buttons::AbortRetryIgnore);
