@@ -192,7 +192,7 @@ public:
     bool ejecutar(const QString& verbo, QString* salida = nullptr, QString* why = nullptr) {
         QProcess p;
         p.setProcessEnvironment(env_);
-        p.start(QStringLiteral("bash"), {guion(), verbo});
+        p.start(QStringLiteral("bash"), {testsupport::pgTestServerScript(), verbo});
         const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (salida)
             *salida = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -202,10 +202,6 @@ public:
     }
 
 private:
-    // The tests' server script, found from this file's place in the tree.
-    static QString guion() {
-        return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../scripts/pg-test-server.sh");
-    }
     QProcessEnvironment env_;
 };
 

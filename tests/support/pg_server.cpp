@@ -10,7 +10,7 @@ namespace testsupport {
 
 namespace {
 
-QString script() { return QStringLiteral(CONTARIOS_SOURCE_DIR "/scripts/pg-test-server.sh"); }
+QString script() { return pgTestServerScript(); }
 
 std::optional<PgServer> fromEnv() {
     if (qEnvironmentVariableIsEmpty("CONTARIOS_PG_PORT") || qEnvironmentVariableIsEmpty("CONTARIOS_PG_HOST"))
@@ -119,5 +119,7 @@ bool postgresRequired() {
 }
 
 bool restartPostgres(QString* why) { return runScript(QStringLiteral("restart"), nullptr, why); }
+
+QString pgTestServerScript() { return QStringLiteral(CONTARIOS_SOURCE_DIR "/scripts/pg-test-server.sh"); }
 
 } // namespace testsupport

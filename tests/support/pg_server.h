@@ -26,6 +26,9 @@ bool createFreshDatabase(const PgServer& s, const QString& name, QString* why = 
 // Stops and starts the server again (for lost-connection tests).
 bool restartPostgres(QString* why = nullptr);
 
+// The script that starts and stops the tests' servers (scripts/pg-test-server.sh).
+QString pgTestServerScript();
+
 // True under CI, where a PostgreSQL test that cannot reach its server fails.
 bool postgresRequired();
 

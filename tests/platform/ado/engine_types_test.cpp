@@ -79,7 +79,7 @@ TEST_P(EngineTypes, NumberColumnsRefuseTextThatIsNoNumber) {
             EXPECT_NO_THROW(cn_.Execute(QString::fromLatin1(c.sql)));
         } else {
             const core::VbError e =
-                expectError(static_cast<long>(0x80040E07), [&] { cn_.Execute(QString::fromLatin1(c.sql)); });
+                expectError(core::hresult(0x80040E07), [&] { cn_.Execute(QString::fromLatin1(c.sql)); });
             EXPECT_EQ(nativeError(), 245) << e.description().toStdString();
         }
         EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SUM(CONTEO1) FROM PL_CONTARIOS")).toDouble(), c.sum);
