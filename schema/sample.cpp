@@ -527,6 +527,36 @@ bool createSample(QSqlDatabase& db, Engine engine, QString* why) {
     return true;
 }
 
+bool prepareDatabase(QSqlDatabase& db, Engine engine, bool* sampleLoaded, QString* why) {
+    if (sampleLoaded)
+        *sampleLoaded = false;
+    if (!db.isOpen() || !db.transaction()) {
+        if (why)
+            *why = QStringLiteral("No se pudo iniciar la transacción: %1").arg(db.lastError().text());
+        return false;
+    }
+    auto abort = [&](const QString& reason) {
+        if (why && why->isEmpty())
+            *why = reason;
+        db.rollback();
+        return false;
+    };
+    if (!detail::createInTransaction(db, engine, why))
+        return abort(QString());
+    const int articles = count(db, QStringLiteral("V_MA_ARTICULOS"));
+    const int users = count(db, QStringLiteral("TA_USUARIOS"));
+    if (articles < 0 || users < 0)
+        return abort(QStringLiteral("No se pudo leer la base de datos: %1").arg(db.lastError().text()));
+    const bool empty = articles == 0 && users == 0;
+    if (empty && !fill(db, engine, why))
+        return abort(QStringLiteral("No se pudo cargar la empresa de ejemplo: %1").arg(db.lastError().text()));
+    if (!db.commit())
+        return abort(QStringLiteral("No se pudo confirmar la preparación de la base: %1").arg(db.lastError().text()));
+    if (sampleLoaded)
+        *sampleLoaded = empty;
+    return true;
+}
+
 bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
     if (QFileInfo::exists(sqliteFile))
         return true;

@@ -132,14 +132,17 @@ private:
     QString error_;
 };
 
-bool createObjects(QSqlDatabase& db, Engine engine, const Catalogue& cat, bool withViews, QString* why) {
+// With `ownTransaction` false the caller holds the transaction: nothing is
+// committed here, and a failure rolls the caller's whole transaction back.
+bool createObjects(QSqlDatabase& db, Engine engine, const Catalogue& cat, bool withViews, QString* why,
+                   bool ownTransaction = true) {
     if (!db.isOpen())
         return fail(why, QStringLiteral("La base de datos no está abierta."));
     QString semWhy;
     if (!sql::installSemantics(db, engine, &semWhy))
         return fail(why, QStringLiteral("No se pudo preparar la conexión: %1").arg(semWhy));
 
-    if (!db.transaction())
+    if (ownTransaction && !db.transaction())
         return fail(why, QStringLiteral("No se pudo iniciar la transacción: %1").arg(errorText(db.lastError())));
     Run run(db);
     auto abort = [&](const QString& what) {
@@ -236,7 +239,7 @@ bool createObjects(QSqlDatabase& db, Engine engine, const Catalogue& cat, bool w
         }
     }
 
-    if (!db.commit()) {
+    if (ownTransaction && !db.commit()) {
         const QString e = errorText(db.lastError());
         db.rollback();
         return fail(why, QStringLiteral("No se pudo confirmar la creación del esquema: %1").arg(e));
@@ -245,6 +248,12 @@ bool createObjects(QSqlDatabase& db, Engine engine, const Catalogue& cat, bool w
 }
 
 } // namespace
+
+namespace detail {
+bool createInTransaction(QSqlDatabase& db, Engine engine, QString* why) {
+    return createObjects(db, engine, catalogue(), true, why, false);
+}
+} // namespace detail
 
 bool create(QSqlDatabase& db, Engine engine, QString* why) {
     return createObjects(db, engine, catalogue(), true, why);

@@ -34,6 +34,17 @@ QStringList script(sql::Engine engine);
 // run (fixed seed), except for the salted password hashes.
 bool createSample(QSqlDatabase& db, sql::Engine engine, QString* why = nullptr);
 
+// Prepares a server database in one transaction: creates what is missing of
+// the schema and, while the database has no articles and no users, fills the
+// sample company (*sampleLoaded tells whether it did). Safe to run again; on
+// failure nothing is changed (false, *why).
+bool prepareDatabase(QSqlDatabase& db, sql::Engine engine, bool* sampleLoaded, QString* why = nullptr);
+
+namespace detail {
+// create() inside a transaction the caller holds.
+bool createInTransaction(QSqlDatabase& db, sql::Engine engine, QString* why);
+}
+
 // Creates the SQLite file with the schema and the sample company when it does
 // not exist; an existing file is left untouched. The file appears whole or
 // not at all.

@@ -11,19 +11,10 @@
 #include "schema/schema.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace app {
 
 namespace {
-
-// Rows of a table, or -1 when it cannot be read.
-long filas(QSqlDatabase& db, const char* tabla) {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla)) || !q.next())
-        return -1;
-    return q.value(0).toLongLong();
-}
 
 QString nombreMotor(sql::Engine e) {
     switch (e) {
@@ -104,21 +95,14 @@ int CreaBase(const QString& cadena, QString* informe) {
         bool bien = false;
         {
             QSqlDatabase db = cn.database();
-            bien = schema::create(db, motor, &why);
-            if (bien) {
-                const long usuarios = filas(db, "TA_USUARIOS");
-                const long articulos = filas(db, "V_MA_ARTICULOS");
-                if (usuarios < 0 || articulos < 0) {
-                    bien = false;
-                    why = db.lastError().text();
-                } else if (usuarios > 0 || articulos > 0) {
-                    cargada = QStringLiteral("ya tenía usuarios o artículos: la empresa de ejemplo no se cargó.");
-                } else if ((bien = schema::createSample(db, motor, &why))) {
-                    cargada = QStringLiteral("empresa de ejemplo cargada (usuarios %1 y %2).")
-                                  .arg(QString::fromLatin1(schema::sample::kEncargado),
-                                       QString::fromLatin1(schema::sample::kAdministrador));
-                }
-            }
+            bool muestra = false;
+            // Tables and sample company in one transaction: a failed run leaves the
+            // database as it found it.
+            if ((bien = schema::prepareDatabase(db, motor, &muestra, &why)))
+                cargada = muestra ? QStringLiteral("empresa de ejemplo cargada (usuarios %1 y %2).")
+                                        .arg(QString::fromLatin1(schema::sample::kEncargado),
+                                             QString::fromLatin1(schema::sample::kAdministrador))
+                                  : QStringLiteral("ya tenía usuarios o artículos: la empresa de ejemplo no se cargó.");
         }
         cn.Close();
         if (!bien)

@@ -534,6 +534,30 @@ TEST_P(Engines, SampleCompanyHoldsWhatItPromises) {
     EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS")), schema::sample::kArticulos);
 }
 
+// A server database is prepared in one transaction: when the sample company
+// cannot be loaded, not even the tables stay behind; the next run does it all
+// and a third changes nothing.
+TEST_P(Engines, PreparesTablesAndSampleAllOrNothing) {
+    // The number books are a view of the suite's own that takes no rows.
+    ASSERT_TRUE(run(db(), QStringLiteral("CREATE TABLE libros (CODIGO varchar(4), TALONARIO integer)")).ok);
+    ASSERT_TRUE(run(db(), QStringLiteral("CREATE VIEW V_TA_CPTE AS SELECT CODIGO, TALONARIO FROM libros")).ok);
+    QString why;
+    bool cargada = true;
+    EXPECT_FALSE(schema::prepareDatabase(db(), engine(), &cargada, &why));
+    EXPECT_FALSE(cargada);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(exists(db(), QStringLiteral("V_MA_ARTICULOS")));
+    EXPECT_FALSE(exists(db(), QStringLiteral("TA_USUARIOS")));
+
+    ASSERT_TRUE(run(db(), QStringLiteral("DROP VIEW V_TA_CPTE")).ok);
+    ASSERT_TRUE(schema::prepareDatabase(db(), engine(), &cargada, &why)) << why.toStdString();
+    EXPECT_TRUE(cargada);
+    EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS")), schema::sample::kArticulos);
+    ASSERT_TRUE(schema::prepareDatabase(db(), engine(), &cargada, &why)) << why.toStdString();
+    EXPECT_FALSE(cargada);
+    EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS")), schema::sample::kArticulos);
+}
+
 TEST(SampleCompany, IsTheSameOnEveryRunAndEveryEngine) {
     QTemporaryDir dir;
     QByteArray first;
