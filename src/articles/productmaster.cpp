@@ -326,7 +326,7 @@ void ProductMasterClient::AddGetPriceListItem(ctl::ListView& list, const PrecioR
 QString URLEncode(const QString& text, bool spaceAsPlus)
 {
     if (text.size() > 2048)
-        throw core::VbError(long(0x8004D700), QStringLiteral("URL parameter too long"),
+        throw core::VbError(core::hresult(0x8004D700), QStringLiteral("URL parameter too long"),
                             QStringLiteral("URLUtility.URLEncode"));
     const QByteArray bytes = vb::toCp1252(text);
     QString out;

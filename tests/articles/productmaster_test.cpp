@@ -188,7 +188,7 @@ TEST(UrlEncoding, EscapesEverythingThatCouldChangeTheAddress)
         articles::URLEncode(QString(2049, QLatin1Char('a')), false);
         ADD_FAILURE() << "no error";
     } catch (const core::VbError& e) {
-        EXPECT_EQ(e.number(), long(0x8004D700));
+        EXPECT_EQ(e.number(), core::hresult(0x8004D700));
         EXPECT_EQ(e.description(), QStringLiteral("URL parameter too long"));
     }
 }
