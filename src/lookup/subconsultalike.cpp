@@ -138,6 +138,17 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
                              defecto);
     };
     const auto valor = [&] { return motor.ValorDevuelto.text().trimmed(); };
+    // The plain form several tables share: the typed text against the search
+    // column, or the filter alone, and the chosen value kept.
+    const auto buscaPorColumna = [&](const QString& desde) {
+        const QString base = QStringLiteral("SELECT top ") + n + u' ' + cols + QStringLiteral(" FROM ") + desde +
+                             QStringLiteral("  with(nolock) ");
+        consulta(conTexto ? base + QStringLiteral("WHERE ") + col + QStringLiteral(" LIKE '%") + txt + QStringLiteral("%'") +
+                                y(filtroTrabajo, QStringLiteral(" AND "))
+                          : base + y(filtroTrabajo, QStringLiteral(" WHERE ")),
+                 false);
+        devuelto = valor();
+    };
 
     if (es(tabla, "VT_CLIENTES") || es(tabla, "VT_CLIENTESvs")) {
         motor.CampoDevuelto = QStringLiteral("CODIGO");
@@ -167,12 +178,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
             sinCampos(QStringLiteral("Proveedores"));
             return;
         }
-        const QString base = QStringLiteral("SELECT top ") + n + u' ' + cols + QStringLiteral(" FROM VT_PROVEEDORES  with(nolock) ");
-        consulta(conTexto ? base + QStringLiteral("WHERE ") + col + QStringLiteral(" LIKE '%") + txt + QStringLiteral("%'") +
-                                y(filtroTrabajo, QStringLiteral(" AND "))
-                          : base + y(filtroTrabajo, QStringLiteral(" WHERE ")),
-                 false);
-        devuelto = valor();
+        buscaPorColumna(QStringLiteral("VT_PROVEEDORES"));
     } else if (es(tabla, "V_MA_ARTICULOS")) {
         if (entorno.exigeClave && texto.trimmed().isEmpty()) {
             aviso(QStringLiteral("Atención, por la gran cantidad de Artículos existentes al consultar se debe ingresar "
@@ -240,12 +246,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
             sinCampos(QStringLiteral("Contactos"));
             return;
         }
-        const QString base = QStringLiteral("SELECT top ") + n + u' ' + cols + QStringLiteral(" FROM MA_CONTACTOS  with(nolock) ");
-        consulta(conTexto ? base + QStringLiteral("WHERE ") + col + QStringLiteral(" LIKE '%") + txt + QStringLiteral("%'") +
-                                y(filtroTrabajo, QStringLiteral(" AND "))
-                          : base + y(filtroTrabajo, QStringLiteral(" WHERE ")),
-                 false);
-        devuelto = valor();
+        buscaPorColumna(QStringLiteral("MA_CONTACTOS"));
     } else if (es(tabla, "MA_CUENTAS") || es(tabla, "VT_MAPINFO_CALLES") || es(tabla, "MAPINFO_LOCALIDADES")) {
         const bool calles = es(tabla, "VT_MAPINFO_CALLES");
         const bool localidades = es(tabla, "MAPINFO_LOCALIDADES");
@@ -295,12 +296,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
             sinCampos(QStringLiteral("E-MAIL"));
             return;
         }
-        const QString base = QStringLiteral("SELECT top ") + n + u' ' + cols + QStringLiteral(" FROM V_MA_EMAIL  with(nolock) ");
-        consulta(conTexto ? base + QStringLiteral("WHERE ") + col + QStringLiteral(" LIKE '%") + txt + QStringLiteral("%'") +
-                                y(filtroTrabajo, QStringLiteral(" AND "))
-                          : base + y(filtroTrabajo, QStringLiteral(" WHERE ")),
-                 false);
-        devuelto = valor();
+        buscaPorColumna(QStringLiteral("V_MA_EMAIL"));
     } else if (es(tabla, "V_MV_TROPA")) {
         motor.CmpsDevueltos << QStringLiteral("DTE") << QStringLiteral("id");
         motor.CampoDevuelto = QStringLiteral("DTE");
