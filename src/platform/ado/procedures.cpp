@@ -4,10 +4,18 @@
 
 namespace ado {
 
+namespace detail {
+void registerSuiteProcedures(QHash<QString, ProcedureHandler>& table);   // suite_procedures.cpp
+} // namespace detail
+
 namespace {
 
 QHash<QString, ProcedureHandler>& table() {
-    static QHash<QString, ProcedureHandler> t;
+    static QHash<QString, ProcedureHandler> t = [] {
+        QHash<QString, ProcedureHandler> built;
+        detail::registerSuiteProcedures(built);
+        return built;
+    }();
     return t;
 }
 
