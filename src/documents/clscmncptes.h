@@ -152,6 +152,17 @@ public:
     void PintarColuma(qint32 Columna, ctl::FlexGrid& MsFlexGrid, qint32 FilaDesde, qint32 FilaHasta,
                       quint32 Color) const;
 
+    // ---- Document picker -----------------------------------------------------------
+    // Asks the user for a stored document of type `TC` (or an alias such as
+    // "RM/PENDIENTES") in the picker window, narrowed by `Filtro`: the chosen
+    // number (empty when cancelled), its complement and its supplier.
+    void ConsultaComprobante(const QString& TC, QString& Respuesta, const QString& Filtro, QString& IdComplemento,
+                             QString& Proveedor) const;
+    // How much of an article of a document is still to deliver; `Aplicado`
+    // receives what was delivered already.
+    double CantRepartoPend(const QString& TC, const QString& SucNroLetra, const QString& IdArticulo,
+                           double& Aplicado) const;
+
     static constexpr int kLenDescDefecto = 100;
 
 private:
