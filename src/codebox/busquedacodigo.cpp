@@ -178,10 +178,8 @@ void BusquedaCodigo::resizeEvent(QResizeEvent* event) {
     if (txt_->property("Tag").toString().compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0) {
         const QSize quiere(calendar_->width(), calendar_->height() + txt_->height());
         lst_->hide();
-        if (size() != quiere) {
-            resize(quiere);
-            return;
-        }
+        if (size() != quiere)
+            resize(quiere);   // a hidden control gets its resize event later: lay out now too
     } else {
         calendar_->hide();
         lst_->show();
