@@ -1,8 +1,8 @@
 #include "codebox/enlace.h"
 
-#include <QStringList>
+#include "platform/companion/utiles.h"
 
-#include <initializer_list>
+#include <QStringList>
 
 namespace codebox {
 
@@ -10,12 +10,7 @@ namespace {
 
 bool enlaceEs(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-bool enlaceEnLista(const QString& a, std::initializer_list<const char*> lista) {
-    for (const char* b : lista)
-        if (enlaceEs(a, b))
-            return true;
-    return false;
-}
+bool enlaceEnLista(const QString& a, const QStringList& lista) { return vexalon2::Utiles().EstaEnLista(a, lista); }
 
 bool enlaceEmpieza(const QString& a, const char* prefijo) {
     return a.startsWith(QLatin1String(prefijo), Qt::CaseInsensitive);
@@ -29,18 +24,18 @@ QString enlaceIdSinPlural(const QString& resto) {
     return QStringLiteral("ID") + r;
 }
 
-const std::initializer_list<const char*> kFamiliaA = {
+const QStringList kFamiliaA = {
     "V_TA_ORIGEN",   "V_TA_DESTINO", "V_TA_CATEGORIA", "V_TA_CPRA_VTA",   "V_TA_MotivoStock",
     "V_TA_Rubros",   "V_TA_TipoArticulo", "V_TA_Unidad", "V_TA_Tareas",   "V_TA_Tecnicos",
     "V_TA_Deposito", "V_TA_MotivoCpra",   "V_TA_MotivoVta", "V_TA_Bancos", "V_TA_Cajas"};
 
-const std::initializer_list<const char*> kFamiliaB = {
+const QStringList kFamiliaB = {
     "P_TA_EstadoCivil",   "P_TA_Parentesco", "P_TA_ESTADOPOSTULANTE", "P_TA_TITULOs",       "P_TA_IDIOMAS",
     "P_TA_Areas",         "P_TA_EstadoBusqueda", "P_TA_Grupos",       "P_TA_MotivoEgreso",  "P_TA_ObraSocial",
     "P_TA_ZONARESIDENCIA", "P_MA_Empresas",  "P_TA_FormasDePago",     "P_TA_CentroMedico",  "P_TA_Categorizacion",
     "P_TA_CONOCIMIENTOS", "P_TA_NIVELESTUDIO"};
 
-const std::initializer_list<const char*> kFamiliaC = {"TA_Rubros", "TA_TipoArticulo", "TA_MotivoStock", "TA_Deposito",
+const QStringList kFamiliaC = {"TA_Rubros", "TA_TipoArticulo", "TA_MotivoStock", "TA_Deposito",
                                                       "TA_Categoria"};
 
 void enlaceColumnas(Enlace& e, const QString& descripcion, const QString& codigo) {

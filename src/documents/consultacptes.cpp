@@ -7,8 +7,6 @@
 
 #include <QRegularExpression>
 
-#include <initializer_list>
-
 namespace documents {
 
 const QString kHintNombreCpte = QStringLiteral("Buscar por nombre...");
@@ -17,12 +15,7 @@ const QString kHintNumeroCpte = QStringLiteral("Buscar por Numero...");
 namespace {
 
 bool cpteEs(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-bool cpteEnLista(const QString& a, std::initializer_list<const char*> l) {
-    for (const char* b : l)
-        if (cpteEs(a, b))
-            return true;
-    return false;
-}
+bool cpteEnLista(const QString& a, const QStringList& l) { return vexalon2::Utiles().EstaEnLista(a, l); }
 // The text inside its apostrophes, apostrophes doubled.
 QString cpteLiteral(const QString& t) {
     const QString q = db::quoteText(t);
