@@ -38,7 +38,6 @@ qint16 gTimeOut = kTimeOutPorDefecto;
 
 namespace {
 
-const QString kIniConfiguracion = QStringLiteral("ZT417mx.INI");
 const QString kSeccionConfiguracion = QStringLiteral("BaseConfiguracion");
 const QString kSeccionEstadisticas = QStringLiteral("Estadisticas");
 const QString kLoginConfiguracion = QStringLiteral("ZQ_RECOPILACION");
@@ -57,7 +56,7 @@ std::unique_ptr<db::DB_Dll>& ranuraRemota() {
 }
 
 QString leeIniConfiguracion(const QString& seccion, const QString& clave, const QString& porDefecto) {
-    return vb::Trim(vexalon2::gArchivoIni().LeeIni(kIniConfiguracion, seccion, clave, porDefecto));
+    return vb::Trim(vexalon2::gArchivoIni().LeeIni(kArchivoIniMaquina, seccion, clave, porDefecto));
 }
 
 QString leeClaveIni(const QString& seccion, const QString& porDefecto) {
