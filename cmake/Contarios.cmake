@@ -2,6 +2,59 @@
 # that adding a file needs no edit here.
 set(CONTARIOS_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# ---- Build speed ---------------------------------------------------------------
+# Precompiled headers: the Qt, standard and platform headers that nearly every
+# file includes are parsed once per build, not once per file. Every library
+# reuses the header compiled for contarios_pch, every test program the one for
+# contarios_test_pch. GCC takes a precompiled header only where the macros it
+# was made with are defined alike, so the two owners are made with the fewest
+# (Qt Core's, and GoogleTest's for the tests): every user defines those and
+# maybe more. A folder's own headers stay out, so a change to them rebuilds
+# only the files that include them.
+option(CONTARIOS_PCH "Use precompiled headers" ON)
+# Unity builds: a library's sources are compiled a few at a time as one file,
+# which saves the parsing they share. Names in anonymous namespaces must then
+# differ between the files of one folder. Test programs are left out: their
+# files repeat fixture and helper names freely, and GoogleTest's headers are
+# in their precompiled header already.
+option(CONTARIOS_UNITY "Compile each library's sources in batches" ON)
+set(CONTARIOS_UNITY_BATCH 8 CACHE STRING "Sources compiled together in a unity build")
+
+set(_contarios_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
+# The headers of the precompiled header must be found by every user should
+# the compiler ever read them as text (it does when it cannot use the
+# precompiled form); their definitions stay with the modules that use them.
+set(_contarios_pch_includes)
+foreach(_qt Core Gui Widgets Sql)
+  list(APPEND _contarios_pch_includes $<TARGET_PROPERTY:Qt6::${_qt},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()
+
+if(CONTARIOS_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/contarios_pch.cpp "// Owner of the shared precompiled header.\n")
+  add_library(contarios_pch STATIC ${CMAKE_BINARY_DIR}/contarios_pch.cpp)
+  target_include_directories(contarios_pch PRIVATE ${PROJECT_SOURCE_DIR}/src ${_contarios_pch_includes})
+  target_link_libraries(contarios_pch PRIVATE Qt6::Core)
+  target_precompile_headers(contarios_pch PRIVATE ${_contarios_pch_dir}/contarios_pch.h)
+endif()
+
+# Makes `target` use the shared precompiled header of `owner`, and with UNITY
+# compile its sources in batches.
+function(_contarios_speed target owner)
+  cmake_parse_arguments(ARG "UNITY" "" "" ${ARGN})
+  if(CONTARIOS_PCH)
+    target_include_directories(${target} SYSTEM PRIVATE ${_contarios_pch_includes})
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+  if(CONTARIOS_UNITY AND ARG_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CONTARIOS_UNITY_BATCH})
+    # The warning is about types of a header seen by several files; the
+    # files of a batch are no headers.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 function(contarios_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
@@ -20,6 +73,7 @@ function(contarios_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${CONTARIOS_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  _contarios_speed(${name} contarios_pch UNITY)
 endfunction()
 
 # One test program per test folder; empty folders are skipped.
@@ -32,10 +86,22 @@ function(contarios_tests name)
   add_executable(${name} ${_srcs})
   target_compile_options(${name} PRIVATE ${CONTARIOS_WARNINGS})
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS})
+  _contarios_speed(${name} contarios_test_pch)
   # Tests of one program share their fixture databases (same names on the
   # test PostgreSQL server), so they take turns; programs run side by side.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RESOURCE_LOCK ${name}
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# The test programs' precompiled-header owner (called where GoogleTest is found).
+function(contarios_test_pch)
+  if(CONTARIOS_PCH)
+    file(WRITE ${CMAKE_BINARY_DIR}/contarios_test_pch.cpp "// Owner of the tests' precompiled header.\n")
+    add_library(contarios_test_pch STATIC ${CMAKE_BINARY_DIR}/contarios_test_pch.cpp)
+    target_include_directories(contarios_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/src ${_contarios_pch_includes})
+    target_link_libraries(contarios_test_pch PRIVATE Qt6::Core GTest::gtest GTest::gmock)
+    target_precompile_headers(contarios_test_pch PRIVATE ${_contarios_pch_dir}/contarios_test_pch.h)
+  endif()
 endfunction()
