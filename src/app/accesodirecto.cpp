@@ -36,7 +36,7 @@ QString valorEntrada(const QString& v) {
     return out;
 }
 
-QString nombrePrograma() {
+QString tituloPrograma() {
     QString titulo = ui::appTitle().trimmed();
     if (titulo.isEmpty())
         titulo = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -109,7 +109,7 @@ QString contenidoAccesoDirecto(const QString& nombre, const QString& programa, c
 }
 
 QString rutaAccesoDirecto() {
-    return QDir(carpetaEscritorio()).filePath(nombrePrograma() + QStringLiteral(".desktop"));
+    return QDir(carpetaEscritorio()).filePath(tituloPrograma() + QStringLiteral(".desktop"));
 }
 
 void CreaAccesoDirecto(const QString& servidor, const QString& base, const QString& usuario) {
@@ -123,7 +123,7 @@ void CreaAccesoDirecto(const QString& servidor, const QString& base, const QStri
         return;
     }
     const QByteArray contenido =
-        contenidoAccesoDirecto(nombrePrograma(), QCoreApplication::applicationFilePath(),
+        contenidoAccesoDirecto(tituloPrograma(), QCoreApplication::applicationFilePath(),
                                argumentosAccesoDirecto(servidor, base, usuario), QCoreApplication::applicationName())
             .toUtf8();
     QSaveFile archivo(ruta);

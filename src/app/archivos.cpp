@@ -15,13 +15,6 @@
 
 namespace app {
 
-QString rutaLocal(QString ruta) {
-#ifndef Q_OS_WIN
-    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
-#endif
-    return ruta;
-}
-
 bool ExisteArchivo(const QString& ruta) {
     if (ruta.isEmpty())
         return false;

@@ -3,6 +3,7 @@
 //
 // Paths may be written the program's way, with "\" between folders; here
 // they are read with "/".
+#include "platform/companion/entorno.h"
 #include "platform/controls/colors.h"
 
 #include <QColor>
@@ -28,7 +29,7 @@ bool CopiaArchivo(const QString& origen, const QString& destino);
 // the name as given when no such file is there.
 QString rutaEnCarpeta(const QString& carpeta, const QString& nombre);
 // A path written with "\" read as a local path.
-QString rutaLocal(QString ruta);
+using vexalon2::rutaLocal;
 
 // The caption of the percentage bar: "Exportando 45%"; 0 shows no digit.
 QString textoProgreso(double porcentaje, const QString& titulo);

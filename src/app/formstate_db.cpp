@@ -42,25 +42,25 @@ bool mismaClave(const QString& a, const QString& b) {
     return igual(vb::RTrim(vb::Left(a, kAnchoClaveConfig)), vb::RTrim(vb::Left(b, kAnchoClaveConfig)));
 }
 
-enum class Tipo { Ninguno, TextBox, CheckBox, OptionButton, ComboBox, ListBox, ListView, Grilla };
+enum class TipoControl { Ninguno, TextBox, CheckBox, OptionButton, ComboBox, ListBox, ListView, Grilla };
 
-Tipo tipoDe(const QWidget* w) {
+TipoControl tipoControlDe(const QWidget* w) {
     const QString t = ctl::typeName(w);
     if (igual(t, QStringLiteral("TEXTBOX")))
-        return Tipo::TextBox;
+        return TipoControl::TextBox;
     if (igual(t, QStringLiteral("CHECKBOX")))
-        return Tipo::CheckBox;
+        return TipoControl::CheckBox;
     if (igual(t, QStringLiteral("OPTIONBUTTON")))
-        return Tipo::OptionButton;
+        return TipoControl::OptionButton;
     if (igual(t, QStringLiteral("COMBOBOX")))
-        return Tipo::ComboBox;
+        return TipoControl::ComboBox;
     if (igual(t, QStringLiteral("LISTBOX")))
-        return Tipo::ListBox;
+        return TipoControl::ListBox;
     if (igual(t, QStringLiteral("LISTVIEW")))
-        return Tipo::ListView;
+        return TipoControl::ListView;
     if (igual(t, QStringLiteral("QVDBGRID")))
-        return Tipo::Grilla;
-    return Tipo::Ninguno;
+        return TipoControl::Grilla;
+    return TipoControl::Ninguno;
 }
 
 QString indiceDe(const QWidget* w) { return QString::number(ctl::controlIndex(w)); }
@@ -79,31 +79,31 @@ bool esClaveDeFicha(const ctl::TextBox* t) {
 QString booleano(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
 // The rows of one control, as far as it offers the properties saved.
-void filasDeControl(QWidget* w, Tipo tipo, bool grabaListas, std::vector<FilaConfigForm>& out) {
+void filasDeControl(QWidget* w, TipoControl tipo, bool grabaListas, std::vector<FilaConfigForm>& out) {
     const QString t = ctl::typeName(w);
     const QString n = ctl::controlName(w);
     const auto fila = [&](const QString& propiedad, const QString& dataField, const QString& valor) {
         out.push_back({t, n, propiedad, dataField, valor});
     };
     switch (tipo) {
-    case Tipo::TextBox:
+    case TipoControl::TextBox:
         if (auto* c = qobject_cast<ctl::TextBox*>(w); c && !esClaveDeFicha(c))
             fila(QStringLiteral("Text"), c->DataField(), c->Text());
         break;
-    case Tipo::CheckBox:
+    case TipoControl::CheckBox:
         if (auto* c = qobject_cast<ctl::CheckBox*>(w))
             fila(QStringLiteral("Value"), ctl::isArrayMember(w) ? indiceDe(w) : c->DataField(),
                  QString::number(c->Value()));
         break;
-    case Tipo::OptionButton:
+    case TipoControl::OptionButton:
         if (auto* c = qobject_cast<ctl::OptionButton*>(w))
             fila(QStringLiteral("Value"), ctl::isArrayMember(w) ? indiceDe(w) : n, booleano(c->Value()));
         break;
-    case Tipo::ComboBox:
+    case TipoControl::ComboBox:
         if (auto* c = qobject_cast<ctl::ComboBox*>(w))
             fila(QStringLiteral("ListIndex"), c->DataField(), QString::number(c->ListIndex()));
         break;
-    case Tipo::ListBox:
+    case TipoControl::ListBox:
         if (auto* c = qobject_cast<QListWidget*>(w); c && grabaListas) {
             const QString dataField = w->property("DataField").toString();
             for (int i = 0; i < c->count(); ++i) {
@@ -112,7 +112,7 @@ void filasDeControl(QWidget* w, Tipo tipo, bool grabaListas, std::vector<FilaCon
             }
         }
         break;
-    case Tipo::ListView:
+    case TipoControl::ListView:
         if (auto* c = qobject_cast<ctl::ListView*>(w)) {
             ctl::ColumnHeaderCollection& columnas = c->ColumnHeaders();
             for (int i = 1; i <= columnas.Count(); ++i)
@@ -121,7 +121,7 @@ void filasDeControl(QWidget* w, Tipo tipo, bool grabaListas, std::vector<FilaCon
                 fila(QStringLiteral("ColPosition"), columnas(i).Text(), QString::number(columnas(i).Position()));
         }
         break;
-    case Tipo::Grilla:
+    case TipoControl::Grilla:
         if (auto* g = dynamic_cast<grid::QvDbGridState*>(w)) {
             fila(QStringLiteral("PageSize"), QString(), QString::number(g->PageSize()));
             fila(QStringLiteral("CamposSel"), QString(), g->CamposSel());
@@ -133,7 +133,7 @@ void filasDeControl(QWidget* w, Tipo tipo, bool grabaListas, std::vector<FilaCon
             }
         }
         break;
-    case Tipo::Ninguno:
+    case TipoControl::Ninguno:
         break;
     }
 }
@@ -190,34 +190,34 @@ private:
     QString usuario_;
 };
 
-int numeroInicial(const QString& valor) { return vb::CInt(vb::Value(vb::Val(valor))); }
+int enteroInicial(const QString& valor) { return vb::CInt(vb::Value(vb::Val(valor))); }
 
 // Restores one control; a value it refuses raises and ends that control.
-void restauraControl(QWidget* w, Tipo tipo, Lector& lector) {
+void restauraControl(QWidget* w, TipoControl tipo, Lector& lector) {
     const QString t = ctl::typeName(w);
     const QString n = ctl::controlName(w);
     switch (tipo) {
-    case Tipo::TextBox:
+    case TipoControl::TextBox:
         if (auto* c = qobject_cast<ctl::TextBox*>(w)) {
             if (auto v = lector.primero(t, n, c->DataField(), QStringLiteral("Text")))
                 c->setText(v->trimmed());
         }
         break;
-    case Tipo::CheckBox:
+    case TipoControl::CheckBox:
         if (auto* c = qobject_cast<ctl::CheckBox*>(w)) {
             const QString dataField = ctl::isArrayMember(w) ? indiceDe(w) : c->DataField();
             if (auto v = lector.primero(t, n, dataField, QStringLiteral("Value")))
-                c->setValue(numeroInicial(*v));
+                c->setValue(enteroInicial(*v));
         }
         break;
-    case Tipo::OptionButton:
+    case TipoControl::OptionButton:
         if (auto* c = qobject_cast<ctl::OptionButton*>(w)) {
             const QString dataField = ctl::isArrayMember(w) ? indiceDe(w) : n;
             if (auto v = lector.primero(t, n, dataField, QStringLiteral("Value")))
                 c->setValue(vb::CBool(vb::Value(v->trimmed())));
         }
         break;
-    case Tipo::ComboBox:
+    case TipoControl::ComboBox:
         // The template chooser is filled afresh each time; an old index would
         // name another template.
         if (igual(n, QStringLiteral("CboPlantilla")))
@@ -225,13 +225,13 @@ void restauraControl(QWidget* w, Tipo tipo, Lector& lector) {
         if (auto* c = qobject_cast<ctl::ComboBox*>(w)) {
             if (auto v = lector.primero(t, n, c->DataField(), QStringLiteral("ListIndex"))) {
                 // No choice and the first item alike leave the box as the window set it.
-                const int indice = numeroInicial(*v);
+                const int indice = enteroInicial(*v);
                 if (indice > 0)
                     c->setListIndex(indice);
             }
         }
         break;
-    case Tipo::ListView:
+    case TipoControl::ListView:
         if (auto* c = qobject_cast<ctl::ListView*>(w); c && !c->CheckBoxes()) {
             // Widths by header text; columns sharing a text take that text's
             // rows in turn, as they were saved in column order.
@@ -247,7 +247,7 @@ void restauraControl(QWidget* w, Tipo tipo, Lector& lector) {
             }
         }
         break;
-    case Tipo::Grilla:
+    case TipoControl::Grilla:
         if (auto* g = dynamic_cast<grid::QvDbGridState*>(w)) {
             if (auto v = lector.primero(t, n, QString(), QStringLiteral("PageSize")))
                 g->setPageSize(vb::CLng(vb::Value(v->trimmed())));
@@ -266,8 +266,8 @@ void restauraControl(QWidget* w, Tipo tipo, Lector& lector) {
             f->setColWidth(columna - 1, 0);
         }
         break;
-    case Tipo::ListBox:   // lists are saved on request but never restored
-    case Tipo::Ninguno:
+    case TipoControl::ListBox:   // lists are saved on request but never restored
+    case TipoControl::Ninguno:
         break;
     }
 }
@@ -290,13 +290,7 @@ void restauraVentana(QWidget* w, Lector& lector) {
             m.height = medida(*v);
         aplicaMedidas(w, m);
     }
-    // Kept on this screen, which may be smaller than the one it was saved on.
-    const QRect pantalla = pantallaEnTwips(w);
-    if (m.left < 0 || m.left > pantalla.width())
-        m.left = 0;
-    if (m.top < 0 || m.top > pantalla.height())
-        m.top = 0;
-    m.width = qMin(m.width, pantalla.width());
+    mantieneEnPantalla(m, pantallaEnTwips(w));
     m.width = qMax(m.width, kMinimoVentana);
     m.height = qMax(m.height, kMinimoVentana);
     aplicaMedidas(w, m);
@@ -353,8 +347,8 @@ std::vector<FilaConfigForm> filasConfigForm(QWidget* formulario, const QString& 
         return nombre.isEmpty() || igual(nombre, f.tipoObjeto) || igual(nombre, f.nombre);
     };
     for (QWidget* w : ctl::controls(formulario)) {
-        const Tipo tipo = tipoDe(w);
-        if (tipo == Tipo::Ninguno)
+        const TipoControl tipo = tipoControlDe(w);
+        if (tipo == TipoControl::Ninguno)
             continue;
         std::vector<FilaConfigForm> propias;
         try {
@@ -420,8 +414,8 @@ void CargarConfigForm(QWidget* formulario, const QString& sufijo, const QString&
     PreparaCargaEstado(formulario, sufijo);
     Lector lector(formulario->objectName() + sufijo, usuarioConfigForm(sufijo));
     for (QWidget* w : ctl::controls(formulario)) {
-        const Tipo tipo = tipoDe(w);
-        if (tipo == Tipo::Ninguno || tipo == Tipo::ListBox)
+        const TipoControl tipo = tipoControlDe(w);
+        if (tipo == TipoControl::Ninguno || tipo == TipoControl::ListBox)
             continue;
         if (!nombre.isEmpty() && !igual(nombre, ctl::controlName(w)))
             continue;

@@ -24,8 +24,6 @@ qint32 gIdControlAcceso = 0;
 qint32 gColorFondo = 0xFFFFFF;
 qint32 gColorLetra = 0;
 
-QString gTablaConfiguracion;
-
 bool gMostrarStockEnConsultas = false;
 QString gTituloClientes;
 QString gTituloProveedores;
@@ -285,9 +283,8 @@ void instalaServiciosGlobales() {
         db::DB_Dll& base = db::gBaseDatos();
         if (!base.gOpenFlag)
             throw core::VbError(core::err::ConnectionClosed, QStringLiteral("No hay conexión con la base de datos."));
-        QString sentencia = sql;
         ado::Recordset rs;
-        base.AbrirRecordset(sentencia, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        base.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly);
         if (rs.State() != ado::adStateOpen)
             throw core::VbError(core::err::ConnectionClosed, QStringLiteral("No se pudo leer la fecha del servidor."));
         std::optional<vb::Value> fecha;

@@ -25,7 +25,7 @@ extern qint32 gColorFondo;           // window background (RGB as the settings s
 extern qint32 gColorLetra;           // window text colour
 
 // ---- Settings ---------------------------------------------------------------------
-extern QString gTablaConfiguracion;  // the settings table's name ("ta_configuracion" once loaded)
+// The settings table's name, gTablaConfiguracion, is kept with its reader (settings.h).
 
 extern bool gMostrarStockEnConsultas;
 extern QString gTituloClientes;

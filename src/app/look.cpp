@@ -62,7 +62,7 @@ void marcaPlano(QWidget* w) {
 }
 
 // Reads "the leading number of the text" as the configuration file holds it.
-double numeroInicial(const QString& texto) { return vb::Val(texto.trimmed()); }
+double numeroDelTexto(const QString& texto) { return vb::Val(texto.trimmed()); }
 
 } // namespace
 
@@ -111,10 +111,10 @@ Apariencia LeeApariencia(const QString& usuario, const QString& base) {
     a.fuente = ini.LeeIni(archivo, seccionApariencia(usuario, base, QStringLiteral("Font")), QStringLiteral("Font"),
                           QStringLiteral("Segoe UI"))
                    .trimmed();
-    a.tamano = numeroInicial(ini.LeeIni(archivo, seccionApariencia(usuario, base, QStringLiteral("FontSize")),
+    a.tamano = numeroDelTexto(ini.LeeIni(archivo, seccionApariencia(usuario, base, QStringLiteral("FontSize")),
                                         QStringLiteral("FontSize"), QStringLiteral("9")));
     // A style that does not fit 16 bits is not taken: the style stays 0.
-    const double estilo = std::nearbyint(numeroInicial(ini.LeeIni(
+    const double estilo = std::nearbyint(numeroDelTexto(ini.LeeIni(
         archivo, seccionApariencia(usuario, base, QStringLiteral("Styles")), QStringLiteral("Styles"),
         QStringLiteral("4"))));
     a.estilo = (estilo >= -32768 && estilo <= 32767) ? qint16(estilo) : qint16(0);
@@ -206,7 +206,7 @@ ConexionBarra conexionPrincipal() {
             .DatosTabla(vista, caja, QStringLiteral("Descripcion"), QStringLiteral("IdCajas"), 8, QString(), true, true)
             .text();
     };
-    cx.ejecuta = [](QString sentencia) { db::gBaseDatos().EjecutaConsultaSQL(sentencia); };
+    cx.ejecuta = [](const QString& sentencia) { db::gBaseDatos().EjecutaConsultaSQL(sentencia); };
     return cx;
 }
 

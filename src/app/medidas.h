@@ -41,4 +41,16 @@ inline QRect pantallaEnTwips(const QWidget* w) {
     return {0, 0, ctl::toTwips(g.width()), ctl::toTwips(g.height())};
 }
 
+// Keeps restored measures on this screen, which may be smaller than the one
+// they were saved on: a corner off the screen goes back to its edge, and the
+// window is no wider or taller than the screen.
+inline void mantieneEnPantalla(Medidas& m, const QRect& pantalla) {
+    if (m.left < 0 || m.left > pantalla.width())
+        m.left = 0;
+    if (m.top < 0 || m.top > pantalla.height())
+        m.top = 0;
+    m.width = qMin(m.width, pantalla.width());
+    m.height = qMin(m.height, pantalla.height());
+}
+
 } // namespace app

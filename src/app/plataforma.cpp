@@ -15,11 +15,10 @@
 namespace app {
 
 namespace {
-const QString kIni = QStringLiteral("ZT417mx.INI");
 const QString kSeccion = QStringLiteral("Plataforma");
 
 QString leeClave(const QString& clave, const QString& porDefecto) {
-    return vexalon2::gArchivoIni().LeeIni(kIni, kSeccion, clave, porDefecto).trimmed();
+    return vexalon2::gArchivoIni().LeeIni(kArchivoIniMaquina, kSeccion, clave, porDefecto).trimmed();
 }
 
 // "DSN=base; UID=u; PWD=p" -> its three values; other texts pass unchanged.

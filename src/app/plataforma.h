@@ -8,6 +8,9 @@
 
 namespace app {
 
+// The per-machine settings file.
+inline const QString kArchivoIniMaquina = QStringLiteral("ZT417mx.INI");
+
 // The [Plataforma] section of "ZT417mx.INI": Motor (sqlite, postgresql,
 // sqlserver), PuertoPostgres, DriverOdbc. Missing keys keep the defaults
 // (SQLite in the data folder).

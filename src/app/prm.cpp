@@ -245,15 +245,7 @@ void CargarEstadoPRM(QWidget* formulario, const QString& sufijo, const QString& 
                 m.height = medida(r->Valor);
             aplicaMedidas(formulario, m);
         }
-        // Keep the window on this screen, which may be smaller than the one
-        // it was saved on.
-        const QRect pantalla = pantallaEnTwips(formulario);
-        if (m.left < 0 || m.left > pantalla.width())
-            m.left = 0;
-        if (m.top < 0 || m.top > pantalla.height())
-            m.top = 0;
-        m.width = qMin(m.width, pantalla.width());
-        m.height = qMin(m.height, pantalla.height());
+        mantieneEnPantalla(m, pantallaEnTwips(formulario));
         aplicaMedidas(formulario, m);
     } catch (const core::VbError&) {
         // What was restored stays; the rest keeps its present state.

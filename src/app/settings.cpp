@@ -1,7 +1,6 @@
 #include "app/settings.h"
 
 #include "app/fechas.h"
-#include "app/globals.h"
 #include "db/dbdll.h"
 #include "db/errordialogs.h"
 #include "db/quoting.h"
@@ -12,13 +11,15 @@
 
 namespace app {
 
+QString gTablaConfiguracion;
+
 namespace {
 
-bool iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool igualesSinCaso(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool esGrupoDatos(const QString& grupo) { return iguales(grupo, QString::fromLatin1(kGrupoDatos)); }
+bool esGrupoDatos(const QString& grupo) { return igualesSinCaso(grupo, QString::fromLatin1(kGrupoDatos)); }
 
-QString texto(const vb::Value& v) { return vexalon2::gUtiles().ValorCampo(v).text(); }
+QString textoDeCampo(const vb::Value& v) { return vexalon2::gUtiles().ValorCampo(v).text(); }
 
 const QString kSelectCfg = QStringLiteral("SELECT VALOR, valoraux FROM ");
 const QString kNolockWhere = QStringLiteral(" with(nolock)  WHERE CLAVE = ");
@@ -30,7 +31,7 @@ QString sqlCfg(const QString& campo, const QString& grupo, const QString& tabla)
     QString sql = kSelectCfg + tabla + kNolockWhere + db::quoteText(clave);
     if (!esGrupoDatos(grupo))
         sql += QStringLiteral(" AND GRUPO =") + db::quoteText(grupo);
-    if (iguales(clave, QStringLiteral("[FECHA DESDE]")) || iguales(clave, QStringLiteral("[FECHA HASTA]")))
+    if (igualesSinCaso(clave, QStringLiteral("[FECHA DESDE]")) || igualesSinCaso(clave, QStringLiteral("[FECHA HASTA]")))
         sql = sql.toUpper();
     return sql;
 }
@@ -48,7 +49,7 @@ long gLecturasFallidas = 0;
 
 long lecturasFallidas() { return gLecturasFallidas; }
 
-QString leeConfiguracion(db::DB_Dll& base, QString sql, const QString& campo, QString& valorAux,
+QString leeConfiguracion(db::DB_Dll& base, const QString& sql, const QString& campo, QString& valorAux,
                          const QString& rutina) {
     ado::Recordset rs;
     QString resultado;
@@ -68,8 +69,8 @@ QString leeConfiguracion(db::DB_Dll& base, QString sql, const QString& campo, QS
                     resultado = QStringLiteral(" ");
                     valorAux.clear();
                 } else {
-                    resultado = texto(rs.Fields(QStringLiteral("VALOR")).Value());
-                    valorAux = texto(rs.Fields(QStringLiteral("valoraux")).Value());
+                    resultado = textoDeCampo(rs.Fields(QStringLiteral("VALOR")).Value());
+                    valorAux = textoDeCampo(rs.Fields(QStringLiteral("valoraux")).Value());
                 }
             },
             [&] {
@@ -92,7 +93,7 @@ QString leeConfiguracion(db::DB_Dll& base, QString sql, const QString& campo, QS
         }
         return QString();
     }
-    if (iguales(campo, QStringLiteral("THEME")) && vb::Trim(resultado).isEmpty())
+    if (igualesSinCaso(campo, QStringLiteral("THEME")) && vb::Trim(resultado).isEmpty())
         resultado = QStringLiteral("1");
     return resultado;
 }
@@ -111,7 +112,7 @@ QString Cfg(const QString& campo, const QString& grupo) {
     return Cfg(campo, valorAux, grupo);
 }
 
-bool grabaConfiguracion(db::DB_Dll& base, QString sql, const QString& clave, const vb::Value& valor,
+bool grabaConfiguracion(db::DB_Dll& base, const QString& sql, const QString& clave, const vb::Value& valor,
                         const QString& valorAux, bool politicaNegocio, const QString& grupo, bool recortar,
                         bool borrar) {
     ado::Recordset rs;

@@ -22,6 +22,10 @@ namespace app {
 
 inline constexpr char kGrupoDatos[] = "DATOS";
 
+// The settings table's name ("ta_configuracion" once the run-time settings
+// are loaded; "TA_CONFIGURACION" when a read finds it blank).
+extern QString gTablaConfiguracion;
+
 // "SELECT VALOR, valoraux FROM <tabla> with(nolock)  WHERE CLAVE = '<key
 // trimmed>'" [+ " AND GRUPO ='<group>'" when the group is not "DATOS"]; all
 // in upper case for the keys "[FECHA DESDE]" and "[FECHA HASTA]".
@@ -54,13 +58,13 @@ void instalaCfg();
 
 // The reading and writing shared with the settings database: `sql` from
 // sqlCfg / sqlGrabaDfg, run on `base`.
-QString leeConfiguracion(db::DB_Dll& base, QString sql, const QString& campo, QString& valorAux,
+QString leeConfiguracion(db::DB_Dll& base, const QString& sql, const QString& campo, QString& valorAux,
                          const QString& rutina);
 // How many settings readings failed and were not read on a retry (the user
 // went on or left), since the program started. A loader of many settings
 // stops reading after one such failure instead of asking for each key.
 long lecturasFallidas();
-bool grabaConfiguracion(db::DB_Dll& base, QString sql, const QString& clave, const vb::Value& valor,
+bool grabaConfiguracion(db::DB_Dll& base, const QString& sql, const QString& clave, const vb::Value& valor,
                         const QString& valorAux, bool politicaNegocio, const QString& grupo, bool recortar,
                         bool borrar);
 

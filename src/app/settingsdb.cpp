@@ -38,7 +38,6 @@ qint16 gTimeOut = kTimeOutPorDefecto;
 
 namespace {
 
-const QString kIni = QStringLiteral("ZT417mx.INI");
 const QString kSeccionConfiguracion = QStringLiteral("BaseConfiguracion");
 const QString kSeccionEstadisticas = QStringLiteral("Estadisticas");
 const QString kLoginConfiguracion = QStringLiteral("ZQ_RECOPILACION");
@@ -56,16 +55,16 @@ std::unique_ptr<db::DB_Dll>& ranuraRemota() {
     return b;
 }
 
-QString leeIni(const QString& seccion, const QString& clave, const QString& porDefecto) {
-    return vb::Trim(vexalon2::gArchivoIni().LeeIni(kIni, seccion, clave, porDefecto));
+QString leeIniConfiguracion(const QString& seccion, const QString& clave, const QString& porDefecto) {
+    return vb::Trim(vexalon2::gArchivoIni().LeeIni(kArchivoIniMaquina, seccion, clave, porDefecto));
 }
 
 QString leeClaveIni(const QString& seccion, const QString& porDefecto) {
-    return abreSiProtegido(leeIni(seccion, QStringLiteral("Clave"), porDefecto));
+    return abreSiProtegido(leeIniConfiguracion(seccion, QStringLiteral("Clave"), porDefecto));
 }
 
 LoginAuxiliar leeLogin(const QString& seccion, const QString& porDefecto) {
-    return {leeIni(seccion, QStringLiteral("Base"), porDefecto), leeIni(seccion, QStringLiteral("Usuario"), porDefecto),
+    return {leeIniConfiguracion(seccion, QStringLiteral("Base"), porDefecto), leeIniConfiguracion(seccion, QStringLiteral("Usuario"), porDefecto),
             leeClaveIni(seccion, porDefecto)};
 }
 
@@ -115,8 +114,8 @@ LoginAuxiliar loginBaseConfiguracion() { return leeLogin(kSeccionConfiguracion, 
 LoginAuxiliar loginEstadisticas() { return leeLogin(kSeccionEstadisticas, kLoginEstadisticas); }
 
 QString servidorEstadisticas(int juego) {
-    return juego == 0 ? leeIni(kSeccionEstadisticas, QStringLiteral("Servidor"), QStringLiteral("estadisticas"))
-                      : leeIni(kSeccionEstadisticas, QStringLiteral("Servidor1"), QStringLiteral("estadisticas2"));
+    return juego == 0 ? leeIniConfiguracion(kSeccionEstadisticas, QStringLiteral("Servidor"), QStringLiteral("estadisticas"))
+                      : leeIniConfiguracion(kSeccionEstadisticas, QStringLiteral("Servidor1"), QStringLiteral("estadisticas2"));
 }
 
 bool aseguraBaseConfiguracion(QString* why) {
@@ -217,7 +216,7 @@ bool ConexionBaseRemota(const QString& servidor, const QString& baseDatos, const
             : core::AnswerAbort;
     };
     const auto paso = [&](const core::Step& s) { return core::runStep(s, alFallar); };
-    const auto ejecutaEnPrincipal = [](QString sql) { db::gBaseDatos().EjecutaConsultaSQL(sql); };
+    const auto ejecutaEnPrincipal = [](const QString& sql) { db::gBaseDatos().EjecutaConsultaSQL(sql); };
 
     if (!paso([&] { cierra(remota); }))
         return false;

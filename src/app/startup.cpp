@@ -34,7 +34,6 @@ namespace app {
 
 namespace {
 
-const QString kIni = QStringLiteral("ZT417mx.INI");
 const QString kSeccionLogin = QStringLiteral("LoginBase");
 constexpr char kPlataformaOracle = '#';
 
@@ -55,7 +54,7 @@ const QString kSaltoLinea = QStringLiteral("\r\n");
 const QString kClaveGuardada = QStringLiteral("* *");
 
 QString leeIni(const QString& seccion, const QString& clave, const QString& porDefecto = {}) {
-    return vexalon2::gArchivoIni().LeeIni(kIni, seccion, clave, porDefecto);
+    return vexalon2::gArchivoIni().LeeIni(kArchivoIniMaquina, seccion, clave, porDefecto);
 }
 
 bool igualSinCaso(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }

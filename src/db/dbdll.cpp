@@ -265,14 +265,9 @@ bool DB_Dll::AsegurarConexion() {
                        IntentosAsegurarConexion = 0;
                    }},
                    [&](const core::VbError& e) {
-                       switch (ConexionPerdida(e.number(), IntentosAsegurarConexion, QStringLiteral("AsegurarConexion"))) {
-                       case 1:
-                           return core::AnswerRetry;   // the state is looked at again, not opened twice
-                       case 2:
-                           terminaPrograma();
-                       default:
-                           break;
-                       }
+                       // Back: the state is looked at again, not opened twice.
+                       if (reintentaSiSePerdio(e.number(), IntentosAsegurarConexion, QStringLiteral("AsegurarConexion")))
+                           return core::AnswerRetry;
                        return utiles_.MuestraError(e, QStringLiteral("AsegurarConexion")) == core::AnswerRetry
                                   ? core::AnswerRetry
                                   : core::AnswerAbort;
@@ -318,6 +313,17 @@ long DB_Dll::ConexionPerdida(long numeroError, int& intentos, const QString& rut
         return 1;
     }
     return 2;
+}
+
+bool DB_Dll::reintentaSiSePerdio(long numeroError, int& intentos, const QString& rutina) {
+    switch (ConexionPerdida(numeroError, intentos, rutina)) {
+    case 1:
+        return true;
+    case 2:
+        terminaPrograma();
+    default:
+        return false;
+    }
 }
 
 bool DB_Dll::ReconectaServidor(int cantidadIntentos, const QString& mensaje) {

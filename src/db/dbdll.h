@@ -123,13 +123,22 @@ public:
     static QString StripOwner(QString& rsTblName);
     static QString StripFileName(const QString& rsFileName);
 
-    // Runs a statement text; the text variable holds the rewritten statement
-    // afterwards. True when it ran; on failure the provider errors stay in
-    // gCnn.Errors() (a truncation is cleared) and the user is told only of
-    // errors that are not expected by the callers.
+    // Runs a statement text. True when it ran; on failure the provider errors
+    // stay in gCnn.Errors() (a truncation is cleared) and the user is told
+    // only of errors that are not expected by the callers.
+    bool EjecutaConsultaSQL(const QString& sentenciaSQL, long* recordsAffected = nullptr,
+                            ado::Recordset* lrcs = nullptr);
+    // The same, leaving in the variable the statement as it was sent (the
+    // restricted views applied; an Oracle script consumed): for callers that
+    // record or show what ran.
     bool EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected = nullptr, ado::Recordset* lrcs = nullptr);
-    // Closes `lrcs` and opens it over the query (rewritten in place by the
-    // restricted views). Open when the query succeeded, closed otherwise.
+    // Closes `lrcs` and opens it over the query. Open when the query
+    // succeeded, closed otherwise.
+    void AbrirRecordset(const QString& sentenciaSQL, ado::Recordset& lrcs,
+                        const ado::Connection* conexionActiva = nullptr, long cursorType = 0, long lockType = 1,
+                        long options = -1, bool convOracle = true);
+    // The same, leaving in the variable the query as the restricted views
+    // rewrote it.
     void AbrirRecordset(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva = nullptr,
                         long cursorType = 0, long lockType = 1, long options = -1, bool convOracle = true);
 
@@ -171,6 +180,10 @@ public:
 private:
     // 0 not a lost connection, 1 back (run the step again), 2 the user gave up.
     long ConexionPerdida(long numeroError, int& intentos, const QString& rutina);
+    // The same as a step's error answer: true when the connection is back and
+    // the step runs again; the program ends when the user gives it up; false
+    // for any other error, which the routine answers itself.
+    bool reintentaSiSePerdio(long numeroError, int& intentos, const QString& rutina);
     static QString EsSentenciaControl(QString& sentenciaSQL);
     void EjecutaScriptOracle(QString& sentenciaSQL, long* recordsAffected);
     bool ReconectaServidor(int cantidadIntentos, const QString& mensaje);

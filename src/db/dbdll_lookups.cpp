@@ -117,16 +117,9 @@ bool DB_Dll::ExisteEnTabla(const QString& tabla, const QString& valorBuscado, co
         pasos.push_back([&] { propio.Close(); });
     }
     core::runSteps(pasos, [&](const core::VbError& e) {
-        if (e.number() == core::err::E_FAIL) {
-            switch (ConexionPerdida(e.number(), IntentosExisteEnTabla, QStringLiteral("AbrirRecordset"))) {
-            case 1:
-                return core::AnswerRetry;
-            case 2:
-                terminaPrograma();
-            default:
-                break;
-            }
-        }
+        if (e.number() == core::err::E_FAIL
+            && reintentaSiSePerdio(e.number(), IntentosExisteEnTabla, QStringLiteral("AbrirRecordset")))
+            return core::AnswerRetry;
         return avisoOperador(e);
     });
     return resultado;

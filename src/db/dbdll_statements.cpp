@@ -41,6 +41,11 @@ void DB_Dll::QConsulta(const QString&, const vb::Value&, const QString&, const Q
 
 void DB_Dll::QGridConsulta(const QString&, const QString&, const QString&, const vb::Value&, const vb::Value&) {}
 
+bool DB_Dll::EjecutaConsultaSQL(const QString& sentenciaSQL, long* recordsAffected, ado::Recordset* lrcs) {
+    QString enviada = sentenciaSQL;
+    return EjecutaConsultaSQL(enviada, recordsAffected, lrcs);
+}
+
 bool DB_Dll::EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected, ado::Recordset* lrcs) {
     try {
         sentenciaSQL = rewriteForExecution(sentenciaSQL, viewContext());
@@ -77,6 +82,12 @@ bool DB_Dll::EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected, ad
     }
 }
 
+void DB_Dll::AbrirRecordset(const QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva,
+                            long cursorType, long lockType, long options, bool convOracle) {
+    QString enviada = sentenciaSQL;
+    abrir(enviada, lrcs, conexionActiva, cursorType, lockType, options, convOracle, false);
+}
+
 void DB_Dll::AbrirRecordset(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva,
                             long cursorType, long lockType, long options, bool convOracle) {
     abrir(sentenciaSQL, lrcs, conexionActiva, cursorType, lockType, options, convOracle, false);
@@ -106,14 +117,8 @@ void DB_Dll::abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Conne
             },
         },
         [&](const core::VbError& e) {
-            switch (ConexionPerdida(e.number(), IntentosAbrirRecordset, QStringLiteral("AbrirRecordset"))) {
-            case 1:
+            if (reintentaSiSePerdio(e.number(), IntentosAbrirRecordset, QStringLiteral("AbrirRecordset")))
                 return core::AnswerRetry;
-            case 2:
-                terminaPrograma();
-            default:
-                break;
-            }
             if (silencioso)
                 return core::AnswerAbort;
             return utiles_.MuestraError(e, QStringLiteral("AbrirRecordset"));

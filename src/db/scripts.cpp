@@ -29,7 +29,7 @@ bool ejecuta(DB_Dll& base, QString& sentencia) {
     }
 }
 
-QString nombrePrograma() { return QCoreApplication::applicationName(); }
+QString nombreAplicacion() { return QCoreApplication::applicationName(); }
 
 } // namespace
 
@@ -59,22 +59,19 @@ QString textoErroresScript(const ado::Errors& errores) {
     return texto;
 }
 
-void GActualizarDatoScript(const QStringList& script, bool& fallo, long& errorNativo, bool tolera2627,
-                           bool tolera547, QString& textoEjecutado, QString& descripcionError, bool muestraMensaje) {
-    fallo = false;
-    const QString lote = loteTransaccion(script);
-    if (lote.isEmpty())
-        return;
+ResultadoLote ejecutaLote(const QString& lote, const OpcionesLote& opciones) {
+    ResultadoLote r;
     DB_Dll& base = gBaseDatos();
-    QString ejecutado = lote;
     long nativo = 0;
     QString texto;
     bool enviado = false;
     bool sinEnvio = false;
-    core::runSteps(
+    const core::StepsOutcome fin = core::runSteps(
         {
-            [&] { textoEjecutado = lote; },
-            [&] { enviado = ejecuta(base, ejecutado); },
+            [&] {
+                r.enviado = lote;
+                enviado = ejecuta(base, r.enviado);
+            },
             [&] {
                 ado::Errors& errores = base.gCnn.Errors();
                 if (!enviado && base.gCnn.State() != ado::adStateOpen) {
@@ -82,18 +79,18 @@ void GActualizarDatoScript(const QStringList& script, bool& fallo, long& errorNa
                     // object has told the user so: nothing to roll back,
                     // and a row or a rollback on the closed connection
                     // would only ask about it again.
-                    fallo = true;
+                    r.fallo = true;
                     sinEnvio = true;
                     nativo = errores.Count() > 0 ? errores.Item(0).NativeError() : 0;
                     errores.Clear();
                 } else if (errores.Count() > 0) {
                     nativo = errores.Item(0).NativeError();
-                    fallo = true;
-                    texto = textoErroresScript(errores);
-                    descripcionError = texto;
-                    if ((tolera2627 && nativo == ado::native::DuplicateKey)
-                        || (tolera547 && nativo == ado::native::Constraint)) {
-                        descripcionError = errores.Item(0).Description();
+                    r.fallo = true;
+                    texto = opciones.soloPrimerError ? lineaErrorScript(errores.Item(0)) : textoErroresScript(errores);
+                    r.descripcion = texto;
+                    if ((opciones.tolera2627 && nativo == ado::native::DuplicateKey)
+                        || (opciones.tolera547 && nativo == ado::native::Constraint)) {
+                        r.descripcion = errores.Item(0).Description();
                         texto.clear();
                     }
                     errores.Clear();
@@ -101,27 +98,55 @@ void GActualizarDatoScript(const QStringList& script, bool& fallo, long& errorNa
                     // Nothing reached the server (the database object has
                     // told the user why): no transaction to end, no row to
                     // write, but the caller must not take it for done.
-                    fallo = true;
+                    r.fallo = true;
                     sinEnvio = true;
                 }
             },
             [&] {
-                if (sinEnvio)
-                    return;
-                QString fin = fallo ? kRollback : kCommit;
-                ejecuta(base, fin);
+                r.fin = r.fallo ? kRollback : kCommit;
+                if (!sinEnvio)
+                    ejecuta(base, r.fin);
             },
             [&] {
-                if (fallo && !sinEnvio)
-                    GrabaAuxErr(ejecutado, nombrePrograma(), nativo, texto, base);
+                if (r.fallo && !sinEnvio)
+                    GrabaAuxErr(r.enviado, nombreAplicacion(), nativo, texto, base);
             },
             [&] {
-                if (fallo && muestraMensaje && !vb::Trim(texto).isEmpty())
+                if (r.fallo && opciones.muestraMensaje && !vb::Trim(texto).isEmpty())
                     ui::msgBoxStyle(texto, kEstiloCritico, QString::fromLatin1(kTituloAvisoScript));
             },
-            [&] { errorNativo = nativo; },
+            [&] {
+                // What the rollback and the error row left is of no use to the caller either.
+                if (r.fallo && opciones.limpiaErrores)
+                    base.gCnn.Errors().Clear();
+            },
         },
-        [](const core::VbError& e) { return ManejoErrores(e, EstiloErrorPorDefecto, QStringLiteral("GActualizarDatoScript")); });
+        [&](const core::VbError& e) {
+            return ManejoErrores(e, EstiloErrorPorDefecto, QString::fromLatin1(opciones.rutina));
+        });
+    r.completo = fin == core::StepsOutcome::Completed;
+    r.errorNativo = nativo;
+    return r;
+}
+
+void GActualizarDatoScript(const QStringList& script, bool& fallo, long& errorNativo, bool tolera2627,
+                           bool tolera547, QString& textoEjecutado, QString& descripcionError, bool muestraMensaje) {
+    fallo = false;
+    const QString lote = loteTransaccion(script);
+    if (lote.isEmpty())
+        return;
+    textoEjecutado = lote;
+    OpcionesLote opciones;
+    opciones.tolera2627 = tolera2627;
+    opciones.tolera547 = tolera547;
+    opciones.muestraMensaje = muestraMensaje;
+    opciones.rutina = "GActualizarDatoScript";
+    const ResultadoLote r = ejecutaLote(lote, opciones);
+    fallo = r.fallo;
+    if (r.descripcion)
+        descripcionError = *r.descripcion;
+    if (r.completo)
+        errorNativo = r.errorNativo;
 }
 
 void GActualizarDatoScript(const QStringList& script, bool& fallo, long& errorNativo, bool tolera2627,
@@ -132,55 +157,15 @@ void GActualizarDatoScript(const QStringList& script, bool& fallo, long& errorNa
 }
 
 void gActualizarDatosScript2(QString& sentenciaSQL, bool& fallo, long& errorNativo) {
-    fallo = false;
-    DB_Dll& base = gBaseDatos();
-    long nativo = 0;
-    QString texto;
-    QString ejecutado;
-    bool enviado = false;
-    bool sinEnvio = false;
-    core::runSteps(
-        {
-            [&] { sentenciaSQL = loteTransaccion(sentenciaSQL); },
-            [&] {
-                enviado = ejecuta(base, sentenciaSQL);
-                ejecutado = sentenciaSQL;
-            },
-            [&] {
-                ado::Errors& errores = base.gCnn.Errors();
-                if (!enviado && base.gCnn.State() != ado::adStateOpen) {
-                    fallo = true;
-                    sinEnvio = true;
-                    nativo = errores.Count() > 0 ? errores.Item(0).NativeError() : 0;
-                } else if (errores.Count() > 0) {
-                    nativo = errores.Item(0).NativeError();
-                    fallo = true;
-                    texto = lineaErrorScript(errores.Item(0));
-                } else if (!enviado) {
-                    fallo = true;
-                    sinEnvio = true;
-                }
-            },
-            [&] {
-                sentenciaSQL = fallo ? kRollback : kCommit;
-                if (!sinEnvio)
-                    ejecuta(base, sentenciaSQL);
-            },
-            [&] {
-                if (fallo && !sinEnvio)
-                    GrabaAuxErr(ejecutado, nombrePrograma(), nativo, texto, base);
-            },
-            [&] {
-                if (fallo && !sinEnvio)
-                    ui::msgBoxStyle(texto, kEstiloCritico, QString::fromLatin1(kTituloAvisoScript));
-            },
-            [&] {
-                if (fallo)
-                    base.gCnn.Errors().Clear();
-            },
-            [&] { errorNativo = nativo; },
-        },
-        [](const core::VbError& e) { return ManejoErrores(e, EstiloErrorPorDefecto, QStringLiteral("gActualizarDatosScript2")); });
+    OpcionesLote opciones;
+    opciones.soloPrimerError = true;
+    opciones.limpiaErrores = true;
+    opciones.rutina = "gActualizarDatosScript2";
+    const ResultadoLote r = ejecutaLote(loteTransaccion(sentenciaSQL), opciones);
+    fallo = r.fallo;
+    sentenciaSQL = r.fin.isNull() ? r.enviado : r.fin;
+    if (r.completo)
+        errorNativo = r.errorNativo;
 }
 
 } // namespace db

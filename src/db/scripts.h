@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace db {
 
 inline constexpr char kTituloAvisoScript[] = "Aviso al Operador!";
@@ -24,6 +26,32 @@ QString lineaErrorScript(const ado::Error& e);
 // The message of a failed batch: the only error's line, or with two or more
 // every line but the last (the server's closing "statement terminated").
 QString textoErroresScript(const ado::Errors& errores);
+
+// How one batch is run by ejecutaLote.
+struct OpcionesLote {
+    bool tolera2627 = false;        // a duplicate key is recorded but not shown
+    bool tolera547 = false;         // a constraint conflict is recorded but not shown
+    bool soloPrimerError = false;   // the message holds the first error's line alone
+    bool muestraMensaje = true;
+    bool limpiaErrores = false;     // a failure leaves the connection's error list empty
+    const char* rutina = "";        // names the routine in the error dialog
+};
+
+// What running one batch left.
+struct ResultadoLote {
+    bool fallo = false;       // the server reported an error, or the batch could not be sent
+    long errorNativo = 0;     // the first native error
+    bool completo = false;    // false when the error dialog was answered with leave
+    QString enviado;          // the batch as sent (after the database object's rewrites)
+    QString fin;              // "COMMIT TRANSACTION" or "ROLLBACK TRANSACTION" as sent, or to be sent
+    std::optional<QString> descripcion;   // the server's errors, when it reported any
+};
+
+// The transactional runner behind both callers below: sends `lote` (a batch
+// from loteTransaccion) on the main database object, ends the transaction by
+// the errors the server reported, records a failure in AUX_ERR and shows it
+// unless tolerated.
+ResultadoLote ejecutaLote(const QString& lote, const OpcionesLote& opciones);
 
 // Runs the non-blank elements of `script` as one transaction on the main
 // database object. `fallo` is true exactly when the server reported an

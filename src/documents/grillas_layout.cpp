@@ -27,7 +27,7 @@ namespace documents {
 namespace {
 
 bool igual(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
-bool esSi(const QString& clave) { return igual(app::Cfg(clave), "SI"); }
+bool cfgEsSi(const QString& clave) { return igual(app::Cfg(clave), "SI"); }
 
 [[noreturn]] void faltaObjeto(const char* nombre) {
     throw core::VbError(91, QStringLiteral("Variable de tipo Object o de bloque With no establecida (%1)")
@@ -190,7 +190,7 @@ void layoutArticulos(ctl::FlexGrid& g, const Layout& l, const Contexto& c, const
     // Code, description, price list.
     w[0] = l.X(15);
     w[1] = stock ? l.X(39) : l.X(29);
-    if (esSi(QStringLiteral("V_ListaPreciosPorItemArticulos")) && c.ventas()) {
+    if (cfgEsSi(QStringLiteral("V_ListaPreciosPorItemArticulos")) && c.ventas()) {
         w[0] -= l.X(1);
         w[1] -= l.X(3);
         w[2] = l.X(4);
@@ -199,7 +199,7 @@ void layoutArticulos(ctl::FlexGrid& g, const Layout& l, const Contexto& c, const
     w[5] = l.X(4);
     w[8] = l.X(6);
     t[11] = t[12] = QString();
-    if (esSi(QStringLiteral("ConfirmaUDEquiv"))) {
+    if (cfgEsSi(QStringLiteral("ConfirmaUDEquiv"))) {
         w[11] = l.X(7);
         t[11] = QStringLiteral("UDEquiv");
         w[12] = l.X(9);
@@ -211,7 +211,7 @@ void layoutArticulos(ctl::FlexGrid& g, const Layout& l, const Contexto& c, const
     w[17] = l.X(11);
     // Discount.
     if (!stock) {
-        const bool descuentoVentas = esSi(QStringLiteral("V_DescuentoPorArticulos")) && c.ventas();
+        const bool descuentoVentas = cfgEsSi(QStringLiteral("V_DescuentoPorArticulos")) && c.ventas();
         const bool descuentoCompras =
             !descuentoVentas && igual(app::Cfg(QStringLiteral("ComprasDescuentoPorArticulo")).trimmed(), "SI") &&
             c.compras();
@@ -237,7 +237,7 @@ void layoutArticulos(ctl::FlexGrid& g, const Layout& l, const Contexto& c, const
     // Taxes.
     if (!stock) {
         w[43] = l.X(10);
-        w[96] = esSi(QStringLiteral("TransporteCombustibles")) ? l.X(10) : 0;
+        w[96] = cfgEsSi(QStringLiteral("TransporteCombustibles")) ? l.X(10) : 0;
     } else {
         t[96] = t[43] = QString();
     }
@@ -343,11 +343,11 @@ void ClsCmnCptes::InicializaGrids(ctl::FlexGrid* MSFlexGrid1, ctl::FlexGrid* MSF
                                   const MedidorTexto* obj, const QString& TC, ctl::FlexGrid* MSFlexGrid4) const {
     Contexto c;
     c.sistema = sistemaDe(TC);
-    c.pideDeposito = esSi(QStringLiteral("PideDepositoEnCptes"));
+    c.pideDeposito = cfgEsSi(QStringLiteral("PideDepositoEnCptes"));
     if (igual(TC, "OP")) {
         c.ocultaImportes = true;
     } else if (igual(TC, "OT")) {
-        c.ocultaImportes = esSi(QStringLiteral("NoMostrarImportesEnOT"));
+        c.ocultaImportes = cfgEsSi(QStringLiteral("NoMostrarImportesEnOT"));
         c.pideDeposito = false;
     } else if (igual(TC, "PR")) {
         c.pideDeposito = false;

@@ -24,7 +24,7 @@ constexpr quint32 kAmarilloClaro = ctl::rgb(255, 255, 192);
 constexpr quint32 kNaranjaClaro = ctl::rgb(255, 224, 192);
 constexpr quint32 kAzul = ctl::rgb(0, 0, 255);
 
-bool lineaUsada(const ctl::FlexGrid& g, int fila) { return !g.TextMatrix(fila, 0).trimmed().isEmpty(); }
+bool lineaUsadaTotales(const ctl::FlexGrid& g, int fila) { return !g.TextMatrix(fila, 0).trimmed().isEmpty(); }
 
 QString sinRelleno(QString campo) {
     campo.remove(QChar(0));
@@ -64,7 +64,7 @@ void ClsCmnCptes::TotalizadorControl(const ctl::FlexGrid* MSFlexGrid1, const ctl
                 int cantidad = 0;
                 qint64 minutos = 0;
                 for (int fila = 1; fila < g.Rows(); ++fila) {
-                    if (!lineaUsada(g, fila))
+                    if (!lineaUsadaTotales(g, fila))
                         continue;
                     minutos += qint64(app::HorasAMinutos(g.TextMatrix(fila, 2), QString(), QString(), true));
                     ++cantidad;
@@ -96,7 +96,7 @@ void ClsCmnCptes::TotalizadorControl(const ctl::FlexGrid* MSFlexGrid1, const ctl
                 double total = 0;
                 bool usada = false;
                 for (int fila = 1; fila < g.Rows(); ++fila) {
-                    if (!lineaUsada(g, fila))
+                    if (!lineaUsadaTotales(g, fila))
                         continue;
                     usada = true;
                     const QString clave = g.TextMatrix(fila, columnaGrupo).trimmed();
@@ -137,7 +137,7 @@ void ClsCmnCptes::TotalizadorControl(const ctl::FlexGrid* MSFlexGrid1, const ctl
                 const ctl::FlexGrid& g = exigeGrilla(MSFlexGrid3);
                 int cantidad = 0;
                 for (int fila = 1; fila < g.Rows(); ++fila)
-                    if (lineaUsada(g, fila))
+                    if (lineaUsadaTotales(g, fila))
                         ++cantidad;
                 tot.setTextMatrix(ultima(), 0, SSTab1.tabText(2));
                 tot.setTextMatrix(ultima(), 1, QString::number(cantidad));

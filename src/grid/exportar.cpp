@@ -5,6 +5,7 @@
 #include "app/fechas.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
+#include "grid/campos.h"
 #include "platform/ui/uiport.h"
 
 #include <QDateTime>
@@ -34,9 +35,7 @@ VisorLibro& visorInstalado() {
 
 const QString kTitulo = QStringLiteral("Exportar a Excel");
 
-constexpr long adInteger = 3;
-constexpr long adNumeric = 131;
-constexpr long adCurrency = 6;
+constexpr long adInteger = 3;   // adNumeric and adCurrency come with the grid's field kinds
 
 // Palette colours of the sheet (the spreadsheet's colour indexes 5 and 15).
 constexpr lxw_color_t kAzul = 0x0000FF;

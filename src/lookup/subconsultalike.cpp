@@ -9,12 +9,12 @@ namespace lookup {
 
 namespace {
 
-std::function<EntornoConsultaLike()>& fuenteEntorno() {
+std::function<EntornoConsultaLike()>& fuenteEntornoLike() {
     static std::function<EntornoConsultaLike()> f;
     return f;
 }
 
-bool es(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool esTextoLike(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 void aviso(const QString& texto, ui::Icon icono) {
     ui::msgBox(texto, ui::Buttons::OK, icono, QStringLiteral("Aviso al Operador"));
@@ -26,7 +26,7 @@ void sinCampos(const QString& clase) {
 
 } // namespace
 
-void instalaEntornoConsultaLike(std::function<EntornoConsultaLike()> fuente) { fuenteEntorno() = std::move(fuente); }
+void instalaEntornoConsultaLike(std::function<EntornoConsultaLike()> fuente) { fuenteEntornoLike() = std::move(fuente); }
 
 QString textoParaLike(const QString& texto) {
     QString r = texto;
@@ -51,15 +51,15 @@ void ArmaCamposArticulos(const QString& rutaMascaras, const QString& tabla, QStr
                          bool mostrarStock) {
     campoBusqueda.clear();
     const QString buscada = tabla.trimmed();
-    const bool stk = es(buscada, "STK_MA_ARTICULOS");
+    const bool stk = esTextoLike(buscada, "STK_MA_ARTICULOS");
     for (const MascaraConsulta& m : leeMascaras(rutaMascaras)) {
         const QString t = limpiaCampo(m.TablaConsulta);
         const bool propia = t.compare(buscada, Qt::CaseInsensitive) == 0;
-        const bool deArticulos = !propia && stk && es(t, "V_MA_ARTICULOS");
+        const bool deArticulos = !propia && stk && esTextoLike(t, "V_MA_ARTICULOS");
         if (!propia && !deArticulos)
             continue;
         QString lista = m.CamposConsulta;
-        if (stk || es(buscada, "V_MA_ARTICULOS")) {
+        if (stk || esTextoLike(buscada, "V_MA_ARTICULOS")) {
             lista = lista.trimmed();
             if (lista.endsWith(u'|'))
                 lista.chop(1);
@@ -86,7 +86,7 @@ void ArmaCamposArticulos(const QString& rutaMascaras, const QString& tabla, QStr
 void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, qint16 porCodigo,
                      const QString& filtro, QString& devuelto2, QString& devuelto3, QString& devuelto4,
                      Lib_ClsCons3& motor) {
-    const EntornoConsultaLike entorno = fuenteEntorno() ? fuenteEntorno()() : EntornoConsultaLike();
+    const EntornoConsultaLike entorno = fuenteEntornoLike() ? fuenteEntornoLike()() : EntornoConsultaLike();
     const bool conImagen = motor.Cfg(QStringLiteral("ConsultaArticuloConImagen")).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
     const QString ruta = rutaExistente(motor.gRutaMascaraConsultas);
     const bool hayArchivo = QFileInfo::exists(ruta);
@@ -99,7 +99,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
         n = QString::number(filasTope(motor.Cfg(QStringLiteral("TopConsArt"))));
         filtroTrabajo = filtro;
         tablaLlamada = tabla;
-        if (es(tabla, "STK_MA_ARTICULOS"))
+        if (esTextoLike(tabla, "STK_MA_ARTICULOS"))
             tabla = QStringLiteral("V_MA_ARTICULOS");
         if (texto.compare(entorno.tituloClientes, Qt::CaseInsensitive) == 0 && !entorno.tituloClientes.isEmpty())
             texto.clear();
@@ -150,7 +150,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
         devuelto = valor();
     };
 
-    if (es(tabla, "VT_CLIENTES") || es(tabla, "VT_CLIENTESvs")) {
+    if (esTextoLike(tabla, "VT_CLIENTES") || esTextoLike(tabla, "VT_CLIENTESvs")) {
         motor.CampoDevuelto = QStringLiteral("CODIGO");
         arma(QStringLiteral("VT_CLIENTES"));
         filtroTrabajo = filtroTrabajo.trimmed().isEmpty() ? QStringLiteral("Dada_De_Baja = 0")
@@ -169,7 +169,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
                                 QStringLiteral(" with(nolock)  ") + y(filtroTrabajo, QStringLiteral(" WHERE ")),
                  false);
         devuelto = valor();
-    } else if (es(tabla, "VT_PROVEEDORES")) {
+    } else if (esTextoLike(tabla, "VT_PROVEEDORES")) {
         motor.CampoDevuelto = QStringLiteral("CODIGO");
         arma(QStringLiteral("VT_PROVEEDORES"));
         if (filtroTrabajo.trimmed().isEmpty())
@@ -179,7 +179,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
             return;
         }
         buscaPorColumna(QStringLiteral("VT_PROVEEDORES"));
-    } else if (es(tabla, "V_MA_ARTICULOS")) {
+    } else if (esTextoLike(tabla, "V_MA_ARTICULOS")) {
         if (entorno.exigeClave && texto.trimmed().isEmpty()) {
             aviso(QStringLiteral("Atención, por la gran cantidad de Artículos existentes al consultar se debe ingresar "
                                  "al menos parte de la clave..."),
@@ -239,7 +239,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
         }
         consulta(sql, true);
         devuelto = valor();
-    } else if (es(tabla, "MA_CONTACTOS")) {
+    } else if (esTextoLike(tabla, "MA_CONTACTOS")) {
         motor.CampoDevuelto = QStringLiteral("idContacto");
         arma(QStringLiteral("MA_CONTACTOS"));
         if (cols.trimmed() == QLatin1String("*")) {
@@ -247,9 +247,9 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
             return;
         }
         buscaPorColumna(QStringLiteral("MA_CONTACTOS"));
-    } else if (es(tabla, "MA_CUENTAS") || es(tabla, "VT_MAPINFO_CALLES") || es(tabla, "MAPINFO_LOCALIDADES")) {
-        const bool calles = es(tabla, "VT_MAPINFO_CALLES");
-        const bool localidades = es(tabla, "MAPINFO_LOCALIDADES");
+    } else if (esTextoLike(tabla, "MA_CUENTAS") || esTextoLike(tabla, "VT_MAPINFO_CALLES") || esTextoLike(tabla, "MAPINFO_LOCALIDADES")) {
+        const bool calles = esTextoLike(tabla, "VT_MAPINFO_CALLES");
+        const bool localidades = esTextoLike(tabla, "MAPINFO_LOCALIDADES");
         motor.CampoDevuelto = calles ? QStringLiteral("STREET")
                                      : localidades ? QStringLiteral("LOCALIDAD") : QStringLiteral("CODIGO");
         arma(tabla);
@@ -269,7 +269,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
                                 QStringLiteral("  with(nolock) ") + y(filtroTrabajo, QStringLiteral(" WHERE ")),
                  false);
         devuelto = valor();
-    } else if (es(tabla, "MA_DESTINATARIOS")) {
+    } else if (esTextoLike(tabla, "MA_DESTINATARIOS")) {
         motor.CampoDevuelto = QStringLiteral("ID");
         const QString base =
             QStringLiteral("SELECT  Nombre, Domicilio, Cliente + Codigo + Sucursal AS Id From ma_destinatarios ");
@@ -285,7 +285,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
             devuelto3.clear();
             devuelto4 = clave_.left(4).trimmed();
         }
-    } else if (es(tabla, "V_MA_EMAIL")) {
+    } else if (esTextoLike(tabla, "V_MA_EMAIL")) {
         motor.CampoDevuelto = QStringLiteral("EVENTO");
         arma(QStringLiteral("V_MA_EMAIL"));
         if (cols == QLatin1String("*"))
@@ -297,7 +297,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
             return;
         }
         buscaPorColumna(QStringLiteral("V_MA_EMAIL"));
-    } else if (es(tabla, "V_MV_TROPA")) {
+    } else if (esTextoLike(tabla, "V_MV_TROPA")) {
         motor.CmpsDevueltos << QStringLiteral("DTE") << QStringLiteral("id");
         motor.CampoDevuelto = QStringLiteral("DTE");
         arma(QStringLiteral("V_MV_TROPA"));
@@ -315,7 +315,7 @@ void SubConsultaLike(QString& tabla, QString& texto, QString& devuelto, qint16, 
         devuelto = valor();
         devuelto2 = motor.Valores && motor.Valores->size() >= 2 ? motor.Valores->at(1).text() : QString();
     } else {
-        const bool tecnicos = es(tabla, "V_TA_TECNICOS");
+        const bool tecnicos = esTextoLike(tabla, "V_TA_TECNICOS");
         arma(tabla);
         motor.CampoDevuelto = tecnicos ? QStringLiteral("IDTECNICO") : col;
         if (cols.trimmed() == QLatin1String("*")) {

@@ -2,6 +2,7 @@
 
 #include "carpetas_prueba.h"
 #include "support/scripted_ui.h"
+#include "support/helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,24 +10,15 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void escribe(const QString& ruta, const QByteArray& datos) {
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(datos);
-}
-
-QByteArray lee(const QString& ruta) {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::leeArchivo;
+using testsupport::escribeArchivo;
 
 } // namespace
 
 TEST(Archivos, ExistenceTellsFilesFromFoldersAndQuotedPaths) {
     apptest::CarpetasPrueba c;
     const QString archivo = c.ruta(QStringLiteral("con blanco.txt"));
-    escribe(archivo, "x");
+    escribeArchivo(archivo, "x");
     const QString entreComillas = QLatin1Char('"') + archivo + QLatin1Char('"');
 
     EXPECT_TRUE(app::ExisteArchivo(archivo));
@@ -41,21 +33,21 @@ TEST(Archivos, CopyIsWholeOrNothing) {
     QByteArray grande(40000, '\0');
     for (int i = 0; i < grande.size(); ++i)
         grande[i] = char(i * 7 + i / 251);
-    escribe(c.ruta(QStringLiteral("grande.bin")), grande);
+    escribeArchivo(c.ruta(QStringLiteral("grande.bin")), grande);
     ASSERT_TRUE(app::CopiaArchivo(c.ruta(QStringLiteral("grande.bin")), c.ruta(QStringLiteral("copia.bin"))));
-    EXPECT_EQ(lee(c.ruta(QStringLiteral("copia.bin"))), grande);
+    EXPECT_EQ(leeArchivo(c.ruta(QStringLiteral("copia.bin"))), grande);
 
-    escribe(c.ruta(QStringLiteral("vacio.bin")), QByteArray());
-    escribe(c.ruta(QStringLiteral("destino.bin")), "contenido anterior");
+    escribeArchivo(c.ruta(QStringLiteral("vacio.bin")), QByteArray());
+    escribeArchivo(c.ruta(QStringLiteral("destino.bin")), "contenido anterior");
     ASSERT_TRUE(app::CopiaArchivo(c.ruta(QStringLiteral("vacio.bin")), c.ruta(QStringLiteral("destino.bin"))));
     EXPECT_TRUE(QFile::exists(c.ruta(QStringLiteral("destino.bin"))));
-    EXPECT_TRUE(lee(c.ruta(QStringLiteral("destino.bin"))).isEmpty());
+    EXPECT_TRUE(leeArchivo(c.ruta(QStringLiteral("destino.bin"))).isEmpty());
 
     // A missing source leaves the destination as it was; a destination that
     // cannot be created is no copy.
-    escribe(c.ruta(QStringLiteral("destino.bin")), "se queda");
+    escribeArchivo(c.ruta(QStringLiteral("destino.bin")), "se queda");
     EXPECT_FALSE(app::CopiaArchivo(c.ruta(QStringLiteral("falta.bin")), c.ruta(QStringLiteral("destino.bin"))));
-    EXPECT_EQ(lee(c.ruta(QStringLiteral("destino.bin"))), QByteArray("se queda"));
+    EXPECT_EQ(leeArchivo(c.ruta(QStringLiteral("destino.bin"))), QByteArray("se queda"));
     EXPECT_FALSE(app::CopiaArchivo(c.ruta(QStringLiteral("grande.bin")),
                                    c.ruta(QStringLiteral("destino.bin/dentro.bin"))));
 }
@@ -63,7 +55,7 @@ TEST(Archivos, CopyIsWholeOrNothing) {
 TEST(Archivos, FilesAreFoundWithoutRegardToCase) {
     apptest::CarpetasPrueba c;
     QDir().mkpath(c.datos());
-    escribe(c.datos() + QStringLiteral("/Bases.txt"), "x");
+    escribeArchivo(c.datos() + QStringLiteral("/Bases.txt"), "x");
     EXPECT_EQ(app::rutaEnCarpeta(c.datos(), QStringLiteral("BASES.TXT")), c.datos() + QStringLiteral("/Bases.txt"));
     EXPECT_EQ(app::rutaEnCarpeta(c.datos(), QStringLiteral("OTRO.TXT")), c.datos() + QStringLiteral("/OTRO.TXT"));
 }

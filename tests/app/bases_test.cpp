@@ -1,6 +1,7 @@
 #include "app/bases.h"
 
 #include "carpetas_prueba.h"
+#include "support/helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,18 +9,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray lee(const QString& ruta) {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escribe(const QString& ruta, const QByteArray& datos) {
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(datos);
-}
+using testsupport::leeArchivo;
+using testsupport::escribeArchivo;
 
 } // namespace
 
@@ -45,7 +36,7 @@ TEST(Bases, AppendedRecordsAndTheirLineEnds) {
 
     app::AgregaBaseRegistrada(QStringLiteral("SRV / EMP"), QStringLiteral(" emp "), QStringLiteral("emp"),
                               QStringLiteral("emp"), QStringLiteral("srv:1433"));
-    const QByteArray uno = lee(ruta);
+    const QByteArray uno = leeArchivo(ruta);
     ASSERT_TRUE(uno.startsWith("SRV / EMP,emp,emp,ENC1:")) << uno.constData();
     EXPECT_TRUE(uno.endsWith(",srv:1433\r\n"));
     EXPECT_EQ(uno.count("\r\n"), 1);
@@ -55,10 +46,10 @@ TEST(Bases, AppendedRecordsAndTheirLineEnds) {
 
     // A hand-edited last line without its line end: the next record starts
     // with a lone CR, and both are read.
-    escribe(ruta, uno + "srv2 / otra,otra,otra,,srv2");
+    escribeArchivo(ruta, uno + "srv2 / otra,otra,otra,,srv2");
     app::AgregaBaseRegistrada(QStringLiteral("SRV3 / X"), QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"),
                               QStringLiteral("srv3"));
-    const QByteArray tres = lee(ruta);
+    const QByteArray tres = leeArchivo(ruta);
     EXPECT_TRUE(tres.contains(",srv2\rSRV3 / X,x,x,ENC1:")) << tres.constData();
     QStringList nombres;
     for (const auto& b : app::leeBases(ruta))
@@ -74,14 +65,14 @@ TEST(Bases, AppendedRecordsAndTheirLineEnds) {
     EXPECT_THROW(app::AgregaBaseRegistrada(QStringLiteral("A,B / C"), QStringLiteral("c"), QStringLiteral("c"),
                                            QStringLiteral("c"), QStringLiteral("a,b")),
                  core::VbError);
-    EXPECT_EQ(lee(ruta), tres);
+    EXPECT_EQ(leeArchivo(ruta), tres);
 }
 
 TEST(Bases, FileIsWindows1252) {
     apptest::CarpetasPrueba c;
     app::AgregaBaseRegistrada(QStringLiteral("ÑANDÚ / DEPÓSITO"), QStringLiteral("depósito"), QStringLiteral("depósito"),
                               QString(), QStringLiteral("ñandú"));
-    const QByteArray b = lee(app::rutaBases());
+    const QByteArray b = leeArchivo(app::rutaBases());
     EXPECT_TRUE(b.startsWith("\xd1" "AND\xda / DEP\xd3SITO,dep\xf3sito,dep\xf3sito,,\xf1" "and\xfa\r\n")) << b.constData();
     EXPECT_EQ(app::leeBases(app::rutaBases())[0].servidor, QStringLiteral("ñandú"));
 }

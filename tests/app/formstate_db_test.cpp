@@ -485,6 +485,13 @@ TEST_P(ConfigFormEnBase, FixedBorderKeepsItsSizeButNotBelowTheMinimum) {
     Ventana ancha;
     app::CargarConfigForm(&ancha.w, QString());
     EXPECT_EQ(ancha.w.width(), ctl::toPixels(pantalla.width()));
+
+    // And one taller than this screen, the same way.
+    db::gBaseDatos().gCnn.Execute(QStringLiteral("UPDATE TA_CONFIG_FORM SET VALOR = '%1' WHERE PROPIEDAD = 'Height'")
+                                      .arg(pantalla.height() + 3000));
+    Ventana alta;
+    app::CargarConfigForm(&alta.w, QString());
+    EXPECT_EQ(alta.w.height(), ctl::toPixels(pantalla.height()));
 }
 
 TEST_P(ConfigFormEnBase, ListViewColumnsSharingAHeaderTakeTheirOwnWidths) {

@@ -9,6 +9,7 @@
 #include "platform/controls/combobox.h"
 #include "platform/controls/textbox.h"
 #include "support/scripted_ui.h"
+#include "support/helpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,18 +23,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void escribe(const QString& ruta, const QByteArray& datos) {
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(datos);
-}
-
-QByteArray lee(const QString& ruta) {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::leeArchivo;
+using testsupport::escribeArchivo;
 
 void tecla(QWidget* w, int key, const QString& texto = {}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
@@ -95,7 +86,7 @@ TEST(FrmAcceso, RegisteredConnectionsFillTheBoxes) {
     testsupport::ScriptedUi ui;
     Globales g;
     // The second entry was written by hand in lower case.
-    escribe(app::rutaBases(), kDosEntradas);
+    escribeArchivo(app::rutaBases(), kDosEntradas);
     app::FrmAcceso w;
     w.load();
 
@@ -117,7 +108,7 @@ TEST(FrmAcceso, RegisteredConnectionsFillTheBoxes) {
     w.lstBases_DblClick(0);
     EXPECT_TRUE(w.Aceptar());
     EXPECT_EQ(w.TxtServidor(), QStringLiteral("SRV"));
-    EXPECT_EQ(lee(app::rutaBases()), QByteArray(kDosEntradas));
+    EXPECT_EQ(leeArchivo(app::rutaBases()), QByteArray(kDosEntradas));
     EXPECT_TRUE(ui->messages().empty());
 }
 
@@ -128,7 +119,7 @@ TEST(FrmAcceso, ConnectWithoutAListRegistersTheTypedConnectionFirst) {
     QDir().mkpath(c.datos());
     ASSERT_TRUE(ado::createSqliteDatabase(QStringLiteral("emp")));
     const QString programas = c.ruta(QStringLiteral("programas"));
-    escribe(programas + QStringLiteral("/ODBC"), "#!/bin/sh\n");
+    escribeArchivo(programas + QStringLiteral("/ODBC"), "#!/bin/sh\n");
     app::setCarpetaProgramas(programas);
 
     app::FrmAcceso w;
@@ -166,7 +157,7 @@ TEST(FrmAcceso, RegistrationRefusals) {
     apptest::CarpetasPrueba c;
     testsupport::ScriptedUi ui;
     Globales g;
-    escribe(app::rutaBases(), kDosEntradas);
+    escribeArchivo(app::rutaBases(), kDosEntradas);
     app::FrmAcceso w;
     w.load();
 
@@ -201,7 +192,7 @@ TEST(FrmAcceso, RegistrationRefusals) {
     EXPECT_EQ(m[1].text, QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR otro VERIFIQUE EL NOMBRE DE USUARIO Y "
                                         "PASSWORD INGRESADO"));
     EXPECT_EQ(m[1].title, QStringLiteral("AVISO AL OPERADOR"));
-    EXPECT_EQ(lee(app::rutaBases()), QByteArray(kDosEntradas));
+    EXPECT_EQ(leeArchivo(app::rutaBases()), QByteArray(kDosEntradas));
     EXPECT_TRUE(c.shell.iniciados.empty());
 }
 
@@ -209,7 +200,7 @@ TEST(FrmAcceso, DatabaseObjectTakesTheOracleChoice) {
     apptest::CarpetasPrueba c;
     testsupport::ScriptedUi ui;
     Globales g;
-    escribe(app::rutaBases(), kDosEntradas);
+    escribeArchivo(app::rutaBases(), kDosEntradas);
     app::instalaVentanaAcceso();
     db::DB_Dll& base = db::gBaseDatos();
     base.gServidor = QStringLiteral("ORA1");
@@ -299,15 +290,15 @@ TEST(FrmAcceso, DesktopLauncherFromTheTypedConnection) {
     ui->answer(ui::OK);
     w.CmdLineaComando_Click();
     const QString ruta = c.ruta(QStringLiteral("Escritorio/Contarios.desktop"));
-    const QByteArray contenido = lee(ruta);
+    const QByteArray contenido = leeArchivo(ruta);
     EXPECT_TRUE(contenido.contains("@server=SRV; @dbname=EMP; @usuario=ANA; @Password=;")) << contenido.constData();
     EXPECT_FALSE(contenido.contains("no-va"));
     EXPECT_TRUE(QFileInfo(ruta).isExecutable());
 
-    escribe(ruta, "anterior");
+    escribeArchivo(ruta, "anterior");
     ui->answer(ui::OK);
     w.CmdLineaComando_Click();
-    EXPECT_EQ(lee(ruta), QByteArray("anterior"));
+    EXPECT_EQ(leeArchivo(ruta), QByteArray("anterior"));
     app::setCarpetaEscritorio(QString());
 
     const auto m = ui->messages();
@@ -320,7 +311,7 @@ TEST(FrmAcceso, DesktopLauncherFromTheTypedConnection) {
 TEST(FrmAcceso, RendersOffscreen) {
     apptest::CarpetasPrueba c;
     testsupport::ScriptedUi ui;
-    escribe(app::rutaBases(), kDosEntradas);
+    escribeArchivo(app::rutaBases(), kDosEntradas);
     app::FrmAcceso w;
     w.load();
     w.show();

@@ -6,6 +6,7 @@
 #include "platform/controls/textbox.h"
 #include "platform/controls/textboxarray.h"
 #include "support/scripted_ui.h"
+#include "support/helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+using testsupport::leeArchivo;
 
 // A window with one control of each kind the state keeps, and one it does not.
-struct Ventana {
+struct VentanaPrm {
     QWidget w;
     ctl::TextBox* nombre;
     ctl::TextBoxArray campos{QStringLiteral("txtFields")};
@@ -27,7 +29,7 @@ struct Ventana {
     ctl::OptionButton* opcion;
     ctl::ComboBox* combo;
 
-    explicit Ventana(const QString& nombreVentana = QStringLiteral("Frm_Prueba")) {
+    explicit VentanaPrm(const QString& nombreVentana = QStringLiteral("Frm_Prueba")) {
         w.setObjectName(nombreVentana);
         nombre = new ctl::TextBox(&w);
         nombre->setObjectName(QStringLiteral("txtNombre"));
@@ -43,11 +45,6 @@ struct Ventana {
         w.setGeometry(40, 60, 300, 200);
     }
 };
-
-QByteArray lee(const QString& ruta) {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void escribe(const QString& ruta, const std::vector<app::RegistroPRM>& registros, const QByteArray& cola = {}) {
     QByteArray b;
@@ -82,7 +79,7 @@ TEST(Prm, RecordLayoutByteForByte) {
 TEST(Prm, SaveAndRestoreRoundTrip) {
     apptest::CarpetasPrueba c;
     testsupport::ScriptedUi ui;
-    Ventana v;
+    VentanaPrm v;
     v.nombre->setText(QStringLiteral("  Depósito central  "));
     v.campos[9].setText(QStringLiteral("0001"));
     v.check->setValue(2);
@@ -93,8 +90,8 @@ TEST(Prm, SaveAndRestoreRoundTrip) {
 
     const QString ruta = c.datos() + QStringLiteral("/Frm_Prueba.PRM");
     EXPECT_EQ(app::rutaPRM(&v.w, QString()), ruta);
-    const auto registros = app::leeRegistrosPRM(lee(ruta));
-    ASSERT_EQ(lee(ruta).size(), 9 * 281);
+    const auto registros = app::leeRegistrosPRM(leeArchivo(ruta));
+    ASSERT_EQ(leeArchivo(ruta).size(), 9 * 281);
     const QStringList esperados = {"txtNombre", "txtFields9", "chkTodos", "optUno", "cboOrden",
                                    "Top",       "Left",       "Width",    "Height"};
     const QStringList valores = {"  Depósito central", "0001", "2", "True", "1", "1125", "675", "4950", "3150"};
@@ -103,7 +100,7 @@ TEST(Prm, SaveAndRestoreRoundTrip) {
         EXPECT_EQ(registros[size_t(i)].Valor.trimmed(), valores[i].trimmed());
     }
 
-    Ventana otra;
+    VentanaPrm otra;
     app::CargarEstadoPRM(&otra.w, QString());
     EXPECT_EQ(otra.nombre->Text(), QStringLiteral("Depósito central"));   // blanks around are lost
     EXPECT_EQ(otra.campos[9].Text(), QStringLiteral("0001"));
@@ -115,13 +112,13 @@ TEST(Prm, SaveAndRestoreRoundTrip) {
 
     // A suffix keeps the controls only, in a file of its own.
     ASSERT_TRUE(app::GrabarEstadoPRM(&v.w, QStringLiteral("_filtros")));
-    EXPECT_EQ(lee(c.datos() + QStringLiteral("/Frm_Prueba_filtros.PRM")).size(), 5 * 281);
+    EXPECT_EQ(leeArchivo(c.datos() + QStringLiteral("/Frm_Prueba_filtros.PRM")).size(), 5 * 281);
 }
 
 TEST(Prm, KeyTooLongForItsFieldIsRefusedWithAMessage) {
     apptest::CarpetasPrueba c;
     testsupport::ScriptedUi ui;
-    Ventana v;
+    VentanaPrm v;
     auto* largo = new ctl::TextBox(&v.w);
     largo->setObjectName(QStringLiteral("txtObservacionesDelConteo"));   // 25: fits
     auto* demasiado = new ctl::TextBox(&v.w);
@@ -133,7 +130,7 @@ TEST(Prm, KeyTooLongForItsFieldIsRefusedWithAMessage) {
     ASSERT_EQ(m.size(), 1u);
     EXPECT_TRUE(m[0].text.contains(QStringLiteral("txtObservacionesDelConteo2"))) << m[0].text.toStdString();
     QStringList claves;
-    for (const auto& r : app::leeRegistrosPRM(lee(app::rutaPRM(&v.w, QString()))))
+    for (const auto& r : app::leeRegistrosPRM(leeArchivo(app::rutaPRM(&v.w, QString()))))
         claves << r.Nombre.trimmed();
     // The 26-character key is not saved cut down to the 25-character one.
     EXPECT_EQ(claves.count(QStringLiteral("txtObservacionesDelConteo")), 1);
@@ -148,7 +145,7 @@ TEST(Prm, UnwritableFolderIsReportedAndTheOldFileKept) {
     ASSERT_TRUE(estorbo.open(QIODevice::WriteOnly));
     estorbo.close();
     qputenv("CONTARIOS_DATA_DIR", c.ruta(QStringLiteral("estorbo/datos")).toLocal8Bit());
-    Ventana v;
+    VentanaPrm v;
     ui->answer(ui::OK);
     EXPECT_FALSE(app::GrabarEstadoPRM(&v.w, QString()));
     const auto m = ui->messages();
@@ -163,15 +160,15 @@ TEST(Prm, RestoreRulesForWindowRecords) {
     const int anchoPantalla = pantalla.width() * 15;
 
     {   // No file yet: an empty one is created and the window kept on the screen.
-        Ventana v;
+        VentanaPrm v;
         v.w.setGeometry(-20, 30, pantalla.width() + 50, 100);
         app::CargarEstadoPRM(&v.w, QString());
         EXPECT_TRUE(QFile::exists(app::rutaPRM(&v.w, QString())));
-        EXPECT_EQ(lee(app::rutaPRM(&v.w, QString())).size(), 0);
+        EXPECT_EQ(leeArchivo(app::rutaPRM(&v.w, QString())).size(), 0);
         EXPECT_EQ(v.w.geometry(), QRect(0, 30, pantalla.width(), 100));
     }
     {   // Beyond the screen, a duplicate key (the first wins), and one control only.
-        Ventana v;
+        VentanaPrm v;
         escribe(app::rutaPRM(&v.w, QString()),
                 {{"txtNombre", "primero"}, {"TXTNOMBRE", "segundo"}, {"chkTodos", "1"},
                  {"Left", QString::number(anchoPantalla + 15)}, {"Top", "150"}, {"Width", "1500"},
@@ -182,13 +179,13 @@ TEST(Prm, RestoreRulesForWindowRecords) {
         EXPECT_EQ(v.w.geometry(), QRect(0, 10, 100, 80));
     }
     {   // A fixed-size window keeps its size; a suffix restores no place at all.
-        Ventana v;
+        VentanaPrm v;
         v.w.setFixedSize(300, 200);
         escribe(app::rutaPRM(&v.w, QString()), {{"Top", "300"}, {"Left", "450"}, {"Width", "1500"}, {"Height", "1200"}});
         app::CargarEstadoPRM(&v.w, QString());
         EXPECT_EQ(v.w.geometry(), QRect(30, 20, 300, 200));
 
-        Ventana s;
+        VentanaPrm s;
         escribe(app::rutaPRM(&s.w, QStringLiteral("X")), {{"txtNombre", "con sufijo"}, {"Top", "300"}, {"Left", "450"}});
         app::CargarEstadoPRM(&s.w, QStringLiteral("X"));
         EXPECT_EQ(s.nombre->Text(), QStringLiteral("con sufijo"));
@@ -200,7 +197,7 @@ TEST(Prm, RestoreRulesForWindowRecords) {
 TEST(Prm, AValueTheControlRefusesEndsTheRestoreThere) {
     apptest::CarpetasPrueba c;
     testsupport::ScriptedUi ui;
-    Ventana v;
+    VentanaPrm v;
     auto* despues = new ctl::TextBox(&v.w);
     despues->setObjectName(QStringLiteral("txtDespues"));
     escribe(app::rutaPRM(&v.w, QString()), {{"txtNombre", "antes"}, {"chkTodos", "1"}, {"cboOrden", "7"},
@@ -224,7 +221,7 @@ TEST(Prm, FileOfAnotherCaseIsTheWindowsFile) {
     const QString mayusculas = c.datos() + QStringLiteral("/FRM_PL_CONTARIOS.PRM");
     escribe(mayusculas, {{QStringLiteral("txtNombre"), QStringLiteral("Depósito norte")}});
 
-    Ventana v(QStringLiteral("Frm_Pl_Contarios"));
+    VentanaPrm v(QStringLiteral("Frm_Pl_Contarios"));
     EXPECT_EQ(app::rutaPRM(&v.w, QString()), mayusculas);
     app::CargarEstadoPRM(&v.w, QString());
     EXPECT_EQ(v.nombre->Text(), QStringLiteral("Depósito norte"));
@@ -232,5 +229,5 @@ TEST(Prm, FileOfAnotherCaseIsTheWindowsFile) {
     v.nombre->setText(QStringLiteral("Depósito sur"));
     ASSERT_TRUE(app::GrabarEstadoPRM(&v.w, QString()));
     EXPECT_EQ(QDir(c.datos()).entryList({QStringLiteral("*.PRM")}, QDir::Files), QStringList{QStringLiteral("FRM_PL_CONTARIOS.PRM")});
-    EXPECT_EQ(app::leeRegistrosPRM(lee(mayusculas)).at(0).Valor.trimmed(), QStringLiteral("Depósito sur"));
+    EXPECT_EQ(app::leeRegistrosPRM(leeArchivo(mayusculas)).at(0).Valor.trimmed(), QStringLiteral("Depósito sur"));
 }

@@ -11,7 +11,7 @@ using settingstest::ConBase;
 
 namespace {
 
-const QString kIni = QStringLiteral("ZT417mx.INI");
+const QString kIniBaseConfiguracion = QStringLiteral("ZT417mx.INI");
 
 class SettingsDatabase : public ConBase {
 protected:
@@ -48,9 +48,9 @@ TEST(SettingsDatabaseTexts, LoginsAreSettingsWithTheSuiteDefaults) {
     EXPECT_NE(servidorEstadisticas(0), servidorEstadisticas(1));
 
     // A password may be kept protected in the file.
-    vexalon2::gArchivoIni().GrabaIni(kIni, QStringLiteral("Estadisticas"), QStringLiteral("Clave"),
+    vexalon2::gArchivoIni().GrabaIni(kIniBaseConfiguracion, QStringLiteral("Estadisticas"), QStringLiteral("Clave"),
                                      vexalon2::protegeTexto(QStringLiteral("secreta")));
-    vexalon2::gArchivoIni().GrabaIni(kIni, QStringLiteral("BaseConfiguracion"), QStringLiteral("Usuario"), QStringLiteral("otro"));
+    vexalon2::gArchivoIni().GrabaIni(kIniBaseConfiguracion, QStringLiteral("BaseConfiguracion"), QStringLiteral("Usuario"), QStringLiteral("otro"));
     EXPECT_EQ(loginEstadisticas().clave, QStringLiteral("secreta"));
     EXPECT_EQ(loginBaseConfiguracion().usuario, QStringLiteral("otro"));
     vexalon2::releaseGlobals();
@@ -86,7 +86,7 @@ TEST_F(SettingsDatabase, TimeoutFromTheSettingsDatabase) {
 }
 
 TEST_F(SettingsDatabase, UnreachableSettingsDatabaseLeaves45Silently) {
-    vexalon2::gArchivoIni().GrabaIni(kIni, QStringLiteral("BaseConfiguracion"), QStringLiteral("Base"), QStringLiteral("no_existe"));
+    vexalon2::gArchivoIni().GrabaIni(kIniBaseConfiguracion, QStringLiteral("BaseConfiguracion"), QStringLiteral("Base"), QStringLiteral("no_existe"));
     gTimeOut = 7;
     ConectaBaseConfiguracion();
     EXPECT_EQ(gTimeOut, 45);

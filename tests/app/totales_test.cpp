@@ -1,6 +1,7 @@
 #include "app/totales.h"
 
 #include "platform/core/vberror.h"
+#include "support/helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@ protected:
     void TearDown() override { app::gTotales.Erase(); }
 };
 
-long numeroDeError(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+constexpr auto numeroDeError = &testsupport::errorOf;
 
 TEST_F(TotalesTest, BeforeTheFirstCountALookupIsOutOfRange) {
     EXPECT_EQ(numeroDeError([] { app::IndiceEnTotales(QStringLiteral("RUBRO")); }), core::err::SubscriptOutOfRange);

@@ -1,23 +1,11 @@
 #include "articles/stringbuilder.h"
 #include "platform/core/vberror.h"
+#include "support/helpers.h"
 
 #include <gtest/gtest.h>
 
 using articles::StringBuilder;
-
-namespace {
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const core::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using testsupport::errorOf;
 
 TEST(StringBuilder, GrowsByWholeChunks)
 {

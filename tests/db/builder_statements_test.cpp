@@ -2,6 +2,7 @@
 
 #include "platform/ado/connection.h"
 #include "platform/ado/engine_settings.h"
+#include "support/helpers.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -20,14 +21,7 @@ QString sentenciaUnica(const QString& tabla, bool esUpdate, QString& condicion) 
     return script.value(1);
 }
 
-long numeroDeError(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const core::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
+constexpr auto numeroDeError = &testsupport::errorOf;
 
 } // namespace
 

@@ -9,13 +9,13 @@ using namespace db;
 
 namespace {
 
-struct Case {
+struct RestrictedViewCase {
     const char* sql;
     const char* expected;
 };
 
-void check(const Case* begin, const Case* end, const RestrictedViewContext& ctx) {
-    for (const Case* c = begin; c != end; ++c) {
+void check(const RestrictedViewCase* begin, const RestrictedViewCase* end, const RestrictedViewContext& ctx) {
+    for (const RestrictedViewCase* c = begin; c != end; ++c) {
         SCOPED_TRACE(c->sql);
         EXPECT_EQ(SS_TSinonimos(QString::fromUtf8(c->sql), ctx), QString::fromUtf8(c->expected));
     }
@@ -28,7 +28,7 @@ const RestrictedViewContext kUserWithoutConfidentiality{false, false, false};
 } // namespace
 
 TEST(RestrictedViews, AdministratorsOnlyLoseTheMarker) {
-    const Case cases[] = {
+    const RestrictedViewCase cases[] = {
         {"SELECT * FROM MA_CUENTAS with(nolock)", "SELECT * FROM MA_CUENTAS with(nolock)"},
         {"SELECT * FROM @Admin_MA_CUENTAS", "SELECT * FROM MA_CUENTAS"},
         {"UPDATE @admin_V_TA_CAJAS SET A = 1", "UPDATE V_TA_CAJAS SET A = 1"},
@@ -37,7 +37,7 @@ TEST(RestrictedViews, AdministratorsOnlyLoseTheMarker) {
 }
 
 TEST(RestrictedViews, OtherUsersReadTheViews) {
-    const Case cases[] = {
+    const RestrictedViewCase cases[] = {
         {"SELECT * FROM MA_CUENTAS with(nolock)", "SELECT * FROM SS_MA_CUENTAS with(nolock)"},
         {"x ma_cuentas y", "x SS_MA_CUENTAS y"},
         {"C.IDCUENTA = MA_CUENTAS.IDCUENTA", "C.IDCUENTA = SS_MA_CUENTAS.IDCUENTA"},
@@ -69,7 +69,7 @@ TEST(RestrictedViews, OtherUsersReadTheViews) {
 }
 
 TEST(RestrictedViews, EntriesWithoutConfidentialityAreNotRewritten) {
-    const Case cases[] = {
+    const RestrictedViewCase cases[] = {
         {"FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON x", "FROM MV_ASIENTOS A JOIN MA_CUENTAS C ON x"},
         {"FROM @Admin_MV_ASIENTOS A", "FROM MV_ASIENTOS A"},
         {"FROM MA_CUENTAS x", "FROM SS_MA_CUENTAS x"},
@@ -78,14 +78,14 @@ TEST(RestrictedViews, EntriesWithoutConfidentialityAreNotRewritten) {
 }
 
 TEST(RestrictedViews, StockProgramsReadTheDepots) {
-    const Case cases[] = {
+    const RestrictedViewCase cases[] = {
         {"FROM V_TA_DEPOSITO D, MA_CUENTAS C", "FROM V_TA_DEPOSITO D, SS_MA_CUENTAS C"},
     };
     check(std::begin(cases), std::end(cases), RestrictedViewContext{false, true, true});
 }
 
 TEST(RestrictedViews, StatementRunnerRewrite) {
-    const Case cases[] = {
+    const RestrictedViewCase cases[] = {
         {"UPDATE @Admin_MV_ASIENTOS SET X = 1", "UPDATE MV_ASIENTOS SET X = 1"},
         {"update @admin_mv_asientos set x = 1", "update mv_asientos set x = 1"},
         // Ordinary statements keep the tables.
@@ -100,7 +100,7 @@ TEST(RestrictedViews, StatementRunnerRewrite) {
         {"DROP TABLE T CREATE TABLE T (A INT) DELETE FROM MA_CUENTAS ",
          "DROP TABLE T CREATE TABLE T (A INT) DELETE FROM MA_CUENTAS "},
     };
-    for (const Case& c : cases) {
+    for (const RestrictedViewCase& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(rewriteForExecution(QString::fromUtf8(c.sql), kUser), QString::fromUtf8(c.expected));
     }
@@ -109,7 +109,7 @@ TEST(RestrictedViews, StatementRunnerRewrite) {
 }
 
 TEST(RestrictedViews, ValuesInLiteralsAreNeverRewritten) {
-    const Case user[] = {
+    const RestrictedViewCase user[] = {
         {"INSERT INTO T (OBS) VALUES ('ver MA_CUENTAS ya')", "INSERT INTO T (OBS) VALUES ('ver MA_CUENTAS ya')"},
         {"UPDATE T SET OBS = N'x V_TA_CAJAS y' WHERE (MA_CUENTAS.A = 1)",
          "UPDATE T SET OBS = N'x V_TA_CAJAS y' WHERE (SS_MA_CUENTAS.A = 1)"},
@@ -127,7 +127,7 @@ TEST(RestrictedViews, ValuesInLiteralsAreNeverRewritten) {
         {"SELECT * FROM MA_CUENTAS x WHERE A = 'open", "SELECT * FROM SS_MA_CUENTAS x WHERE A = 'open"},
     };
     check(std::begin(user), std::end(user), kUser);
-    const Case admin[] = {
+    const RestrictedViewCase admin[] = {
         {"INSERT INTO T (OBS) VALUES ('escriba @Admin_ antes')", "INSERT INTO T (OBS) VALUES ('escriba @Admin_ antes')"},
         {"SELECT * FROM @Admin_MA_CUENTAS WHERE OBS = '@admin_x'", "SELECT * FROM MA_CUENTAS WHERE OBS = '@admin_x'"},
     };

@@ -3,8 +3,13 @@
 #include "platform/core/vberror.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
@@ -19,6 +24,20 @@ inline long errorOf(const std::function<void()>& f) {
         return e.number();
     }
     return 0;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray leeArchivo(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file, making its folder first.
+inline void escribeArchivo(const QString& ruta, const QByteArray& datos) {
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(datos);
 }
 
 // Points the program's data and configuration folders at fresh temporary

@@ -26,7 +26,7 @@ struct CommandData {
 
 namespace {
 
-const QString Source = QStringLiteral("ADODB.Command");
+const QString CommandSource = QStringLiteral("ADODB.Command");
 
 // What the server receives for a parameter: fixed-length texts padded, and
 // nothing longer than the declared size.
@@ -35,7 +35,7 @@ vb::Value sent(const detail::ParameterData& p, const vb::Value& v) {
                       p.type == adBSTR;
     if (!text || v.isNull() || v.isEmpty()) return v;
     QString s = v.toString();
-    if (p.size > 0 && s.size() > p.size) raise(hr::MultipleStep, Source);
+    if (p.size > 0 && s.size() > p.size) raise(hr::MultipleStep, CommandSource);
     if ((p.type == adChar || p.type == adWChar) && p.size > 0) s = s.leftJustified(int(p.size), QLatin1Char(' '));
     return vb::Value(s);
 }
@@ -57,24 +57,24 @@ void Parameter::setValue(const vb::Value& value) { d_->value = value; }
 void Parameters::Append(const Parameter& p) {
     for (const Parameter& q : list_)
         if (q.d_ == p.d_ || (!p.Name().isEmpty() && q.Name().compare(p.Name(), Qt::CaseInsensitive) == 0))
-            raise(3367, QStringLiteral("No se puede anexar. El objeto ya está en la colección."), Source);
+            raise(3367, QStringLiteral("No se puede anexar. El objeto ya está en la colección."), CommandSource);
     list_.push_back(p);
 }
 
 void Parameters::Delete(long index) {
-    if (index < 0 || index >= Count()) raise(aderr::ItemNotFound, Source);
+    if (index < 0 || index >= Count()) raise(aderr::ItemNotFound, CommandSource);
     list_.erase(list_.begin() + index);
 }
 
 Parameter Parameters::Item(long index) const {
-    if (index < 0 || index >= Count()) raise(aderr::ItemNotFound, Source);
+    if (index < 0 || index >= Count()) raise(aderr::ItemNotFound, CommandSource);
     return list_[size_t(index)];
 }
 
 Parameter Parameters::Item(const QString& name) const {
     for (const Parameter& p : list_)
         if (p.Name().compare(name, Qt::CaseInsensitive) == 0) return p;
-    raise(aderr::ItemNotFound, Source);
+    raise(aderr::ItemNotFound, CommandSource);
 }
 
 Command::Command() : d_(std::make_shared<detail::CommandData>()) {}
@@ -105,7 +105,7 @@ Parameter Command::CreateParameter(const QString& name, long type, long directio
 
 Recordset Command::Execute(long* recordsAffected, const std::vector<vb::Value>& values, long options) {
     detail::CommandData& c = *d_;
-    if (!c.conn || c.conn->state != adStateOpen) raise(aderr::ConnectionUnusable, Source);
+    if (!c.conn || c.conn->state != adStateOpen) raise(aderr::ConnectionUnusable, CommandSource);
     detail::ConnectionData& conn = *c.conn;
     conn.errors.Clear();
     const long type = options != -1 && (options & (adCmdStoredProc | adCmdText | adCmdTable))

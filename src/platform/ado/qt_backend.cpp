@@ -18,7 +18,7 @@ namespace ado::detail {
 
 namespace {
 
-std::atomic<int> connectionCounter{0};
+std::atomic<int> qtConnectionCounter{0};
 
 // A PostgreSQL result column's type as a declared type name.
 QString postgresDeclared(const QSqlField& f) {
@@ -104,7 +104,7 @@ public:
     void open(const Target& t) override {
         name_ = QStringLiteral("ado-%1-%2").arg(kind_ == Target::Kind::PostgreSQL ? QStringLiteral("pg")
                                                                                   : QStringLiteral("odbc"))
-                    .arg(++connectionCounter);
+                    .arg(++qtConnectionCounter);
         const QString src = source();
         QString why;
         bool ok = false;

@@ -26,15 +26,7 @@ public:
     }
 };
 
-ShellBackend* instalado = nullptr;
-
-// Windows paths in the program's texts use "\"; here it is "/".
-QString rutaLocal(QString ruta) {
-#ifndef Q_OS_WIN
-    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
-#endif
-    return ruta;
-}
+ShellBackend* shellInstalado = nullptr;
 
 bool esDireccionWeb(const QString& texto) {
     static const QStringList esquemas = {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral("ftp://"),
@@ -73,11 +65,18 @@ bool esPrograma(const QFileInfo& info) {
 
 } // namespace
 
-void setShellBackend(ShellBackend* b) { instalado = b; }
+QString rutaLocal(QString ruta) {
+#ifndef Q_OS_WIN
+    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+#endif
+    return ruta;
+}
+
+void setShellBackend(ShellBackend* b) { shellInstalado = b; }
 
 ShellBackend& shellBackend() {
     static DesktopShell desktop;
-    return instalado ? *instalado : desktop;
+    return shellInstalado ? *shellInstalado : desktop;
 }
 
 QString Entorno::NombreEquipo() const { return QSysInfo::machineHostName(); }

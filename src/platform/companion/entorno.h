@@ -6,6 +6,10 @@
 
 namespace vexalon2 {
 
+// A path written the Windows way, with "\" between folders, read as a local
+// path ("/" here; unchanged on Windows).
+QString rutaLocal(QString ruta);
+
 // What EjecutaShell hands its work to. The program uses the desktop one;
 // tests install their own so nothing is really opened or started.
 class ShellBackend {

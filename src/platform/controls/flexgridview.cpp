@@ -36,15 +36,6 @@ Qt::Alignment toQtAlignment(int flex, const QString& text) {
     return horizontal[flex / 3] | vertical[flex % 3];
 }
 
-int vbButton(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
 } // namespace
 
 // Shows the grid's non-fixed cells as the table and its fixed rows and

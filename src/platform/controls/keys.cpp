@@ -61,4 +61,13 @@ int keyAscii(const QKeyEvent* e) {
     return t.at(0).unicode();
 }
 
+int vbButton(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
 } // namespace ctl

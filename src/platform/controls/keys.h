@@ -27,4 +27,7 @@ int shiftState(Qt::KeyboardModifiers m);
 // 1-26, otherwise the character's code; 0 when the key types nothing.
 int keyAscii(const QKeyEvent* e);
 
+// The mouse button as VB numbers it in mouse events: 1 left, 2 right, 4 middle, 0 any other.
+int vbButton(Qt::MouseButton b);
+
 } // namespace ctl

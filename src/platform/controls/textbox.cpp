@@ -29,15 +29,6 @@ QString toEditor(const QString& text) {
     return t;
 }
 
-int vbButton(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
 // Keeps what the user types or pastes into a single-line box within its
 // MaxLength; text set by code does not pass through validators.
 class LengthValidator : public QValidator {

@@ -17,7 +17,7 @@ using namespace vexalon2;
 
 namespace {
 
-constexpr auto errorDe = &testsupport::errorOf;
+using testsupport::errorOf;
 
 TEST(Seleccion, ReadsComparisonsIntoSafeSql) {
     const struct {
@@ -50,7 +50,7 @@ TEST(Seleccion, RefusesAnythingElse) {
         "{pl.ID} = 1 or",
     };
     for (const char* f : malas)
-        EXPECT_EQ(errorDe([&] { Seleccion::lee(QString::fromUtf8(f)); }), 5) << f;
+        EXPECT_EQ(errorOf([&] { Seleccion::lee(QString::fromUtf8(f)); }), 5) << f;
 }
 
 // A count-sheet-like report: grouped by depot, quantities totalled.
@@ -137,7 +137,7 @@ TEST(ComponeReporte, NoRowsSaysSo) {
 }
 
 // Records what the engine opens on the desktop.
-struct ShellFalso : ShellBackend {
+struct ShellFalsoReportes : ShellBackend {
     std::vector<QUrl> abiertos;
     bool openUrl(const QUrl& url) override {
         abiertos.push_back(url);
@@ -163,7 +163,7 @@ protected:
     }
     companiontest::CarpetasPrueba carpetas;
     companiontest::RunnerFalso runner;
-    ShellFalso shell;
+    ShellFalsoReportes shell;
     const QString odbc = QStringLiteral("DSN=EMPRESA; UID=EMPRESA; PWD=s3creta");
 };
 
@@ -209,12 +209,12 @@ TEST_F(MotorReportesTest, ShowsThePdfWhenAskedOutsideTestMode) {
 
 TEST_F(MotorReportesTest, UnknownReportsAndBadFormulasAreErrorsBeforeAnyQuery) {
     MotorReportes m;
-    EXPECT_EQ(errorDe([&] { m.MuestraReporte(QStringLiteral("Pl_NoExiste"), {}, QString(), odbc); }), 53);
-    EXPECT_EQ(errorDe([&] {
+    EXPECT_EQ(errorOf([&] { m.MuestraReporte(QStringLiteral("Pl_NoExiste"), {}, QString(), odbc); }), 53);
+    EXPECT_EQ(errorOf([&] {
                   m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QStringLiteral("{pl.ID} = 1 or 1=1"), odbc);
               }),
               5);
-    EXPECT_EQ(errorDe([&] {
+    EXPECT_EQ(errorOf([&] {
                   m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc, {QStringLiteral("sin igual")});
               }),
               5);

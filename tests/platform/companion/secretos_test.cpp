@@ -15,7 +15,7 @@ using vexalon2::Utiles;
 
 namespace {
 
-constexpr auto errorDe = &testsupport::errorOf;
+using testsupport::errorOf;
 
 TEST(Encripta, RoundTripWithAFreshNonceEachTime) {
     companiontest::CarpetasPrueba carpetas;
@@ -72,8 +72,8 @@ TEST(Encripta, RefusesAKeyFileOthersCanReadAndADamagedOne) {
     const QString ruta = vexalon2::archivoClave();
 
     ASSERT_TRUE(QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
-    EXPECT_EQ(errorDe([&] { u.Encripta(QStringLiteral("x")); }), 70);
-    EXPECT_EQ(errorDe([&] { u.Desencripta(guardado); }), 70);
+    EXPECT_EQ(errorOf([&] { u.Encripta(QStringLiteral("x")); }), 70);
+    EXPECT_EQ(errorOf([&] { u.Desencripta(guardado); }), 70);
     try {
         u.Encripta(QStringLiteral("x"));
     } catch (const core::VbError& e) {
@@ -88,7 +88,7 @@ TEST(Encripta, RefusesAKeyFileOthersCanReadAndADamagedOne) {
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write("x");
     f.close();
-    EXPECT_EQ(errorDe([&] { u.Desencripta(guardado); }), 75);
+    EXPECT_EQ(errorOf([&] { u.Desencripta(guardado); }), 75);
 }
 
 } // namespace

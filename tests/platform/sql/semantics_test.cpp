@@ -71,7 +71,7 @@ protected:
     sqltest::EngineDb e_;
 };
 
-std::string engineLabel(const ::testing::TestParamInfo<Engine>& info) {
+std::string semanticsEngineLabel(const ::testing::TestParamInfo<Engine>& info) {
     return sql::engineName(info.param).toStdString();
 }
 
@@ -220,4 +220,4 @@ TEST_P(Semantics, PlusJoinsTextsAndAddsNumbers) {
     EXPECT_TRUE(e_.value(QStringLiteral("SELECT A + NULL FROM T")).isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Semantics, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineLabel);
+INSTANTIATE_TEST_SUITE_P(Engines, Semantics, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), semanticsEngineLabel);
