@@ -338,6 +338,7 @@ void Lib_ClsCons3::ConsultaSearch(const QString& sql, QStringList* cmpsDevueltos
         lista.ValoresDefault = valoresDefault;
         lista.CfgUsaConsultaLIKE = usaConsultaLike_;
         lista.QuitarTildesAlCargar = Checks;
+        lista.LeeCfg = [this](const QString& clave) { return Cfg(clave); };
         Valores.reset();
         Cantidades.reset();
         lista.ValorDevuelto = QString();
