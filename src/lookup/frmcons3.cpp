@@ -108,6 +108,9 @@ Lib_FrmCons3::Lib_FrmCons3(DatosVentanaLista& datos, LectorFilasConsulta lector,
     connect(lista1_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Lib_FrmCons3::alineaBusquedas);
 
     cargaLista();
+    // Only the first load comes up unticked; later loads tick what
+    // ValoresDefault names.
+    datos_.QuitarTildesAlCargar = false;
     if (datos_.Ancho > 0)
         resize(datos_.Ancho / 15, height());
 }

@@ -1,6 +1,7 @@
 #include "lookup/listaconsulta.h"
 
 #include "platform/controls/errors.h"
+#include "support/scripted_ui.h"
 
 #include <QLocale>
 
@@ -104,6 +105,14 @@ TEST(ListaConsultaCarga, ARowThatFailsIsLeftOutAloneOrEndsTheList) {
     l.carga(d, [&](const QString&) { return articulosLista(filas); },
             [](const core::VbError&) { return core::AnswerAbort; });
     EXPECT_EQ(l.filas.size(), 1u);
+
+    // Without a trap of the caller the program's error dialog asks.
+    testsupport::ScriptedUi ui;
+    ui->answer(ui::Ignore);
+    l.carga(d, [&](const QString&) { return articulosLista(filas); });
+    EXPECT_EQ(l.filas.size(), 2u);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_TRUE(ui->messages()[0].title.contains(QStringLiteral("FORM_LOAD")));
 }
 
 TEST(ListaConsultaOrden, HeaderClicksToggleAndDatesGoToTheDatabase) {
