@@ -199,6 +199,9 @@ TEST(Lib_FrmCons3, ListKeysQuantitiesAndTypingIntoTheSearchBox) {
     EXPECT_EQ(lista->topLevelItem(1)->text(2), QStringLiteral("0.00"));
     tecla(lista, Qt::Key_Delete);
     EXPECT_EQ(lista->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    tecla(lista, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(lista->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(w.CmbSearch(0)->text(), QString());
 
     // Letters typed in the list go on in the search box, which searches.
     tecla(lista, Qt::Key_T, QStringLiteral("t"));
@@ -208,7 +211,7 @@ TEST(Lib_FrmCons3, ListKeysQuantitiesAndTypingIntoTheSearchBox) {
     w.cmdTodos()->click();
     w.aceptar();
     ASSERT_TRUE(d.Valores);
-    EXPECT_EQ(d.Valores->size(), 3);
+    EXPECT_EQ(d.Valores->size(), 2);
 }
 
 TEST(Lib_FrmCons3, NewButtonStartsTheMaintenanceProgramOfTheTable) {

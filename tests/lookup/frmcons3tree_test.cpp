@@ -176,6 +176,24 @@ TEST_P(VentanaArbol, F5FiltersEscapeCancelsAndNewSearchKeepsTheFilter) {
     EXPECT_FALSE(d.Valores);
 }
 
+// The engine shows the Qt tree window when no other is installed.
+TEST_P(VentanaArbol, EngineTreeLookupChoosesThroughTheWindow) {
+    lookup::Lib_ClsCons3 motor([](const QString&) { return QStringLiteral(" "); });
+    ui_->answerModal(QStringLiteral("Lib_FrmCons3Tree"), [](ui::ModalWindow& m) {
+        auto& w = dynamic_cast<lookup::Lib_FrmCons3Tree&>(m);
+        w.CmbSearch()->setText(QStringLiteral("lat"));
+        w.aceptar();
+        return w.result();
+    });
+    motor.CampoDevuelto = QStringLiteral("IDFAMILIA");
+    QString clave, busqueda, where, opcional, defecto;
+    bool arbol = true;
+    motor.ConsultaSearch(QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS"), nullptr, clave, busqueda,
+                         where, opcional, arbol, defecto);
+    EXPECT_EQ(motor.ValorDevuelto.text(), QStringLiteral("0201"));
+    EXPECT_TRUE(motor.CampoDevuelto.isEmpty());
+}
+
 LOOKUP_EN_MOTORES(VentanaArbol);
 
 } // namespace
