@@ -4,6 +4,7 @@
 #include "app/applogin.h"
 #include "app/display.h"
 #include "app/globals.h"
+#include "app/launcher.h"
 #include "app/plataforma.h"
 #include "app/settingsdb.h"
 #include "app/texto.h"
@@ -12,6 +13,7 @@
 #include "platform/ado/engine_settings.h"
 #include "lookup/clscons3.h"
 #include "lookup/existearticulo.h"
+#include "lookup/listaconsulta.h"
 #include "lookup/subconsultalike.h"
 #include "platform/companion/globales.h"
 #include "platform/companion/secretos.h"
@@ -158,6 +160,13 @@ void preparaBase() {
         return lookup::EntornoConsultaLike{gTituloClientes, gTituloProveedores, gExigeClaveConsultaLike,
                                            gMostrarStockEnConsultas};
     });
+    // The list lookup reports shortages as the logged-in user and starts the
+    // maintenance programs through the launcher.
+    lookup::instalaEntornoListaConsulta({[] { return gUsuarioLogeado; },
+                                         [](const QString& item, QString& parametro) {
+                                             long resultado = 0;
+                                             MenuExes(item, parametro, resultado);
+                                         }});
 }
 
 // Connects with what the caller set in the database object; ends the process

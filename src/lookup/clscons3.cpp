@@ -2,6 +2,7 @@
 
 #include "db/dbdll.h"
 #include "lookup/frmcons3.h"
+#include "lookup/frmcons3tree.h"
 #include "lookup/mascaras.h"
 #include "platform/companion/globales.h"
 #include "platform/ado/recordset.h"
@@ -310,6 +311,8 @@ void Lib_ClsCons3::ConsultaSearch(const QString& sql, QStringList* cmpsDevueltos
         Valores.reset();
         if (ventanaArbol())
             ventanaArbol()(arbol);
+        else
+            muestraArbolQt(arbol);
         ValorDevuelto = arbol.ValorDevuelto.isEmpty() ? vb::Value(QString()) : arbol.ValorDevuelto;
         Valores = arbol.Valores;
         Checks = false;
@@ -335,6 +338,7 @@ void Lib_ClsCons3::ConsultaSearch(const QString& sql, QStringList* cmpsDevueltos
         lista.ValoresDefault = valoresDefault;
         lista.CfgUsaConsultaLIKE = usaConsultaLike_;
         lista.QuitarTildesAlCargar = Checks;
+        lista.LeeCfg = [this](const QString& clave) { return Cfg(clave); };
         Valores.reset();
         Cantidades.reset();
         lista.ValorDevuelto = QString();

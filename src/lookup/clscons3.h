@@ -57,6 +57,9 @@ struct DatosVentanaLista {
     // In check mode the rows come up unticked after loading, even those
     // that ValoresDefault names.
     bool QuitarTildesAlCargar = false;
+    // The settings reader of the engine (price class names of the article
+    // lookups); none: the price columns keep their field names.
+    LectorCfg LeeCfg;
 
     // The option choosers: rows given by the caller instead of a statement,
     // one column headed by Titulo (also the caption), "&Nueva Busqueda"
