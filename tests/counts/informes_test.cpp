@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/plataforma.h"
 #include "app/startup.h"
+#include "lookup/clscons3.h"
 #include "planillas_fixture.h"
 #include "platform/companion/consultas.h"
 #include "platform/companion/globales.h"
@@ -152,6 +153,33 @@ TEST_P(InformesPdf, AnEngineFailureIsToldWithoutThePassword) {
     EXPECT_TRUE(ui_->messages()[0].text.startsWith(QStringLiteral("No se pudo emitir el reporte \"Pl_ContCiego\".")));
     EXPECT_FALSE(ui_->messages()[0].text.contains(clave_));
     EXPECT_EQ(ui_->messages()[0].icon, ui::Icon::Critical);
+}
+
+TEST_P(InformesPdf, TheValuedLookupTicksSheetsAndAnEmptyChoiceStillMakesTheReport) {
+    std::optional<lookup::DatosVentanaLista> vista;
+    std::optional<QList<vb::Value>> tildadas = QList<vb::Value>{vb::Value(QStringLiteral("9 ")), vb::Value(QStringLiteral("7"))};
+    lookup::instalaVentanaLista([&](lookup::DatosVentanaLista& v) {
+        vista = v;
+        v.Valores = tildadas;
+        v.ValorDevuelto = tildadas ? QStringLiteral("9") : QString();
+    });
+    EXPECT_EQ(counts::EligePlanillasValorizado(), (QStringList{QStringLiteral("9"), QStringLiteral("7")}));
+    ASSERT_TRUE(vista);
+    EXPECT_TRUE(vista->sql.contains(QStringLiteral("(Consolidado = -1 or Consolidado = -2 or consolidado = 0)"))) << vista->sql.toStdString();
+    EXPECT_EQ(vista->CampoDevuelto.toUpper(), QStringLiteral("IDINVENTARIO"));
+    EXPECT_TRUE(vista->CheckBoxes);
+
+    tildadas.reset();   // cancelled
+    const QStringList ninguna = counts::EligePlanillasValorizado();
+    EXPECT_TRUE(ninguna.isEmpty());
+    lookup::instalaVentanaLista({});
+
+    // Nothing chosen: the engine is still called, with no selection and an empty sheet list.
+    const QString ruta = counts::ReporteValorizado(ninguna);
+    ASSERT_FALSE(ruta.isEmpty());
+    const QString t = textoPdf(ruta);
+    EXPECT_TRUE(t.contains(QStringLiteral("Planilla de Inventario Valorizada"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Planillas:"))) << t.toStdString();
 }
 
 PLANILLAS_ON_ENGINES(InformesPdf);
