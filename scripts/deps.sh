@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libsqlite3-dev libsodium-dev libxlsxwriter-dev unixodbc-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql fonts-dejavu-core
+  postgresql fonts-dejavu-core poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -18,6 +18,7 @@
 #include "platform/companion/globales.h"
 #include "platform/companion/secretos.h"
 #include "platform/core/vberror.h"
+#include "platform/report/visorreporte.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/text.h"
@@ -135,6 +136,7 @@ void preparaBase() {
         return;
     gCadenaODBC = cadenaODBC(b.gDbName, b.gUsuario, b.gUserPassWord);
     vexalon2::gMotorReportes().CarpetaReportes(carpetaPrograma());
+    report::instalaVisorReportes();
     instalaConsultasCompanion(b.gServidor);
     b.gCnn.setDefaultDatabase(b.gDbName);
     exigeTablasSuite();

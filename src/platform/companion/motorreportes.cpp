@@ -18,6 +18,11 @@ namespace {
 
 std::atomic<bool> enPrueba{false};
 
+VisorReportes& visorInstalado() {
+    static VisorReportes v;
+    return v;
+}
+
 std::pair<QString, QString> leeFormula(const QString& formula) {
     const qsizetype igual = formula.indexOf(QLatin1Char('='));
     const QString nombre = igual < 0 ? QString() : formula.left(igual).trimmed();
@@ -53,6 +58,8 @@ QString rutaNueva(const QString& reporte) {
 } // namespace
 
 void MotorReportes::setModoPrueba(bool prueba) { enPrueba = prueba; }
+
+void MotorReportes::setVisorReportes(VisorReportes visor) { visorInstalado() = std::move(visor); }
 
 bool MotorReportes::modoPrueba() { return enPrueba; }
 
@@ -92,12 +99,15 @@ QString MotorReportes::MuestraReporte(const QString& reporte, const QStringList&
         if (OpcionVisor3 != 0) {
             QPrinter impresora(QPrinter::HighResolution);
             impresora.setDocName(compuesto.titulo);
-            impresora.setPageOrientation(compuesto.apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
-            impresora.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+            preparaPaginas(impresora, compuesto);
             pintaReporte(compuesto, impresora);
         }
-        if (OpcionVisor1 != 0)
-            shellBackend().openUrl(QUrl::fromLocalFile(ruta));
+        if (OpcionVisor1 != 0) {
+            if (visorInstalado())
+                visorInstalado()(compuesto, ruta);
+            else
+                shellBackend().openUrl(QUrl::fromLocalFile(ruta));
+        }
     }
     return ruta;
 }

@@ -4,12 +4,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vexalon2 {
+
+struct ReporteCompuesto;
+
+// Shows a report just made (its pages and the PDF written); the program
+// installs its report window here.
+using VisorReportes = std::function<void(const ReporteCompuesto& reporte, const QString& rutaPdf)>;
 
 class MotorReportes {
 public:
     // Options of the next report, set by callers before MuestraReporte:
-    //   OpcionVisor1 != 0: show the PDF in the desktop's viewer when made;
+    //   OpcionVisor1 != 0: show the report when made, in the installed
+    //     report window, or else the PDF in the desktop's viewer;
     //   OpcionVisor2: handed to the report's definition, no effect on the
     //     standard layout;
     //   OpcionVisor3 != 0: also send the report to the default printer.
@@ -37,6 +46,9 @@ public:
     QString MuestraReporte(const QString& reporte, const QStringList& subreportes, const QString& formulaSeleccion,
                            const QString& conexion, const QStringList& formulas = {},
                            const QStringList& textos = {});
+
+    // The report window for OpcionVisor1; an empty function removes it.
+    static void setVisorReportes(VisorReportes visor);
 
     // In test mode no viewer opens and nothing is printed.
     static void setModoPrueba(bool prueba);

@@ -260,6 +260,12 @@ ReporteCompuesto componeReporte(const ReportDefinition& definicion, const Contex
     return Compositor(definicion, ctx, datos, emitido).compone();
 }
 
+void preparaPaginas(QPagedPaintDevice& dispositivo, const ReporteCompuesto& reporte) {
+    dispositivo.setPageSize(QPageSize(QPageSize::A4));
+    dispositivo.setPageOrientation(reporte.apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
+    dispositivo.setPageMargins(QMarginsF(Margen, Margen, Margen, Margen), QPageLayout::Millimeter);
+}
+
 void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositivo) {
     QPainter p;
     if (!p.begin(&dispositivo))
@@ -289,9 +295,7 @@ void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositiv
 void escribePdf(const ReporteCompuesto& reporte, const QString& ruta) {
     {
         QPdfWriter pdf(ruta);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageOrientation(reporte.apaisado ? QPageLayout::Landscape : QPageLayout::Portrait);
-        pdf.setPageMargins(QMarginsF(Margen, Margen, Margen, Margen), QPageLayout::Millimeter);
+        preparaPaginas(pdf, reporte);
         pdf.setResolution(300);
         pdf.setTitle(reporte.titulo);
         pdf.setCreator(QStringLiteral("Vexalon2"));

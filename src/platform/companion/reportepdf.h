@@ -45,6 +45,10 @@ struct ReporteCompuesto {
 ReporteCompuesto componeReporte(const ReportDefinition& definicion, const ContextoReporte& ctx,
                                 const ResultadoConsulta& datos, const QDateTime& emitido);
 
+// Sets A4, the report's orientation and the engine's margins on a PDF
+// writer or a printer, so that the laid-out pages fit it.
+void preparaPaginas(QPagedPaintDevice& dispositivo, const ReporteCompuesto& reporte);
+
 // Paints the pages (one device page each) on a PDF writer or a printer.
 void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositivo);
 

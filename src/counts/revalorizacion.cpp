@@ -1,0 +1,337 @@
+#include "counts/revalorizacion.h"
+
+#include "app/display.h"
+#include "app/fechas.h"
+#include "app/texto.h"
+#include "counts/informes.h"
+#include "db/dbdll.h"
+#include "db/quoting.h"
+#include "platform/ado/recordset.h"
+#include "platform/companion/utiles.h"
+#include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/value.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+namespace counts {
+
+namespace {
+
+QString codigoArticuloPlanilla(const QString& codigo) {
+    return vexalon2::Utiles().CompletaCodigo(codigo.trimmed(), 25);
+}
+
+QString codigoCortoPlanilla(const QString& codigo) { return vexalon2::Utiles().CompletaCodigo(codigo.trimmed(), 4); }
+
+QString numeroSql(vb::Currency v) { return db::SQLValue(vb::Value(v), QStringLiteral("@")); }
+
+// The first column of the first row as a number; 0 when there is no row or
+// the value is null.
+double primerValorNumerico(ado::Connection& cn, const QString& sql) {
+    ado::Recordset rs = cn.Execute(sql);
+    double r = 0;
+    if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+        const vb::Value v = rs.Fields(0L).Value();
+        if (!v.isNull() && !v.isEmpty())
+            r = v.toDouble();
+    }
+    if (rs.State() == ado::adStateOpen)
+        rs.Close();
+    return r;
+}
+
+void avisoFalloPlanilla(const QString& que, const QString& detalle) {
+    ui::msgBox(que + QStringLiteral("\n") + detalle + QStringLiteral("\nLa planilla quedó como estaba."),
+               ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador!!!"));
+}
+
+// The sheet number and date of the header, checked before anything runs.
+struct PlanillaLeida {
+    qlonglong numero = 0;
+    QDate fecha;
+};
+
+std::optional<PlanillaLeida> leeCabeceraPlanilla(const CabeceraPlanilla& cab, bool conFecha) {
+    PlanillaLeida p;
+    const QString n = numeroPlanillaTecleado(cab.numero);
+    bool ok = false;
+    p.numero = n.toLongLong(&ok);
+    if (!ok) {
+        ui::msgBox(QStringLiteral("El número de planilla \"%1\" no es válido.").arg(cab.numero.trimmed()),
+                   ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
+        return std::nullopt;
+    }
+    if (conFecha) {
+        const std::optional<vb::Date> f = db::readDateText(cab.fecha.trimmed());
+        if (!f) {
+            ui::msgBox(QStringLiteral("La fecha de la planilla \"%1\" no es válida.").arg(cab.fecha.trimmed()),
+                       ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
+            return std::nullopt;
+        }
+        p.fecha = f->date();
+    }
+    return p;
+}
+
+// The main connection, open; a message and no value when it is not.
+ado::Connection* conexionPlanilla() {
+    db::DB_Dll& base = db::gBaseDatos();
+    if (base.gCnn.State() != ado::adStateOpen) {
+        ui::msgBox(QStringLiteral("No hay conexión con el servidor. Intentá de nuevo en unos segundos."),
+                   ui::Buttons::OK, ui::Icon::Exclamation);
+        return nullptr;
+    }
+    return &base.gCnn;
+}
+
+// Runs `trabajo` in one transaction: committed when it returns, rolled back
+// when it raises. The error's description, or an empty text on success.
+QString enTransaccionPlanilla(ado::Connection& cn, const std::function<void()>& trabajo) {
+    try {
+        cn.BeginTrans();
+    } catch (const core::VbError& e) {
+        return e.description();
+    }
+    try {
+        trabajo();
+        cn.CommitTrans();
+        return {};
+    } catch (const core::VbError& e) {
+        try {
+            cn.RollbackTrans();
+        } catch (const core::VbError&) {
+            // The connection gave up the transaction itself; nothing was kept.
+        }
+        return e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
+    }
+}
+
+bool confirmaRevalorizar() {
+    return ui::msgBox(QStringLiteral("Esta seguro de Revalorizar la planilla actual?"), ui::Buttons::YesNo,
+                      ui::Icon::Information, QStringLiteral("Atención")) == ui::Yes;
+}
+
+void muestraCartelPlanilla(const std::optional<vb::Value>& l1, const std::optional<vb::Value>& l2 = std::nullopt) {
+    bool cancelado = false;
+    app::gCartel().CartelMostrar(cancelado, l1, l2);
+}
+
+void procesoFinalizado() {
+    ui::msgBox(QStringLiteral("Proceso finalizado"), ui::Buttons::OK, ui::Icon::Information);
+}
+
+} // namespace
+
+// ---- Statements ----------------------------------------------------------------
+
+QString sqlLineasLeerStock(qlonglong planilla) {
+    return QStringLiteral("SELECT ID,IdArticulo, IDUNIDAD, conteo1,Conteo2 FROM PL_CONTARIOS with(nolock) "
+                          "WHERE IdInventario = %1 Order by Id")
+        .arg(planilla);
+}
+
+QString sqlActualizaStockLinea(qlonglong planilla, vb::Currency stock, vb::Currency diferencia, qlonglong id) {
+    return QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = %1,Diferencia = %2 WHERE IdInventario = %3 AND ID = %4")
+        .arg(numeroSql(stock), numeroSql(diferencia))
+        .arg(planilla)
+        .arg(id);
+}
+
+QString sqlStockActual(const QString& deposito, const QString& articulo, const QString& unidad) {
+    const QString condicion = QStringLiteral("IDARTICULO = %1 AND EQUIVALENCIA = %2")
+                                  .arg(db::quoteText(codigoArticuloPlanilla(articulo)),
+                                       db::quoteText(codigoCortoPlanilla(unidad)));
+    if (deposito.trimmed().isEmpty())
+        return QStringLiteral("SELECT SUM(STOCK) AS STOCK FROM STK_SALDOS_UNIDADES WHERE ") + condicion;
+    return QStringLiteral("SELECT STOCK AS STOCK FROM STK_SALDOS_UNIDADES WHERE ") + condicion +
+           QStringLiteral(" AND IDDEPOSITO = ") + db::quoteText(codigoCortoPlanilla(deposito));
+}
+
+QString sqlStockAFecha(const QString& deposito, const QString& articulo, const QDate& fecha) {
+    // Every movement of the sheet's day counts, whatever its time.
+    return QStringLiteral("SELECT SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK  with(nolock) WHERE IDARTICULO=%1 "
+                          "AND IDDEPOSITO=%2 AND FECHA<%3 AND ANULADO=0")
+        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::quoteText(codigoCortoPlanilla(deposito)),
+             db::sqlDateLiteral(vb::Date(fecha.addDays(1))));
+}
+
+QString sqlRevalorizaCostoActual(qlonglong planilla) {
+    return QStringLiteral("UPDATE PL_CONTARIOs SET COSTO = (select COSTO FROM V_MA_ARTICULOS WHERE "
+                          "V_MA_ARTICULOS.IDARTICULO = PL_CONTARIOS.IDARTICULO) WHERE idinventario = %1 "
+                          "AND IDARTICULO IN (select IDARTICULO FROM V_MA_ARTICULOS)")
+        .arg(planilla);
+}
+
+QString sqlLineasValorizar(qlonglong planilla) {
+    return QStringLiteral("SELECT * FROM PL_CONTARIOS WHERE IDINVENTARIO=%1").arg(planilla);
+}
+
+QString sqlCostoAnterior(const QString& articulo, const QDate& fechaPlanilla) {
+    const vb::Date limite = vb::Date::fromParts(fechaPlanilla.addDays(-1), QTime(23, 59, 59));
+    return QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo=%1 and FechaHora<=%2 and costo>0 "
+                          "order by FechaHora desc")
+        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(limite));
+}
+
+QString sqlCostoPosterior(const QString& articulo, const QDate& fechaPlanilla) {
+    const vb::Date desde = vb::Date::fromParts(fechaPlanilla.addDays(1), QTime(0, 0, 1));
+    return QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo=%1 and FechaHora>=%2 and costo>0 "
+                          "order by FechaHora desc")
+        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(desde));
+}
+
+QString sqlActualizaCosto(qlonglong planilla, vb::Currency costo, const QString& articulo) {
+    return QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = %1 WHERE idinventario = %2 and idarticulo=%3")
+        .arg(numeroSql(costo))
+        .arg(planilla)
+        .arg(db::quoteText(codigoArticuloPlanilla(articulo)));
+}
+
+vb::Currency conteoVigente(vb::Currency conteo1, vb::Currency conteo2) { return conteo2.isZero() ? conteo1 : conteo2; }
+
+// ---- Commands ------------------------------------------------------------------
+
+LectoresStock lectoresStockPorDefecto() {
+    LectoresStock l;
+    l.actual = [](const QString& deposito, const QString& articulo, const QString& unidad) {
+        return primerValorNumerico(db::gBaseDatos().gCnn, sqlStockActual(deposito, articulo, unidad));
+    };
+    l.aFecha = [](const QString& deposito, const QString& articulo, const QDate& fecha) {
+        return primerValorNumerico(db::gBaseDatos().gCnn, sqlStockAFecha(deposito, articulo, fecha));
+    };
+    l.hoy = [] { return app::FechaServidor().date(); };
+    return l;
+}
+
+ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void(const QString&)>& progreso,
+                           const LectoresStock& lectores) {
+    const std::optional<PlanillaLeida> p = leeCabeceraPlanilla(cab, true);
+    if (!p)
+        return ResultadoProceso::Fallo;
+    ado::Connection* cn = conexionPlanilla();
+    if (!cn)
+        return ResultadoProceso::Fallo;
+
+    struct LineaStock {
+        qlonglong id;
+        QString articulo, unidad;
+        vb::Currency conteo;
+    };
+    std::vector<LineaStock> lineas;
+    try {
+        ado::Recordset rs = cn->Execute(sqlLineasLeerStock(p->numero));
+        vexalon2::Utiles u;
+        while (rs.State() == ado::adStateOpen && !rs.Eof()) {
+            lineas.push_back({qlonglong(rs.Fields(QStringLiteral("ID")).Value().toDouble()),
+                              rs.Fields(QStringLiteral("IdArticulo")).Value().text(),
+                              rs.Fields(QStringLiteral("IDUNIDAD")).Value().text(),
+                              conteoVigente(u.TextoANumero(rs.Fields(QStringLiteral("conteo1")).Value().text()),
+                                            u.TextoANumero(rs.Fields(QStringLiteral("Conteo2")).Value().text()))});
+            rs.MoveNext();
+        }
+    } catch (const core::VbError& e) {
+        avisoFalloPlanilla(QStringLiteral("No se pudieron leer las líneas de la planilla."), e.description());
+        return ResultadoProceso::Fallo;
+    }
+    if (lineas.empty())
+        return ResultadoProceso::SinLineas;
+
+    const bool alDia = lectores.hoy && lectores.hoy() == p->fecha;
+    const QString deposito = cab.deposito.trimmed();
+    const QString error = enTransaccionPlanilla(*cn, [&] {
+        for (size_t i = 0; i < lineas.size(); ++i) {
+            const LineaStock& l = lineas[i];
+            if (progreso)
+                progreso(app::FmtMoneda(vb::Value(double(i + 1) * 100.0 / double(lineas.size())).text(), -1, false) +
+                         QStringLiteral(" % COMPLETADO"));
+            const double leido = alDia ? lectores.actual(deposito, l.articulo.trimmed(), l.unidad)
+                                       : lectores.aFecha(deposito, l.articulo.trimmed(), p->fecha);
+            const vb::Currency stock = vb::Currency::fromDouble(leido);
+            cn->Execute(sqlActualizaStockLinea(p->numero, stock, l.conteo - stock, l.id));
+        }
+    });
+    if (!error.isEmpty()) {
+        avisoFalloPlanilla(QStringLiteral("No se pudo leer el stock de la planilla."), error);
+        return ResultadoProceso::Fallo;
+    }
+    return ResultadoProceso::Hecho;
+}
+
+ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab) {
+    const std::optional<PlanillaLeida> p = leeCabeceraPlanilla(cab, false);
+    if (!p)
+        return ResultadoProceso::Fallo;
+    if (!confirmaRevalorizar())
+        return ResultadoProceso::Cancelado;
+    ado::Connection* cn = conexionPlanilla();
+    if (!cn)
+        return ResultadoProceso::Fallo;
+    app::gCartel().CartelInicio(QStringLiteral("REVALORIZAR COSTOS"), false);
+    muestraCartelPlanilla(vb::Value(QStringLiteral("Revalorizando costos")), vb::Value(QStringLiteral("espere por favor...")));
+    const QString error = enTransaccionPlanilla(*cn, [&] { cn->Execute(sqlRevalorizaCostoActual(p->numero)); });
+    app::gCartel().CartelCerrar();
+    if (!error.isEmpty()) {
+        avisoFalloPlanilla(QStringLiteral("No se pudo revalorizar la planilla."), error);
+        return ResultadoProceso::Fallo;
+    }
+    procesoFinalizado();
+    return ResultadoProceso::Hecho;
+}
+
+ResultadoProceso ValorizaCostoSegunFecha(const CabeceraPlanilla& cab) {
+    const std::optional<PlanillaLeida> p = leeCabeceraPlanilla(cab, true);
+    if (!p)
+        return ResultadoProceso::Fallo;
+    if (!confirmaRevalorizar())
+        return ResultadoProceso::Cancelado;
+    ado::Connection* cn = conexionPlanilla();
+    if (!cn)
+        return ResultadoProceso::Fallo;
+    app::Dll_Display& cartel = app::gCartel();
+    cartel.CartelInicio(QStringLiteral("REVALORIZAR COSTOS"), false);
+    muestraCartelPlanilla(vb::Value(QStringLiteral("Revalorizando costos")), vb::Value(QStringLiteral("espere por favor...")));
+    cartel.CartelInicio(QStringLiteral("Valorizando"), false);
+    muestraCartelPlanilla(vb::Value(QStringLiteral("Valorizando")));
+
+    // The first positive cost of a search, when it found one.
+    auto costoHallado = [&](const QString& sql) -> std::optional<vb::Currency> {
+        ado::Recordset rs = cn->Execute(sql);
+        std::optional<vb::Currency> r;
+        if (rs.State() == ado::adStateOpen && !rs.Eof())
+            r = rs.Fields(QStringLiteral("Costo")).Value().toCurrency();
+        if (rs.State() == ado::adStateOpen)
+            rs.Close();
+        return r;
+    };
+    const QString error = enTransaccionPlanilla(*cn, [&] {
+        QStringList articulos;
+        {
+            ado::Recordset rs = cn->Execute(sqlLineasValorizar(p->numero));
+            while (rs.State() == ado::adStateOpen && !rs.Eof()) {
+                articulos << rs.Fields(QStringLiteral("IDARTICULO")).Value().text();
+                rs.MoveNext();
+            }
+        }
+        for (const QString& articulo : articulos) {
+            muestraCartelPlanilla(vb::Value(QStringLiteral("Valorizando")),
+                                  vb::Value(QStringLiteral("Art. ") + articulo.trimmed()));
+            std::optional<vb::Currency> costo = costoHallado(sqlCostoAnterior(articulo, p->fecha));
+            if (!costo)
+                costo = costoHallado(sqlCostoPosterior(articulo, p->fecha));
+            if (costo)
+                cn->Execute(sqlActualizaCosto(p->numero, *costo, articulo));
+        }
+    });
+    cartel.CartelCerrar();
+    if (!error.isEmpty()) {
+        avisoFalloPlanilla(QStringLiteral("No se pudo valorizar la planilla."), error);
+        return ResultadoProceso::Fallo;
+    }
+    procesoFinalizado();
+    return ResultadoProceso::Hecho;
+}
+
+} // namespace counts

@@ -1,0 +1,86 @@
+#pragma once
+// Stock re-read and cost revaluation of an open count sheet: "Leer Stock"
+// reads every line's book stock again and recomputes its difference;
+// "Revalorizar Stock (toma el costo actual)" sets the lines' cost to the
+// articles' present cost; "Valorizar al costo segun fecha planilla" sets it
+// from the cost history next to the sheet's date. Counts are never touched.
+//
+// Each command runs in one transaction on the main connection: a failure
+// rolls every line back, the user is told what failed, and the sheet stays
+// as it was. "Proceso finalizado" is said only when the work was stored.
+// The statements are pure functions of their values; numbers go through
+// SQLValue's number form, codes through the text quoting and dates through
+// the database object's date literal.
+#include "platform/vb/currency.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace counts {
+
+// ---- Statements ----------------------------------------------------------------
+
+QString sqlLineasLeerStock(qlonglong planilla);
+QString sqlActualizaStockLinea(qlonglong planilla, vb::Currency stock, vb::Currency diferencia, qlonglong id);
+// The present stock in a unit at a depot (every depot when `deposito` is blank).
+QString sqlStockActual(const QString& deposito, const QString& articulo, const QString& unidad);
+// The stock at a depot up to and including `fecha`, from the valid movements.
+QString sqlStockAFecha(const QString& deposito, const QString& articulo, const QDate& fecha);
+// One statement for the whole sheet; a line whose article is not in the
+// master keeps its cost.
+QString sqlRevalorizaCostoActual(qlonglong planilla);
+QString sqlLineasValorizar(qlonglong planilla);
+// The most recent positive cost recorded before the sheet's day, and the
+// most recent one from the day after on.
+QString sqlCostoAnterior(const QString& articulo, const QDate& fechaPlanilla);
+QString sqlCostoPosterior(const QString& articulo, const QDate& fechaPlanilla);
+QString sqlActualizaCosto(qlonglong planilla, vb::Currency costo, const QString& articulo);
+
+// ---- Commands ------------------------------------------------------------------
+
+// The header fields as the window holds them: the sheet number and the depot
+// as typed, the date as day/month/year text.
+struct CabeceraPlanilla {
+    QString numero;
+    QString fecha;
+    QString deposito;
+};
+
+// Where "Leer Stock" takes each line's stock from: the present stock when the
+// sheet's date is the server's date, else the stock at the sheet's date. The
+// window hands in its own readers (they add the shared depot's part); the
+// defaults read this database only. A reader raises core::VbError on failure.
+struct LectoresStock {
+    std::function<double(const QString& deposito, const QString& articulo, const QString& unidad)> actual;
+    std::function<double(const QString& deposito, const QString& articulo, const QDate& fecha)> aFecha;
+    // The server's date; the database object's by default.
+    std::function<QDate()> hoy;
+};
+LectoresStock lectoresStockPorDefecto();
+
+enum class ResultadoProceso {
+    Hecho,        // stored
+    SinLineas,    // the sheet has no lines: nothing to do
+    Cancelado,    // the user said No
+    Fallo,        // refused or rolled back; the user was told
+};
+
+// "Leer Stock". `progreso` receives "<n> % COMPLETADO" after each line (the
+// window writes it into its status bar). On Hecho the window reloads the
+// sheet ("Cargar >>>").
+ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void(const QString&)>& progreso = {},
+                           const LectoresStock& lectores = lectoresStockPorDefecto());
+
+// "Revalorizar Stock (toma el costo actual)".
+ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab);
+
+// "Valorizar al costo segun fecha planilla".
+ResultadoProceso ValorizaCostoSegunFecha(const CabeceraPlanilla& cab);
+
+// The count a difference is taken from: Conteo 2 when it is not zero, else Conteo 1.
+vb::Currency conteoVigente(vb::Currency conteo1, vb::Currency conteo2);
+
+} // namespace counts

@@ -1,0 +1,152 @@
+#include "counts/revalorizacion.h"
+
+#include "planillas_fixture.h"
+
+#include <QDateTime>
+
+namespace {
+
+using planillastest::art25;
+using planillastest::PlanillasEnMotores;
+
+TEST(RevalorizacionTextos, StatementsCarryNumbersCodesAndDatesQuoted) {
+    const QString a = art25(QStringLiteral("101"));
+    EXPECT_EQ(counts::sqlLineasLeerStock(7),
+              QStringLiteral("SELECT ID,IdArticulo, IDUNIDAD, conteo1,Conteo2 FROM PL_CONTARIOS with(nolock) WHERE "
+                             "IdInventario = 7 Order by Id"));
+    EXPECT_EQ(counts::sqlActualizaStockLinea(7, vb::Currency::fromDouble(12.5), vb::Currency::fromDouble(-1.25), 31),
+              QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = 12.5,Diferencia = -1.25 WHERE IdInventario = 7 AND ID = 31"));
+    EXPECT_EQ(counts::sqlCostoAnterior(QStringLiteral("101"), QDate(2026, 3, 2)),
+              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora<={ts '2026-03-01 "
+                             "23:59:59'} and costo>0 order by FechaHora desc").arg(a));
+    EXPECT_EQ(counts::sqlCostoPosterior(QStringLiteral("101"), QDate(2026, 3, 2)),
+              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora>={ts '2026-03-03 "
+                             "00:00:01'} and costo>0 order by FechaHora desc").arg(a));
+    EXPECT_EQ(counts::sqlActualizaCosto(7, vb::Currency::fromDouble(3.75), QStringLiteral("O'X")),
+              QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = 3.75 WHERE idinventario = 7 and idarticulo='%1'")
+                  .arg(art25(QStringLiteral("O'X")).replace(QLatin1Char('\''), QLatin1String("''"))));
+    EXPECT_TRUE(counts::sqlStockAFecha(QStringLiteral("1"), QStringLiteral("101"), QDate(2026, 3, 2))
+                    .contains(QStringLiteral("FECHA<{d '2026-03-03'} AND ANULADO=0")));
+    EXPECT_TRUE(counts::sqlRevalorizaCostoActual(7).endsWith(
+        QStringLiteral("WHERE idinventario = 7 AND IDARTICULO IN (select IDARTICULO FROM V_MA_ARTICULOS)")));
+    EXPECT_EQ(counts::conteoVigente(vb::Currency::fromDouble(5), vb::Currency()), vb::Currency::fromDouble(5));
+    EXPECT_EQ(counts::conteoVigente(vb::Currency::fromDouble(5), vb::Currency::fromDouble(3)), vb::Currency::fromDouble(3));
+}
+
+class Revalorizacion : public PlanillasEnMotores {
+protected:
+    void SetUp() override {
+        PlanillasEnMotores::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        planilla(7, QDate(2026, 3, 2));
+        linea(7, QStringLiteral("101"), 0, 11, 0, 10);   // counted in Conteo 1 only
+        linea(7, QStringLiteral("102"), 0, 35, 38, 2.5); // Conteo 2 wins
+        linea(7, QStringLiteral("104"), 0, 4, 0, 9);     // not in the master
+        movimiento(QStringLiteral("101"), QDateTime(QDate(2026, 3, 1), QTime(9, 0)), 10);
+        movimiento(QStringLiteral("101"), QDateTime(QDate(2026, 3, 2), QTime(17, 30)), 5);   // the sheet's day counts
+        movimiento(QStringLiteral("101"), QDateTime(QDate(2026, 3, 9), QTime(8, 0)), 100);   // later: only today's stock
+        movimiento(QStringLiteral("102"), QDateTime(QDate(2026, 2, 1), QTime(8, 0)), 40);
+    }
+    counts::CabeceraPlanilla cab(const QString& numero = QStringLiteral(" 7")) {
+        return {numero, QStringLiteral("02/03/2026"), QStringLiteral("1")};
+    }
+    counts::LectoresStock lectoresHoy(const QDate& hoy) {
+        counts::LectoresStock l = counts::lectoresStockPorDefecto();
+        l.hoy = [hoy] { return hoy; };
+        return l;
+    }
+};
+
+TEST_P(Revalorizacion, StockIsReadAtTheSheetDateOrTodayAndDifferencesFollowTheCount) {
+    QStringList avances;
+    EXPECT_EQ(counts::LeerStock(cab(), [&](const QString& t) { avances << t; }, lectoresHoy(QDate(2026, 3, 20))),
+              counts::ResultadoProceso::Hecho);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "STOCK"), 15);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "DIFERENCIA"), -4);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "STOCK"), 40);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "DIFERENCIA"), -2);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("104"), "DIFERENCIA"), 4);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "CONTEO1"), 35);   // counts untouched
+    ASSERT_EQ(avances.size(), 3);
+    EXPECT_TRUE(avances.back().endsWith(QStringLiteral(" % COMPLETADO"))) << avances.back().toStdString();
+    EXPECT_TRUE(avances.back().startsWith(QStringLiteral("100"))) << avances.back().toStdString();
+    EXPECT_TRUE(ui_->messages().empty());
+
+    // On the sheet's own day the present stock is read: every movement counts.
+    EXPECT_EQ(counts::LeerStock(cab(), {}, lectoresHoy(QDate(2026, 3, 2))), counts::ResultadoProceso::Hecho);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "STOCK"), 115);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "DIFERENCIA"), -104);
+}
+
+TEST_P(Revalorizacion, AFailedReadRollsEveryLineBackAndSaysSo) {
+    counts::LectoresStock l = lectoresHoy(QDate(2026, 3, 20));
+    int leidas = 0;
+    l.aFecha = [&](const QString&, const QString&, const QDate&) -> double {
+        if (++leidas == 2)
+            throw core::VbError(3709, QStringLiteral("Se perdió la conexión."), QStringLiteral("prueba"));
+        return 50;
+    };
+    ui_->answer(ui::OK);
+    EXPECT_EQ(counts::LeerStock(cab(), {}, l), counts::ResultadoProceso::Fallo);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "STOCK"), 0);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "DIFERENCIA"), 11);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("No se pudo leer el stock de la planilla.\nSe perdió la conexión.\n"
+                                                      "La planilla quedó como estaba."));
+    EXPECT_EQ(ui_->messages()[0].icon, ui::Icon::Critical);
+}
+
+TEST_P(Revalorizacion, ASheetWithoutLinesOrABadNumberDoesNothing) {
+    planilla(8, QDate(2026, 3, 2));
+    EXPECT_EQ(counts::LeerStock(cab(QStringLiteral("8"))), counts::ResultadoProceso::SinLineas);
+    ui_->answer(ui::OK);
+    EXPECT_EQ(counts::LeerStock(cab(QStringLiteral("7; DELETE FROM PL_CONTARIOS"))), counts::ResultadoProceso::Fallo);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_TRUE(ui_->messages()[0].text.startsWith(QStringLiteral("El número de planilla")));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")).toDouble(), 3);
+}
+
+TEST_P(Revalorizacion, PresentCostKeepsTheCostOfArticlesMissingFromTheMaster) {
+    ui_->answer(ui::Yes).answer(ui::OK);
+    EXPECT_EQ(counts::RevalorizaCostoActual(cab()), counts::ResultadoProceso::Hecho);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "COSTO"), 10);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "COSTO"), 2.5);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("104"), "COSTO"), 9);
+    const auto m = ui_->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, QStringLiteral("Esta seguro de Revalorizar la planilla actual?"));
+    EXPECT_EQ(m[0].title, QStringLiteral("Atención"));
+    EXPECT_EQ(m[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(m[1].text, QStringLiteral("Proceso finalizado"));
+    EXPECT_EQ(m[1].icon, ui::Icon::Information);
+
+    ui_->clear();
+    ui_->answer(ui::No);
+    EXPECT_EQ(counts::RevalorizaCostoActual(cab()), counts::ResultadoProceso::Cancelado);
+    EXPECT_EQ(ui_->messages().size(), 1u);
+}
+
+TEST_P(Revalorizacion, CostAtTheSheetDateSkipsTheSheetsOwnDay) {
+    bd_.exec(QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = 1"));
+    // 101: positive costs before the day; the latest one wins, a zero one is ignored.
+    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 2, 1), QTime(10, 0)), 7);
+    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)), 8);
+    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 58)), 0);
+    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 2), QTime(12, 0)), 99);
+    // 102: only later costs: the most recent of them.
+    costoHistorico(QStringLiteral("102"), QDateTime(QDate(2026, 3, 3), QTime(8, 0)), 3);
+    costoHistorico(QStringLiteral("102"), QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 4);
+    // 104: a cost on the sheet's day only: its cost stays.
+    costoHistorico(QStringLiteral("104"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)), 50);
+    ui_->answer(ui::Yes).answer(ui::OK);
+    EXPECT_EQ(counts::ValorizaCostoSegunFecha(cab()), counts::ResultadoProceso::Hecho);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "COSTO"), 8);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "COSTO"), 4);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("104"), "COSTO"), 1);
+    EXPECT_EQ(ui_->messages().back().text, QStringLiteral("Proceso finalizado"));
+}
+
+PLANILLAS_ON_ENGINES(Revalorizacion);
+
+} // namespace
