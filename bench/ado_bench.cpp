@@ -18,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace {
 
 constexpr int Rows = 100000;
@@ -53,34 +55,38 @@ void rate(benchmark::State& state) {
         benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// 100,000 rows inserted straight through SQLite's interface, one statement
+// prepared once, in one transaction: the bound the other inserts are held to.
+void rawSqliteInsertRows(const Database& db) {
+    sqlite3* h = nullptr;
+    sqlite3_open(db.path().toUtf8().constData(), &h);
+    sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, Ddl, nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES (?, ?, ?, ?)", -1, &st,
+                       nullptr);
+    for (int i = 0; i < Rows; ++i) {
+        const QByteArray c = code(i).toUtf8();
+        const QByteArray d = QStringLiteral("Articulo %1").arg(i).toUtf8();
+        sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, i % 100);
+        sqlite3_bind_double(st, 4, i * 0.25);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
+
 void RawSqliteInsert(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Database db;
-        sqlite3* h = nullptr;
-        sqlite3_open(db.path().toUtf8().constData(), &h);
-        sqlite3_exec(h, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(h, Ddl, nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES (?, ?, ?, ?)", -1, &st,
-                           nullptr);
-        for (int i = 0; i < Rows; ++i) {
-            const QByteArray c = code(i).toUtf8();
-            const QByteArray d = QStringLiteral("Articulo %1").arg(i).toUtf8();
-            sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 3, i % 100);
-            sqlite3_bind_double(st, 4, i * 0.25);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_close(h);
-        state.ResumeTiming();
+        rawSqliteInsertRows(db);
     }
     rate(state);
 }
@@ -114,6 +120,7 @@ void AdoCommandInsert(benchmark::State& state) {
 
 // The program's own way: every statement a text with its values written in.
 void AdoExecuteTexts(benchmark::State& state) {
+    double rawSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Database db;
@@ -131,9 +138,19 @@ void AdoExecuteTexts(benchmark::State& state) {
         cn.CommitTrans();
         state.PauseTiming();
         cn.Close();
+        // The raw bound in the same run, beside the figure: raw_rows_per_second
+        // and times_raw (how many times slower than it the texts are).
+        Database raw;
+        const auto started = std::chrono::steady_clock::now();
+        rawSqliteInsertRows(raw);
+        rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.ResumeTiming();
     }
     rate(state);
+    const double rawRate = double(Rows) * double(state.iterations()) / rawSeconds;
+    state.counters["raw_rows_per_second"] = rawRate;
+    // Elapsed time over the raw time for as many rows.
+    state.counters["times_raw"] = benchmark::Counter(rawSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Opening a 100,000-row recordset and reading every field of every row by name.

@@ -253,10 +253,20 @@ RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVar
     Batch b;
     b.params = &params;
     b.wantRows = wantRows;
+    std::vector<QVariant> taken;   // literals the dialect took out of the text
     try {
         ConnectionData::Units units;
         try {
-            units = c.translate(tsql);
+            std::optional<sql::ParameterisedUnits> shared;
+            if (params.empty())
+                shared = sql::translateParameterised(tsql, c.target.engine);
+            if (shared) {
+                units = std::move(shared->units);
+                taken = std::move(shared->values);
+                b.params = &taken;
+            } else {
+                units = c.translate(tsql);
+            }
         } catch (const core::VbError& e) {
             // What the dialect cannot translate, the server could not parse.
             throw serverError(e.number() == native::Syntax ? native::Syntax : 50000, e.description(),

@@ -164,7 +164,10 @@ std::vector<Unit> translate(const QString& tsql, Engine engine) { return *transl
 
 CacheStats translationCacheStats() { return cache().stats(); }
 
-void clearTranslationCache() { cache().clear(); }
+void clearTranslationCache() {
+    cache().clear();
+    detail::clearParameterisedForms();
+}
 
 void setDateColumns(const QStringList& names) {
     QSet<QString> d;

@@ -12,8 +12,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sql {
@@ -41,6 +43,18 @@ std::vector<Unit> translate(const QString& tsql, Engine engine);
 // bytes and keeps neither texts used once nor very large ones.
 using SharedUnits = std::shared_ptr<const std::vector<Unit>>;
 SharedUnits translateShared(const QString& tsql, Engine engine);
+
+// Simple parameterisation: for a text whose literal values can be taken out
+// without changing what it does (an INSERT … VALUES of plain literals), the
+// translation of its form with '?' in their place, shared by every text of
+// that form, and the values to bind in order. Nothing for other texts, and
+// for a form until its second text has shown that the translation with
+// parameters is the translation of the text itself (see params.cpp).
+struct ParameterisedUnits {
+    SharedUnits units;
+    std::vector<QVariant> values;
+};
+std::optional<ParameterisedUnits> translateParameterised(const QString& tsql, Engine engine);
 
 // What the translation cache holds now (for diagnostics and tests).
 struct CacheStats {

@@ -14,6 +14,9 @@ struct ColumnTraits {
     QSet<QString> notNull;  // never NULL, in every table that has them
 };
 
+// Forgets which statement forms take their literals as parameters.
+void clearParameterisedForms();
+
 std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const ColumnTraits& columns);
 
 // Names of the helper functions and operators the translation emits and

@@ -1,0 +1,328 @@
+// Simple parameterisation, as SQL Server does it for texts it is sent: an
+// INSERT … VALUES whose values are written into the text has them taken out
+// as parameters, so that the statements a loop writes share one translation
+// and one prepared statement.
+//
+// Which literals are taken out, and why the others stay in the text:
+//  - the statement form: only INSERT INTO t [(columns)] VALUES (…), alone.
+//    Elsewhere the translation depends on literals (TOP counts, AS 'alias',
+//    LIKE patterns, CONVERT/CAST types and styles, comparisons that trim
+//    trailing blanks or carry a collation on PostgreSQL);
+//  - a value that is more than one literal (an expression, a call, NULL,
+//    CONVERT(…)) stays whole;
+//  - a text that reads as a date stays: given to a date column it is
+//    rewritten into ISO form, which depends on its value (this also makes
+//    the decision independent of which columns are dates);
+//  - numbers with an exponent, hexadecimal ones, integers too long for 64
+//    bits and decimals of more than 15 digits stay, as do decimals on
+//    PostgreSQL, whose literal is exact (numeric) where a bound double is not.
+// A form is trusted only after its second text: that text is translated
+// both ways, and the translation with parameters, the literals put back,
+// must be exactly the translation of the text itself. Texts with a NUL
+// character or a '?' of their own are left alone.
+#include "platform/sql/dialect.h"
+
+#include "platform/sql/lexer.h"
+#include "platform/sql/translator.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <mutex>
+
+namespace sql {
+
+namespace {
+
+using lex::Kind;
+using lex::Token;
+
+struct LiteralShape {
+    QString shape;
+    std::vector<QVariant> values;
+    std::vector<QString> asWritten;   // each parameter's literal as the translation emits it
+};
+
+// Whether the text may read as a date (isoDateTime says which exactly): every
+// date form starts with a digit and has a separator or eight digits.
+bool paramMayBeDate(const QString& value) {
+    const QStringView t = QStringView(value).trimmed();
+    if (t.isEmpty())
+        return true;
+    if (!(t.front() >= u'0' && t.front() <= u'9'))
+        return false;
+    if (t.size() < 8 && !t.contains(u'/') && !t.contains(u'.') && !t.contains(u'-'))
+        return false;
+    return !isoDateTime(value).isNull();
+}
+
+// The bound value for a number literal (sign included), or nothing.
+std::optional<QVariant> paramNumber(QStringView text, Engine engine) {
+    const bool negative = text.startsWith(u'-');
+    QStringView digits = negative ? text.mid(1).trimmed() : text;
+    for (QChar c : digits)
+        if (c == u'x' || c == u'X' || c == u'e' || c == u'E')
+            return std::nullopt;
+    const QString plain = (negative ? QStringLiteral("-") : QString()) + digits.toString();
+    if (!digits.contains(u'.')) {
+        if (digits.size() > 18)
+            return std::nullopt;
+        bool ok = false;
+        const qlonglong v = plain.toLongLong(&ok);
+        return ok ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
+    }
+    if (engine != Engine::SQLite)
+        return std::nullopt;
+    int significant = 0;
+    bool leading = true;
+    for (QChar c : digits) {
+        if (c == u'.')
+            continue;
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        ++significant;
+    }
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (!ok || significant > 15 || (negative && v == 0.0))
+        return std::nullopt;
+    return QVariant(v);
+}
+
+class ShapeReader {
+public:
+    ShapeReader(const QString& text, std::vector<Token> toks) : s_(text), t_(std::move(toks)) {}
+
+    std::optional<LiteralShape> read(Engine engine) {
+        size_t i = next(0);
+        if (!word(i, "INSERT"))
+            return std::nullopt;
+        i = next(i + 1);
+        if (word(i, "INTO"))
+            i = next(i + 1);
+        // The table: names joined by dots.
+        for (;;) {
+            if (i >= t_.size() || (t_[i].kind != Kind::Word && t_[i].kind != Kind::Name))
+                return std::nullopt;
+            i = next(i + 1);
+            if (i >= t_.size() || t_[i].kind != Kind::Dot)
+                break;
+            i = next(i + 1);
+        }
+        if (i < t_.size() && t_[i].kind == Kind::LParen) {
+            // The column list: names and commas only.
+            for (i = next(i + 1); i < t_.size() && t_[i].kind != Kind::RParen; i = next(i + 1))
+                if (t_[i].kind != Kind::Word && t_[i].kind != Kind::Name && t_[i].kind != Kind::Comma
+                    && t_[i].kind != Kind::Dot)
+                    return std::nullopt;
+            i = next(i + 1);
+        }
+        if (!word(i, "VALUES"))
+            return std::nullopt;
+        i = next(i + 1);
+        if (i >= t_.size() || t_[i].kind != Kind::LParen)
+            return std::nullopt;
+        const size_t open = i;
+        size_t close = 0;
+        std::vector<std::pair<size_t, size_t>> values;   // significant tokens, both inclusive
+        int depth = 0;
+        size_t first = next(open + 1), last = first;
+        for (i = first; i < t_.size(); i = next(i + 1)) {
+            const Kind k = t_[i].kind;
+            if (k == Kind::LParen)
+                ++depth;
+            if (depth == 0 && (k == Kind::Comma || k == Kind::RParen)) {
+                values.emplace_back(first, last);
+                first = last = next(i + 1);
+                if (k == Kind::RParen) {
+                    close = i;
+                    break;
+                }
+                continue;
+            }
+            if (k == Kind::RParen)
+                --depth;
+            last = i;
+        }
+        if (close == 0)
+            return std::nullopt;
+        // Nothing but one ';' may follow.
+        size_t after = next(close + 1);
+        if (after < t_.size() && t_[after].kind == Kind::Semicolon)
+            after = next(after + 1);
+        if (after < t_.size())
+            return std::nullopt;
+
+        LiteralShape out;
+        qsizetype copied = 0;
+        for (const auto& [from, to] : values) {
+            std::optional<QVariant> v = literal(from, to, engine);
+            if (!v)
+                continue;
+            const qsizetype a = t_[from].pos;
+            const qsizetype b = t_[to].pos + t_[to].len;
+            out.shape.append(QStringView(s_).mid(copied, a - copied)).append(u'?');
+            copied = b;
+            out.values.push_back(std::move(*v));
+            const QStringView written = QStringView(s_).mid(a, b - a);
+            out.asWritten.push_back(t_[from].kind == Kind::NString ? written.mid(1).toString() : written.toString());
+        }
+        if (out.values.empty())
+            return std::nullopt;
+        out.shape.append(QStringView(s_).mid(copied));
+        return out;
+    }
+
+private:
+    size_t next(size_t i) const {
+        while (i < t_.size() && (t_[i].kind == Kind::Space || t_[i].kind == Kind::Comment))
+            ++i;
+        return i;
+    }
+    bool word(size_t i, const char* kw) const { return i < t_.size() && lex::isWord(s_, t_[i], QLatin1StringView(kw)); }
+
+    std::optional<QVariant> literal(size_t from, size_t to, Engine engine) const {
+        if (from == to && (t_[from].kind == Kind::String || t_[from].kind == Kind::NString)) {
+            QString v = lex::stringValue(s_, t_[from]);
+            if (paramMayBeDate(v))
+                return std::nullopt;
+            return QVariant(std::move(v));
+        }
+        const bool signedNumber = to == next(from + 1) && t_[from].kind == Kind::Op
+                               && QStringView(s_).mid(t_[from].pos, t_[from].len) == u"-";
+        if (t_[to].kind == Kind::Number && (from == to || signedNumber))
+            return paramNumber(QStringView(s_).mid(t_[from].pos, t_[to].pos + t_[to].len - t_[from].pos), engine);
+        return std::nullopt;
+    }
+
+    const QString& s_;
+    std::vector<Token> t_;
+};
+
+std::optional<LiteralShape> literalShape(const QString& tsql, Engine engine) {
+    if (tsql.contains(QChar(0)))
+        return std::nullopt;   // refused by the engine layer with its own error
+    std::vector<Token> toks;
+    try {
+        toks = lex::tokenize(tsql);
+    } catch (const lex::Unterminated&) {
+        return std::nullopt;
+    }
+    for (const Token& t : toks)
+        if (t.kind == Kind::Op && tsql[t.pos] == u'?')
+            return std::nullopt;   // parameters of its own
+    return ShapeReader(tsql, std::move(toks)).read(engine);
+}
+
+// The translation with parameters, its literals put back: the text the
+// statement itself translates to when taking them out changes nothing.
+bool sameTranslation(const std::vector<Unit>& shaped, const std::vector<Unit>& plain, const LiteralShape& s) {
+    if (shaped.size() != 1 || plain.size() != 1 || shaped[0].kind != Unit::Kind::Statement
+        || plain[0].kind != Unit::Kind::Statement)
+        return false;
+    const QString& text = shaped[0].text;
+    std::vector<Token> toks;
+    try {
+        toks = lex::tokenize(text);
+    } catch (const lex::Unterminated&) {
+        return false;
+    }
+    QString filled;
+    filled.reserve(plain[0].text.size());
+    size_t n = 0;
+    qsizetype copied = 0;
+    for (const Token& t : toks) {
+        if (t.kind != Kind::Op || text[t.pos] != u'?')
+            continue;
+        if (n >= s.asWritten.size())
+            return false;
+        filled.append(QStringView(text).mid(copied, t.pos - copied)).append(s.asWritten[n++]);
+        copied = t.pos + t.len;
+    }
+    filled.append(QStringView(text).mid(copied));
+    return n == s.asWritten.size() && filled == plain[0].text;
+}
+
+// What is known of each form: trusted, refused, or seen once.
+class ShapeVerdicts {
+public:
+    enum class Verdict { Unknown, SeenOnce, Trusted, Refused };
+
+    Verdict find(const QString& key) {
+        std::lock_guard lock(mutex_);
+        const auto it = verdicts_.constFind(key);
+        if (it != verdicts_.cend())
+            return *it ? Verdict::Trusted : Verdict::Refused;
+        const size_t h = qHash(key);
+        if (seenOnce_.contains(h))
+            return Verdict::SeenOnce;
+        if (seenOnce_.size() >= kLimit)
+            seenOnce_.clear();
+        seenOnce_.insert(h);
+        return Verdict::Unknown;
+    }
+
+    void put(const QString& key, bool trusted) {
+        std::lock_guard lock(mutex_);
+        if (verdicts_.size() >= kLimit)
+            verdicts_.clear();
+        verdicts_.insert(key, trusted);
+    }
+
+    void clear() {
+        std::lock_guard lock(mutex_);
+        verdicts_.clear();
+        seenOnce_.clear();
+    }
+
+private:
+    static constexpr qsizetype kLimit = 4096;
+    std::mutex mutex_;
+    QHash<QString, bool> verdicts_;
+    QSet<size_t> seenOnce_;
+};
+
+ShapeVerdicts& shapeVerdicts() {
+    static ShapeVerdicts v;
+    return v;
+}
+
+} // namespace
+
+std::optional<ParameterisedUnits> translateParameterised(const QString& tsql, Engine engine) {
+    if (engine == Engine::SqlServer)
+        return std::nullopt;   // the server parameterises by itself
+    std::optional<LiteralShape> s = literalShape(tsql, engine);
+    if (!s)
+        return std::nullopt;
+    QString key;
+    key.reserve(s->shape.size() + 1);
+    key.append(engine == Engine::PostgreSQL ? u'P' : u'S').append(s->shape);
+    switch (shapeVerdicts().find(key)) {
+    case ShapeVerdicts::Verdict::Unknown:
+    case ShapeVerdicts::Verdict::Refused:
+        return std::nullopt;
+    case ShapeVerdicts::Verdict::SeenOnce: {
+        bool trusted = false;
+        try {
+            trusted = sameTranslation(*translateShared(s->shape, engine), *translateShared(tsql, engine), *s);
+        } catch (const core::VbError&) {
+            trusted = false;   // the text itself gives its error as before
+        }
+        shapeVerdicts().put(key, trusted);
+        if (!trusted)
+            return std::nullopt;
+        break;
+    }
+    case ShapeVerdicts::Verdict::Trusted:
+        break;
+    }
+    return ParameterisedUnits{translateShared(s->shape, engine), std::move(s->values)};
+}
+
+namespace detail {
+void clearParameterisedForms() { shapeVerdicts().clear(); }
+} // namespace detail
+
+} // namespace sql
