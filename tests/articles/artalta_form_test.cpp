@@ -1,4 +1,5 @@
 #include "articles/artalta_form.h"
+#include "articles/frmartalta.h"
 #include "articles/propagation.h"
 
 #include "app/settings_fixture.h"
@@ -6,6 +7,10 @@
 #include "db/quoting.h"
 #include "platform/vb/locale.h"
 #include "platform/vb/vb.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +167,37 @@ TEST_P(FormArticuloEnMotores, SaveRechecksThenCreatesAndReloads)
     EXPECT_DOUBLE_EQ(vexalon2::gUtiles().TextoANumero(otro.texto(QStringLiteral("Precio"))).toDouble(), 150.0);
     EXPECT_EQ(otro.descRubro, QStringLiteral("Infusiones"));
     EXPECT_FALSE(otro.texto(QStringLiteral("Utl_P1")).isEmpty());
+}
+
+TEST_P(FormArticuloEnMotores, WindowDrivenByItsKeys)
+{
+    alta::FrmArtAlta w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Articulos"));
+    ASSERT_NE(w.campo(QStringLiteral("codigo")), nullptr);
+    EXPECT_EQ(w.campo(QStringLiteral("Descripcion"))->maxLength(), 150);
+    QWidget* siguiente = w.campo(QStringLiteral("Codigo"))->nextInFocusChain();
+    while (siguiente && !(siguiente->focusPolicy() & Qt::TabFocus))
+        siguiente = siguiente->nextInFocusChain();
+    EXPECT_EQ(siguiente, w.campo(QStringLiteral("Descripcion")));   // tab order follows the clerk
+
+    w.campo(QStringLiteral("Codigo"))->setText(QStringLiteral("123"));
+    ui_->answer(ui::OK);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.campo(QStringLiteral("Codigo")), &enter);
+    EXPECT_EQ(ui_->messages().size(), 1u);
+    EXPECT_TRUE(w.form().modoAlta);
+
+    w.campo(QStringLiteral("Descripcion"))->setText(QStringLiteral("Fideos"));
+    w.campo(QStringLiteral("Costo"))->setText(QStringLiteral("12345678901"));
+    ui_->clear();
+    ui_->answer(ui::OK);
+    QApplication::sendEvent(w.campo(QStringLiteral("Costo")), &enter);
+    EXPECT_TRUE(w.form().errorValidacion);
+    w.campo(QStringLiteral("Costo"))->setText(QStringLiteral("10"));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(&w, &f2);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS")).text(), QStringLiteral("Fideos"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FormArticuloEnMotores,
