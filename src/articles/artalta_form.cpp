@@ -2,7 +2,9 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "articles/artalta_codigos.h"
 #include "articles/artalta_precios.h"
+#include "articles/artalta_servicio.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
 #include "lookup/existearticulo.h"
@@ -239,9 +241,24 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
             foco = QStringLiteral("Precio");
             return;
         }
-        // No articles service answers here: the description found is empty.
-        const QString descripcion;
-        if (!limpiar) {
+        QString descripcion;
+        if (!baseMaestra) {
+            lblProceso = QStringLiteral("Consultando Base Maestra DESACTIVADA...");
+        } else {
+            const RespuestaArticulos r = consultaServicioArticulos(app::Cfg(QStringLiteral("WSArticulos")), barra);
+            lblProceso = r.estado;
+            if (r.encontrado) {
+                // The codes follow the descriptions when the article is
+                // saved, so a fill that is never saved writes no row.
+                descripcion = r.descripcion;
+                descRubro = limpiaDescripcion(r.descRubro);
+                descMarca = limpiaDescripcion(r.descMarca);
+                descUnidad = limpiaDescripcion(r.descUnidad);
+                for (const char* campo : {"IdRubro", "IdTipo", "IdUnidad"})
+                    setTexto(QString::fromLatin1(campo), QString());
+            }
+        }
+        if (!limpiar || !descripcion.isEmpty()) {
             setTexto(QStringLiteral("Descripcion"), descripcion);
         } else {
             setTexto(QStringLiteral("IdArticulo"), QString());

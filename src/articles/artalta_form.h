@@ -34,6 +34,7 @@ public:
     bool limpiar = true;           // "&Mantener valores al grabar" (keeps the values when checked)
     bool ordenDescripcionPrecio = false;
     bool controlPrecios = false;
+    bool baseMaestra = false;      // "Buscar en Base Maestra": ask the articles service
 
     // Public variables of the window.
     bool desdeConsulta = false;

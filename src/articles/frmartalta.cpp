@@ -1,5 +1,7 @@
 #include "articles/frmartalta.h"
 
+#include "app/settings.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -125,7 +127,9 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     limpiar_ = new QCheckBox(QStringLiteral("&Mantener valores al grabar"), this);
     limpiar_->setChecked(true);
     ordenDP_ = new QCheckBox(QStringLiteral("Descripcion y precio"), this);
+    baseMaestra_ = new QCheckBox(QStringLiteral("Buscar en Base Maestra"), this);
     auto* opciones = new QHBoxLayout;
+    opciones->addWidget(baseMaestra_);
     opciones->addWidget(limpiar_);
     opciones->addWidget(ordenDP_);
     opciones->addStretch();
@@ -149,6 +153,8 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     connect(maestro, &QPushButton::clicked, this, [this] { CmdMaestro_Click(); });
 
     form_.Inicializa();
+    // The articles service is asked whenever it is configured.
+    form_.baseMaestra = !app::Cfg(QStringLiteral("WSArticulos")).trimmed().isEmpty();
     muestra();
 }
 
@@ -168,6 +174,7 @@ void FrmArtAlta::muestra()
     pesable_->setChecked(form_.pesable);
     limpiar_->setChecked(form_.limpiar);
     ordenDP_->setChecked(form_.ordenDescripcionPrecio);
+    baseMaestra_->setChecked(form_.baseMaestra);
     banner_->setVisible(!form_.desdeConsulta);
     lblPreciosIva_->setVisible(form_.maestroConIva);
     lblLista_->setText(form_.lblLista);
@@ -185,6 +192,7 @@ void FrmArtAlta::recoge()
     form_.pesable = pesable_->isChecked();
     form_.limpiar = limpiar_->isChecked();
     form_.ordenDescripcionPrecio = ordenDP_->isChecked();
+    form_.baseMaestra = baseMaestra_->isChecked();
 }
 
 void FrmArtAlta::enfoca(const QString& foco)

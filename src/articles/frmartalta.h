@@ -54,6 +54,7 @@ private:
     QCheckBox* pesable_ = nullptr;
     QCheckBox* limpiar_ = nullptr;
     QCheckBox* ordenDP_ = nullptr;
+    QCheckBox* baseMaestra_ = nullptr;
     QLabel* banner_ = nullptr;
     QLabel* lblPreciosIva_ = nullptr;
     QLabel* lblLista_ = nullptr;

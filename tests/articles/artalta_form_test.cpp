@@ -3,6 +3,7 @@
 #include "articles/propagation.h"
 
 #include "app/settings_fixture.h"
+#include "local_http.h"
 #include "app/texto.h"
 #include "db/quoting.h"
 #include "platform/vb/locale.h"
@@ -167,6 +168,44 @@ TEST_P(FormArticuloEnMotores, SaveRechecksThenCreatesAndReloads)
     EXPECT_DOUBLE_EQ(vexalon2::gUtiles().TextoANumero(otro.texto(QStringLiteral("Precio"))).toDouble(), 150.0);
     EXPECT_EQ(otro.descRubro, QStringLiteral("Infusiones"));
     EXPECT_FALSE(otro.texto(QStringLiteral("Utl_P1")).isEmpty());
+}
+
+TEST_P(FormArticuloEnMotores, FillFromTheArticlesService)
+{
+    testsupport::LocalHttpServer servicio;
+    servicio.on(QStringLiteral("/art/779"),
+                {200, R"([{"descripcion":"Galletas [surtidas]","descRubro":"Almacen, seco","descMarca":"D'Oro",)"
+                      R"("descUnidad":"Caja"}])"});
+    servicio.on(QStringLiteral("/art/500"), {500, "error", "text/plain"});
+    servicio.on(QStringLiteral("/art/404"), {200, "[]"});
+    bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'WSArticulos', %1)")
+                 .arg(db::quoteText(servicio.base() + QStringLiteral("/art/"))));
+    f_.baseMaestra = true;
+    f_.limpiar = false;
+
+    struct Case { const char* barra; const char* estado; const char* descripcion; };
+    const Case cases[] = {
+        {"500", "NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS", ""},
+        {"404", "Actualmente el codigo informado no existe en la base maestra", ""},
+        {"779 1", "Encontrado...", "Galletas [surtidas]"},
+    };
+    for (const auto& c : cases) {
+        escribe("Codigo", c.barra);
+        valida("Codigo");
+        EXPECT_EQ(f_.lblProceso, QString::fromLatin1(c.estado)) << c.barra;
+        EXPECT_EQ(f_.texto(QStringLiteral("Descripcion")), QString::fromLatin1(c.descripcion)) << c.barra;
+    }
+    EXPECT_EQ(servicio.targets.last(), QStringLiteral("/art/779%201"));   // the barcode cannot change the address
+    EXPECT_EQ(f_.descRubro, QStringLiteral("Almacen seco"));
+    EXPECT_EQ(f_.descMarca, QStringLiteral("DOro"));
+    EXPECT_TRUE(ui_->messages().empty());
+    // Nothing is written until the article is saved.
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_TIPOARTICULO")).toInt(), 0);
+    escribe("Precio", "10");
+    EXPECT_TRUE(f_.CmdAlta());
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_TIPOARTICULO")).text(), QStringLiteral("DOro"));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_UNIDAD")).text(), QStringLiteral("Caja"));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS")).text(), QStringLiteral("Galletas [surtidas]"));
 }
 
 TEST_P(FormArticuloEnMotores, WindowDrivenByItsKeys)
