@@ -1,6 +1,10 @@
 #include "articles/frmartalta.h"
 
+#include "app/formstate_db.h"
+#include "app/globals.h"
 #include "app/settings.h"
+#include "platform/companion/archivoini.h"
+#include "platform/companion/globales.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -125,9 +129,12 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     lblLista_->setStyleSheet(QStringLiteral("font-weight: bold; background: white;"));
     raiz->addWidget(lblLista_);
     limpiar_ = new QCheckBox(QStringLiteral("&Mantener valores al grabar"), this);
+    limpiar_->setObjectName(QStringLiteral("ChkLimpiar"));
     limpiar_->setChecked(true);
     ordenDP_ = new QCheckBox(QStringLiteral("Descripcion y precio"), this);
+    ordenDP_->setObjectName(QStringLiteral("ChkOrdenDP"));
     baseMaestra_ = new QCheckBox(QStringLiteral("Buscar en Base Maestra"), this);
+    baseMaestra_->setObjectName(QStringLiteral("ChkBaseMaestra"));
     auto* opciones = new QHBoxLayout;
     opciones->addWidget(baseMaestra_);
     opciones->addWidget(limpiar_);
@@ -155,7 +162,48 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     form_.Inicializa();
     // The articles service is asked whenever it is configured.
     form_.baseMaestra = !app::Cfg(QStringLiteral("WSArticulos")).trimmed().isEmpty();
+    form_.limpiar = leeOpcionLimpiar();
+    grabaOpcionLimpiar(form_.limpiar);
     muestra();
+    // Each option is kept as soon as it changes.
+    connect(limpiar_, &QCheckBox::toggled, this, [](bool v) { grabaOpcionLimpiar(v); });
+    for (QCheckBox* c : {ordenDP_, baseMaestra_})
+        connect(c, &QCheckBox::toggled, this, [this, c] { app::GrabarConfigForm(this, QString(), c->objectName()); });
+}
+
+namespace {
+QString seccionOpcionLimpiar()
+{
+    return app::gSeccionIni + QStringLiteral("LimpiarPantallaDeArticulos");
+}
+} // namespace
+
+bool FrmArtAlta::leeOpcionLimpiar()
+{
+    const QString v = vexalon2::gArchivoIni().LeeIni(QStringLiteral("ZT417mx.INI"), seccionOpcionLimpiar(),
+                                                     QStringLiteral("Valor"), 0);
+    return v.trimmed().toInt() != 0;
+}
+
+void FrmArtAlta::grabaOpcionLimpiar(bool valor)
+{
+    vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), seccionOpcionLimpiar(), QStringLiteral("Valor"),
+                                     valor ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void FrmArtAlta::showEvent(QShowEvent* e)
+{
+    // The user's options come back each time the window is shown.
+    for (QCheckBox* c : {ordenDP_, baseMaestra_})
+        app::CargarConfigForm(this, QString(), c->objectName());
+    recoge();
+    QDialog::showEvent(e);
+}
+
+void FrmArtAlta::done(int r)
+{
+    grabaOpcionLimpiar(limpiar_->isChecked());
+    QDialog::done(r);
 }
 
 QLineEdit* FrmArtAlta::campo(const QString& dataField) const

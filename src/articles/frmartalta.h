@@ -37,9 +37,15 @@ public:
     // Puts the form's values on the controls / the controls' into the form.
     void muestra();
     void recoge();
+    // The option "&Mantener valores al grabar" as kept for this computer
+    // and Windows user in "ZT417mx.INI".
+    static bool leeOpcionLimpiar();
+    static void grabaOpcionLimpiar(bool valor);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

@@ -4,7 +4,9 @@
 
 #include "app/settings_fixture.h"
 #include "local_http.h"
+#include "app/globals.h"
 #include "app/texto.h"
+#include "platform/companion/archivoini.h"
 #include "db/quoting.h"
 #include "platform/vb/locale.h"
 #include "platform/vb/vb.h"
@@ -212,6 +214,12 @@ TEST_P(FormArticuloEnMotores, WindowDrivenByItsKeys)
 {
     alta::FrmArtAlta w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Articulos"));
+    // No kept option: "keep values" starts unchecked and is written at once.
+    EXPECT_FALSE(w.form().limpiar);
+    EXPECT_EQ(vexalon2::gArchivoIni().LeeIni(QStringLiteral("ZT417mx.INI"),
+                                             app::gSeccionIni + QStringLiteral("LimpiarPantallaDeArticulos"),
+                                             QStringLiteral("Valor"), QStringLiteral("?")),
+              QStringLiteral("0"));
     ASSERT_NE(w.campo(QStringLiteral("codigo")), nullptr);
     EXPECT_EQ(w.campo(QStringLiteral("Descripcion"))->maxLength(), 150);
     QWidget* siguiente = w.campo(QStringLiteral("Codigo"))->nextInFocusChain();
@@ -220,10 +228,11 @@ TEST_P(FormArticuloEnMotores, WindowDrivenByItsKeys)
     EXPECT_EQ(siguiente, w.campo(QStringLiteral("Descripcion")));   // tab order follows the clerk
 
     w.campo(QStringLiteral("Codigo"))->setText(QStringLiteral("123"));
-    ui_->answer(ui::OK);
+    w.campo(QStringLiteral("Descripcion"))->setText(QStringLiteral("anterior"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w.campo(QStringLiteral("Codigo")), &enter);
-    EXPECT_EQ(ui_->messages().size(), 1u);
+    EXPECT_TRUE(ui_->messages().empty());   // values not kept: the description is cleared silently
+    EXPECT_TRUE(w.campo(QStringLiteral("Descripcion"))->text().isEmpty());
     EXPECT_TRUE(w.form().modoAlta);
 
     w.campo(QStringLiteral("Descripcion"))->setText(QStringLiteral("Fideos"));
