@@ -1,0 +1,419 @@
+#include "articles/artalta_form.h"
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "articles/artalta_codigos.h"
+#include "articles/artalta_precios.h"
+#include "articles/artalta_servicio.h"
+#include "db/dbdll.h"
+#include "db/quoting.h"
+#include "lookup/existearticulo.h"
+#include "platform/companion/globales.h"
+#include "platform/companion/utiles.h"
+#include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/locale.h"
+
+#include <optional>
+
+namespace articles::alta {
+
+namespace {
+
+QString claveCampo(const QString& campo)
+{
+    return campo.trimmed().toUpper();
+}
+
+bool esCampo(const QString& campo, const char* nombre)
+{
+    return campo.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
+}
+
+vb::Currency importeForm(const QString& texto)
+{
+    return vexalon2::gUtiles().TextoANumero(texto);
+}
+
+bool cfgSi(const char* clave)
+{
+    return app::Cfg(QString::fromLatin1(clave)).compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
+}
+
+// The first row of a query as column values by name; nothing when no row.
+std::optional<QMap<QString, vb::Value>> primeraFila(QString sql)
+{
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    base.AbrirRecordset(sql, rs);
+    if (rs.State() != ado::adStateOpen)
+        return std::nullopt;
+    std::optional<QMap<QString, vb::Value>> fila;
+    if (!rs.Eof()) {
+        fila.emplace();
+        const ado::Fields campos = rs.Fields();
+        for (long i = 0; i < campos.Count(); ++i)
+            fila->insert(campos.Item(i).Name().toUpper(), campos.Item(i).Value());
+    }
+    base.CierraRecordset(rs);
+    return fila;
+}
+
+QString textoDe(const QMap<QString, vb::Value>& fila, const char* columna)
+{
+    const vb::Value v = fila.value(QString::fromLatin1(columna).toUpper());
+    return v.isNull() || v.isEmpty() ? QString() : v.text();
+}
+
+const char* const kTituloAviso = "Aviso al operador...";
+
+} // namespace
+
+ArticuloForm::ArticuloForm() = default;
+
+const QStringList& ArticuloForm::camposDeTexto()
+{
+    static const QStringList campos{
+        QStringLiteral("IdArticulo"), QStringLiteral("Descripcion"), QStringLiteral("Precio"),
+        QStringLiteral("IdUnidad"), QStringLiteral("IdRubro"), QStringLiteral("IdTipo"),
+        QStringLiteral("IdFamilia"), QStringLiteral("Costo"), QStringLiteral("Codigo"),
+        QStringLiteral("TasaIVA"), QStringLiteral("Utl_P1"), QStringLiteral("CodigoArtProveedor"),
+        QStringLiteral("CuentaProveedor"), QStringLiteral("RutaImagen")};
+    return campos;
+}
+
+QString ArticuloForm::texto(const QString& campo) const
+{
+    return textos_.value(claveCampo(campo));
+}
+
+void ArticuloForm::setTexto(const QString& campo, const QString& valor)
+{
+    textos_[claveCampo(campo)] = valor;
+}
+
+void ArticuloForm::Inicializa()
+{
+    modoRetail = cfgSi("RETAIL");
+    if (!limpiar)
+        textos_.clear();
+    else
+        setTexto(QStringLiteral("IdArticulo"), QString());
+    foco = QStringLiteral("Codigo");
+    conImagen = false;
+    maestroConIva = cfgSi("MaestroArticuloConIva");
+    pIdLista.clear();
+    if (tasaIvaDefecto.isZero())
+        tasaIvaDefecto = importeForm(app::Cfg(QStringLiteral("PIVA")));
+    if (programaCompras) {
+        lblLista = QStringLiteral("Lista: COMPRA");
+    } else {
+        pIdLista = app::Cfg(QStringLiteral("Brel_ListaPR"));
+        const vb::Value nombre = db::gBaseDatos().DatosTabla(
+            QStringLiteral("V_MA_PRECIOSCAB"), vexalon2::gUtiles().CompletaCodigo(pIdLista, 4), QStringLiteral("Nombre"),
+            QStringLiteral("IdLista"));
+        lblLista = QStringLiteral("Lista: ") + pIdLista + QStringLiteral(" ")
+            + (nombre.isNull() || nombre.isEmpty() ? QString() : nombre.text());
+    }
+    setTexto(QStringLiteral("TasaIVA"), tasaIvaDefecto.toLocaleString(vb::locale()));
+    descRubro.clear();
+    descMarca.clear();
+    descUnidad.clear();
+    exento = false;
+    pesable = false;
+    lblProceso.clear();
+    grabando = false;
+    precioAnterior = {};
+    costoAnterior = {};
+}
+
+void ArticuloForm::PonerCodigo()
+{
+    setTexto(QStringLiteral("Codigo"), codArtNuevo.trimmed());
+    codArtNuevo.clear();
+}
+
+void ArticuloForm::recalcula(const QString& campo, bool desdeUtilidad)
+{
+    const CambioPrecio c = RecalculaPrecio(
+        campo, desdeUtilidad,
+        {texto(QStringLiteral("Costo")), texto(QStringLiteral("Precio")), texto(QStringLiteral("TasaIVA")),
+         texto(QStringLiteral("Utl_P1")), exento},
+        {maestroConIva, importeForm(app::Cfg(QStringLiteral("PIVA")))});
+    if (c.precio)
+        setTexto(QStringLiteral("Precio"), *c.precio);
+    if (c.precioAnterior)
+        precioAnterior = *c.precioAnterior;
+    if (c.utilidad)
+        setTexto(QStringLiteral("Utl_P1"), *c.utilidad);
+}
+
+QString ArticuloForm::hallazgo(const QString& campo)
+{
+    const QString t = texto(campo);
+    if (esCampo(campo, "TasaIVA")) {
+        const vb::Currency tasa = importeForm(t);
+        if (t.trimmed().isEmpty() || tasa.isZero())
+            return {};
+        if (tasa.raw() > vb::Currency::fromInt(100).raw() || tasa.raw() < 0)
+            return QStringLiteral("Alicuota de IVA debe ser Mayor o Igual a 0 y menor o igual a 100");
+        bool habilitada = false;
+        try {
+            habilitada = app::CargaAlicuotasIVA(float(tasa.toDouble()));
+        } catch (const core::VbError&) {
+            habilitada = false;
+        }
+        return habilitada ? QString() : QStringLiteral("Alicuota de IVA no habilitada en configuración");
+    }
+    if (esCampo(campo, "Costo") && t.size() > 10)
+        return QStringLiteral("Verifique el campo COSTO, limite 10 caracteres");
+    if (esCampo(campo, "Precio") && t.size() > 10)
+        return QStringLiteral("Verifique el campo precio, limite 10 caracteres");
+    if (esCampo(campo, "CuentaProveedor") && !t.trimmed().isEmpty())
+        return buscaCuenta(t);
+    return {};
+}
+
+QString ArticuloForm::buscaCuenta(const QString& t)
+{
+    QString codigo = t;
+    ado::Recordset rs;
+    bool porOpcional = false;
+    if (!lookup::ExisteCuenta(codigo, rs, true, porOpcional))
+        return QStringLiteral("El Codigo Ingresado es inexistente!!!");
+    const auto cuenta = primeraFila(QStringLiteral("SELECT CODIGO, TIPOVISTA FROM MA_CUENTAS  with(nolock)  WHERE CODIGO = ")
+                                    + db::quoteText(codigo));
+    if (rs.State() == ado::adStateOpen)
+        rs.Close();
+    setTexto(QStringLiteral("CuentaProveedor"), codigo.trimmed());
+    const QString tipo = cuenta ? textoDe(*cuenta, "TIPOVISTA").trimmed().toUpper() : QString();
+    if (tipo != u"PR" && tipo != u"CL")
+        return QStringLiteral("El Codigo Ingresado no Corresponde a un Proveedor ");
+    foco = QStringLiteral("CuentaProveedor");
+    return {};
+}
+
+void ArticuloForm::CampoValida(const QString& campo)
+{
+    errorValidacion = false;
+    const QString t = texto(campo);
+    QString mensaje;
+    if (esCampo(campo, "Codigo")) {
+        buscaCodigoBarra(t);
+    } else if (esCampo(campo, "Utl_P1")) {
+        if (!grabando)
+            recalcula(QStringLiteral("Utl_P1"), true);
+    } else if (esCampo(campo, "Costo") || esCampo(campo, "Precio")) {
+        mensaje = hallazgo(campo);
+        const bool esCosto = esCampo(campo, "Costo");
+        vb::Currency& anterior = esCosto ? costoAnterior : precioAnterior;
+        if (!grabando) {
+            const vb::Currency valor = importeForm(t);
+            if (valor != anterior)
+                recalcula(esCosto ? QStringLiteral("Costo") : QStringLiteral("Precio"), false);
+            anterior = valor;
+        }
+    } else if (esCampo(campo, "TasaIVA") || esCampo(campo, "CuentaProveedor")) {
+        mensaje = hallazgo(campo);
+    } else if (esCampo(campo, "IdUnidad") || esCampo(campo, "IdTipo") || esCampo(campo, "IdRubro")) {
+        buscaCodigoTabla(campo, t);
+    } else if (esCampo(campo, "CodigoArtProveedor")) {
+        avisaCodigoProveedor(t);
+    }
+    if (!mensaje.isEmpty()) {
+        errorValidacion = true;
+        ui::msgBox(mensaje, ui::Buttons::OK, ui::Icon::Critical, QString::fromUtf8(kTituloAviso));
+    }
+}
+
+void ArticuloForm::buscaCodigoBarra(const QString& t)
+{
+    const QString barra = t.trimmed();
+    if (!barra.isEmpty()) {
+        barraConsultada_ = barra;
+        const auto fila = primeraFila(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
+                                                     "LTRIM(RTRIM(codigobarra)) = ")
+                                      + db::quoteText(barra));
+        if (fila) {
+            AsignarDatos(textoDe(*fila, "IDARTICULO"));
+            modoAlta = false;
+            modoModificacion = true;
+            foco = QStringLiteral("Precio");
+            return;
+        }
+        QString descripcion;
+        if (!baseMaestra) {
+            lblProceso = QStringLiteral("Consultando Base Maestra DESACTIVADA...");
+        } else {
+            const RespuestaArticulos r = consultaServicioArticulos(app::Cfg(QStringLiteral("WSArticulos")), barra);
+            lblProceso = r.estado;
+            if (r.encontrado) {
+                // The codes follow the descriptions when the article is
+                // saved, so a fill that is never saved writes no row.
+                descripcion = r.descripcion;
+                descRubro = limpiaDescripcion(r.descRubro);
+                descMarca = limpiaDescripcion(r.descMarca);
+                descUnidad = limpiaDescripcion(r.descUnidad);
+                for (const char* campo : {"IdRubro", "IdTipo", "IdUnidad"})
+                    setTexto(QString::fromLatin1(campo), QString());
+            }
+        }
+        if (!limpiar || !descripcion.isEmpty()) {
+            setTexto(QStringLiteral("Descripcion"), descripcion);
+        } else {
+            setTexto(QStringLiteral("IdArticulo"), QString());
+            ui::msgBox(QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!"),
+                       ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Atenciòn"));
+        }
+    }
+    modoAlta = true;
+    modoModificacion = false;
+    foco = QStringLiteral("Precio");
+}
+
+void ArticuloForm::buscaCodigoTabla(const QString& campo, const QString& t)
+{
+    struct Tabla { const char* campo; const char* tabla; const char* columna; QString* descripcion; };
+    const Tabla tablas[] = {
+        {"IdUnidad", "v_ta_unidad", "idunidad", &descUnidad},
+        {"IdTipo", "v_ta_tipoarticulo", "idTipo", &descMarca},
+        {"IdRubro", "v_ta_rubros", "idRubro", &descRubro},
+    };
+    for (const Tabla& x : tablas) {
+        if (!esCampo(campo, x.campo))
+            continue;
+        const auto fila = primeraFila(QStringLiteral("SELECT TOP 1 * FROM ") + QString::fromLatin1(x.tabla)
+                                      + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(")
+                                      + QString::fromLatin1(x.columna) + QStringLiteral(")) = ")
+                                      + db::quoteText(t.trimmed()));
+        if (fila)
+            *x.descripcion = textoDe(*fila, "Descripcion");
+        else
+            foco = QStringLiteral("desc:") + QString::fromLatin1(x.campo);
+        // A rubro may say whether its articles are weighed.
+        if (esCampo(campo, "IdRubro") && fila && fila->contains(QStringLiteral("PESABLE"))) {
+            const vb::Value p = fila->value(QStringLiteral("PESABLE"));
+            pesable = !p.isNull() && !p.isEmpty() && (p.isBoolean() ? p.toBool() : p.toDouble() != 0.0);
+        }
+    }
+}
+
+void ArticuloForm::avisaCodigoProveedor(const QString& t)
+{
+    if (t.trimmed().isEmpty())
+        return;
+    const auto fila = primeraFila(
+        QStringLiteral("select idarticulo from v_ma_articulos where cuentaproveedor= ")
+        + db::quoteText(texto(QStringLiteral("CuentaProveedor")).trimmed()) + QStringLiteral(" and codigoartproveedor=")
+        + db::quoteText(vexalon2::gUtiles().CompletaCodigo(t.trimmed(), 25)));
+    if (fila && !modoModificacion)
+        ui::msgBox(QStringLiteral("El Codigo Ingresado para ese proveedor ya existe!!!\r\nEs solo un aviso, puede continuar"),
+                   ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Atencion"));
+}
+
+void ArticuloForm::AsignarDatos(const QString& idArticulo)
+{
+    const auto fila = primeraFila(QStringLiteral("SELECT * FROM V_MA_ARTICULOS with(nolock)  WHERE IDARTICULO = ")
+                                  + db::quoteText(vexalon2::gUtiles().CompletaCodigo(idArticulo.trimmed(), 25)));
+    if (!fila)
+        return;
+    QString clase = app::Cfg(QStringLiteral("ClasePrecioVenta")).trimmed();
+    if (clase.isEmpty())
+        clase = QStringLiteral("1");
+    modoModificacion = true;
+    for (const QString& campo : camposDeTexto())
+        if (fila->contains(campo.toUpper()))
+            setTexto(campo, textoDe(*fila, campo.toLatin1().constData()).trimmed());
+    setTexto(QStringLiteral("Codigo"), textoDe(*fila, "CODIGOBARRA").trimmed());
+    const auto marcado = [&](const char* columna) {
+        const vb::Value v = fila->value(QString::fromLatin1(columna));
+        return !v.isNull() && !v.isEmpty() && (v.isBoolean() ? v.toBool() : v.toDouble() != 0.0);
+    };
+    exento = marcado("EXENTO");
+    pesable = marcado("PESABLE");
+    lblProceso = QStringLiteral("EL PRODUCTO YA EXISTE EN LA BASE DE DATOS");
+    codArtNuevo = texto(QStringLiteral("IdArticulo"));
+
+    // The sale price of the configured list; the list code in its stored form.
+    pIdLista = app::Cfg(QStringLiteral("Brel_ListaPR"));
+    if (!pIdLista.isEmpty()) {
+        const auto precio = primeraFila(
+            QStringLiteral("select precio") + clase + QStringLiteral(" from v_ma_precios where tipolista = 'V' and idlista = ")
+            + db::quoteText(vexalon2::gUtiles().CompletaCodigo(pIdLista, 4)) + QStringLiteral(" and idarticulo = ")
+            + db::quoteText(vexalon2::gUtiles().CompletaCodigo(codArtNuevo, 25)));
+        if (precio && !precio->isEmpty())
+            setTexto(QStringLiteral("Precio"), precio->first().text());
+    } else {
+        setTexto(QStringLiteral("Precio"), textoDe(*fila, (QStringLiteral("PRECIO") + clase).toLatin1().constData()));
+    }
+    const vb::Currency tasa = importeForm(texto(QStringLiteral("TasaIVA")));
+    tasaIvaDefecto = tasa.isZero() ? importeForm(app::Cfg(QStringLiteral("PIVA"))) : tasa;
+    setTexto(QStringLiteral("TasaIVA"), tasaIvaDefecto.toLocaleString(vb::locale()));
+    precioAnterior = importeForm(texto(QStringLiteral("Precio")));
+    costoAnterior = importeForm(texto(QStringLiteral("Costo")));
+    recalcula(QStringLiteral("Precio"), false);
+
+    // The descriptions of its rubro, brand and unit.
+    for (const char* campo : {"IdRubro", "IdTipo", "IdUnidad"})
+        buscaCodigoTabla(QString::fromLatin1(campo), texto(QString::fromLatin1(campo)));
+}
+
+DatosArticulo ArticuloForm::datos() const
+{
+    DatosArticulo d;
+    d.idArticulo = texto(QStringLiteral("IdArticulo"));
+    d.codigoBarra = texto(QStringLiteral("Codigo"));
+    d.descripcion = texto(QStringLiteral("Descripcion"));
+    d.precio = texto(QStringLiteral("Precio"));
+    d.costo = texto(QStringLiteral("Costo"));
+    d.utilidad = texto(QStringLiteral("Utl_P1"));
+    d.tasaIva = texto(QStringLiteral("TasaIVA"));
+    d.idUnidad = texto(QStringLiteral("IdUnidad"));
+    d.idRubro = texto(QStringLiteral("IdRubro"));
+    d.idTipo = texto(QStringLiteral("IdTipo"));
+    d.descUnidad = descUnidad;
+    d.descRubro = descRubro;
+    d.descTipo = descMarca;
+    d.cuentaProveedor = texto(QStringLiteral("CuentaProveedor"));
+    d.codigoArtProveedor = texto(QStringLiteral("CodigoArtProveedor"));
+    d.rutaImagen = texto(QStringLiteral("RutaImagen"));
+    d.exento = exento;
+    d.pesable = pesable;
+    d.conImagen = conImagen;
+    return d;
+}
+
+bool ArticuloForm::CmdAlta()
+{
+    pAceptar = true;
+    grabando = true;
+    errorValidacion = false;
+    if (!texto(QStringLiteral("Descripcion")).trimmed().isEmpty()) {
+        // Every check again: a value that failed its check is never saved.
+        for (const char* campo : {"TasaIVA", "Costo", "Precio", "CuentaProveedor"}) {
+            const QString mensaje = hallazgo(QString::fromLatin1(campo));
+            if (!mensaje.isEmpty()) {
+                errorValidacion = true;
+                foco = QString::fromLatin1(campo);
+                ui::msgBox(mensaje, ui::Buttons::OK, ui::Icon::Critical, QString::fromUtf8(kTituloAviso));
+                return false;
+            }
+        }
+    }
+    DatosArticulo d = datos();
+    const ResultadoGrabacion r = GrabaArticulo(d, leeReglasGrabacion(programaCompras));
+    if (r.resultado == Grabacion::Rechazado) {
+        // Nothing was written: the typed values stay for another try.
+        errorValidacion = true;
+        return false;
+    }
+    codArtNuevo = r.codigo;
+    modoAlta = r.resultado == Grabacion::Creado;
+    modoModificacion = !modoAlta;
+    Inicializa();
+    lblProceso = QStringLiteral("Se ha grabado correctamente el articulo ") + codArtNuevo;
+    codArtNuevo = barraConsultada_;
+    return !desdeConsulta;
+}
+
+} // namespace articles::alta

@@ -1,0 +1,380 @@
+#include "articles/artalta_grabacion.h"
+
+#include "app/fechas.h"
+#include "app/settings.h"
+#include "articles/artalta_codigos.h"
+#include "articles/pictures.h"
+#include "articles/propagation.h"
+#include "db/dbdll.h"
+#include "db/quoting.h"
+#include "platform/ado/errors.h"
+#include "platform/companion/globales.h"
+#include "platform/companion/utiles.h"
+#include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace articles::alta {
+
+namespace {
+
+// A statement the database refused, with its first error.
+struct FilaRechazada {
+    long nativo = 0;
+    QString descripcion;
+};
+
+QString completa(const QString& codigo, int ancho)
+{
+    return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), ancho);
+}
+
+QString numeroSql(const QString& texto)
+{
+    return db::SQLValue(vb::Value(texto.trimmed()), QStringLiteral("@"));
+}
+
+void ejecutaFila(QString sql)
+{
+    db::DB_Dll& base = db::gBaseDatos();
+    const bool bien = base.EjecutaConsultaSQL(sql);
+    ado::Errors& errores = base.gCnn.Errors();
+    if (bien && errores.Count() == 0)
+        return;
+    FilaRechazada f;
+    if (errores.Count() > 0) {
+        f.nativo = errores.Item(0).NativeError();
+        f.descripcion = errores.Item(0).Description();
+    } else {
+        f.descripcion = QStringLiteral("La base de datos rechazo un valor (quizas mas largo que su columna).");
+    }
+    throw f;
+}
+
+std::optional<QString> primerTexto(QString sql)
+{
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    base.AbrirRecordset(sql, rs);
+    if (rs.State() != ado::adStateOpen)
+        throw FilaRechazada{0, QStringLiteral("No se pudo leer la base de datos.")};
+    std::optional<QString> v;
+    if (!rs.Eof())
+        v = rs.Fields(0).Value().text();
+    base.CierraRecordset(rs);
+    return v;
+}
+
+struct FilaDeCodigo {
+    const char* tabla;
+    const char* columna;
+    const char* clase;   // the kind ElCodigo numbers
+    QString* codigo;
+    QString* descripcion;
+};
+
+// The rubro, brand and unit rows. New articles take the typed codes (a code
+// found or numbered from the description when the box is empty); existing
+// ones follow their descriptions, keeping the code when none is shown. A
+// row is never written with an empty code.
+void aseguraRubroMarcaUnidad(DatosArticulo& d, bool actualizacion)
+{
+    FilaDeCodigo filas[] = {
+        {"v_ta_rubros", "idrubro", "v_ta_rubros", &d.idRubro, &d.descRubro},
+        {"v_ta_TipoArticulo", "idTipo", "V_TA_TipoArticulo", &d.idTipo, &d.descTipo},
+        {"v_ta_unidad", "idunidad", "v_ta_unidad", &d.idUnidad, &d.descUnidad},
+    };
+    for (FilaDeCodigo& f : filas) {
+        QString codigo = actualizacion ? *f.codigo : completa(*f.codigo, 4);
+        const bool desdeDescripcion = actualizacion ? !f.descripcion->isEmpty()
+                                                    : codigo.trimmed().isEmpty() && !f.descripcion->isEmpty();
+        if (desdeDescripcion)
+            codigo = ElCodigo(QString::fromLatin1(f.clase), *f.descripcion);
+        *f.codigo = completa(codigo, 4);
+    }
+    if (d.idUnidad.trimmed().isEmpty())
+        d.idUnidad = QStringLiteral("UD");
+    if (d.descUnidad.isEmpty())
+        d.descUnidad = QStringLiteral("UNIDAD");
+    for (const FilaDeCodigo& f : filas) {
+        if (f.codigo->trimmed().isEmpty())
+            continue;
+        const QString tabla = QString::fromLatin1(f.tabla);
+        const QString columna = QString::fromLatin1(f.columna);
+        ejecutaFila(sqlInsertaSiFalta(tabla, columna, *f.codigo, *f.descripcion));
+        ejecutaFila(sqlActualizaSiExiste(tabla, columna, *f.codigo, *f.descripcion));
+    }
+}
+
+QString nombreDeLista(const QString& lista)
+{
+    return primerTexto(QStringLiteral("SELECT NOMBRE FROM V_MA_PRECIOSCAB with(nolock)  WHERE LTRIM(RTRIM(IdLista)) = ")
+                       + db::quoteText(lista.trimmed()))
+        .value_or(QString())
+        .trimmed();
+}
+
+QString codigoBalanza(const QString& codigo, int largo)
+{
+    const QString c = codigo.trimmed();
+    return c.size() >= largo ? c : c.rightJustified(largo, QLatin1Char('0'));
+}
+
+// The article's columns that the window writes, with their literals.
+QStringList columnasArticulo(const DatosArticulo& d, const ReglasGrabacion& r)
+{
+    QStringList pares;
+    const auto par = [&](const QString& columna, const QString& literal) { pares << columna << literal; };
+    par(QStringLiteral("CodigoBarra"), db::quoteText(completa(d.codigoBarra, 25)));
+    par(QStringLiteral("Descripcion"), db::quoteText(d.descripcion.trimmed()));
+    par(QStringLiteral("IdUnidad"), db::quoteText(completa(d.idUnidad, 4)));
+    par(QStringLiteral("Exento"), d.exento ? QStringLiteral("1") : QStringLiteral("0"));
+    par(QStringLiteral("Pesable"), d.pesable ? QStringLiteral("1") : QStringLiteral("0"));
+    par(QStringLiteral("idTipo"), db::quoteText(completa(d.idTipo, 4)));
+    par(QStringLiteral("idRubro"), db::quoteText(completa(d.idRubro, 4)));
+    par(QStringLiteral("Costo"), numeroSql(d.costo));
+    par(QStringLiteral("precio") + r.claseVenta, numeroSql(d.precio));
+    if (r.modoRetail && r.claseProveedor.compare(r.claseVenta, Qt::CaseInsensitive) != 0)
+        par(QStringLiteral("precio") + r.claseProveedor, numeroSql(d.costo));
+    if (!d.tasaIva.trimmed().isEmpty())
+        par(QStringLiteral("TasaIVA"), numeroSql(d.tasaIva));
+    par(QStringLiteral("CuentaProveedor"), db::quoteText(d.cuentaProveedor.trimmed()));
+    par(QStringLiteral("CodigoArtProveedor"), db::quoteText(completa(d.codigoArtProveedor, 25)));
+    par(QStringLiteral("RutaImagen"), db::quoteText(d.rutaImagen.trimmed()));
+    return pares;
+}
+
+void insertaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo)
+{
+    const QString ahora = db::sqlDateLiteral(app::FechaServidor());
+    QStringList columnas{QStringLiteral("IdArticulo"), QStringLiteral("DesdeTrigger"), QStringLiteral("UsaSerie"),
+                         QStringLiteral("UsaLote"), QStringLiteral("Suspendido"), QStringLiteral("fhultimocosto"),
+                         QStringLiteral("fhalta")};
+    QStringList valores{db::quoteText(codigo), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                        QStringLiteral("0"), ahora, ahora};
+    const QStringList pares = columnasArticulo(d, r);
+    for (qsizetype i = 0; i + 1 < pares.size(); i += 2) {
+        columnas << pares.at(i);
+        valores << pares.at(i + 1);
+    }
+    ejecutaFila(QStringLiteral("INSERT INTO V_MA_ARTICULOS (") + columnas.join(QLatin1Char(','))
+                + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QStringLiteral(")"));
+}
+
+void actualizaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo)
+{
+    QStringList asignaciones;
+    const QStringList pares = columnasArticulo(d, r);
+    for (qsizetype i = 0; i + 1 < pares.size(); i += 2)
+        asignaciones << pares.at(i) + QStringLiteral(" = ") + pares.at(i + 1);
+    asignaciones << QStringLiteral("DESDETRIGGER = 0");
+    ejecutaFila(QStringLiteral("UPDATE v_ma_articulos SET ") + asignaciones.join(QStringLiteral(", "))
+                + QStringLiteral(" Where IdArticulo = ") + db::quoteText(codigo));
+}
+
+// The article's row of the sale price list, inserted or rewritten.
+void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo)
+{
+    if (r.programaCompras || r.idLista.trimmed().isEmpty())
+        return;
+    const QString lista = completa(r.idLista, 4);
+    const QString tipo = QStringLiteral("V");
+    const QString condicion = QStringLiteral(" WHERE IDARTICULO = ") + db::quoteText(codigo)
+        + QStringLiteral(" AND IDLISTA = ") + db::quoteText(lista) + QStringLiteral(" AND TIPOLISTA = ")
+        + db::quoteText(tipo);
+    const bool existe = primerTexto(QStringLiteral("SELECT IDARTICULO FROM V_MA_PRECIOS") + condicion).has_value();
+    QStringList columnas{QStringLiteral("NOMBRE"), QStringLiteral("DESCRIPCIONARTICULO"), QStringLiteral("IDUNIDAD"),
+                         QStringLiteral("CONIVA"), QStringLiteral("COSTO"), QStringLiteral("UTILIDAD"),
+                         QStringLiteral("PRECIO") + r.claseVenta, QStringLiteral("DESDETRIGGER")};
+    QStringList valores{db::quoteText(nombreDeLista(lista)), db::quoteText(d.descripcion.trimmed()),
+                        db::quoteText(completa(d.idUnidad, 4)), QStringLiteral("1"), numeroSql(d.costo),
+                        numeroSql(d.utilidad), numeroSql(d.precio), QStringLiteral("0")};
+    const QString columnaProveedor = QStringLiteral("PRECIO") + (r.modoRetail ? r.claseProveedor : QString());
+    if (columnaProveedor.compare(columnas.at(6), Qt::CaseInsensitive) != 0) {
+        columnas << columnaProveedor;
+        valores << numeroSql(d.costo);
+    }
+    if (existe) {
+        QStringList asignaciones;
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            asignaciones << columnas.at(i) + QStringLiteral(" = ") + valores.at(i);
+        ejecutaFila(QStringLiteral("UPDATE V_MA_PRECIOS SET ") + asignaciones.join(QStringLiteral(", ")) + condicion);
+        return;
+    }
+    columnas << QStringLiteral("IDLISTA") << QStringLiteral("TIPOLISTA") << QStringLiteral("IDARTICULO");
+    valores << db::quoteText(lista) << db::quoteText(tipo) << db::quoteText(codigo);
+    ejecutaFila(QStringLiteral("INSERT INTO V_MA_PRECIOS (") + columnas.join(QLatin1Char(','))
+                + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QStringLiteral(")"));
+}
+
+// The existing article that the save rewrites: by barcode, or by
+// description when there is no barcode.
+std::optional<QString> articuloExistente(const DatosArticulo& d)
+{
+    const QString barra = d.codigoBarra.trimmed();
+    if (!barra.isEmpty())
+        return primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
+                                          "LTRIM(RTRIM(codigobarra)) = ")
+                           + db::quoteText(barra));
+    return primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE DESCRIPCION = ")
+                       + db::quoteText(d.descripcion.trimmed()));
+}
+
+void avisaNoGrabado(const QString& motivo)
+{
+    ui::msgBox(motivo + QStringLiteral("\r\nEl articulo no se grabo."), ui::Buttons::OK, ui::Icon::Critical,
+               QStringLiteral("Atención"));
+}
+
+void deshace()
+{
+    try {
+        db::gBaseDatos().gCnn.RollbackTrans();
+    } catch (const core::VbError&) {
+        // The connection gave the transaction up already.
+    }
+}
+
+// Picture and propagation, after the rows are committed.
+void despuesDeGrabar(DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool balanzaNueva)
+{
+    bool propagar = balanzaNueva;
+    if (d.conImagen) {
+        QString carpeta = r.carpetaImagenes;
+        const QString ruta = d.rutaImagen.trimmed();
+        if (!ruta.isEmpty()) {
+            QString guardada;
+            if (articles::pictures::GrabarImagenYThumbs(carpeta, ruta, codigo.trimmed(), 0, guardada, true)) {
+                try {
+                    ejecutaFila(QStringLiteral("UPDATE v_ma_articulos SET Imagen = NULL, desdetrigger = 1, RutaImagen = ")
+                                + db::quoteText(guardada) + QStringLiteral(" WHERE IDARTICULO = ")
+                                + db::quoteText(codigo));
+                    d.rutaImagen = guardada;
+                } catch (const FilaRechazada& f) {
+                    avisaNoGrabado(f.descripcion);
+                }
+            }
+        } else {
+            articles::pictures::BorrarImagenesArticulo(carpeta, codigo.trimmed(), 0);
+        }
+        propagar = true;
+    }
+    if (propagar) {
+        QString tabla = QStringLiteral("V_MA_ARTICULOS");
+        articles::propagation::ActualizaGEmpresas(tabla, 2, {db::quoteText(codigo)});
+    }
+}
+
+} // namespace
+
+ReglasGrabacion leeReglasGrabacion(bool programaCompras)
+{
+    ReglasGrabacion r;
+    r.programaCompras = programaCompras;
+    r.modoRetail = app::Cfg(QStringLiteral("RETAIL")).compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
+    r.claseVenta = app::Cfg(QStringLiteral("ClasePrecioVenta")).trimmed();
+    if (r.claseVenta.isEmpty())
+        r.claseVenta = QStringLiteral("1");
+    if (r.modoRetail) {
+        r.claseProveedor = app::Cfg(QStringLiteral("ClasePrecioListaProv")).trimmed();
+        if (r.claseProveedor.isEmpty())
+            r.claseProveedor = QStringLiteral("1");
+    }
+    r.idLista = programaCompras ? QString() : app::Cfg(QStringLiteral("Brel_ListaPR"));
+    const QString tipoEan = app::Cfg(QStringLiteral("TIPOEAN")).trimmed();
+    r.largoCodigoBalanza = int(tipoEan.count(QLatin1Char('C'), Qt::CaseInsensitive));
+    if (r.largoCodigoBalanza == 0)
+        r.largoCodigoBalanza = 5;
+    r.carpetaImagenes = app::Cfg(QStringLiteral("RutaImagenes")).trimmed();
+    return r;
+}
+
+QString sqlInsertaSiFalta(const QString& tabla, const QString& columna, const QString& codigo,
+                          const QString& descripcion)
+{
+    return QStringLiteral("if not exists(select ") + columna + QStringLiteral(" from ") + tabla
+        + QStringLiteral(" where ") + columna + QStringLiteral(" = ") + db::quoteText(codigo)
+        + QStringLiteral(") \r\n insert into ") + tabla + QStringLiteral(" (") + columna
+        + QStringLiteral(", descripcion) values (") + db::quoteText(codigo) + QStringLiteral(",")
+        + db::quoteText(descripcion) + QStringLiteral(")");
+}
+
+QString sqlActualizaSiExiste(const QString& tabla, const QString& columna, const QString& codigo,
+                             const QString& descripcion)
+{
+    return QStringLiteral("if exists(select ") + columna + QStringLiteral(" from ") + tabla + QStringLiteral(" where ")
+        + columna + QStringLiteral(" = ") + db::quoteText(codigo) + QStringLiteral(") \r\n update ") + tabla
+        + QStringLiteral(" set descripcion = ") + db::quoteText(descripcion) + QStringLiteral(" where ") + columna
+        + QStringLiteral(" = ") + db::quoteText(codigo);
+}
+
+ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas)
+{
+    ResultadoGrabacion out;
+    if (d.descripcion.trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("Complete la descripcion del articulo para grabarlo."), ui::Buttons::OK,
+                   ui::Icon::Exclamation, QStringLiteral("Atención"));
+        return out;
+    }
+    db::DB_Dll& base = db::gBaseDatos();
+    // A code numbered by another workstation at the same moment meets the
+    // table's key: the whole save is undone and numbered again.
+    constexpr int kIntentos = 3;
+    for (int intento = 1; intento <= kIntentos; ++intento) {
+        DatosArticulo trabajo = d;
+        bool balanzaNueva = false;
+        QString codigo;
+        bool nuevo = false;
+        try {
+            base.gCnn.BeginTrans();
+        } catch (const core::VbError& e) {
+            avisaNoGrabado(e.description());
+            return out;
+        }
+        try {
+            const std::optional<QString> existente = articuloExistente(trabajo);
+            nuevo = !existente;
+            aseguraRubroMarcaUnidad(trabajo, !nuevo);
+            if (nuevo) {
+                codigo = siguienteCodigoArticulo();
+                if (codigo.trimmed().isEmpty() || articuloConocido(codigo))
+                    throw FilaRechazada{0, QStringLiteral("Error al obtener el nuevo codigo ") + codigo.trimmed()
+                                               + QStringLiteral("\r\nNo se pudo dar de alta automaticamente")};
+            } else {
+                codigo = completa(*existente, 25);
+            }
+            trabajo.idArticulo = codigo.trimmed();
+            if (trabajo.pesable && trabajo.codigoBarra.trimmed().isEmpty()) {
+                trabajo.codigoBarra = codigoBalanza(codigo, reglas.largoCodigoBalanza);
+                balanzaNueva = nuevo;
+            }
+            if (nuevo)
+                insertaArticulo(trabajo, reglas, codigo);
+            else
+                actualizaArticulo(trabajo, reglas, codigo);
+            grabaPrecio(trabajo, reglas, codigo);
+            base.gCnn.CommitTrans();
+        } catch (const FilaRechazada& f) {
+            deshace();
+            if (f.nativo == ado::native::DuplicateKey && nuevo && intento < kIntentos)
+                continue;
+            avisaNoGrabado(f.descripcion);
+            return out;
+        } catch (const core::VbError& e) {
+            deshace();
+            avisaNoGrabado(e.description());
+            return out;
+        }
+        d = trabajo;
+        out.resultado = nuevo ? Grabacion::Creado : Grabacion::Actualizado;
+        out.codigo = codigo;
+        despuesDeGrabar(d, reglas, codigo, balanzaNueva);
+        return out;
+    }
+    return out;
+}
+
+} // namespace articles::alta

@@ -1,0 +1,63 @@
+#pragma once
+// Saving the article window: a new article with the next free code, or the
+// existing article of the same barcode (or, without a barcode, of the same
+// description) updated. The rubro, brand and unit rows, the article row and
+// its row of the sale price list are written in one transaction: a refused
+// row undoes them all, the user is told, and no code is handed back.
+// Typed values reach SQL through the quoting functions, so a description
+// with an apostrophe is saved as typed and a typed "NULL" stays a text.
+#include <QString>
+
+namespace articles::alta {
+
+// The window's fields as the save reads them.
+struct DatosArticulo {
+    QString idArticulo;          // "IdArticulo"
+    QString codigoBarra;         // "Codigo"
+    QString descripcion;         // "Descripcion"
+    QString precio;              // "Precio"
+    QString costo;               // "Costo"
+    QString utilidad;            // "Utl_P1"
+    QString tasaIva;             // "TasaIVA"
+    QString idUnidad, idRubro, idTipo;         // code boxes
+    QString descUnidad, descRubro, descTipo;   // description boxes
+    QString cuentaProveedor;     // "CuentaProveedor"
+    QString codigoArtProveedor;  // "CodigoArtProveedor"
+    QString rutaImagen;          // "RutaImagen": the picture file shown
+    bool exento = false;
+    bool pesable = false;
+    bool conImagen = false;      // the window shows a picture
+};
+
+// The settings the save follows.
+struct ReglasGrabacion {
+    bool modoRetail = false;                // "RETAIL" is "SI"
+    bool programaCompras = false;           // the suite's purchases program: no price row
+    QString claseVenta = QStringLiteral("1");   // "ClasePrecioVenta", "1" when blank
+    QString claseProveedor;                 // "ClasePrecioListaProv" ("1" when blank) in retail mode
+    QString idLista;                        // "Brel_ListaPR" as read
+    int largoCodigoBalanza = 5;             // the "C"s of "TIPOEAN", 5 when none
+    QString carpetaImagenes;                // "RutaImagenes"
+};
+ReglasGrabacion leeReglasGrabacion(bool programaCompras);
+
+enum class Grabacion { Creado, Actualizado, Rechazado };
+
+struct ResultadoGrabacion {
+    Grabacion resultado = Grabacion::Rechazado;
+    QString codigo;   // the article's code in its stored form; empty when refused
+};
+
+// Saves the article. `d` receives the codes written (article, rubro, brand,
+// unit and a scale barcode made from the code). Every refusal is told
+// through the UI port.
+ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas);
+
+// The statements that make sure a rubro, brand or unit row exists with its
+// description: the insert when the code is missing, the update when present.
+QString sqlInsertaSiFalta(const QString& tabla, const QString& columna, const QString& codigo,
+                          const QString& descripcion);
+QString sqlActualizaSiExiste(const QString& tabla, const QString& columna, const QString& codigo,
+                             const QString& descripcion);
+
+} // namespace articles::alta

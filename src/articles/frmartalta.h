@@ -1,0 +1,70 @@
+#pragma once
+// The article window "Articulos": a thin Qt face over ArticuloForm. Its text
+// boxes are bound by data field; the advance key (Enter) checks the field
+// and moves on, F2 saves, F7 looks the barcode up again from a clean
+// window, ESC cancels. Every handler is a public member so that tests can
+// drive the window without showing it.
+#include "articles/artalta_form.h"
+#include "platform/ui/uiport.h"
+
+#include <QDialog>
+#include <QMap>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace articles::alta {
+
+class FrmArtAlta : public QDialog, public ui::ModalWindow {
+    Q_OBJECT
+public:
+    explicit FrmArtAlta(QWidget* parent = nullptr);
+
+    QString windowName() const override { return QStringLiteral("FrmArtAlta"); }
+    QWidget* widget() override { return this; }
+
+    ArticuloForm& form() { return form_; }
+    // The text box of a data field (case ignored); nullptr when none.
+    QLineEdit* campo(const QString& dataField) const;
+
+    // Commands.
+    void CmdAlta_Click();       // F2
+    void cmdCancelar_Click();   // ESC
+    void CmdMaestro_Click();    // F7
+    // The advance key in a text box.
+    void avanza(const QString& dataField);
+    // Puts the form's values on the controls / the controls' into the form.
+    void muestra();
+    void recoge();
+    // The option "&Mantener valores al grabar" as kept for this computer
+    // and Windows user in "ZT417mx.INI".
+    static bool leeOpcionLimpiar();
+    static void grabaOpcionLimpiar(bool valor);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void enfoca(const QString& foco);
+
+    ArticuloForm form_;
+    QMap<QString, QLineEdit*> campos_;   // keyed by upper-case data field
+    QLineEdit* descRubro_ = nullptr;
+    QLineEdit* descMarca_ = nullptr;
+    QLineEdit* descUnidad_ = nullptr;
+    QCheckBox* exento_ = nullptr;
+    QCheckBox* pesable_ = nullptr;
+    QCheckBox* limpiar_ = nullptr;
+    QCheckBox* ordenDP_ = nullptr;
+    QCheckBox* baseMaestra_ = nullptr;
+    QLabel* banner_ = nullptr;
+    QLabel* lblPreciosIva_ = nullptr;
+    QLabel* lblLista_ = nullptr;
+    QLabel* lblProceso_ = nullptr;
+};
+
+} // namespace articles::alta

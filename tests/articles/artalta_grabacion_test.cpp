@@ -1,0 +1,206 @@
+#include "articles/artalta_codigos.h"
+#include "articles/artalta_grabacion.h"
+#include "articles/propagation.h"
+
+#include "app/settings_fixture.h"
+#include "db/quoting.h"
+#include "platform/vb/vb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace alta = articles::alta;
+
+QString codigo25(const char* c)
+{
+    return QString::fromLatin1(c).rightJustified(25, QLatin1Char(' '));
+}
+
+TEST(FilasDeCodigo, StatementsQuoteTheirValues)
+{
+    EXPECT_EQ(alta::sqlInsertaSiFalta(QStringLiteral("v_ta_rubros"), QStringLiteral("idrubro"), QStringLiteral("   7"),
+                                      QStringLiteral("D'Angelo")),
+              QStringLiteral("if not exists(select idrubro from v_ta_rubros where idrubro = '   7') \r\n insert into "
+                             "v_ta_rubros (idrubro, descripcion) values ('   7','D''Angelo')"));
+    EXPECT_EQ(alta::sqlActualizaSiExiste(QStringLiteral("v_ta_unidad"), QStringLiteral("idunidad"), QStringLiteral("UD"),
+                                         QStringLiteral("NULL")),
+              QStringLiteral("if exists(select idunidad from v_ta_unidad where idunidad = 'UD') \r\n update v_ta_unidad "
+                             "set descripcion = 'NULL' where idunidad = 'UD'"));
+}
+
+// The suite's schema with the main object open, on one engine.
+class AltaArticuloEnMotores : public ::testing::TestWithParam<sql::Engine> {
+protected:
+    void SetUp() override
+    {
+        if (!bd_.crea(GetParam(), settingstest::nombreUnico("art"))) {
+            if (GetParam() == sql::Engine::PostgreSQL)
+                SKIP_WITHOUT_POSTGRES(bd_.why.toStdString());
+            FAIL() << bd_.why.toStdString();
+        }
+        ASSERT_TRUE(bd_.abre());
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOSCAB (IDLISTA, TIPOLISTA, NOMBRE) VALUES ('   1', 'V', 'Lista uno')"));
+        reglas_.idLista = QStringLiteral("1");
+    }
+    void TearDown() override { articles::propagation::releaseBaseDestino(); }
+
+    vb::Value valor(const QString& sql) const { return bd_.valor(sql); }
+    int cuenta(const QString& sql) const { return valor(sql).toInt(); }
+    void articulo(const char* codigo, const char* barra = "")
+    {
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA) VALUES (%1, 'x', %2)")
+                     .arg(db::quoteText(QString::fromLatin1(codigo)), db::quoteText(QString::fromLatin1(barra))));
+    }
+    alta::DatosArticulo leche() const
+    {
+        alta::DatosArticulo d;
+        d.codigoBarra = QStringLiteral(" 7790001 ");
+        d.descripcion = QStringLiteral("Leche O'Higgins");
+        d.precio = QStringLiteral("150.5");
+        d.costo = QStringLiteral("100");
+        d.utilidad = QStringLiteral("50.5");
+        d.tasaIva = QStringLiteral("21");
+        d.descRubro = QStringLiteral("Lácteos, frescos");
+        d.idTipo = QStringLiteral("7");
+        d.descTipo = QStringLiteral("La Vaca");
+        return d;
+    }
+
+    testsupport::ScriptedUi ui_;
+    settingstest::BaseDePrueba bd_;
+    alta::ReglasGrabacion reglas_;
+};
+
+TEST_P(AltaArticuloEnMotores, LookupCodesFoundOrNumbered)
+{
+    QString d = QStringLiteral("Bebidas, \"sin\" alcohol'");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("v_ta_rubros"), d), QStringLiteral("1000"));
+    EXPECT_EQ(d, QStringLiteral("Bebidas sin alcohol"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_RUBROS WHERE IDRUBRO = '1000'")).text(), d);
+    // Found: its stored code, nothing written.
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("V_TA_RUBROS"), d), QStringLiteral("1000"));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_RUBROS")), 1);
+
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES (' 12', 'Vieja')"));
+    QString marca = QStringLiteral("Nueva");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("V_TA_TipoArticulo"), marca), QStringLiteral(" 013"));
+    QString otra = QStringLiteral("Otra");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("v_ta_familias "), otra), QString());
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("Sexo"), otra = QStringLiteral("masculino")), QStringLiteral("M"));
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("Sexo"), otra = QString()), QStringLiteral("F"));
+
+    // Every first character used up: refused, nothing inserted.
+    QStringList llenos{QStringLiteral(" 999")};
+    for (char c = '1'; c <= '9'; ++c)
+        llenos << QString(QLatin1Char(c)) + QStringLiteral("999");
+    for (char c = 'A'; c <= 'Z'; ++c)
+        llenos << QString(QLatin1Char(c)) + QStringLiteral("999");
+    QStringList filas;
+    for (const QString& c : llenos)
+        filas << QStringLiteral("(%1, 'u')").arg(db::quoteText(c));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ") + filas.join(QLatin1Char(',')));
+    QString unidad = QStringLiteral("Bolsa");
+    try {
+        alta::ElCodigo(QStringLiteral("v_ta_unidad"), unidad);
+        ADD_FAILURE() << "no se rechazo";
+    } catch (const core::VbError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("No quedan codigos libres en v_ta_unidad: \"Bolsa\" no se pudo dar de alta."));
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_UNIDAD")), llenos.size());
+}
+
+TEST_P(AltaArticuloEnMotores, NextArticleCode)
+{
+    EXPECT_EQ(alta::siguienteCodigoArticulo(), codigo25("1"));
+    articulo("0099");
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET IDARTICULO = %1").arg(db::quoteText(codigo25("0099"))));
+    EXPECT_EQ(alta::siguienteCodigoArticulo(), codigo25("0100"));
+    bd_.exec(QStringLiteral("DELETE FROM V_MA_ARTICULOS"));
+    // The candidate 8 is taken by a code without leading blanks: the first
+    // gap of the right-aligned codes.
+    for (const char* c : {"2", "3", "4", "7"})
+        articulo(codigo25(c).toLatin1().constData());
+    articulo("8");
+    EXPECT_EQ(alta::siguienteCodigoArticulo(), codigo25("5"));
+}
+
+TEST_P(AltaArticuloEnMotores, CreatesThenUpdatesWithTheirRowsInOneGo)
+{
+    alta::DatosArticulo d = leche();
+    const alta::ResultadoGrabacion r = alta::GrabaArticulo(d, reglas_);
+    EXPECT_TRUE(ui_->messages().empty());
+    ASSERT_EQ(r.resultado, alta::Grabacion::Creado);
+    EXPECT_EQ(r.codigo, codigo25("1"));
+    EXPECT_EQ(d.idArticulo, QStringLiteral("1"));
+    const QString donde = QStringLiteral(" FROM V_MA_ARTICULOS WHERE IDARTICULO = %1").arg(db::quoteText(r.codigo));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION") + donde).text(), QStringLiteral("Leche O'Higgins"));
+    EXPECT_EQ(vb::Trim(valor(QStringLiteral("SELECT CODIGOBARRA") + donde).text()), QStringLiteral("7790001"));
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT PRECIO1") + donde).toDouble(), 150.5);
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDUNIDAD") + donde).text(), QStringLiteral("UD"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDTIPO") + donde).text(), QStringLiteral("   7"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDRUBRO") + donde).text(), QStringLiteral("1000"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_RUBROS WHERE IDRUBRO = '1000'")).text(),
+              QStringLiteral("Lácteos frescos"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_TIPOARTICULO WHERE IDTIPO = '   7'")).text(),
+              QStringLiteral("La Vaca"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_UNIDAD WHERE IDUNIDAD = 'UD'")).text(),
+              QStringLiteral("UNIDAD"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NOMBRE FROM V_MA_PRECIOS WHERE IDLISTA = '   1' AND TIPOLISTA = 'V'")).text(),
+              QStringLiteral("Lista uno"));
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT UTILIDAD FROM V_MA_PRECIOS")).toDouble(), 50.5);
+
+    // The same barcode again: the article is rewritten, not doubled.
+    alta::DatosArticulo otra = leche();
+    otra.precio = QStringLiteral("175");
+    otra.descTipo = QStringLiteral("La Vaca Feliz");
+    const alta::ResultadoGrabacion r2 = alta::GrabaArticulo(otra, reglas_);
+    EXPECT_TRUE(ui_->messages().empty());
+    EXPECT_EQ(r2.resultado, alta::Grabacion::Actualizado);
+    EXPECT_EQ(r2.codigo, r.codigo);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MA_PRECIOS")), 1);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT PRECIO1 FROM V_MA_PRECIOS")).toDouble(), 175.0);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT PRECIO1") + donde).toDouble(), 175.0);
+}
+
+TEST_P(AltaArticuloEnMotores, RefusedRowUndoesTheWholeSave)
+{
+    alta::DatosArticulo d = leche();
+    d.codigoArtProveedor = QString(40, QLatin1Char('x'));   // longer than its column
+    ui_->answer(ui::OK);
+    const alta::ResultadoGrabacion r = alta::GrabaArticulo(d, reglas_);
+    EXPECT_EQ(r.resultado, alta::Grabacion::Rechazado);
+    EXPECT_TRUE(r.codigo.isEmpty());
+    ASSERT_FALSE(ui_->messages().empty());
+    EXPECT_TRUE(ui_->messages().back().text.endsWith(QStringLiteral("\r\nEl articulo no se grabo.")));
+    EXPECT_EQ(ui_->messages().back().title, QStringLiteral("Atención"));
+    for (const char* tabla : {"V_MA_ARTICULOS", "V_MA_PRECIOS", "V_TA_RUBROS", "V_TA_TIPOARTICULO", "V_TA_UNIDAD"})
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla)), 0) << tabla;
+
+    ui_->clear();
+    ui_->answer(ui::OK);
+    alta::DatosArticulo vacio = leche();
+    vacio.descripcion = QStringLiteral("   ");
+    EXPECT_EQ(alta::GrabaArticulo(vacio, reglas_).resultado, alta::Grabacion::Rechazado);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("Complete la descripcion del articulo para grabarlo."));
+}
+
+TEST_P(AltaArticuloEnMotores, ScaleArticleWithoutBarcodeGetsOneFromItsCode)
+{
+    alta::DatosArticulo d = leche();
+    d.codigoBarra.clear();
+    d.pesable = true;
+    reglas_.largoCodigoBalanza = 6;
+    const alta::ResultadoGrabacion r = alta::GrabaArticulo(d, reglas_);
+    ASSERT_EQ(r.resultado, alta::Grabacion::Creado);
+    EXPECT_EQ(d.codigoBarra, QStringLiteral("000001"));
+    EXPECT_EQ(vb::Trim(valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS")).text()), QStringLiteral("000001"));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT PESABLE FROM V_MA_ARTICULOS")).toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AltaArticuloEnMotores,
+                         ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
+
+} // namespace
