@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace exchange {
 
 struct ConteoImportado {
@@ -31,16 +33,18 @@ struct ConteoImportado {
 class CountSink {
 public:
     virtual ~CountSink() = default;
-    // Stores the count, or adds it to the article's line on the sheet, inside
-    // the caller's open transaction. Returns the line's ID. Raises
-    // core::VbError on failure.
-    virtual long guardaOSuma(const ConteoImportado& c) = 0;
+    // Stores each count, or adds it to the article's line on the sheet,
+    // inside the caller's open transaction; one count per article. Returns
+    // the lines' IDs in the order of `conteos`. Raises core::VbError on
+    // failure. All counts of one import come in one call, so a store can
+    // read the sheet's lines once.
+    virtual std::vector<long> guardaOSuma(const std::vector<ConteoImportado>& conteos) = 0;
 };
 
 class CountSinkPlContarios : public CountSink {
 public:
     explicit CountSinkPlContarios(db::DB_Dll& base = db::gBaseDatos()) : base_(base) {}
-    long guardaOSuma(const ConteoImportado& c) override;
+    std::vector<long> guardaOSuma(const std::vector<ConteoImportado>& conteos) override;
 
 private:
     db::DB_Dll& base_;

@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <map>
+#include <set>
 
 namespace exchange {
 
@@ -63,7 +64,19 @@ QString campoImport(const ado::Recordset& rs, const QString& nombre) {
     return vexalon2::Utiles().ValorCampo(rs.Fields().Item(nombre).Value()).text();
 }
 
-// One article per code, looked up once per run.
+// Codes compared as the server compares them: case and trailing blanks ignored.
+QString claveCodigoImport(const QString& codigo) {
+    QString k = codigo;
+    while (!k.isEmpty() && k.back() == QLatin1Char(' '))
+        k.chop(1);
+    return k.toUpper();
+}
+
+// One article per code, looked up once per run. The codes of a whole file
+// are read in batches of one statement per few hundred codes (the reader's
+// own select list and matching rules), since a file carries up to hundreds of
+// thousands of distinct codes; a code outside those batches is looked up with
+// the reader's single-code statement.
 class CacheArticulos {
 public:
     CacheArticulos(db::DB_Dll& base, LectorColector lector, const QString& deposito)
@@ -79,27 +92,126 @@ public:
         if (rs.State() != ado::adStateOpen)
             throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudo buscar el artículo ") + codigo);
         std::optional<ArticuloImportado> a;
-        if (!rs.Eof()) {
-            const bool acento = lector_ != LectorColector::Symbol;
-            a = ArticuloImportado{campoImport(rs, QStringLiteral("IdArticulo")).trimmed(),
-                                  campoImport(rs, acento ? QStringLiteral("Descripción") : QStringLiteral("Descripcion")),
-                                  campoImport(rs, QStringLiteral("Presentacion")),
-                                  campoImport(rs, QStringLiteral("MARCA")),
-                                  campoImport(rs, QStringLiteral("Unidad")),
-                                  campoImport(rs, QStringLiteral("codigobarra")).trimmed(),
-                                  campoImport(rs, QStringLiteral("IdFamilia")).trimmed(),
-                                  campoImport(rs, QStringLiteral("Costo")).trimmed(),
-                                  lector_ == LectorColector::PSion ? QString()
-                                                                   : campoImport(rs, QStringLiteral("CodigoBarraDUN")),
-                                  lector_ == LectorColector::PSion ? QString()
-                                                                   : campoImport(rs, QStringLiteral("ud_cpra")).trimmed()};
-        }
+        if (!rs.Eof())
+            a = articulo(rs);
         base_.CierraRecordset(rs);
         cache_.emplace(codigo, a);
         return a;
     }
 
+    // Reads the articles of many codes at once; every code asked is cached,
+    // found or not.
+    void precarga(const std::vector<QString>& codigos) {
+        constexpr size_t lote = 400;
+        for (size_t i = 0; i < codigos.size(); i += lote)
+            precargaLote(std::vector<QString>(codigos.begin() + qsizetype(i),
+                                              codigos.begin() + qsizetype(std::min(codigos.size(), i + lote))));
+    }
+
 private:
+    ArticuloImportado articulo(const ado::Recordset& rs) const {
+        const bool acento = lector_ != LectorColector::Symbol;
+        const bool psion = lector_ == LectorColector::PSion;
+        return ArticuloImportado{
+            campoImport(rs, QStringLiteral("IdArticulo")).trimmed(),
+            campoImport(rs, acento ? QStringLiteral("Descripción") : QStringLiteral("Descripcion")),
+            campoImport(rs, QStringLiteral("Presentacion")),
+            campoImport(rs, QStringLiteral("MARCA")),
+            campoImport(rs, QStringLiteral("Unidad")),
+            campoImport(rs, QStringLiteral("codigobarra")).trimmed(),
+            campoImport(rs, QStringLiteral("IdFamilia")).trimmed(),
+            campoImport(rs, QStringLiteral("Costo")).trimmed(),
+            psion ? QString() : campoImport(rs, QStringLiteral("CodigoBarraDUN")),
+            psion ? QString() : campoImport(rs, QStringLiteral("ud_cpra")).trimmed()};
+    }
+
+    void precargaLote(const std::vector<QString>& codigos) {
+        std::map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
+        QStringList lista;
+        for (const QString& c : codigos) {
+            if (cache_.count(c))
+                continue;
+            cache_.emplace(c, std::nullopt);
+            const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
+            auto& v = porClave[claveCodigoImport(guardado)];
+            if (v.empty())
+                lista << db::quoteText(guardado);
+            v.push_back(c);
+        }
+        if (lista.isEmpty())
+            return;
+        const bool general = lector_ == LectorColector::General;
+        const bool conVacio = general || lector_ == LectorColector::UnitechBasico;
+        const QString deposito = vexalon2::Utiles().CompletaCodigo(deposito_, 4);
+        const QString en = QStringLiteral(" IN (") + lista.join(QLatin1Char(',')) + QStringLiteral(")");
+        const QString condDeposito = QStringLiteral("(deposito=") + db::quoteText(deposito) +
+                                     (conVacio ? QStringLiteral(" OR DEPOSITO IS NULL or DEPOSITO = '')")
+                                               : QStringLiteral(" OR DEPOSITO IS NULL)"));
+        QString cabeza = sentenciaArticuloImport(lector_, QString(), QString());
+        cabeza = cabeza.left(cabeza.indexOf(QLatin1String(" Where ")));
+        cabeza.replace(QLatin1String(" FROM STK_MA_ARTICULOS "),
+                       QLatin1String(", DEPOSITO AS DEPOSITOCARGA, STK_MA_ARTICULOS.IDARTICULO AS IDCARGA FROM "
+                                     "STK_MA_ARTICULOS "));
+        QString donde;
+        switch (lector_) {
+        case LectorColector::PSion:
+            donde = QStringLiteral("codigobarra") + en + QStringLiteral(" and ") + condDeposito;
+            break;
+        case LectorColector::General:
+            donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                    QStringLiteral(" or STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(") and ") + condDeposito;
+            break;
+        default:
+            donde = QStringLiteral("codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                    QStringLiteral(" and ") + condDeposito;
+        }
+        QString sql = cabeza + QStringLiteral(" Where ") + donde;
+        ado::Recordset rs;
+        base_.AbrirRecordset(sql, rs);
+        if (rs.State() != ado::adStateOpen)
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudieron buscar los artículos"));
+        const QString claveDeposito = claveCodigoImport(deposito);
+        while (!rs.Eof()) {
+            const vb::Value dep = rs.Fields().Item(QStringLiteral("DEPOSITOCARGA")).Value();
+            const QString textoDep = claveCodigoImport(dep.text());
+            const bool depositoBien = dep.isNull() || textoDep == claveDeposito || (conVacio && textoDep.isEmpty());
+            const QString barra = claveCodigoImport(campoImport(rs, QStringLiteral("codigobarra")));
+            const QString dun = lector_ == LectorColector::PSion
+                                    ? QString()
+                                    : claveCodigoImport(campoImport(rs, QStringLiteral("CodigoBarraDUN")));
+            const QString id = claveCodigoImport(campoImport(rs, QStringLiteral("IDCARGA")));
+            std::optional<ArticuloImportado> a;
+            auto asigna = [&](const QString& clave) {
+                const auto it = porClave.find(clave);
+                if (clave.isEmpty() || it == porClave.end())
+                    return;
+                if (!a)
+                    a = articulo(rs);
+                for (const QString& c : it->second) {
+                    auto& destino = cache_[c];
+                    if (!destino)
+                        destino = a;
+                }
+            };
+            if (general) {
+                if (depositoBien) {
+                    asigna(barra);
+                    asigna(dun);
+                    asigna(id);
+                }
+            } else if (lector_ == LectorColector::PSion) {
+                if (depositoBien)
+                    asigna(barra);
+            } else {
+                asigna(barra);
+                if (depositoBien)
+                    asigna(dun);
+            }
+            rs.MoveNext();
+        }
+        base_.CierraRecordset(rs);
+    }
+
     db::DB_Dll& base_;
     LectorColector lector_;
     QString deposito_;
@@ -342,6 +454,12 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         std::map<QString, std::pair<QString, double>> equivalencias;
         std::map<QString, Pendiente> pendientes;
         std::vector<QString> orden;
+        std::map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
+        for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
+            const FilaGrilla& f = grilla[size_t(i)];
+            if (!f.value(colgrilla::Id).isEmpty())
+                filasGuardadas[f.value(colgrilla::Articulo).trimmed().toUpper()] = i;
+        }
         bool primera = true;
         int progreso = 0;
         auto filaNueva = [&]() -> FilaGrilla& {
@@ -352,6 +470,26 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             primera = false;
             return grilla.back();
         };
+        {
+            // The articles of every code of the file, and of the zero-filled
+            // codes of the second lookup, read in batches.
+            std::vector<QString> codigos;
+            std::set<QString> vistos;
+            for (const LineaConteo& l : lineas) {
+                if ((l.valida() || l.estado == LineaConteo::SoloCodigo) && vistos.insert(l.codigo).second)
+                    codigos.push_back(l.codigo);
+            }
+            articulos.precarga(codigos);
+            if (pedido.lector == LectorColector::UnitechBasico || pedido.lector == LectorColector::General) {
+                std::vector<QString> segundos;
+                for (const QString& c : codigos) {
+                    const QString relleno = codigoRelleno14(c, pedido.lector == LectorColector::General);
+                    if (!articulos.busca(c) && vistos.insert(relleno).second)
+                        segundos.push_back(relleno);
+                }
+                articulos.precarga(segundos);
+            }
+        }
         for (size_t n = 0; n < lineas.size(); ++n) {
             const LineaConteo& l = lineas[n];
             ui::port().processEvents();
@@ -429,14 +567,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                     s = st->second;
                 }
                 // An article the grid already shows as a stored line takes the count there.
-                qsizetype fila = -1;
-                for (qsizetype i = 0; i < qsizetype(grilla.size()); ++i) {
-                    if (grilla[size_t(i)].value(colgrilla::Articulo).trimmed().compare(art->idArticulo, Qt::CaseInsensitive) == 0 &&
-                        !grilla[size_t(i)].value(colgrilla::Id).isEmpty()) {
-                        fila = i;
-                        break;
-                    }
-                }
+                const auto guardada = filasGuardadas.find(clave);
+                qsizetype fila = guardada == filasGuardadas.end() ? -1 : guardada->second;
                 if (fila < 0) {
                     FilaGrilla& f = filaNueva();
                     f[colgrilla::Articulo] = art->idArticulo;
@@ -457,15 +589,18 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                            .first;
                 orden.push_back(clave);
             }
-            FilaGrilla& f = grilla[size_t(pend->second.fila)];
-            f[destinoCol] = textoNumero(numeroCelda(f[destinoCol]) + cantidad);
-            poneDiferencia(f, destinoCol);
             pend->second.cantidad += cantidad;
         }
 
+        // Each article's row shows its count and difference once, and all
+        // counts go to the store in one call.
+        std::vector<ConteoImportado> conteos;
+        conteos.reserve(orden.size());
         for (const QString& clave : orden) {
             const Pendiente& p = pendientes.at(clave);
             FilaGrilla& f = grilla[size_t(p.fila)];
+            f[destinoCol] = textoNumero(numeroCelda(f[destinoCol]) + p.cantidad);
+            poneDiferencia(f, destinoCol);
             ConteoImportado c;
             c.planilla = *planilla;
             c.articulo = f[colgrilla::Articulo];
@@ -474,8 +609,11 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             c.costo = numeroCelda(p.costo);
             c.conteo1 = pedido.conteo1;
             c.cantidad = p.cantidad;
-            f[colgrilla::Id] = QString::number(destino_.guardaOSuma(c));
+            conteos.push_back(std::move(c));
         }
+        const std::vector<long> ids = destino_.guardaOSuma(conteos);
+        for (size_t i = 0; i < orden.size() && i < ids.size(); ++i)
+            grilla[size_t(pendientes.at(orden[i]).fila)][colgrilla::Id] = QString::number(ids[i]);
 
         if (!copiaVerificada(inf.ruta, inf.copiaProcesada))
             return deshace(QStringLiteral("No se pudo copiar el archivo a ") + inf.copiaProcesada);
