@@ -70,7 +70,7 @@ struct BaseBench {
         QByteArray b;
         b.reserve(Lecturas * 20);
         for (int i = 0; i < Lecturas; ++i)
-            b += (QByteArray::number(1 + i % 7) + '+' + barraBench((i * 7919) % Articulos).toLatin1() + "\r\n");
+            b += (QByteArray::number(1 + i % 7) + '+' + barraBench(int((qint64(i) * 7919) % Articulos)).toLatin1() + "\r\n");
         archivo = b;
     }
     QString text() const {
@@ -108,8 +108,13 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
         std::vector<exchange::FilaGrilla> grilla;
         state.ResumeTiming();
         const auto inf = imp.importa(p, grilla);
-        if (inf.resultado != exchange::InformeImportacion::Importado || grilla.size() != size_t(Articulos))
-            state.SkipWithError("la importación no terminó");
+        if (inf.resultado != exchange::InformeImportacion::Importado || grilla.size() != size_t(Articulos)) {
+            const auto msgs = port.messages();
+            const std::string texto = (QStringLiteral("la importación no terminó (%1 filas): ").arg(grilla.size()) +
+                                       (msgs.empty() ? QString() : msgs.back().text.left(300)))
+                                          .toStdString();
+            state.SkipWithError(texto.c_str());
+        }
     }
 }
 

@@ -15,8 +15,8 @@
 
 #include <QFile>
 
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace exchange {
 
@@ -102,7 +102,7 @@ public:
     // Reads the articles of many codes at once; every code asked is cached,
     // found or not.
     void precarga(const std::vector<QString>& codigos) {
-        constexpr size_t lote = 400;
+        constexpr size_t lote = 4000;
         for (size_t i = 0; i < codigos.size(); i += lote)
             precargaLote(std::vector<QString>(codigos.begin() + qsizetype(i),
                                               codigos.begin() + qsizetype(std::min(codigos.size(), i + lote))));
@@ -126,7 +126,7 @@ private:
     }
 
     void precargaLote(const std::vector<QString>& codigos) {
-        std::map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
+        std::unordered_map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
         QStringList lista;
         for (const QString& c : codigos) {
             if (cache_.count(c))
@@ -215,7 +215,7 @@ private:
     db::DB_Dll& base_;
     LectorColector lector_;
     QString deposito_;
-    std::map<QString, std::optional<ArticuloImportado>> cache_;
+    std::unordered_map<QString, std::optional<ArticuloImportado>> cache_;
 };
 
 // The default stock: numbering's stock balance for today, the sum of the
@@ -450,11 +450,11 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         CacheArticulos articulos(base_, pedido.lector, pedido.deposito);
         const QDateTime hoy = ahora();
         const bool esHoy = pedido.fecha.trimmed() == hoy.toString(QStringLiteral("dd/MM/yyyy"));
-        std::map<QString, double> stocks;
-        std::map<QString, std::pair<QString, double>> equivalencias;
-        std::map<QString, Pendiente> pendientes;
+        std::unordered_map<QString, double> stocks;
+        std::unordered_map<QString, std::pair<QString, double>> equivalencias;
+        std::unordered_map<QString, Pendiente> pendientes;
         std::vector<QString> orden;
-        std::map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
+        std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
         for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
             const FilaGrilla& f = grilla[size_t(i)];
             if (!f.value(colgrilla::Id).isEmpty())
@@ -474,7 +474,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             // The articles of every code of the file, and of the zero-filled
             // codes of the second lookup, read in batches.
             std::vector<QString> codigos;
-            std::set<QString> vistos;
+            std::unordered_set<QString> vistos;
             for (const LineaConteo& l : lineas) {
                 if ((l.valida() || l.estado == LineaConteo::SoloCodigo) && vistos.insert(l.codigo).second)
                     codigos.push_back(l.codigo);
