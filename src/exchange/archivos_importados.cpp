@@ -1,0 +1,93 @@
+#include "exchange/archivos_importados.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace exchange {
+
+namespace {
+
+std::optional<QByteArray> resumenArchivo(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return std::nullopt;
+    return h.result();
+}
+
+} // namespace
+
+std::optional<qint32> numeroPlanilla(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.size() > 10)
+        return std::nullopt;
+    for (const QChar ch : t) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const qint64 n = t.toLongLong();
+    if (n < 1 || n > 2147483647)
+        return std::nullopt;
+    return qint32(n);
+}
+
+std::optional<QString> planillaProcesada(const QString& ruta) {
+    static const QString marca = QStringLiteral("Procesado");
+    const qsizetype p = ruta.indexOf(marca, 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return std::nullopt;
+    const QString resto = ruta.mid(p + marca.size());
+    const qsizetype punto = resto.indexOf(QLatin1Char('.'));
+    return punto < 0 ? resto : resto.left(punto);
+}
+
+QString rutaProcesado(const QString& ruta, qint32 planilla, const QString& quitar) {
+    const QFileInfo info(ruta);
+    QString nombre = info.fileName();
+    nombre.remove(quitar, Qt::CaseInsensitive);
+    return QDir(info.path()).filePath(nombre + QStringLiteral("_Procesado") + QString::number(planilla) +
+                                      QStringLiteral(".txt"));
+}
+
+QString carpetaTestigo(const QString& carpetaDatos, qint32 planilla) {
+    const QString carpeta = QDir(carpetaDatos).filePath(QStringLiteral("TESTIGO/INVENTARIO/Planilla_") +
+                                                        QString::number(planilla));
+    QDir().mkpath(carpeta);
+    return carpeta;
+}
+
+QString rutaTestigo(const QString& carpeta, const QString& etiqueta, const QDateTime& momento) {
+    const QString base = etiqueta + QLatin1Char('_') + momento.toString(QStringLiteral("ddMMyyyyHHmmss"));
+    QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".txt"));
+    for (int n = 2; QFileInfo::exists(ruta); ++n)
+        ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.txt").arg(n));
+    return ruta;
+}
+
+bool copiaVerificada(const QString& origen, const QString& destino) {
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile salida(destino);
+    if (!salida.open(QIODevice::WriteOnly))
+        return false;
+    while (!entrada.atEnd()) {
+        const QByteArray trozo = entrada.read(1 << 16);
+        if (trozo.isEmpty() && entrada.error() != QFile::NoError)
+            return false;
+        if (salida.write(trozo) != trozo.size())
+            return false;
+    }
+    if (!salida.commit())
+        return false;
+    const auto a = resumenArchivo(origen);
+    const auto b = resumenArchivo(destino);
+    return a && b && *a == *b;
+}
+
+} // namespace exchange

@@ -1,0 +1,656 @@
+#include "exchange/importacion.h"
+
+#include "app/display.h"
+#include "app/fechas.h"
+#include "app/settings.h"
+#include "app/texto.h"
+#include "db/quoting.h"
+#include "exchange/archivos_importados.h"
+#include "numbering/stock.h"
+#include "platform/companion/carpetas.h"
+#include "platform/companion/utiles.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/codec.h"
+#include "platform/vb/convert.h"
+
+#include <QFile>
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace exchange {
+
+namespace {
+
+bool gImportando = false;
+
+class MarcaImportando {
+public:
+    MarcaImportando() { gImportando = true; }
+    ~MarcaImportando() { gImportando = false; }
+    MarcaImportando(const MarcaImportando&) = delete;
+    MarcaImportando& operator=(const MarcaImportando&) = delete;
+};
+
+const QString& tituloAvisoImport() {
+    static const QString t = QStringLiteral("Aviso al Usuario");
+    return t;
+}
+
+void avisoImport(const QString& texto, ui::Icon icono) {
+    ui::msgBox(texto, ui::Buttons::OK, icono, tituloAvisoImport());
+}
+
+// A code in its stored form, ready to stand between apostrophes.
+QString codigoSql(const QString& codigo, int ancho) {
+    QString c = vexalon2::Utiles().CompletaCodigo(codigo, ancho);
+    return c.replace(QLatin1String("'"), QLatin1String("''"));
+}
+
+QString textoNumero(double v) {
+    return vb::Value(v).text();
+}
+
+double numeroCelda(const QString& texto) {
+    return vexalon2::Utiles().TextoANumero(texto).toDouble();
+}
+
+void poneDiferencia(FilaGrilla& fila, int columna) {
+    const double d = numeroCelda(fila[columna]) - numeroCelda(fila[colgrilla::Stock]);
+    fila[colgrilla::Diferencia] = app::FmtMoneda(textoNumero(d), app::kDecimalesConfigurados, false);
+}
+
+QString campoImport(const ado::Recordset& rs, const QString& nombre) {
+    return vexalon2::Utiles().ValorCampo(rs.Fields().Item(nombre).Value()).text();
+}
+
+// Codes compared as the server compares them: case and trailing blanks ignored.
+QString claveCodigoImport(const QString& codigo) {
+    QString k = codigo;
+    while (!k.isEmpty() && k.back() == QLatin1Char(' '))
+        k.chop(1);
+    return k.toUpper();
+}
+
+// One article per code, looked up once per run. The codes of a whole file
+// are read in batches of one statement per few hundred codes (the reader's
+// own select list and matching rules), since a file carries up to hundreds of
+// thousands of distinct codes; a code outside those batches is looked up with
+// the reader's single-code statement.
+class CacheArticulos {
+public:
+    CacheArticulos(db::DB_Dll& base, LectorColector lector, const QString& deposito)
+        : base_(base), lector_(lector), deposito_(deposito) {}
+
+    std::optional<ArticuloImportado> busca(const QString& codigo) {
+        const auto it = cache_.find(codigo);
+        if (it != cache_.end())
+            return it->second;
+        QString sql = sentenciaArticuloImport(lector_, codigo, deposito_);
+        ado::Recordset rs;
+        base_.AbrirRecordset(sql, rs);
+        if (rs.State() != ado::adStateOpen)
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudo buscar el artículo ") + codigo);
+        std::optional<ArticuloImportado> a;
+        if (!rs.Eof())
+            a = articulo(rs);
+        base_.CierraRecordset(rs);
+        cache_.emplace(codigo, a);
+        return a;
+    }
+
+    // Reads the articles of many codes at once; every code asked is cached,
+    // found or not.
+    void precarga(const std::vector<QString>& codigos) {
+        constexpr size_t lote = 4000;
+        for (size_t i = 0; i < codigos.size(); i += lote)
+            precargaLote(std::vector<QString>(codigos.begin() + qsizetype(i),
+                                              codigos.begin() + qsizetype(std::min(codigos.size(), i + lote))));
+    }
+
+private:
+    ArticuloImportado articulo(const ado::Recordset& rs) const {
+        const bool acento = lector_ != LectorColector::Symbol;
+        const bool psion = lector_ == LectorColector::PSion;
+        return ArticuloImportado{
+            campoImport(rs, QStringLiteral("IdArticulo")).trimmed(),
+            campoImport(rs, acento ? QStringLiteral("Descripción") : QStringLiteral("Descripcion")),
+            campoImport(rs, QStringLiteral("Presentacion")),
+            campoImport(rs, QStringLiteral("MARCA")),
+            campoImport(rs, QStringLiteral("Unidad")),
+            campoImport(rs, QStringLiteral("codigobarra")).trimmed(),
+            campoImport(rs, QStringLiteral("IdFamilia")).trimmed(),
+            campoImport(rs, QStringLiteral("Costo")).trimmed(),
+            psion ? QString() : campoImport(rs, QStringLiteral("CodigoBarraDUN")),
+            psion ? QString() : campoImport(rs, QStringLiteral("ud_cpra")).trimmed()};
+    }
+
+    void precargaLote(const std::vector<QString>& codigos) {
+        std::unordered_map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
+        QStringList lista;
+        for (const QString& c : codigos) {
+            if (cache_.count(c))
+                continue;
+            cache_.emplace(c, std::nullopt);
+            const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
+            auto& v = porClave[claveCodigoImport(guardado)];
+            if (v.empty())
+                lista << db::quoteText(guardado);
+            v.push_back(c);
+        }
+        if (lista.isEmpty())
+            return;
+        const bool general = lector_ == LectorColector::General;
+        const bool conVacio = general || lector_ == LectorColector::UnitechBasico;
+        const QString deposito = vexalon2::Utiles().CompletaCodigo(deposito_, 4);
+        const QString en = QStringLiteral(" IN (") + lista.join(QLatin1Char(',')) + QStringLiteral(")");
+        const QString condDeposito = QStringLiteral("(deposito=") + db::quoteText(deposito) +
+                                     (conVacio ? QStringLiteral(" OR DEPOSITO IS NULL or DEPOSITO = '')")
+                                               : QStringLiteral(" OR DEPOSITO IS NULL)"));
+        QString cabeza = sentenciaArticuloImport(lector_, QString(), QString());
+        cabeza = cabeza.left(cabeza.indexOf(QLatin1String(" Where ")));
+        cabeza.replace(QLatin1String(" FROM STK_MA_ARTICULOS "),
+                       QLatin1String(", DEPOSITO AS DEPOSITOCARGA, STK_MA_ARTICULOS.IDARTICULO AS IDCARGA FROM "
+                                     "STK_MA_ARTICULOS "));
+        QString donde;
+        switch (lector_) {
+        case LectorColector::PSion:
+            donde = QStringLiteral("codigobarra") + en + QStringLiteral(" and ") + condDeposito;
+            break;
+        case LectorColector::General:
+            donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                    QStringLiteral(" or STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(") and ") + condDeposito;
+            break;
+        default:
+            donde = QStringLiteral("codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                    QStringLiteral(" and ") + condDeposito;
+        }
+        QString sql = cabeza + QStringLiteral(" Where ") + donde;
+        ado::Recordset rs;
+        base_.AbrirRecordset(sql, rs);
+        if (rs.State() != ado::adStateOpen)
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudieron buscar los artículos"));
+        const QString claveDeposito = claveCodigoImport(deposito);
+        while (!rs.Eof()) {
+            const vb::Value dep = rs.Fields().Item(QStringLiteral("DEPOSITOCARGA")).Value();
+            const QString textoDep = claveCodigoImport(dep.text());
+            const bool depositoBien = dep.isNull() || textoDep == claveDeposito || (conVacio && textoDep.isEmpty());
+            const QString barra = claveCodigoImport(campoImport(rs, QStringLiteral("codigobarra")));
+            const QString dun = lector_ == LectorColector::PSion
+                                    ? QString()
+                                    : claveCodigoImport(campoImport(rs, QStringLiteral("CodigoBarraDUN")));
+            const QString id = claveCodigoImport(campoImport(rs, QStringLiteral("IDCARGA")));
+            std::optional<ArticuloImportado> a;
+            auto asigna = [&](const QString& clave) {
+                const auto it = porClave.find(clave);
+                if (clave.isEmpty() || it == porClave.end())
+                    return;
+                if (!a)
+                    a = articulo(rs);
+                for (const QString& c : it->second) {
+                    auto& destino = cache_[c];
+                    if (!destino)
+                        destino = a;
+                }
+            };
+            if (general) {
+                if (depositoBien) {
+                    asigna(barra);
+                    asigna(dun);
+                    asigna(id);
+                }
+            } else if (lector_ == LectorColector::PSion) {
+                if (depositoBien)
+                    asigna(barra);
+            } else {
+                asigna(barra);
+                if (depositoBien)
+                    asigna(dun);
+            }
+            rs.MoveNext();
+        }
+        base_.CierraRecordset(rs);
+    }
+
+    db::DB_Dll& base_;
+    LectorColector lector_;
+    QString deposito_;
+    std::unordered_map<QString, std::optional<ArticuloImportado>> cache_;
+};
+
+// The default stock: numbering's stock balance for today, the sum of the
+// valid stock rows up to the sheet date otherwise.
+double stockImportDefecto(db::DB_Dll& base, const QString& deposito, const QString& articulo, const QString& unidad,
+                          const QString& fecha) {
+    double saldo = 0;
+    if (fecha.isEmpty()) {
+        numbering::ControlStock(deposito, articulo, unidad, saldo, base);
+        return saldo;
+    }
+    const auto dia = db::readDateText(fecha);
+    if (!dia)
+        return 0;
+    const QString hasta = db::sqlDateLiteral(vb::Date(dia->toDateTime().date().addDays(1)));
+    QString sql = QStringLiteral("SELECT SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK with(nolock) WHERE IDARTICULO = '%1' "
+                                 "AND IDDEPOSITO = '%2' AND ANULADO = 0 AND FECHA < %3")
+                      .arg(codigoSql(articulo, 25), codigoSql(deposito, 4), hasta);
+    ado::Recordset rs;
+    base.AbrirRecordset(sql, rs);
+    if (rs.State() == ado::adStateOpen && !rs.Eof())
+        saldo = rs.Fields(0).Value().isNull() ? 0 : rs.Fields(0).Value().toDouble();
+    base.CierraRecordset(rs);
+    return saldo;
+}
+
+struct Pendiente {
+    qsizetype fila = 0;
+    double cantidad = 0;
+    double stock = 0;
+    QString unidad;
+    QString costo;
+};
+
+} // namespace
+
+FilaGrilla filaGrillaVacia() {
+    FilaGrilla f;
+    for (int i = 0; i < colgrilla::Cantidad; ++i)
+        f << QString();
+    return f;
+}
+
+bool importacionEnCurso() {
+    return gImportando;
+}
+
+const DatosLector& datosLector(LectorColector l) {
+    static const DatosLector datos[] = {
+        {QString(), QStringLiteral("Leyendo Archivo Symbol"), QStringLiteral("Leyendo Archivo QV_Symbol"),
+         QStringLiteral("Symbol"), QStringLiteral(".txt")},
+        {QString(), QStringLiteral("Leyendo Archivo PSion"), QStringLiteral("Leyendo Archivo QV_PSion"),
+         QStringLiteral("PSion"), QStringLiteral(".txt")},
+        {QStringLiteral("INVENT"), QStringLiteral("Leyendo Archivo Unitech Basico PT630"),
+         QStringLiteral("Leyendo Archivo Unitech Basico"), QStringLiteral("UnitechBASICO"), QStringLiteral(".txt")},
+        {QStringLiteral("COLECTOR"), QStringLiteral("Leyendo Archivo Unitech Basico HT630 o Generico"),
+         QStringLiteral("Leyendo Archivo Unitech Basico"), QStringLiteral("UnitechGENERAL"), QStringLiteral(".CSV")},
+    };
+    return datos[static_cast<int>(l)];
+}
+
+QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const QString& deposito) {
+    const QString c = codigoSql(codigo, 25);
+    const QString d = codigoSql(deposito, 4);
+    switch (l) {
+    case LectorColector::Symbol:
+        return QStringLiteral(
+                   "SELECT IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripcion,IdUnidad as Unidad, "
+                   "round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as Diferencia, '' AS ID, "
+                   "Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS MARCA, codigobarra, "
+                   "IdFamilia, costo FROM STK_MA_ARTICULOS INNER JOIN V_TA_TIPOARTICULO ON STK_MA_ARTICULOS.IDTIPO = "
+                   "V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
+               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' and (deposito='") + d +
+               QStringLiteral("' OR DEPOSITO IS NULL)");
+    case LectorColector::PSion:
+        return QStringLiteral(
+                   "SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
+                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as "
+                   "Diferencia, '' AS ID, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS MARCA "
+                   ",codigobarra, IdFamilia, Costo FROM STK_MA_ARTICULOS INNER JOIN V_TA_TIPOARTICULO ON "
+                   "STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
+               c + QStringLiteral("' and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL)");
+    case LectorColector::UnitechBasico:
+        return QStringLiteral(
+                   "SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
+                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as "
+                   "Diferencia, '' AS ID, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS "
+                   "MARCA, codigobarra, IdFamilia, Costo FROM STK_MA_ARTICULOS LEFT OUTER JOIN V_TA_TIPOARTICULO ON "
+                   "STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
+               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' and (deposito='") + d +
+               QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
+    case LectorColector::General:
+        return QStringLiteral(
+                   "SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
+                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, ") +
+               QStringLiteral(" '' as Conteo1, '' as Conteo2, '' as Diferencia, '' AS ID, Codigobarradun,ud_cpra, "
+                              "PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS MARCA, codigobarra, IdFamilia, Costo ") +
+               QStringLiteral(" FROM STK_MA_ARTICULOS LEFT OUTER JOIN V_TA_TIPOARTICULO ON STK_MA_ARTICULOS.IDTIPO = "
+                              "V_TA_TIPOARTICULO.IDTIPO Where (codigobarra='") +
+               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' or STK_MA_ARTICULOS.IDARTICULO ='") +
+               c + QStringLiteral("') and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
+    }
+    return {};
+}
+
+QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& invalidas) {
+    QString m = QStringLiteral("El archivo no se importó: %1 líneas no se pueden leer. Corríjalas y vuelva a "
+                               "importarlo; la planilla no se modificó.")
+                    .arg(invalidas.size());
+    const size_t mostradas = std::min<size_t>(invalidas.size(), 30);
+    for (size_t i = 0; i < mostradas; ++i)
+        m += QStringLiteral("\r\nLínea %1: %2").arg(invalidas[i].first).arg(invalidas[i].second);
+    if (invalidas.size() > mostradas)
+        m += QStringLiteral("\r\n... y %1 más").arg(invalidas.size() - mostradas);
+    return m;
+}
+
+ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : destino_(destino), base_(base) {
+    stock = [this](const QString& deposito, const QString& articulo, const QString& unidad, const QString& fecha) {
+        return stockImportDefecto(base_, deposito, articulo, unidad, fecha);
+    };
+    ahora = [] { return app::FechaServidor().toDateTime(); };
+    carpetaDatos = vexalon2::carpetaDatos();
+}
+
+InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, std::vector<FilaGrilla>& grilla) {
+    InformeImportacion inf;
+    if (gImportando) {
+        avisoImport(QStringLiteral("Ya hay una importación en curso."), ui::Icon::Information);
+        inf.resultado = InformeImportacion::Rechazado;
+        return inf;
+    }
+    MarcaImportando marca;
+    const DatosLector& dl = datosLector(pedido.lector);
+    const auto planilla = numeroPlanilla(pedido.planilla);
+    if (!planilla) {
+        avisoImport(QStringLiteral("El número de planilla \"%1\" no es válido.").arg(pedido.planilla.trimmed()),
+                    ui::Icon::Exclamation);
+        inf.resultado = InformeImportacion::Rechazado;
+        return inf;
+    }
+    FormatoImportacion formato;
+    if (pedido.lector == LectorColector::General)
+        formato = formatoImportacion(app::Cfg(QStringLiteral("ImportaMov")));
+
+    ui::FileRequest req;
+    req.filter = QStringLiteral("Archivos de Texto|*.TXT");
+    req.fileName = dl.nombreDefecto;
+    inf.ruta = ui::port().openFile(req);
+    if (inf.ruta.isEmpty())
+        return inf;
+    inf.copiaProcesada = rutaProcesado(inf.ruta, *planilla, dl.quitarDelNombre);
+    auto rechazo = [&](const QString& hoja) {
+        avisoImport(QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla ") + hoja,
+                    ui::Icon::Information);
+        inf.resultado = InformeImportacion::Rechazado;
+        return inf;
+    };
+    if (const auto hoja = planillaProcesada(inf.ruta))
+        return rechazo(*hoja);
+
+    QFile archivo(inf.ruta);
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+        inf.resultado = InformeImportacion::Fallido;
+        return inf;
+    }
+    const QByteArray bytes = archivo.readAll();
+    archivo.close();
+    // A file whose processed copy beside it holds the same bytes was imported
+    // already (its deletion failed after the counts were stored).
+    {
+        QFile copia(inf.copiaProcesada);
+        if (copia.open(QIODevice::ReadOnly) && copia.readAll() == bytes)
+            return rechazo(QString::number(*planilla));
+    }
+
+    // Split every line first: a file with lines that cannot be counted is
+    // not imported at all.
+    const QStringList textos = vb::splitLines(vb::fromCp1252(bytes));
+    std::vector<LineaConteo> lineas;
+    lineas.reserve(size_t(textos.size()));
+    for (qsizetype i = 0; i < textos.size(); ++i) {
+        LineaConteo l;
+        switch (pedido.lector) {
+        case LectorColector::Symbol: l = separaSymbol(textos[i]); break;
+        case LectorColector::PSion: l = separaPSion(textos[i]); break;
+        case LectorColector::UnitechBasico: l = separaUnitechBasico(textos[i]); break;
+        case LectorColector::General: l = separaGeneral(textos[i], formato); break;
+        }
+        if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::Vacia && l.estado != LineaConteo::SoloCodigo)
+            inf.invalidas.emplace_back(int(i + 1), motivoLinea(l));
+        lineas.push_back(std::move(l));
+    }
+    if (!inf.invalidas.empty()) {
+        avisoImport(mensajeLineasInvalidas(inf.invalidas), ui::Icon::Exclamation);
+        inf.resultado = InformeImportacion::LineasInvalidas;
+        return inf;
+    }
+
+    const std::vector<FilaGrilla> grillaAntes = grilla;
+    const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
+    const int destinoCol = pedido.conteo1 ? colgrilla::Conteo1 : colgrilla::Conteo2;
+    const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
+    const vexalon2::Utiles utiles;
+    app::Dll_Display& cartel = app::gCartel();
+    cartel.CartelInicio(dl.tituloProgreso, false);
+    bool transaccion = false;
+    auto deshace = [&](const QString& motivo) {
+        if (transaccion) {
+            try {
+                base_.gCnn.RollbackTrans();
+            } catch (const core::VbError&) {
+            }
+        }
+        QFile::remove(inf.copiaProcesada);
+        if (!inf.copiaTestigo.isEmpty())
+            QFile::remove(inf.copiaTestigo);
+        grilla = grillaAntes;
+        cartel.CartelCerrar();
+        avisoImport(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n") +
+                        motivo,
+                    ui::Icon::Critical);
+        inf.resultado = InformeImportacion::Fallido;
+        inf.copiaTestigo.clear();
+        return inf;
+    };
+
+    try {
+        base_.gCnn.BeginTrans();
+        transaccion = true;
+        CacheArticulos articulos(base_, pedido.lector, pedido.deposito);
+        const QDateTime hoy = ahora();
+        const bool esHoy = pedido.fecha.trimmed() == hoy.toString(QStringLiteral("dd/MM/yyyy"));
+        std::unordered_map<QString, double> stocks;
+        std::unordered_map<QString, std::pair<QString, double>> equivalencias;
+        std::unordered_map<QString, Pendiente> pendientes;
+        std::vector<QString> orden;
+        std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
+        for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
+            const FilaGrilla& f = grilla[size_t(i)];
+            if (!f.value(colgrilla::Id).isEmpty())
+                filasGuardadas[f.value(colgrilla::Articulo).trimmed().toUpper()] = i;
+        }
+        bool primera = true;
+        int progreso = 0;
+        auto filaNueva = [&]() -> FilaGrilla& {
+            if (primera && grilla.size() <= 1 && !grilla.empty() && grilla.back().value(colgrilla::Articulo).isEmpty())
+                grilla.back() = filaGrillaVacia();
+            else
+                grilla.push_back(filaGrillaVacia());
+            primera = false;
+            return grilla.back();
+        };
+        {
+            // The articles of every code of the file, and of the zero-filled
+            // codes of the second lookup, read in batches.
+            std::vector<QString> codigos;
+            std::unordered_set<QString> vistos;
+            for (const LineaConteo& l : lineas) {
+                if ((l.valida() || l.estado == LineaConteo::SoloCodigo) && vistos.insert(l.codigo).second)
+                    codigos.push_back(l.codigo);
+            }
+            articulos.precarga(codigos);
+            if (pedido.lector == LectorColector::UnitechBasico || pedido.lector == LectorColector::General) {
+                std::vector<QString> segundos;
+                for (const QString& c : codigos) {
+                    const QString relleno = codigoRelleno14(c, pedido.lector == LectorColector::General);
+                    if (!articulos.busca(c) && vistos.insert(relleno).second)
+                        segundos.push_back(relleno);
+                }
+                articulos.precarga(segundos);
+            }
+        }
+        for (size_t n = 0; n < lineas.size(); ++n) {
+            const LineaConteo& l = lineas[n];
+            ui::port().processEvents();
+            progreso = progreso > 100 ? 1 : progreso + 1;
+            if (n % 64 == 0) {
+                bool cancelado = false;
+                cartel.CartelMostrar(cancelado, vb::Value(dl.lineaProgreso), vb::Value(QStringLiteral("Espere por Favor")),
+                                     vb::Value(QString(progreso, QLatin1Char('|'))));
+            }
+            if (l.estado == LineaConteo::Vacia) {
+                ++inf.vacias;
+                continue;
+            }
+            QString codigo = l.codigo;
+            std::optional<ArticuloImportado> art = articulos.busca(codigo);
+            if (!art && (pedido.lector == LectorColector::UnitechBasico || pedido.lector == LectorColector::General)) {
+                codigo = codigoRelleno14(codigo, pedido.lector == LectorColector::General);
+                art = articulos.busca(codigo);
+            }
+            bool porBuscador = false;
+            double cantidad = 0;
+            if (!art && pedido.lector == LectorColector::General && buscador) {
+                ArticuloImportado hallado;
+                if (buscador(codigo.trimmed(), hallado, cantidad)) {
+                    art = hallado;
+                    porBuscador = true;
+                }
+            }
+            ++inf.lineas;
+            if (!art) {
+                FilaGrilla& f = filaNueva();
+                f[colgrilla::Articulo] = codigo.trimmed();
+                f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
+                ++inf.inexistentes;
+                continue;
+            }
+            if (l.estado == LineaConteo::SoloCodigo && !porBuscador) {
+                --inf.lineas;
+                ++inf.sinCantidad;
+                continue;
+            }
+            if (!porBuscador) {
+                cantidad = utiles.TextoANumero(l.cantidad).toDouble();
+                if (!l.positiva())
+                    cantidad = -cantidad;
+                if (pedido.lector != LectorColector::PSion &&
+                    art->codigoBarraDun.trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) == 0) {
+                    auto eq = equivalencias.find(art->idArticulo);
+                    if (eq == equivalencias.end()) {
+                        QString op, unidadBase;
+                        double coef = 0;
+                        bool sinBase = false;
+                        if (!numbering::IdArticuloTieneEquivalencias(art->idArticulo, art->udCompra, op, unidadBase,
+                                                                     coef, sinBase, base_))
+                            coef = 0;
+                        eq = equivalencias.emplace(art->idArticulo, std::pair{op, coef}).first;
+                    }
+                    // A coefficient of 0 would turn the count into an infinite
+                    // or null amount: the count stays as read.
+                    if (eq->second.second != 0)
+                        cantidad = eq->second.first == QLatin1String("*") ? cantidad * eq->second.second
+                                                                          : cantidad / eq->second.second;
+                }
+            }
+            const QString clave = art->idArticulo.toUpper();
+            auto pend = pendientes.find(clave);
+            if (pend == pendientes.end()) {
+                double s = 0;
+                if (conStock) {
+                    auto st = stocks.find(clave);
+                    if (st == stocks.end())
+                        st = stocks.emplace(clave, stock(pedido.deposito.trimmed(), art->idArticulo, art->unidad,
+                                                         esHoy ? QString() : pedido.fecha.trimmed()))
+                                 .first;
+                    s = st->second;
+                }
+                // An article the grid already shows as a stored line takes the count there.
+                const auto guardada = filasGuardadas.find(clave);
+                qsizetype fila = guardada == filasGuardadas.end() ? -1 : guardada->second;
+                if (fila < 0) {
+                    FilaGrilla& f = filaNueva();
+                    f[colgrilla::Articulo] = art->idArticulo;
+                    f[colgrilla::Descripcion] = porBuscador ? art->descripcion
+                                                            : art->descripcion + QLatin1Char(' ') + art->presentacion +
+                                                                  QLatin1Char(' ') + art->marca;
+                    f[colgrilla::Unidad] = art->unidad;
+                    f[colgrilla::Stock] = conStock ? textoNumero(s) : QStringLiteral("0");
+                    f[otraCol] = QStringLiteral("0");
+                    f[colgrilla::Barra] = art->codigoBarra;
+                    f[colgrilla::Familia] = art->idFamilia;
+                    f[colgrilla::Costo] = art->costo;
+                    fila = qsizetype(grilla.size()) - 1;
+                }
+                primera = false;
+                pend = pendientes.emplace(clave, Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
+                                                           art->unidad, art->costo})
+                           .first;
+                orden.push_back(clave);
+            }
+            pend->second.cantidad += cantidad;
+        }
+
+        // Each article's row shows its count and difference once, and all
+        // counts go to the store in one call.
+        std::vector<ConteoImportado> conteos;
+        conteos.reserve(orden.size());
+        for (const QString& clave : orden) {
+            const Pendiente& p = pendientes.at(clave);
+            FilaGrilla& f = grilla[size_t(p.fila)];
+            f[destinoCol] = textoNumero(numeroCelda(f[destinoCol]) + p.cantidad);
+            poneDiferencia(f, destinoCol);
+            ConteoImportado c;
+            c.planilla = *planilla;
+            c.articulo = f[colgrilla::Articulo];
+            c.unidad = p.unidad;
+            c.stock = p.stock;
+            c.costo = numeroCelda(p.costo);
+            c.conteo1 = pedido.conteo1;
+            c.cantidad = p.cantidad;
+            conteos.push_back(std::move(c));
+        }
+        const std::vector<long> ids = destino_.guardaOSuma(conteos);
+        for (size_t i = 0; i < orden.size() && i < ids.size(); ++i)
+            grilla[size_t(pendientes.at(orden[i]).fila)][colgrilla::Id] = QString::number(ids[i]);
+
+        if (!copiaVerificada(inf.ruta, inf.copiaProcesada))
+            return deshace(QStringLiteral("No se pudo copiar el archivo a ") + inf.copiaProcesada);
+        const QString carpeta = carpetaTestigo(carpetaDatos, *planilla);
+        inf.copiaTestigo = rutaTestigo(carpeta, dl.etiquetaTestigo, hoy);
+        if (!copiaVerificada(inf.ruta, inf.copiaTestigo))
+            return deshace(QStringLiteral("No se pudo guardar la copia en ") + carpeta);
+        if (alPasar)
+            alPasar(EtapaImportacion::AntesDeConfirmar);
+        base_.gCnn.CommitTrans();
+        transaccion = false;
+    } catch (const core::VbError& e) {
+        return deshace(e.description());
+    }
+
+    cartel.CartelCerrar();
+    inf.resultado = InformeImportacion::Importado;
+    bool borrado = false;
+    try {
+        if (alPasar)
+            alPasar(EtapaImportacion::DespuesDeConfirmar);
+        borrado = QFile::remove(inf.ruta);
+    } catch (const core::VbError&) {
+        borrado = false;
+    }
+    inf.originalBorrado = borrado;
+    QString fin = QStringLiteral("Proceso finalizado");
+    if (inf.vacias > 0)
+        fin += QStringLiteral("\r\nLíneas vacías pasadas por alto: %1").arg(inf.vacias);
+    if (inf.sinCantidad > 0)
+        fin += QStringLiteral("\r\nLíneas sin cantidad, no contadas: %1").arg(inf.sinCantidad);
+    if (!borrado)
+        fin += QStringLiteral("\r\nLos conteos se guardaron, pero no se pudo borrar el archivo %1. Ya está procesado: "
+                              "no vuelva a importarlo.")
+                   .arg(inf.ruta);
+    avisoImport(fin, ui::Icon::Information);
+    return inf;
+}
+
+} // namespace exchange

@@ -1,0 +1,128 @@
+#pragma once
+// Reading a collector's count file into the open count sheet.
+//
+// An import is all or nothing. The whole file is read and split first: when
+// any line cannot be counted (no code, no numeric quantity, no separator)
+// every such line is listed with its number and the file is not imported.
+// Then, in one transaction on the main connection, each line's article is
+// found (the reader's own query, a second lookup under the code zero-filled
+// to 14 characters for the Unitech basic and general files, and the article
+// finder for the general files), its count converted for a box barcode, and
+// the counts stored through a CountSink. The "_Procesado" copy and the
+// archive copy are written and read back before the commit; the file read is
+// deleted only after the commit. Any failure before the commit rolls the
+// counts back, removes the copies and leaves the file and the grid as they
+// were, so importing the file again never counts twice.
+//
+// The grid is the sheet grid's data rows (title row excluded), each a list of
+// 12 cells addressed by the column numbers below; rows of a repeated article
+// are merged into one. While an import runs, importacionEnCurso() is true:
+// the window disables deleting, closing and consolidating the sheet.
+#include "db/dbdll.h"
+#include "exchange/conteos.h"
+#include "exchange/lectores.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace exchange {
+
+// Sheet grid columns.
+namespace colgrilla {
+inline constexpr int Articulo = 1, Descripcion = 2, Unidad = 3, Stock = 4, Conteo1 = 5, Conteo2 = 6,
+                     Diferencia = 7, Id = 8, Barra = 9, Familia = 10, Costo = 11, Cantidad = 12;
+}
+using FilaGrilla = QStringList;   // colgrilla::Cantidad cells, index 0 the fixed column
+FilaGrilla filaGrillaVacia();
+
+enum class LectorColector { Symbol, PSion, UnitechBasico, General };
+
+struct DatosLector {
+    QString nombreDefecto;     // the name the open dialog proposes
+    QString tituloProgreso;
+    QString lineaProgreso;
+    QString etiquetaTestigo;   // label of the archive copy
+    QString quitarDelNombre;   // removed from the name of the "_Procesado" copy
+};
+const DatosLector& datosLector(LectorColector l);
+
+// The article as the reader's query (or the article finder) gives it.
+struct ArticuloImportado {
+    QString idArticulo, descripcion, presentacion, marca, unidad, codigoBarra, idFamilia, costo, codigoBarraDun,
+        udCompra;
+};
+
+// The reader's article query for a code and the sheet's depot (codes in
+// their stored forms, apostrophes doubled).
+QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const QString& deposito);
+
+// What the window gives an import.
+struct PedidoImportacion {
+    LectorColector lector = LectorColector::Symbol;
+    QString planilla;     // header "IdInventario"
+    QString deposito;     // header "iddeposito"
+    QString fecha;        // header "fecha", DD/MM/YYYY
+    QString stockDesde;   // load filter stock range
+    QString stockHasta;
+    bool conteo1 = true;  // accumulate in "Conteo 1" (else "Conteo 2")
+};
+
+struct InformeImportacion {
+    enum Resultado { Cancelado, Rechazado, LineasInvalidas, Importado, Fallido };
+    Resultado resultado = Cancelado;
+    QString ruta;
+    QString copiaProcesada;
+    QString copiaTestigo;
+    int lineas = 0;                 // lines counted or shown
+    int vacias = 0;                 // blank lines skipped
+    int sinCantidad = 0;            // layout "C" codes found without a quantity
+    int inexistentes = 0;
+    bool originalBorrado = false;
+    std::vector<std::pair<int, QString>> invalidas;   // line number, reason
+};
+
+enum class EtapaImportacion { AntesDeConfirmar, DespuesDeConfirmar };
+
+class ImportadorConteos {
+public:
+    explicit ImportadorConteos(CountSink& destino, db::DB_Dll& base = db::gBaseDatos());
+
+    // The stock of an article in a depot: today's when `fecha` is empty, else
+    // at that date (DD/MM/YYYY). The default reads the stock tables; the
+    // count-sheet store may install its own.
+    std::function<double(const QString& deposito, const QString& articulo, const QString& unidad,
+                         const QString& fecha)>
+        stock;
+    // The article finder of the general files (scale barcodes): true with the
+    // article and the quantity it reads from the code. Empty: not used.
+    std::function<bool(const QString& codigo, ArticuloImportado& articulo, double& cantidad)> buscador;
+    // Called at each stage; a test raises here to stop an import midway.
+    std::function<void(EtapaImportacion)> alPasar;
+    // The server's present time (for "today" and the archive name).
+    std::function<QDateTime()> ahora;
+    // The data folder that holds the import archive.
+    QString carpetaDatos;
+
+    // One import as the import command runs it: dialogs and messages through
+    // the UI port; `grilla` receives the rows.
+    InformeImportacion importa(const PedidoImportacion& pedido, std::vector<FilaGrilla>& grilla);
+
+private:
+    CountSink& destino_;
+    db::DB_Dll& base_;
+};
+
+// True while an import runs (the sheet's delete, close and consolidate
+// commands stay disabled meanwhile).
+bool importacionEnCurso();
+
+// The message that lists the lines that kept a file out.
+QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& invalidas);
+
+} // namespace exchange

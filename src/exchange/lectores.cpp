@@ -1,0 +1,169 @@
+#include "exchange/lectores.h"
+
+#include "lookup/balanza.h"
+#include "platform/companion/utiles.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace exchange {
+
+namespace {
+
+// 1-based columns as the layouts give them; what the line lacks is empty.
+QString columnasLinea(const QString& linea, int desde, int ancho) {
+    return linea.mid(desde - 1, ancho);
+}
+
+LineaConteo conCodigoYCantidad(QString codigo, QString signo, QString cantidad) {
+    LineaConteo l;
+    l.codigo = std::move(codigo);
+    l.signo = std::move(signo);
+    l.cantidad = std::move(cantidad);
+    if (l.codigo.trimmed().isEmpty())
+        l.estado = LineaConteo::SinCodigo;
+    else if (!esCantidad(l.cantidad))
+        l.estado = LineaConteo::SinCantidad;
+    else
+        l.estado = LineaConteo::Valida;
+    return l;
+}
+
+const QString& tabulador() {
+    static const QString t(QLatin1Char('\t'));
+    return t;
+}
+
+} // namespace
+
+QString motivoLinea(const LineaConteo& l) {
+    switch (l.estado) {
+    case LineaConteo::Valida:
+        return {};
+    case LineaConteo::Vacia:
+        return QStringLiteral("línea vacía");
+    case LineaConteo::SinCodigo:
+        return QStringLiteral("sin código de artículo");
+    case LineaConteo::SinCantidad:
+        return l.cantidad.trimmed().isEmpty()
+                   ? QStringLiteral("sin cantidad")
+                   : QStringLiteral("cantidad no numérica \"%1\"").arg(l.cantidad.trimmed());
+    case LineaConteo::SinSeparador:
+        return QStringLiteral("sin separador de campos");
+    case LineaConteo::SoloCodigo:
+        return QStringLiteral("sin cantidad");
+    }
+    return {};
+}
+
+bool esCantidad(const QString& texto) {
+    static const QRegularExpression numero(QStringLiteral("^\\s*[-+]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
+    return numero.match(texto).hasMatch();
+}
+
+LineaConteo separaSymbol(const QString& linea) {
+    if (linea.trimmed().isEmpty())
+        return {};
+    QString codigo = columnasLinea(linea, 1, 14);
+    const QString signo = columnasLinea(linea, 15, 1);
+    const QString campoCantidad = columnasLinea(linea, 17, 12);
+    codigo = codigo.startsWith(QLatin1String("00")) ? codigo.mid(2) : codigo.mid(1);
+    codigo = (codigo + lookup::DigitoVerificador(codigo)).trimmed();
+    const QString cantidad = campoCantidad.left(7) + QLatin1Char(',') + campoCantidad.mid(7, 3);
+    return conCodigoYCantidad(codigo, signo, cantidad);
+}
+
+LineaConteo separaPSion(const QString& linea) {
+    if (linea.trimmed().isEmpty())
+        return {};
+    const QString campo = columnasLinea(linea, 2, 12);
+    const QString codigo = (campo + lookup::DigitoVerificador(campo)).trimmed();
+    return conCodigoYCantidad(codigo, QStringLiteral("+"), columnasLinea(linea, 16, 10));
+}
+
+LineaConteo separaUnitechBasico(const QString& linea) {
+    if (linea.trimmed().isEmpty())
+        return {};
+    qsizetype p = linea.indexOf(QLatin1Char('+'));
+    if (p >= 0)
+        return conCodigoYCantidad(linea.mid(p + 1).trimmed(), QStringLiteral("+"), linea.left(p));
+    p = linea.indexOf(QLatin1Char(','));
+    if (p >= 0)
+        return conCodigoYCantidad(linea.left(p).trimmed(), QStringLiteral("+"), linea.mid(p + 1));
+    LineaConteo l;
+    l.estado = LineaConteo::SinSeparador;
+    return l;
+}
+
+QStringList etiquetasFormatoImportacion() {
+    return {QStringLiteral("Codigo,Descripcion,Cantidad (Sep: TAB)"),
+            QStringLiteral("Codigo,Descripcion,Cantidad (Sep: ,) coma"),
+            QStringLiteral("Codigo,Cantidad             (Sep: TAB)"),
+            QStringLiteral("Codigo,Cantidad             (Sep: ,) coma"),
+            QStringLiteral("Codigo,Cantidad             (Sep: +) Simbolo mas"),
+            QStringLiteral("Codigo (Solo para productos Pesables)"),
+            QStringLiteral("Cantidad; Codigo; Descripcion; otro (sep ;)")};
+}
+
+FormatoImportacion formatoImportacion(const QString& valorSetting) {
+    struct Forma {
+        Disposicion d;
+        QString sep;
+    };
+    const Forma formas[] = {{Disposicion::CDC, tabulador()},        {Disposicion::CDC, QStringLiteral(",")},
+                            {Disposicion::CC, tabulador()},         {Disposicion::CC, QStringLiteral(",")},
+                            {Disposicion::CC, QStringLiteral("+")}, {Disposicion::C, QString()},
+                            {Disposicion::CCD, QStringLiteral(";")}};
+    const QStringList etiquetas = etiquetasFormatoImportacion();
+    const QString valor = valorSetting.trimmed();
+    for (int i = 0; i < etiquetas.size(); ++i) {
+        if (valor.compare(etiquetas[i], Qt::CaseInsensitive) == 0)
+            return {valor, formas[i].d, formas[i].sep};
+    }
+    return {etiquetas[0], Disposicion::CDC, tabulador()};
+}
+
+LineaConteo separaGeneral(const QString& linea, const FormatoImportacion& formato) {
+    if (linea.trimmed().isEmpty())
+        return {};
+    const vexalon2::Utiles u;
+    const QStringList campos = formato.separador.isEmpty() ? QStringList{linea} : linea.split(formato.separador);
+    if (campos.size() >= 2 && formato.disposicion != Disposicion::C) {
+        int iCodigo = 0, iCantidad = 1;
+        if (formato.disposicion == Disposicion::CDC)
+            iCantidad = 2;
+        else if (formato.disposicion == Disposicion::CCD)
+            iCodigo = 1, iCantidad = 0;
+        const QString codigo = u.DepuraTexto(campos[iCodigo]);
+        const QString cantidad = iCantidad < campos.size() ? u.DepuraTexto(campos[iCantidad]).trimmed() : QString();
+        return conCodigoYCantidad(codigo, QStringLiteral("+"), cantidad);
+    }
+    if (formato.disposicion == Disposicion::C) {
+        LineaConteo l;
+        l.codigo = linea;
+        l.signo = QStringLiteral("+");
+        l.estado = LineaConteo::SoloCodigo;
+        return l;
+    }
+    QString copia = linea;
+    copia.replace(QLatin1Char(','), QLatin1Char('+'));
+    const qsizetype p = copia.indexOf(QLatin1Char('+'));
+    if (p < 0) {
+        LineaConteo l;
+        l.estado = LineaConteo::SinSeparador;
+        return l;
+    }
+    return conCodigoYCantidad(copia.mid(p + 1).trimmed(), QStringLiteral("+"), copia.left(p));
+}
+
+QString codigoRelleno14(const QString& codigo, bool respetaBalanza) {
+    if (codigo.size() >= 14)
+        return codigo;
+    if (respetaBalanza && codigo.size() == 13 && codigo.startsWith(QLatin1Char('2')))
+        return codigo.trimmed();
+    QString r = vexalon2::Utiles().AlineaDerecha(codigo, 14);
+    r.replace(QLatin1Char(' '), QLatin1Char('0'));
+    return r;
+}
+
+} // namespace exchange

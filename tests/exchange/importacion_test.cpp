@@ -1,0 +1,305 @@
+// Count files read into a sheet, all or nothing, on both engines.
+#include "exchange/archivos_importados.h"
+#include "exchange/importacion.h"
+#include "intercambio_fixture.h"
+
+#include "platform/companion/utiles.h"
+
+#include <QDirIterator>
+
+namespace {
+
+using exchange::EtapaImportacion;
+using exchange::FilaGrilla;
+using exchange::InformeImportacion;
+using exchange::LectorColector;
+using exchange::PedidoImportacion;
+namespace col = exchange::colgrilla;
+
+double numeroCeldaTest(const QString& celda) {
+    return vexalon2::Utiles().TextoANumero(celda).toDouble();
+}
+
+class ImportaConteos : public intercambiotest::EnMotoresIntercambio {
+protected:
+    void SetUp() override {
+        intercambiotest::EnMotoresIntercambio::SetUp();
+        if (!listo())
+            return;
+        bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   1', 'MARCA X')"));
+        articulo(QStringLiteral("A1"), guardado(QStringLiteral("1234567890128")), guardado(QStringLiteral("11234567890125")),
+                 QStringLiteral("JABON"), QStringLiteral("10"), QStringLiteral(", IDTIPO, IDUNIDAD, UD_CPRA, PRESENTACION"),
+                 QStringLiteral(", '   1', 'UN', 'CJ', '800G'"));
+        articulo(QStringLiteral("A2"), guardado(QStringLiteral("7791234567898")), QString(), QStringLiteral("ARROZ"),
+                 QStringLiteral("5"), QStringLiteral(", IDTIPO, IDUNIDAD"), QStringLiteral(", '   1', 'UN'"));
+    }
+    // Codes as the suite stores them: numeric ones right-aligned in 25.
+    static QString guardado(const QString& codigo) { return vexalon2::Utiles().CompletaCodigo(codigo, 25); }
+    PedidoImportacion pedido(LectorColector l, const QString& planilla = QStringLiteral("12")) const {
+        PedidoImportacion p;
+        p.lector = l;
+        p.planilla = planilla;
+        p.deposito = QStringLiteral("1");
+        p.fecha = QStringLiteral("01/01/2020");
+        return p;
+    }
+    InformeImportacion importa(const PedidoImportacion& p, std::vector<FilaGrilla>& grilla) {
+        importador_.carpetaDatos = bd_.carpeta() + QStringLiteral("/datos");
+        return importador_.importa(p, grilla);
+    }
+    double conteo(const QString& articulo, const char* columna = "CONTEO1") const {
+        return numero(QStringLiteral("SELECT %1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 12 AND IDARTICULO = %2")
+                          .arg(QString::fromLatin1(columna), q(articulo)));
+    }
+    long lineasPlanilla() const { return long(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS"))); }
+    QStringList testigos() const {
+        QStringList r;
+        QDirIterator it(bd_.carpeta() + QStringLiteral("/datos/TESTIGO"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            r << it.next().mid(bd_.carpeta().size() + 7);
+        return r;
+    }
+
+    exchange::CountSinkPlContarios sink_;
+    exchange::ImportadorConteos importador_{sink_};
+};
+
+TEST_P(ImportaConteos, SymbolSumaRepetidosMuestraInexistentesYMueveElArchivo) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n"
+                           "00779000000000+ 000000100000\r\n"
+                           "\r\n"
+                           "00123456789012- 000000200000\r\n");
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla{exchange::filaGrillaVacia()};
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    const InformeImportacion inf = importa(pedido(LectorColector::Symbol), grilla);
+
+    ASSERT_EQ(inf.resultado, InformeImportacion::Importado);
+    // One row per article (the repeated one merged), the unknown code shown.
+    ASSERT_EQ(grilla.size(), 2u);
+    EXPECT_EQ(grilla[0][col::Articulo], QStringLiteral("A1"));
+    EXPECT_EQ(grilla[0][col::Descripcion], QStringLiteral("LARGA JABON 800G MARCA X"));
+    EXPECT_EQ(grilla[0][col::Stock], QStringLiteral("0"));
+    EXPECT_EQ(numeroCeldaTest(grilla[0][col::Conteo1]), 10.5);
+    EXPECT_EQ(grilla[0][col::Conteo2], QStringLiteral("0"));
+    EXPECT_FALSE(grilla[0][col::Id].isEmpty());
+    EXPECT_EQ(grilla[1][col::Articulo], QStringLiteral("7790000000003"));
+    EXPECT_EQ(grilla[1][col::Descripcion], QStringLiteral("INEXISTENTE"));
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 10.5);
+    EXPECT_EQ(lineasPlanilla(), 1);
+
+    EXPECT_FALSE(QFile::exists(archivo));
+    EXPECT_EQ(inf.copiaProcesada, ruta(QStringLiteral("CONTEO_Procesado12.txt")));
+    EXPECT_EQ(contenido(inf.copiaProcesada), datos);
+    const QStringList copias = testigos();
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_TRUE(copias[0].startsWith(QLatin1String("TESTIGO/INVENTARIO/Planilla_12/Symbol_"))) << copias[0].toStdString();
+    EXPECT_EQ(contenido(inf.copiaTestigo), datos);
+    const auto msgs = ui_->messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].text, QStringLiteral("Proceso finalizado\r\nLíneas vacías pasadas por alto: 1"));
+    EXPECT_EQ(msgs[0].title, QStringLiteral("Aviso al Usuario"));
+    EXPECT_EQ(ui_->shown().front().file.filter, QStringLiteral("Archivos de Texto|*.TXT"));
+    EXPECT_FALSE(exchange::importacionEnCurso());
+}
+
+TEST_P(ImportaConteos, SumaALaLineaQueLaPlanillaYaTiene) {
+    if (!listo())
+        return;
+    bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, STOCK, CONTEO1, CONTEO2, DIFERENCIA) "
+                            "VALUES (12, 'A2', 4, 1, 5, 1)"));
+    const QString id = bd_.valor(QStringLiteral("SELECT ID FROM PL_CONTARIOS")).text();
+    std::vector<FilaGrilla> grilla{exchange::filaGrillaVacia()};
+    grilla[0][col::Articulo] = QStringLiteral("A2");
+    grilla[0][col::Stock] = QStringLiteral("4");
+    grilla[0][col::Conteo1] = QStringLiteral("1");
+    grilla[0][col::Conteo2] = QStringLiteral("5");
+    grilla[0][col::Id] = id;
+    const QString archivo = ruta(QStringLiteral("INVENT"));
+    escribe(archivo, "3+7791234567898\r\n7791234567898,2\r\n");
+    PedidoImportacion p = pedido(LectorColector::UnitechBasico);
+    p.conteo1 = false;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    ASSERT_EQ(importa(p, grilla).resultado, InformeImportacion::Importado);
+
+    ASSERT_EQ(grilla.size(), 1u);
+    EXPECT_EQ(numeroCeldaTest(grilla[0][col::Conteo2]), 10);
+    EXPECT_EQ(numeroCeldaTest(grilla[0][col::Diferencia]), 6);
+    EXPECT_EQ(conteo(QStringLiteral("A2"), "CONTEO2"), 10);
+    EXPECT_EQ(conteo(QStringLiteral("A2"), "CONTEO1"), 1);
+    EXPECT_EQ(conteo(QStringLiteral("A2"), "DIFERENCIA"), 6);
+    EXPECT_EQ(lineasPlanilla(), 1);
+    EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("INVENT_Procesado12.txt"))));
+}
+
+TEST_P(ImportaConteos, CodigoDeCajaSeConvierteYSegundaBusquedaRellena) {
+    if (!listo())
+        return;
+    bd_.exec(QStringLiteral("INSERT INTO S_TA_EQUIV (IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV, COEFICIENTE) VALUES "
+                            "('A1', 'CJ', 'UN', 12)"));
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = '           07791234567898' WHERE IDARTICULO = 'A2'"));
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    escribe(archivo, "2+11234567890125\r\n1+7791234567898\r\n");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    ASSERT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 24);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 1);
+    EXPECT_EQ(grilla.size(), 2u);
+}
+
+TEST_P(ImportaConteos, RechazaArchivosProcesadosYPlanillasInvalidas) {
+    if (!listo())
+        return;
+    ASSERT_TRUE(QDir().mkpath(ruta(QStringLiteral("viejos procesado3.d"))));
+    const QString archivo = ruta(QStringLiteral("viejos procesado3.d/CONTEO.TXT"));
+    escribe(archivo, "00123456789012+ 000001250000\r\n");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Rechazado);
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla 3"));
+    EXPECT_TRUE(QFile::exists(archivo));
+
+    ui_->clear();
+    ui_->answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::Symbol, QStringLiteral("12/../../x")), grilla).resultado,
+              InformeImportacion::Rechazado);
+    EXPECT_EQ(ui_->messages().at(0).text, QStringLiteral("El número de planilla \"12/../../x\" no es válido."));
+    EXPECT_EQ(lineasPlanilla(), 0);
+    EXPECT_TRUE(grilla.empty());
+}
+
+TEST_P(ImportaConteos, LineasMalFormadasSeInformanTodasYNoSeImportaNada) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    const QByteArray datos("3+7791234567898\r\n7791234567898\r\n+7791234567898\r\n,4\r\nx+7791234567898\r\n");
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    const auto inf = importa(pedido(LectorColector::UnitechBasico), grilla);
+
+    EXPECT_EQ(inf.resultado, InformeImportacion::LineasInvalidas);
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("El archivo no se importó: 4 líneas no se pueden leer. Corríjalas y vuelva a importarlo; "
+                             "la planilla no se modificó.\r\n"
+                             "Línea 2: sin separador de campos\r\nLínea 3: sin cantidad\r\n"
+                             "Línea 4: sin código de artículo\r\nLínea 5: cantidad no numérica \"x\""));
+    EXPECT_EQ(contenido(archivo), datos);
+    EXPECT_EQ(lineasPlanilla(), 0);
+    EXPECT_TRUE(grilla.empty());
+}
+
+TEST_P(ImportaConteos, FallaAntesDeConfirmarDejaTodoComoEstaba) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n");
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla{exchange::filaGrillaVacia()};
+    importador_.alPasar = [](EtapaImportacion e) {
+        if (e == EtapaImportacion::AntesDeConfirmar)
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("corte de luz"));
+    };
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Fallido);
+
+    EXPECT_EQ(lineasPlanilla(), 0);
+    EXPECT_EQ(contenido(archivo), datos);
+    EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("CONTEO_Procesado12.txt"))));
+    EXPECT_TRUE(testigos().isEmpty());
+    ASSERT_EQ(grilla.size(), 1u);
+    EXPECT_TRUE(grilla[0][col::Articulo].isEmpty());
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n"
+                             "corte de luz"));
+
+    // Imported again it counts once.
+    importador_.alPasar = nullptr;
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+}
+
+TEST_P(ImportaConteos, FallaDespuesDeConfirmarAvisaYNoDejaContarDosVeces) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    escribe(archivo, "00123456789012+ 000001250000\r\n");
+    std::vector<FilaGrilla> grilla;
+    importador_.alPasar = [](EtapaImportacion e) {
+        if (e == EtapaImportacion::DespuesDeConfirmar)
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("disco lleno"));
+    };
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    const auto inf = importa(pedido(LectorColector::Symbol), grilla);
+
+    EXPECT_EQ(inf.resultado, InformeImportacion::Importado);
+    EXPECT_FALSE(inf.originalBorrado);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+    EXPECT_TRUE(QFile::exists(archivo));
+    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("no vuelva a importarlo")));
+
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Rechazado);
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla 12"));
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+}
+
+TEST_P(ImportaConteos, GeneralDelimitadoConStockALaFechaYCopiaSinCsv) {
+    if (!listo())
+        return;
+    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD) "
+                            "VALUES ('AJP', 'X1', 'A2', '   1', {d '2019-12-31'}, 7), "
+                            "('AJP', 'X2', 'A2', '   1', {d '2020-01-05'}, 100)"));
+    const QString archivo = ruta(QStringLiteral("PLU.CSV"));
+    escribe(archivo, "7791234567898\tARROZ\t6\r\nA1\tJABON\t1,5\r\n");
+    PedidoImportacion p = pedido(LectorColector::General);
+    p.stockDesde = QStringLiteral("1");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    ASSERT_EQ(importa(p, grilla).resultado, InformeImportacion::Importado);
+
+    ASSERT_EQ(grilla.size(), 2u);
+    EXPECT_EQ(grilla[0][col::Stock], QStringLiteral("7"));
+    EXPECT_EQ(numeroCeldaTest(grilla[0][col::Diferencia]), -1);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 6);
+    EXPECT_EQ(conteo(QStringLiteral("A2"), "STOCK"), 7);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 1.5);
+    EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("PLU_Procesado12.txt"))));
+    EXPECT_TRUE(testigos().value(0).contains(QStringLiteral("/UnitechGENERAL_")));
+}
+
+SETTINGS_ON_ENGINES(ImportaConteos);
+
+TEST(ArchivosImportados, NombresDeCopias) {
+    EXPECT_EQ(exchange::rutaProcesado(QStringLiteral("/datos/CONTEO.TXT"), 12, QStringLiteral(".txt")),
+              QStringLiteral("/datos/CONTEO_Procesado12.txt"));
+    EXPECT_EQ(exchange::rutaProcesado(QStringLiteral("/datos/COLECTOR.TXT"), 12, QStringLiteral(".CSV")),
+              QStringLiteral("/datos/COLECTOR.TXT_Procesado12.txt"));
+    // Only the file's name loses ".txt": the folder is where the file is.
+    EXPECT_EQ(exchange::rutaProcesado(QStringLiteral("/a.txt.d/x.txt.txt"), 3, QStringLiteral(".txt")),
+              QStringLiteral("/a.txt.d/x_Procesado3.txt"));
+    EXPECT_EQ(exchange::planillaProcesada(QStringLiteral("/d/CONTEO_PROCESADO12.txt")), QStringLiteral("12"));
+    EXPECT_EQ(exchange::planillaProcesada(QStringLiteral("/d/procesadoX")), QStringLiteral("X"));
+    EXPECT_FALSE(exchange::planillaProcesada(QStringLiteral("/d/CONTEO.txt")).has_value());
+    for (const char* mala : {"", " ", "0", "-1", "1.5", "12a", "2147483648", "../1"})
+        EXPECT_FALSE(exchange::numeroPlanilla(QString::fromLatin1(mala)).has_value()) << mala;
+    EXPECT_EQ(exchange::numeroPlanilla(QStringLiteral(" 42 ")), 42);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The count-file line layouts as tables of lines and what they give.
+#include "exchange/lectores.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using exchange::LineaConteo;
+
+struct CasoLinea {
+    const char* linea;
+    LineaConteo::Estado estado;
+    const char* codigo;
+    const char* signo;
+    const char* cantidad;
+};
+
+void comparaLinea(const LineaConteo& l, const CasoLinea& c) {
+    SCOPED_TRACE(c.linea);
+    EXPECT_EQ(l.estado, c.estado);
+    if (c.estado == LineaConteo::Valida || c.estado == LineaConteo::SoloCodigo) {
+        EXPECT_EQ(l.codigo.toStdString(), c.codigo);
+        EXPECT_EQ(l.signo.toStdString(), c.signo);
+        EXPECT_EQ(l.cantidad.toStdString(), c.cantidad);
+    }
+}
+
+TEST(LectorSymbol, LineasDeEjemploYMalFormadas) {
+    const CasoLinea casos[] = {
+        {"00123456789012+ 000001250000", LineaConteo::Valida, "1234567890128", "+", "0000012,500"},
+        {"01779000000001- 000000200000", LineaConteo::Valida, "17790000000017", "-", "0000002,000"},
+        // Columns 27-28 never change the quantity.
+        {"00123456789012+ 000001250099", LineaConteo::Valida, "1234567890128", "+", "0000012,500"},
+        // Blanks instead of leading zeros read the same.
+        {"  123456789012+ 000001250000", LineaConteo::Valida, "1234567890128", "+", "0000012,500"},
+        // A blank sign is a negative count.
+        {"00123456789012  000001000000", LineaConteo::Valida, "1234567890128", " ", "0000010,000"},
+        {"", LineaConteo::Vacia, "", "", ""},
+        {"      ", LineaConteo::Vacia, "", "", ""},
+        {"00123456789012+", LineaConteo::SinCantidad, "", "", ""},
+        {"00123456789012+ 00000AB50000", LineaConteo::SinCantidad, "", "", ""},
+    };
+    for (const auto& c : casos)
+        comparaLinea(exchange::separaSymbol(QString::fromUtf8(c.linea)), c);
+    EXPECT_FALSE(exchange::separaSymbol(QStringLiteral("00123456789012  000000010000")).positiva());
+    EXPECT_TRUE(exchange::separaSymbol(QStringLiteral("00123456789012+ 000000010000")).positiva());
+}
+
+TEST(LectorPSion, LineasDeEjemploYMalFormadas) {
+    const CasoLinea casos[] = {
+        {" 779123456789  0000000012", LineaConteo::Valida, "7791234567898", "+", "0000000012"},
+        // Leading blanks count as zeros in the check digit and are trimmed.
+        {"    123456789  0000000003", LineaConteo::Valida, "1234567895", "+", "0000000003"},
+        // Column 1, 14-15 and what follows column 25 do not matter.
+        {"X779123456789AB0000000012ZZZ", LineaConteo::Valida, "7791234567898", "+", "0000000012"},
+        {"A", LineaConteo::Vacia, "", "", ""},   // one character: no code
+        {" 779123456789", LineaConteo::SinCantidad, "", "", ""},
+        {" 779123456789  00000000x2", LineaConteo::SinCantidad, "", "", ""},
+    };
+    for (const auto& c : casos) {
+        if (c.estado == LineaConteo::Vacia)
+            EXPECT_EQ(exchange::separaPSion(QString::fromUtf8(c.linea)).estado, LineaConteo::SinCodigo);
+        else
+            comparaLinea(exchange::separaPSion(QString::fromUtf8(c.linea)), c);
+    }
+}
+
+TEST(LectorUnitechBasico, LineasDeEjemploYMalFormadas) {
+    const CasoLinea casos[] = {
+        {"5+7791234567898", LineaConteo::Valida, "7791234567898", "+", "5"},
+        {"7791234567898,5", LineaConteo::Valida, "7791234567898", "+", "5"},
+        // Blanks around the code go, around the quantity stay.
+        {" 5 +  7791234567898 ", LineaConteo::Valida, "7791234567898", "+", " 5 "},
+        {"7791234567898 , 2,5", LineaConteo::Valida, "7791234567898", "+", " 2,5"},
+        // A "," before the "+" stays in the quantity.
+        {"2,5+7791234567898", LineaConteo::Valida, "7791234567898", "+", "2,5"},
+        {"+7791234567898", LineaConteo::SinCantidad, "", "", ""},
+        {"7791234567898,", LineaConteo::SinCantidad, "", "", ""},
+        {",5", LineaConteo::SinCodigo, "", "", ""},
+        {"7791234567898", LineaConteo::SinSeparador, "", "", ""},
+        {"", LineaConteo::Vacia, "", "", ""},
+    };
+    for (const auto& c : casos)
+        comparaLinea(exchange::separaUnitechBasico(QString::fromUtf8(c.linea)), c);
+}
+
+TEST(LectorGeneral, FormatoDesdeElAjuste) {
+    using exchange::Disposicion;
+    struct Caso {
+        QString texto;
+        Disposicion d;
+        QString sep;
+    };
+    const Caso casos[] = {
+        {QString(), Disposicion::CDC, QStringLiteral("\t")},
+        {QStringLiteral("cualquier cosa"), Disposicion::CDC, QStringLiteral("\t")},
+        {QStringLiteral("Codigo,Descripcion,Cantidad (Sep: ,) coma"), Disposicion::CDC, QStringLiteral(",")},
+        {QStringLiteral("  CODIGO,CANTIDAD             (SEP: TAB)  "), Disposicion::CC, QStringLiteral("\t")},
+        {QStringLiteral("Codigo,Cantidad             (Sep: ,) coma"), Disposicion::CC, QStringLiteral(",")},
+        {QStringLiteral("Codigo,Cantidad             (Sep: +) Simbolo mas"), Disposicion::CC, QStringLiteral("+")},
+        {QStringLiteral("Codigo (Solo para productos Pesables)"), Disposicion::C, QString()},
+        {QStringLiteral("Cantidad; Codigo; Descripcion; otro (sep ;)"), Disposicion::CCD, QStringLiteral(";")},
+    };
+    for (const auto& c : casos) {
+        const auto f = exchange::formatoImportacion(c.texto);
+        EXPECT_EQ(f.disposicion, c.d) << c.texto.toStdString();
+        EXPECT_EQ(f.separador, c.sep) << c.texto.toStdString();
+    }
+    EXPECT_EQ(exchange::formatoImportacion(QStringLiteral(" x ")).texto,
+              QStringLiteral("Codigo,Descripcion,Cantidad (Sep: TAB)"));
+}
+
+TEST(LectorGeneral, LineasPorDisposicion) {
+    const auto cdc = exchange::formatoImportacion(QString());
+    const auto ccd = exchange::formatoImportacion(QStringLiteral("Cantidad; Codigo; Descripcion; otro (sep ;)"));
+    const auto ccMas = exchange::formatoImportacion(QStringLiteral("Codigo,Cantidad             (Sep: +) Simbolo mas"));
+    const auto ccTab = exchange::formatoImportacion(QStringLiteral("Codigo,Cantidad             (Sep: TAB)"));
+    const auto c = exchange::formatoImportacion(QStringLiteral("Codigo (Solo para productos Pesables)"));
+    struct Caso {
+        exchange::FormatoImportacion f;
+        CasoLinea linea;
+    };
+    const Caso casos[] = {
+        {cdc, {"1234567890123\tLECHE\t6", LineaConteo::Valida, "1234567890123", "+", "6"}},
+        {cdc, {"'1234567890123'\tLECHE\t 6 ", LineaConteo::Valida, "1234567890123", "+", "6"}},
+        {cdc, {"1234567890123\tLECHE", LineaConteo::SinCantidad, "", "", ""}},
+        {cdc, {"\tLECHE\t6", LineaConteo::SinCodigo, "", "", ""}},
+        {ccd, {"6;1234567890123;LECHE;X", LineaConteo::Valida, "1234567890123", "+", "6"}},
+        {ccMas, {"1234567890123+6", LineaConteo::Valida, "1234567890123", "+", "6"}},
+        // No separator: quantity "+" code, a "," counting as "+".
+        {ccTab, {"6,1234567890123", LineaConteo::Valida, "1234567890123", "+", "6"}},
+        {ccTab, {"2,5+1234567890123", LineaConteo::Valida, "5+1234567890123", "+", "2"}},
+        {ccTab, {"1234567890123", LineaConteo::SinSeparador, "", "", ""}},
+        {ccTab, {"", LineaConteo::Vacia, "", "", ""}},
+        {c, {"2123450012345", LineaConteo::SoloCodigo, "2123450012345", "+", ""}},
+    };
+    for (const auto& k : casos)
+        comparaLinea(exchange::separaGeneral(QString::fromUtf8(k.linea.linea), k.f), k.linea);
+}
+
+TEST(LectorGeneral, SegundaBusquedaRellenaA14) {
+    EXPECT_EQ(exchange::codigoRelleno14(QStringLiteral("1234567"), true), QStringLiteral("00000001234567"));
+    EXPECT_EQ(exchange::codigoRelleno14(QStringLiteral("123456789012"), true), QStringLiteral("00123456789012"));
+    EXPECT_EQ(exchange::codigoRelleno14(QStringLiteral("2123450012345"), true), QStringLiteral("2123450012345"));
+    EXPECT_EQ(exchange::codigoRelleno14(QStringLiteral("2123450012345"), false), QStringLiteral("02123450012345"));
+    EXPECT_EQ(exchange::codigoRelleno14(QStringLiteral("12 34"), false), QStringLiteral("00000000012034"));
+    EXPECT_EQ(exchange::codigoRelleno14(QStringLiteral("123456789012345"), false), QStringLiteral("123456789012345"));
+}
+
+TEST(LectorCantidad, NumerosAceptados) {
+    for (const char* si : {"6", " 6 ", "0000012,500", "2.5", "-3", "+4", ",5"})
+        EXPECT_TRUE(exchange::esCantidad(QString::fromUtf8(si))) << si;
+    for (const char* no : {"", " ", ",", "abc", "1,2,3", "1 2", "5x"})
+        EXPECT_FALSE(exchange::esCantidad(QString::fromUtf8(no))) << no;
+}
+
+} // namespace
