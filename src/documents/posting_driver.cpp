@@ -418,7 +418,8 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                         corta = true;
                         return;
                     }
-                    const QString sentencia = posting::sentenciaFilaStock(e, fila);
+                    std::vector<db::CampoValor> pares;
+                    const QString sentencia = posting::sentenciaFilaStock(e, fila, &pares);
                     if (cartel) {
                         bool cancelado = false;
                         cartel->CartelMostrar(cancelado, vb::Value(QStringLiteral("Grabando Stock...")),
@@ -443,9 +444,15 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                         avisado = true;   // the entry's own message was shown
                         return;
                     }
-                    const QString texto = asiento.isEmpty() ? sentencia
-                                                            : sentencia + QStringLiteral("\r\n ") + asiento;
-                    if (!ejecutaTextoStock(base, texto))
+                    try {
+                        posting::ejecutaFilaPreparada(base, QStringLiteral("V_MV_STOCK"), pares);
+                    } catch (const core::VbError& err) {
+                        ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical,
+                                   QStringLiteral("Aviso al operador"));
+                        avisado = true;
+                        return;
+                    }
+                    if (!asiento.isEmpty() && !ejecutaTextoStock(base, asiento))
                         avisado = true;
                 });
                 if (!bien || fallo || avisado) {

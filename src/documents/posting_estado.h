@@ -1,12 +1,15 @@
 #pragma once
 // The state of one call of ActualizaStock, shared by the driver, the row
 // builder and the production-input discharge.
+#include "db/builder.h"
+#include "db/dbdll.h"
 #include "platform/controls/flexgrid.h"
 #include "platform/vb/currency.h"
 
 #include <QString>
 
 #include <map>
+#include <vector>
 
 namespace documents::posting {
 
@@ -55,8 +58,14 @@ struct EstadoPosteo {
     std::map<int, QString> depositoPrimeraPasada;
 };
 
-// The INSERT of one stock row for grid row `fila` with the item in `e`.
-QString sentenciaFilaStock(EstadoPosteo& e, int fila);
+// The INSERT of one stock row for grid row `fila` with the item in `e`;
+// `pares`, when given, receives its columns and SQL values.
+QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* pares = nullptr);
+
+// Runs the INSERT of the pairs with their values bound (a date stays a
+// literal), so that every row of a document reuses one prepared statement.
+// Raises the provider's error when the database refuses the row.
+void ejecutaFilaPreparada(db::DB_Dll& base, const QString& tabla, const std::vector<db::CampoValor>& pares);
 
 } // namespace documents::posting
 

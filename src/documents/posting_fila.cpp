@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "db/builder.h"
 #include "lookup/existearticulo.h"
+#include "platform/ado/command.h"
 #include "platform/companion/globales.h"
 #include "platform/vb/text.h"
 
@@ -51,24 +52,23 @@ struct DatosArticulo {
 
 DatosArticulo leeArticulo(const QString& codigo25) {
     DatosArticulo d;
-    db::DB_Dll& base = db::gBaseDatos();
-    ado::Recordset rs;
-    abreConsulta(base,
-                 QStringLiteral("SELECT CUENTAPROVEEDOR, COSTO FROM V_MA_ARTICULOS  with(nolock)  WHERE IDARTICULO = ")
-                     + textoSql(codigo25),
-                 rs);
+    // One prepared statement for every line: the code is bound.
+    ado::Command cmd;
+    cmd.setActiveConnection(db::gBaseDatos().gCnn);
+    cmd.setCommandText(
+        QStringLiteral("SELECT CUENTAPROVEEDOR, COSTO FROM V_MA_ARTICULOS  with(nolock)  WHERE IDARTICULO = ?"));
+    ado::Recordset rs = cmd.Execute(nullptr, {vb::Value(codigo25)});
     if (!rs.Eof()) {
         d.cuenta = vb::Trim(campoTexto(rs, QStringLiteral("CUENTAPROVEEDOR")));
         d.costo = importe(campoTexto(rs, QStringLiteral("COSTO")));
     }
     d.leido = true;
-    cierraConsulta(base, rs);
     return d;
 }
 
 } // namespace
 
-QString sentenciaFilaStock(EstadoPosteo& e, int fila) {
+QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* salida) {
     ctl::FlexGrid& g = *e.grid;
     const auto celda = [&](int c) { return g.TextMatrix(fila, c); };
     const vexalon2::Utiles& u = vexalon2::gUtiles();
@@ -285,9 +285,41 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila) {
     par("CANT_KG", medidaSql(celda(colstk::Kg), signo));
     par("CANT_M3", medidaSql(celda(colstk::M3), signo));
 
+    if (salida) {
+        salida->clear();
+        for (int i = 0; i <= pares.UBound(); ++i)
+            salida->push_back(pares[i]);
+    }
     QString sentencia = QStringLiteral("INSERT INTO V_MV_STOCK");
     db::ArmaListaValues(sentencia, pares, true);
     return sentencia;
+}
+
+void ejecutaFilaPreparada(db::DB_Dll& base, const QString& tabla, const std::vector<db::CampoValor>& pares) {
+    QStringList columnas, marcas;
+    std::vector<vb::Value> valores;
+    for (const db::CampoValor& p : pares) {
+        columnas << p.Campo;
+        const QString& v = p.Valor;
+        if (v.startsWith(QLatin1Char('{'))) {
+            marcas << v;   // a date literal: constant through a document
+            continue;
+        }
+        marcas << QStringLiteral("?");
+        if (igualesTexto(v, kNullSql))
+            valores.push_back(vb::Value::null());
+        else if (v.startsWith(QLatin1Char('\'')))
+            valores.push_back(vb::Value(v.mid(1, v.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))));
+        else if (v.contains(QLatin1Char('.')) || v.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+            valores.push_back(vb::Value(v.toDouble()));
+        else
+            valores.push_back(vb::Value::longValue(v.toLongLong()));
+    }
+    ado::Command cmd;
+    cmd.setActiveConnection(base.gCnn);
+    cmd.setCommandText(QStringLiteral("INSERT INTO ") + tabla + QLatin1Char('(') + columnas.join(QLatin1Char(','))
+                       + QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')'));
+    cmd.Execute(nullptr, valores, ado::adExecuteNoRecords);
 }
 
 } // namespace documents::posting
