@@ -87,6 +87,34 @@ TEST_P(PosteoItems, DescargaDeInsumos) {
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'PE'")), 2);
 }
 
+// A purchase made from a purchase order sets the order's reception date,
+// only while it is empty.
+TEST_P(PosteoItems, RecepcionDeLaOrdenDeCompra) {
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, ES) VALUES ('FCC', 1, 'Compras', 'E')"));
+    bd_.exec(QStringLiteral("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA) VALUES ('OC', '000100000003X', 'PROV1'), "
+                            "('OC', '000100000004X', 'PROV1')"));
+    bd_.exec(QStringLiteral("UPDATE C_MV_CPTE SET FECHARECEPCION = {d '2026-01-02'} WHERE IDCOMPROBANTE = '000100000004X'"));
+    documents::ClsCmnCptes doc;
+    ctl::FlexGrid g;
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("3"));
+    for (const char* orden : {"000100000003X", "000100000004X"}) {
+        QString deposito = QStringLiteral("1"), destino, motivo, tcOrigen = QStringLiteral("OC"),
+                origen = QString::fromLatin1(orden), loteFijo, sql;
+        bool hayError = true;
+        doc.ActualizaStock(g, QStringLiteral("FCC"), QStringLiteral("000100000011A"), QStringLiteral("0"),
+                           QStringLiteral("2026-12-14"), deposito, destino, motivo, tcOrigen, origen, false,
+                           QStringLiteral("PorDefault"), false, sql, hayError, QStringLiteral("Null"), loteFijo,
+                           QString(), QString(), 0, false, QString(), 0, QStringLiteral("   1"), vb::Currency::fromInt(1));
+        ASSERT_FALSE(hayError);
+        EXPECT_EQ(tcOrigen, QStringLiteral("OC"));
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE WHERE FECHARECEPCION = {d '2026-12-14'} AND "
+                                    "IDCOMPROBANTE = '000100000003X'")),
+              1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM C_MV_CPTE WHERE FECHARECEPCION = {d '2026-01-02'}")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT SUM(CANTIDAD) FROM V_MV_STOCK WHERE TC = 'FCC'")), 6);
+}
+
 SETTINGS_ON_ENGINES(PosteoItems);
 
 } // namespace
