@@ -25,13 +25,6 @@ namespace documents {
 
 namespace {
 
-bool tipoAsiento(const QString& tc, std::initializer_list<const char*> lista) {
-    for (const char* t : lista)
-        if (posting::igualesTexto(vb::Trim(tc), QLatin1String(t)))
-            return true;
-    return false;
-}
-
 // The document type as the entries store and search it: its code form,
 // padded with blanks to four characters, so the row written is the row found.
 QString tcAsiento(const QString& tc) {
@@ -60,9 +53,9 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
     };
     db::DB_Dll& base = db::gBaseDatos();
     eMotivoStock.remove(QLatin1Char('\''));
-    if (TipoMov != 99 && tipoAsiento(TC, {"FC", "TK", "FKFC", "FP", "NC", "NCP", "ND"}))
+    if (TipoMov != 99 && posting::tipoEnLista(TC, {"FC", "TK", "FKFC", "FP", "NC", "NCP", "ND"}))
         return {};
-    if (tipoAsiento(TC, {"FCC", "FPC", "NCC", "LNCC", "NCCP", "NDC", "LNDC"}))
+    if (posting::tipoEnLista(TC, {"FCC", "FPC", "NCC", "LNCC", "NCCP", "NDC", "LNDC"}))
         return {};
 
     const bool grillaDiferencias = Grid.objectName().compare(QStringLiteral("MSFlexGridDif"), Qt::CaseInsensitive) == 0;
@@ -80,9 +73,9 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
         columnaCosto = posting::colstk::ImporteSinIva;
         break;
     case 99: {
-        if (tipoAsiento(TC, {"FC", "TK", "TKFC", "FP", "ND"}))
+        if (posting::tipoEnLista(TC, {"FC", "TK", "TKFC", "FP", "ND"}))
             EsDebito = true;
-        else if (tipoAsiento(TC, {"NC", "NCFP"}))
+        else if (posting::tipoEnLista(TC, {"NC", "NCFP"}))
             EsDebito = false;
         else
             return {};
@@ -97,13 +90,13 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
         break;
     }
     default:
-        if (tipoAsiento(TC, {"RMC"})) {
+        if (posting::tipoEnLista(TC, {"RMC"})) {
             motivoDe("MotivoStockRecepcionOC");
             EsDebito = grillaDiferencias;
             columnaCosto = posting::colstk::ImporteSinIva;
-        } else if (tipoAsiento(TC, {"IR", "AJP", "SI"})) {
+        } else if (posting::tipoEnLista(TC, {"IR", "AJP", "SI"})) {
             EsDebito = grillaDiferencias;
-        } else if (tipoAsiento(TC, {"VS", "AJN"})) {
+        } else if (posting::tipoEnLista(TC, {"VS", "AJN"})) {
             EsDebito = !grillaDiferencias;
         } else {
             // Other types by their stock sign: what goes out is booked like
@@ -256,15 +249,8 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
                 return;
             }
         }
-        db::ArregloCampoValor pares;
-        pares.ReDim(0);
-        bool primero = true;
-        const auto par = [&](const char* campo, const QString& valor) {
-            if (!primero)
-                pares.ReDimPreserve(pares.UBound() + 1);
-            primero = false;
-            pares[pares.UBound()] = db::CampoValor{QString::fromLatin1(campo), valor};
-        };
+        posting::ParesFila pares;
+        const auto par = [&](const char* campo, const QString& valor) { pares.agrega(campo, valor); };
         par("Cuenta", posting::textoSql(cuenta));
         par("Secuencia", posting::textoSql(QString::number(secuencia)));
         par("Mes_Operativo", posting::textoSql(QString::number(mes)));
@@ -297,9 +283,7 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
             par("TC_ORIGEN", posting::textoSql(posting::codigoStock(QString(tcOrigenCmv).remove(QLatin1Char(' ')), 4)));
             par("CPTE_ORIGEN", posting::textoSql(cpteOrigenCmv));
         }
-        QString sentencia = QStringLiteral("INSERT INTO MV_ASIENTOS ");
-        db::ArmaListaValues(sentencia, pares, true);
-        sentencias << sentencia;
+        sentencias << pares.insert(QStringLiteral("MV_ASIENTOS "));
     };
     int secuencia = Secuencia;
     escribeFila(cuentaCabecera, secuencia, total, EsDebito);

@@ -5,6 +5,7 @@
 #include "db/quoting.h"
 #include "platform/ado/types.h"
 #include "platform/companion/globales.h"
+#include "platform/ui/uiport.h"
 #include "platform/vb/text.h"
 
 namespace documents::posting {
@@ -53,6 +54,43 @@ core::ErrorAnswer dialogoRutina(db::DB_Dll& base, const QString& rutina) {
 QString fechaSql(const QString& fecha) {
     const std::optional<vb::Date> d = db::readDateText(vb::Trim(fecha));
     return d ? db::sqlDateLiteral(*d) : QString();
+}
+
+bool tipoEnLista(const QString& tc, std::initializer_list<const char*> lista) {
+    for (const char* t : lista)
+        if (igualesTexto(vb::Trim(tc), QLatin1String(t)))
+            return true;
+    return false;
+}
+
+bool ejecutaTextoPosteo(db::DB_Dll& base, QString texto, const QString& siNoHayDetalle) {
+    const bool corrio = base.EjecutaConsultaSQL(texto);
+    if (corrio && base.gCnn.Errors().Count() == 0)
+        return true;
+    ui::msgBox(base.gCnn.Errors().Count() > 0 ? base.gCnn.Errors().Item(0).Description() : siNoHayDetalle,
+               ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+    return false;
+}
+
+void ParesFila::agrega(const char* campo, const QString& valor) {
+    if (!primero_)
+        pares_.ReDimPreserve(pares_.UBound() + 1);
+    primero_ = false;
+    pares_[pares_.UBound()] = db::CampoValor{QString::fromLatin1(campo), valor};
+}
+
+std::vector<db::CampoValor> ParesFila::lista() const {
+    std::vector<db::CampoValor> v;
+    if (pares_.asignado())
+        for (int i = 0; i <= pares_.UBound(); ++i)
+            v.push_back(pares_[i]);
+    return v;
+}
+
+QString ParesFila::insert(const QString& tabla) {
+    QString sentencia = QStringLiteral("INSERT INTO ") + tabla;
+    db::ArmaListaValues(sentencia, pares_, true);
+    return sentencia;
 }
 
 } // namespace documents::posting

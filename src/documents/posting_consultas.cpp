@@ -10,20 +10,9 @@
 
 namespace documents {
 
-namespace {
-
-bool tipoEnLista(const QString& tc, std::initializer_list<const char*> lista) {
-    for (const char* t : lista)
-        if (tc.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-} // namespace
-
 int ClsCmnCptes::ObtieneSignoComprobante(const QString& Tc, bool LibroIVA) const {
     const QString tc = vb::Trim(Tc);
-    if (LibroIVA && tipoEnLista(tc, {"NC", "ENC"}))
+    if (LibroIVA && posting::tipoEnLista(tc, {"NC", "ENC"}))
         return -1;
     db::DB_Dll& base = db::gBaseDatos();
     int signo = 0;
@@ -45,20 +34,20 @@ int ClsCmnCptes::ObtieneSignoComprobante(const QString& Tc, bool LibroIVA) const
                     signo = 1;
                 else if (posting::igualesTexto(es, QStringLiteral("S")))
                     signo = -1;
-                else if (tipoEnLista(tc, {"IR", "AJP", "FCC", "NDC", "LNDC", "FPC", "NC", "RMC"}))
+                else if (posting::tipoEnLista(tc, {"IR", "AJP", "FCC", "NDC", "LNDC", "FPC", "NC", "RMC"}))
                     signo = 1;
-                else if (tipoEnLista(tc, {"VS", "AJN", "FC", "ND", "FP", "NCC", "LNCC", "RM", "TR"}))
+                else if (posting::tipoEnLista(tc, {"VS", "AJN", "FC", "ND", "FP", "NCC", "LNCC", "RM", "TR"}))
                     signo = -1;
                 return;
             }
             const vb::Value signoFila = rs.Fields(QStringLiteral("Signo")).Value();
-            if (tipoEnLista(tc, {"ND"}))
+            if (posting::tipoEnLista(tc, {"ND"}))
                 signo = debitoProveedor_ ? -1 : 1;
-            else if (tipoEnLista(tc, {"FCC", "NDC", "LNDC", "FC", "TK", "TKFC", "FP", "FPC"}))
+            else if (posting::tipoEnLista(tc, {"FCC", "NDC", "LNDC", "FC", "TK", "TKFC", "FP", "FPC"}))
                 signo = 1;
             else if (!signoFila.isNull())
                 signo = int(vexalon2::gUtiles().TextoAEntero(signoFila.text()));
-            else if (tipoEnLista(tc, {"NCC", "LNCC", "NCP", "NCCP"}))
+            else if (posting::tipoEnLista(tc, {"NCC", "LNCC", "NCP", "NCCP"}))
                 signo = -1;
             else {
                 const QString sistema = vb::Trim(posting::campoTexto(rs, QStringLiteral("Sistema")));

@@ -30,9 +30,10 @@ namespace {
 using posting::colstk::Articulo;
 
 const QChar kMarcaItem = QChar(0xFF);
+const QString kSinDetalleStock = QStringLiteral("No se pudo grabar el movimiento de stock.");
 
 bool esSiStock(const QString& v) { return posting::igualesTexto(vb::Trim(v), QStringLiteral("SI")); }
-bool esTipo(const QString& tc, const char* t) { return posting::igualesTexto(vb::Trim(tc), QLatin1String(t)); }
+bool esTipo(const QString& tc, const char* t) { return posting::tipoEnLista(tc, {t}); }
 bool esMarca(const QString& v) { return posting::igualesTexto(vb::Trim(v), QLatin1String(posting::kMarcaGrilla)); }
 
 // The lot part (before the first 255 character) and the serial part (after it).
@@ -73,18 +74,6 @@ private:
     long nivel_ = 0;
     bool abierta_ = false;
 };
-
-// Runs one text on the main connection; false, with the user told, when the
-// database refused any of it.
-bool ejecutaTextoStock(db::DB_Dll& base, QString texto) {
-    const bool corrio = base.EjecutaConsultaSQL(texto);
-    if (corrio && base.gCnn.Errors().Count() == 0)
-        return true;
-    QString descripcion = base.gCnn.Errors().Count() > 0 ? base.gCnn.Errors().Item(0).Description()
-                                                         : QStringLiteral("No se pudo grabar el movimiento de stock.");
-    ui::msgBox(descripcion, ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
-    return false;
-}
 
 } // namespace
 
@@ -251,7 +240,7 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                                   + ComprobanteOrigen;
         if (GeneraSentenciaSQL) {
             SqlTemp += QLatin1Char('\r') + recepcion;
-        } else if (!ejecutaTextoStock(base, recepcion)) {
+        } else if (!posting::ejecutaTextoPosteo(base, recepcion, kSinDetalleStock)) {
             falla();
             return;
         }
@@ -452,7 +441,7 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                         avisado = true;
                         return;
                     }
-                    if (!asiento.isEmpty() && !ejecutaTextoStock(base, asiento))
+                    if (!asiento.isEmpty() && !posting::ejecutaTextoPosteo(base, asiento, kSinDetalleStock))
                         avisado = true;
                 });
                 if (!bien || fallo || avisado) {
@@ -556,7 +545,7 @@ bool EjecutaLoteStock(const QString& SqlTemp) {
     db::DB_Dll& base = db::gBaseDatos();
     TransaccionPosteo transaccion(base.gCnn);
     const bool bien = vb::Trim(QString(SqlTemp).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'))).isEmpty()
-                      || ejecutaTextoStock(base, SqlTemp);
+                      || posting::ejecutaTextoPosteo(base, SqlTemp, kSinDetalleStock);
     transaccion.termina(bien);
     return bien;
 }

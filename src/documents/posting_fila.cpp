@@ -84,15 +84,8 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
         return art;
     };
 
-    db::ArregloCampoValor pares;
-    pares.ReDim(0);
-    bool primero = true;
-    const auto par = [&](const char* campo, const QString& valor) {
-        if (!primero)
-            pares.ReDimPreserve(pares.UBound() + 1);
-        primero = false;
-        pares[pares.UBound()] = db::CampoValor{QString::fromLatin1(campo), valor};
-    };
+    ParesFila pares;
+    const auto par = [&](const char* campo, const QString& valor) { pares.agrega(campo, valor); };
 
     par("TC", textoSql(codigoStock(e.tc, 4)));
     par("IdComprobante", textoSql(e.sucNroLetra));
@@ -285,14 +278,9 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
     par("CANT_KG", medidaSql(celda(colstk::Kg), signo));
     par("CANT_M3", medidaSql(celda(colstk::M3), signo));
 
-    if (salida) {
-        salida->clear();
-        for (int i = 0; i <= pares.UBound(); ++i)
-            salida->push_back(pares[i]);
-    }
-    QString sentencia = QStringLiteral("INSERT INTO V_MV_STOCK");
-    db::ArmaListaValues(sentencia, pares, true);
-    return sentencia;
+    if (salida)
+        *salida = pares.lista();
+    return pares.insert(QStringLiteral("V_MV_STOCK"));
 }
 
 void ejecutaFilaPreparada(db::DB_Dll& base, const QString& tabla, const std::vector<db::CampoValor>& pares) {

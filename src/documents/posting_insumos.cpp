@@ -30,26 +30,16 @@ QString datoArticuloInsumo(db::DB_Dll& base, const QString& codigo, const QStrin
     return vb::Trim(base.DatosTabla(QStringLiteral("V_MA_ARTICULOS"), codigo, campo, QStringLiteral("IDARTICULO")).text());
 }
 
-bool ejecutaDescarga(db::DB_Dll& base, QString texto) {
-    const bool corrio = base.EjecutaConsultaSQL(texto);
-    if (corrio && base.gCnn.Errors().Count() == 0)
-        return true;
-    ui::msgBox(base.gCnn.Errors().Count() > 0 ? base.gCnn.Errors().Item(0).Description()
-                                              : QStringLiteral("No se pudo grabar la descarga de insumos."),
-               ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
-    return false;
-}
-
 } // namespace
 
 bool descargaInsumos(EstadoPosteo& e, const DatosDescarga& d, QString& SqlTemp) {
-    const auto tipo = [&](const char* t) { return igualesTexto(vb::Trim(e.tc), QLatin1String(t)); };
-    if ((tipo("OP") && d.opConSPNL) || tipo("SPL") || tipo("AJP") || tipo("AJN"))
+    const bool esOP = tipoEnLista(e.tc, {"OP"});
+    if ((esOP && d.opConSPNL) || tipoEnLista(e.tc, {"SPL", "AJP", "AJN"}))
         return true;
-    if (!tipo("OP") && d.cargaInsumosProduccion && QCoreApplication::applicationName().compare(
+    if (!esOP && d.cargaInsumosProduccion && QCoreApplication::applicationName().compare(
                                                         QStringLiteral("QVOrdenProduccion"), Qt::CaseInsensitive) == 0)
         return true;
-    if (d.descargaInsumosProduccion || tipo("OP"))
+    if (d.descargaInsumosProduccion || esOP)
         return true;
 
     db::DB_Dll& base = db::gBaseDatos();
@@ -88,15 +78,8 @@ bool descargaInsumos(EstadoPosteo& e, const DatosDescarga& d, QString& SqlTemp) 
                                double cantidad, bool conLote, const QString& lote, double cantidadUd,
                                double coeficiente) -> bool {
             e.secuencia += 1;
-            db::ArregloCampoValor pares;
-            pares.ReDim(0);
-            bool primero = true;
-            const auto par = [&](const char* campo, const QString& valor) {
-                if (!primero)
-                    pares.ReDimPreserve(pares.UBound() + 1);
-                primero = false;
-                pares[pares.UBound()] = db::CampoValor{QString::fromLatin1(campo), valor};
-            };
+            ParesFila pares;
+            const auto par = [&](const char* campo, const QString& valor) { pares.agrega(campo, valor); };
             par("TC", textoSql(QStringLiteral("PE")));
             par("IdComprobante", textoSql(documentoPE));
             if (!e.compras)
@@ -156,14 +139,13 @@ bool descargaInsumos(EstadoPosteo& e, const DatosDescarga& d, QString& SqlTemp) 
                                                                                           : textoSql(app::gUNegocio));
             par("ARTMONEDA", textoSql(codigoStock(e.artMoneda, 4)));
             par("ARTCOTIZACION", numeroSql(e.artCotizacion));
-            QString sentencia = QStringLiteral("INSERT INTO V_MV_STOCK");
-            db::ArmaListaValues(sentencia, pares, true);
+            const QString sentencia = pares.insert(QStringLiteral("V_MV_STOCK"));
             escribio = true;
             if (d.generaSentencia) {
                 SqlTemp += QLatin1Char('\r') + sentencia;
                 return true;
             }
-            return ejecutaDescarga(base, sentencia);
+            return ejecutaTextoPosteo(base, sentencia, QStringLiteral("No se pudo grabar la descarga de insumos."));
         };
 
         if (porcentaje) {
