@@ -22,6 +22,9 @@
 #include "platform/vb/value.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 class QTabWidget;
 
@@ -163,6 +166,70 @@ public:
     double CantRepartoPend(const QString& TC, const QString& SucNroLetra, const QString& IdArticulo,
                            double& Aplicado) const;
 
+    // ---- Stock posting (posting_*.cpp; the closing's entry point in posting.h) ----
+    // Posts the lines of the articles grid as rows of V_MV_STOCK, each
+    // followed by its accounting entry when the suite keeps them. Runs on the
+    // main connection inside one transaction: the caller's when it has one
+    // (the caller then commits or rolls back), else one of its own that is
+    // committed on success and rolled back on failure. Any failure raises
+    // `HayError`; nothing is ever reported as success after a failed write.
+    // With `GeneraSentenciaSQL` the statements are appended to `SqlTemp` (one
+    // per line, after a carriage return) for the caller to run as one batch
+    // (EjecutaLoteStock). The in/out texts come back normalised.
+    void ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, const QString& SucNroLetra,
+                        const QString& IdComplemento, const QString& Fecha, QString& IdDeposito,
+                        QString& IdDepositoDestino, QString& IdMotivoStock, QString& TcOrigen,
+                        QString& ComprobanteOrigen, bool EsTransferencia, const QString& Cuenta,
+                        bool GeneraSentenciaSQL, QString& SqlTemp, bool& HayError, const QString& IdTecnico,
+                        QString& LoteFijo, const QString& Aduana, const QString& LoteOrigen, int SignoRemota,
+                        bool MuestraCartel, const QString& IdVendedor, float SecuenciaFija,
+                        const QString& ArtMoneda, vb::Currency ArtCotizacion);
+    // The closing of a count sheet posts each differing line through this:
+    // row 1 of `grilla` (laid out for "AJP") holds the line (0 article, 1
+    // description, 5 unit, 8 signed difference, 41 cost); the "AJP" number,
+    // the sheet's date, depot and motive (blank: the default motive), the
+    // sheet number as the origin and the line's position as `SecuenciaFija`.
+    // Call it inside the closing's transaction and roll back on `HayError`.
+    void ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& SucNroLetra, const QString& Fecha,
+                              const QString& IdDeposito, const QString& IdMotivoStock, const QString& NroPlanilla,
+                              float SecuenciaFija, bool& HayError);
+    // The accounting statements (each after CR LF) of one grid row
+    // (`SoloRegistro` > 0) or of the whole grid (0); "" when nothing is to be
+    // recorded. `HayError`, when given, is raised when the entry should have
+    // been made and could not (the user is told why).
+    QString GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMotivoStock, QString& TC, QString& Suc,
+                               QString& Nro, QString& Letra, const QString& fecha, bool& EsDebito, int TipoMov,
+                               qint32 SoloRegistro, int& Secuencia, bool* HayError = nullptr);
+    // +1 / -1 for stock (or the VAT book); 0 when the type is unknown.
+    int ObtieneSignoComprobante(const QString& Tc, bool LibroIVA) const;
+    bool TieneSPNL(const QString& Tcp, const QString& IdCptep) const;
+    // The next right-aligned numeric lot, as plain digits ("42").
+    QString ObtieneLoteAutomatico() const;
+
+    // ---- Serial and lot lists ("|A|B|"; stock_listas.cpp) ---------------------------
+    QString StrSerieLote(const QString& Serie_Lote) const;
+    void DescomponeSerieLote(const QString& Serie_Lote, QStringList& arreglo) const;
+    void DescomponePosicionCantidadLote(const QString& Posicion_Lote, const QString& PIPELotes,
+                                        QStringList& ArrPosiciones, QStringList& ArrCantidades,
+                                        QStringList& ArrLote) const;
+    qint32 Cuenta_Series_Lotes(const QString& PipeSeries, const QString& PIPELotes, bool SinConsolidar) const;
+    QString ExtraeSerieLoteConValor(QString& Serie, QString& Lote) const;
+    QString ExtraeSerieLote(const QString& Serie_Lote, qint16 QuePosicion) const;
+    qint32 Cantidad_Series_Lotes(const QString& Pipes) const;
+    QString InsertaCHR255(const QString& iPipe) const;
+    // The position of the value (from 1); 0 for a list without separators and
+    // the item count plus one when absent: callers take any result above
+    // Cantidad_Series_Lotes as not found.
+    qint32 Busca_Lotes_Series(const QString& PipeSeriesLotes, const QString& QueSerieLote) const;
+
+    // ---- Stock balances (stock_saldos.cpp) ---------------------------------------------
+    void ObtieneStockxEquiv(const QString& IdDeposito, const QString& IdArticulo, const QString& UdBase,
+                            const QString& udEquivBuscada, double& StockUdBase, double& StockEquiv) const;
+    double ObtieneStockLOTE(const QString& IdArticulo, const QString& IdDeposito, const QString& NroLote) const;
+    // "Ignorar" in a depot, lot, serial or position leaves it out of the sum.
+    double ObtieneStock(const QString& IdArticulo, QString& IdDeposito, const QString& NroLote,
+                        const QString& NroSerie, const QString& IdPosicion, QString& IdUnidad) const;
+
     static constexpr int kLenDescDefecto = 100;
 
 private:
@@ -179,8 +246,15 @@ private:
     bool usaEntregadoMostrador_ = false;
     QString errorConfiguracion_;
 
-    // The running accounting-entry number of the stock posting's entries.
+    // The accounting-entry number last taken for this object's entries.
     double nroAsientoStock_ = 0;
+    // Set while ActualizaStock runs: a second posting is refused meanwhile.
+    bool posteando_ = false;
+    // What the posting read for the document it posted last (type, number
+    // and business unit): the consecutive calls of one document read the
+    // document type and the settings once.
+    struct DatosDocumentoStock;
+    std::shared_ptr<DatosDocumentoStock> datosDocumentoStock_;
 };
 
 // ---- Pure pieces, shared by the members and their tests ----------------------------

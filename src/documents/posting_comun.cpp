@@ -1,0 +1,96 @@
+#include "documents/posting_comun.h"
+
+#include "app/texto.h"
+#include "db/errordialogs.h"
+#include "db/quoting.h"
+#include "platform/ado/types.h"
+#include "platform/companion/globales.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/text.h"
+
+namespace documents::posting {
+
+QString codigoStock(const QString& valor, int ancho) {
+    return vexalon2::gUtiles().CompletaCodigo(vb::Trim(valor), ancho);
+}
+
+QString textoSql(const QString& valor) { return db::quoteText(valor); }
+
+QString numeroSql(vb::Currency valor) { return valor.toString(); }
+
+QString numeroSql(double valor) { return vb::Currency::fromDouble(valor).toString(); }
+
+vb::Currency importe(const QString& texto) { return vexalon2::gUtiles().TextoANumero(texto); }
+
+double doble(const QString& texto) { return vexalon2::gUtiles().TextoADoble(texto); }
+
+bool banderaPermisiva(const QString& texto) { return app::TextoABooleano(vb::Trim(texto), true); }
+
+bool igualesTexto(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString campoTexto(const ado::Recordset& rs, const QString& campo) {
+    return vexalon2::gUtiles().ValorCampo(rs.Fields(campo).Value()).text();
+}
+
+void abreConsulta(db::DB_Dll& base, QString sql, ado::Recordset& rs) {
+    base.AbrirRecordset(sql, rs, nullptr, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+    if (rs.State() != ado::adStateOpen)
+        throw core::VbError(core::err::E_FAIL, QStringLiteral("No se pudo leer: ") + sql);
+}
+
+void cierraConsulta(db::DB_Dll& base, ado::Recordset& rs) {
+    try {
+        base.CierraRecordset(rs);
+    } catch (const core::VbError&) {
+    }
+}
+
+core::ErrorAnswer dialogoRutina(db::DB_Dll& base, const QString& rutina) {
+    return [&base, rutina](const core::VbError& e) {
+        return base.TratamientoErrores(e, db::EstiloErrorPorDefecto, rutina);
+    };
+}
+
+QString fechaSql(const QString& fecha) {
+    const std::optional<vb::Date> d = db::readDateText(vb::Trim(fecha));
+    return d ? db::sqlDateLiteral(*d) : QString();
+}
+
+bool tipoEnLista(const QString& tc, std::initializer_list<const char*> lista) {
+    for (const char* t : lista)
+        if (igualesTexto(vb::Trim(tc), QLatin1String(t)))
+            return true;
+    return false;
+}
+
+bool ejecutaTextoPosteo(db::DB_Dll& base, QString texto, const QString& siNoHayDetalle) {
+    const bool corrio = base.EjecutaConsultaSQL(texto);
+    if (corrio && base.gCnn.Errors().Count() == 0)
+        return true;
+    ui::msgBox(base.gCnn.Errors().Count() > 0 ? base.gCnn.Errors().Item(0).Description() : siNoHayDetalle,
+               ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+    return false;
+}
+
+void ParesFila::agrega(const char* campo, const QString& valor) {
+    if (!primero_)
+        pares_.ReDimPreserve(pares_.UBound() + 1);
+    primero_ = false;
+    pares_[pares_.UBound()] = db::CampoValor{QString::fromLatin1(campo), valor};
+}
+
+std::vector<db::CampoValor> ParesFila::lista() const {
+    std::vector<db::CampoValor> v;
+    if (pares_.asignado())
+        for (int i = 0; i <= pares_.UBound(); ++i)
+            v.push_back(pares_[i]);
+    return v;
+}
+
+QString ParesFila::insert(const QString& tabla) {
+    QString sentencia = QStringLiteral("INSERT INTO ") + tabla;
+    db::ArmaListaValues(sentencia, pares_, true);
+    return sentencia;
+}
+
+} // namespace documents::posting

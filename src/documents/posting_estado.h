@@ -1,0 +1,86 @@
+#pragma once
+// The state of one call of ActualizaStock, shared by the driver, the row
+// builder and the production-input discharge.
+#include "db/builder.h"
+#include "db/dbdll.h"
+#include "platform/controls/flexgrid.h"
+#include "platform/vb/currency.h"
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace documents::posting {
+
+// Columns of the articles grid that the posting reads or writes.
+namespace colstk {
+inline constexpr int Articulo = 0, Descripcion = 1, Posicion = 4, Unidad = 5, Deposito = 6, Cantidad = 8,
+                     Coeficiente = 10, UnidadEquiv = 11, CantidadEquiv = 12, Descuento = 14, UnidadPrecio = 15,
+                     ImporteUd = 16, PrecioVenta = 17, Exento = 19, ImporteSinIva = 20, PideSerie = 22,
+                     PideLote = 23, Lotes = 24, Series = 25, CantidadInsumo = 31, TasaIva = 36, Origen = 37,
+                     IdOrigenLinea = 38, OrigenLote = 39, Aduana = 40, Costo = 41, ImpInternos = 43,
+                     UnidadBase = 44, ImporteIvaRni = 48, Perecedero = 49, PideTalle = 64, M3 = 65, Bultos = 66,
+                     Kg = 67, InsumosPorcentaje = 71, CantidadBase = 77, BaseConfirmada = 79, IdInsert = 83,
+                     IdCompulsa = 84, Oferta = 88, MotivoLinea = 89, ControladoPor = 90, Comodato = 91,
+                     ImpInternos2 = 96;
+}
+
+inline constexpr char kMarcaGrilla[] = "ELDELGRID";
+
+struct EstadoPosteo {
+    // Arguments as normalised at entry.
+    ctl::FlexGrid* grid = nullptr;
+    QString tc, sucNroLetra, idComplemento, fechaSql;
+    QString idDeposito, idDepositoDestino;   // quoted codes, "NULL", or the marker
+    QString tcOrigen, comprobanteOrigen;     // quoted, or NULL
+    QString motivo;                          // the motive code, without apostrophes
+    bool esTransferencia = false;
+    QString cuenta, idTecnico, loteFijo, aduana, loteOrigen, idVendedor, artMoneda;
+    vb::Currency artCotizacion;
+    int signoRemota = 0;
+    bool marcaTcOrigen = false, marcaCpteOrigen = false, marcaMotivo = false, marcaDeposito = false;
+
+    // Settings and document data.
+    bool compras = false, equivUD = false;
+    QString depositoDefault;   // quoted
+    int lenDesc = 100;
+    double tasaPIVA = 0;
+
+    // Running state.
+    int signo = 1, pasada = 1;
+    double secuencia = 0;
+    QString lote, serie;       // the item's, in their 25-character form
+    double cantidadItem = 0;
+    qint32 cantidadItems = 0;
+    QString cuentaResuelta;    // the account of the last row built
+    bool comodato = false;     // some row was lent
+    std::map<int, QString> depositoPrimeraPasada;
+};
+
+// The INSERT of one stock row for grid row `fila` with the item in `e`;
+// `pares`, when given, receives its columns and SQL values.
+QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* pares = nullptr);
+
+// Runs the INSERT of the pairs with their values bound (a date stays a
+// literal), so that every row of a document reuses one prepared statement.
+// Raises the provider's error when the database refuses the row.
+void ejecutaFilaPreparada(db::DB_Dll& base, const QString& tabla, const std::vector<db::CampoValor>& pares);
+
+} // namespace documents::posting
+
+namespace documents::posting {
+
+// What the production-input discharge needs beyond the call's state.
+struct DatosDescarga {
+    bool cargaInsumosProduccion = false;    // setting "CargaInsumosProduccion"
+    bool descargaInsumosProduccion = false; // setting "DescargaInsumosProduccion"
+    bool opConSPNL = false;                 // a production order with its "spnl" rows
+    bool generaSentencia = false;
+};
+
+// Writes the stock rows of the inputs of the grid's produced articles under
+// a document of type "PE"; false after a database error (the user was told).
+bool descargaInsumos(EstadoPosteo& e, const DatosDescarga& d, QString& SqlTemp);
+
+} // namespace documents::posting

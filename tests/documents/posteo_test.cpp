@@ -1,0 +1,197 @@
+// Posting a document's lines as stock rows: the row's columns, the sign of
+// the document type, the transaction, the automatic lot and the entries.
+#include "posteo_fixture.h"
+
+#include "db/dbdll.h"
+
+using namespace documentostest;
+
+namespace {
+
+class Posteo : public PosteoEnMotores {};
+
+// The statement of one count-sheet line, every column of the row.
+TEST_P(Posteo, FilaDeAjusteDeUnaPlanilla) {
+    app::gCaja = QStringLiteral("2");
+    documents::ClsCmnCptes doc;
+    ctl::FlexGrid g;
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("-3"));
+    QString sql;
+    ASSERT_TRUE(postea(doc, g, true, sql));
+    const QString esperado = QStringLiteral(
+        "\rINSERT INTO V_MV_STOCK(TC,IdComprobante,IdComplemento,Secuencia,Fecha,IdCaja,IdDeposito,IdPosicion,"
+        "IdArticulo,Descripcion,NroLote,ControladoPor,IdOrigen,NroSerie,IdUnidad,Cantidad,CantidadUD,IdUnidadBase,"
+        "CuentaProveedor,IdMotivoStock,PrecioVenta,Importe_S_Iva,Costo,Impuestos,DtoItem,Tc_Origen,"
+        "IdComprobante_Origen,Id_Origen,IVARI,IVARNI,EQUIV_UDBASE,IDINSERT,IDCOMPULSA,Oferta,IdVendedor,Importe_Ud,"
+        "Ud_Pr,UNEGOCIO,ARTMONEDA,ARTCOTIZACION,EnComodato,CANT_BL,CANT_KG,CANT_M3) VALUES ('AJP','000100000042X',0,4,"
+        "{d '2026-12-14'},'   2','   1','','A1','Tornillo',NULL,'',NULL,NULL,'UN',-3,-3,'UN','PROV1','   1',0,0,12.5,0,"
+        "0,'PLNV','15',0,21,0,1,0,0,0,'',0,'','   1','   1',1,0,0,0,0)");
+    EXPECT_EQ(sql.left(esperado.size()).toStdString(), esperado.toStdString());
+    EXPECT_EQ(sql.mid(esperado.size()), QStringLiteral("\r"));   // no accounting text: the suite keeps none
+    EXPECT_EQ(g.TextMatrix(1, 10), QStringLiteral("1"));
+    EXPECT_EQ(g.TextMatrix(1, 79), QStringLiteral("0"));
+}
+
+// With the equivalence switch on, a line that names no equivalent unit keeps
+// its own quantity in CantidadUD: the balances by lot add that column.
+TEST_P(Posteo, EquivalenciaSinUnidadConservaLaCantidad) {
+    cfg(QStringLiteral("ConfirmaUDEquiv"), QStringLiteral("SI"));
+    documents::ClsCmnCptes doc;
+    ctl::FlexGrid g;
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("5"));
+    QString sql;
+    ASSERT_TRUE(postea(doc, g, true, sql));
+    EXPECT_TRUE(sql.contains(QStringLiteral("'UN',5,5,'UN'"))) << sql.toStdString();
+    g.setTextMatrix(1, 11, QStringLiteral("CJ"));
+    g.setTextMatrix(1, 12, QStringLiteral("0,5"));
+    sql.clear();
+    ASSERT_TRUE(postea(doc, g, true, sql));
+    EXPECT_TRUE(sql.contains(QStringLiteral("'UN',5,0.5,'CJ'"))) << sql.toStdString();
+}
+
+TEST_P(Posteo, TodasLasColumnasDeUnaTransferencia) {
+    app::gCaja = QStringLiteral("2");
+    tipo(QStringLiteral("TR"), QStringLiteral("STOCK"));
+    documents::ClsCmnCptes doc;
+    ctl::FlexGrid g;
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("2"));
+    QString deposito = QStringLiteral("1"), destino = QStringLiteral("2"), motivo, tcOrigen, origen, loteFijo, sql;
+    bool hayError = true;
+    doc.ActualizaStock(g, QStringLiteral("TR"), QStringLiteral("000100000001X"), QStringLiteral("0"),
+                       QStringLiteral("2026-12-14"), deposito, destino, motivo, tcOrigen, origen, true,
+                       QStringLiteral("PorDefault"), true, sql, hayError, QStringLiteral("7"), loteFijo, QString(),
+                       QString(), 0, false, QString(), 0, QStringLiteral("   1"), vb::Currency::fromInt(1));
+    ASSERT_FALSE(hayError);
+    const QStringList filas = sql.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    ASSERT_EQ(filas.size(), 2);
+    const QString columnas = filas[0].section(QLatin1Char('('), 1, 1).section(QLatin1Char(')'), 0, 0);
+    EXPECT_EQ(columnas.split(QLatin1Char(',')).size(), 46);
+    // Out of the origin into the destination, then the reverse.
+    EXPECT_TRUE(filas[0].contains(QStringLiteral("VALUES ('TR','000100000001X',0,1,{d '2026-12-14'},'   2','   1','   2'")));
+    EXPECT_TRUE(filas[1].contains(QStringLiteral("VALUES ('TR','000100000001X',0,2,{d '2026-12-14'},'   2','   2','   1'")));
+    EXPECT_TRUE(filas[0].contains(QStringLiteral("'UN',-2,-2,'UN'")));
+    EXPECT_TRUE(filas[1].contains(QStringLiteral("'UN',2,2,'UN'")));
+    EXPECT_EQ(tcOrigen, QStringLiteral("NULL"));
+}
+
+TEST_P(Posteo, SignoPorTipoDeComprobante) {
+    tipo(QStringLiteral("AJN"), QStringLiteral("STOCK"));
+    tipo(QStringLiteral("XX"), QStringLiteral("STOCK"));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, ES) VALUES ('ZZ', 1, 'S'), ('YY', 1, 'E')"));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SIGNO) VALUES ('ND', 1, NULL), ('QT', 1, 0)"));
+    documents::ClsCmnCptes doc;
+    const struct {
+        const char* tc;
+        bool libroIva;
+        int signo;
+    } casos[] = {{"AJP", false, 1}, {"AJN", false, -1}, {"XX", false, 1}, {"ZZ", false, -1},
+                 {"YY", false, 1},  {"NC", true, -1},   {"ND", true, 1},  {"QT", true, 1}};
+    for (const auto& c : casos)
+        EXPECT_EQ(doc.ObtieneSignoComprobante(QString::fromLatin1(c.tc), c.libroIva), c.signo) << c.tc;
+    doc.setDebitoProveedor(true);
+    EXPECT_EQ(doc.ObtieneSignoComprobante(QStringLiteral("ND"), true), -1);
+    EXPECT_TRUE(ui_->messages().empty());
+
+    ui_->answer(ui::OK);
+    EXPECT_EQ(doc.ObtieneSignoComprobante(QStringLiteral("QQ"), false), 0);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("El Tipo de Comprobante informado no existe en la tabla de comprobantes"));
+    EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("Aviso al operador!!!"));
+}
+
+TEST_P(Posteo, LoteAutomaticoYSPNL) {
+    documents::ClsCmnCptes doc;
+    EXPECT_EQ(doc.ObtieneLoteAutomatico(), QStringLiteral("1"));
+    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, NROLOTE, TC_ORIGEN, IDCOMPROBANTE_ORIGEN) "
+                            "VALUES ('spnl', 'x', 'A1', '%1', 'OP', '000100000007X'), ('AJP', 'y', 'A1', 'L9', NULL, NULL)")
+                 .arg(QStringLiteral("41").rightJustified(25)));
+    EXPECT_EQ(doc.ObtieneLoteAutomatico(), QStringLiteral("42"));
+    EXPECT_TRUE(doc.TieneSPNL(QStringLiteral("OP"), QStringLiteral("000100000007X")));
+    EXPECT_FALSE(doc.TieneSPNL(QStringLiteral("RM"), QStringLiteral("000100000007X")));
+
+    // An incoming posting without a lot of its own takes the next number.
+    cfg(QStringLiteral("AsignacionAutomaticaDeLoteING"), QStringLiteral("SI"));
+    documents::ClsCmnCptes conLote;
+    ctl::FlexGrid g;
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("2"));
+    QString sql;
+    ASSERT_TRUE(postea(conLote, g, false, sql));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT NROLOTE FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '000100000042X'"))
+                  .text(),
+              QStringLiteral("42").rightJustified(25));
+    EXPECT_DOUBLE_EQ(doc.ObtieneStockLOTE(QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("42")), 2);
+}
+
+// A posting inside the caller's transaction: a failure raises the flag, and
+// the caller's rollback leaves nothing of the earlier lines either.
+TEST_P(Posteo, FalloAMitadDelPosteoNoDejaNada) {
+    documents::ClsCmnCptes doc;
+    doc.setGLenDesc(400);
+    db::DB_Dll& base = db::gBaseDatos();
+    ctl::FlexGrid g;
+    QString sql;
+    base.gCnn.BeginTrans();
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("3"));
+    ASSERT_TRUE(postea(doc, g, false, sql, 1));
+    lineaAjuste(g, QStringLiteral("B2"), QStringLiteral("-2"));
+    ASSERT_TRUE(postea(doc, g, false, sql, 2));
+    // The database refuses the third line (its description is too long).
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("1"));
+    g.setTextMatrix(1, 1, QString(200, QLatin1Char('x')));
+    for (int i = 0; i < 3; ++i)
+        ui_->answer(ui::OK);
+    EXPECT_FALSE(postea(doc, g, false, sql, 3));
+    ASSERT_FALSE(ui_->messages().empty());
+    EXPECT_EQ(ui_->messages().back().title, QStringLiteral("Aviso al operador"));
+    base.gCnn.RollbackTrans();
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+    ui_->clear();
+
+    // Without a transaction of the caller's, the posting keeps its own: a
+    // failure while the row is built (packages beyond 32 bits) leaves nothing.
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("3"));
+    g.setTextMatrix(1, 66, QStringLiteral("9999999999"));
+    ui_->answer(ui::Abort);
+    EXPECT_FALSE(postea(doc, g, false, sql, 1));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+    ui_->clear();
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("3"));
+    ASSERT_TRUE(postea(doc, g, false, sql, 1));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT CANTIDAD FROM V_MV_STOCK")), 3);
+}
+
+TEST_P(Posteo, SinUnidadDeNegocioNoSeGraba) {
+    app::gUNegocio = QStringLiteral("  ");
+    documents::ClsCmnCptes doc;
+    ctl::FlexGrid g;
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("3"));
+    QString sql = QStringLiteral("antes");
+    ui_->answer(ui::OK);
+    EXPECT_FALSE(postea(doc, g, true, sql));
+    EXPECT_EQ(sql, QStringLiteral("antes"));
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("ERROR EN ASIGNACION DE UNIDAD DE NEGOCIO\r\n"
+                                                      "Verifique si el usuario tiene asignado una unidad de negocio"));
+}
+
+TEST_P(Posteo, LoteDeSentenciasEnUnaTransaccion) {
+    documents::ClsCmnCptes doc;
+    ctl::FlexGrid g;
+    QString sql;
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("3"));
+    ASSERT_TRUE(postea(doc, g, true, sql, 1));
+    lineaAjuste(g, QStringLiteral("B2"), QStringLiteral("-2"), QStringLiteral("0"));
+    ASSERT_TRUE(postea(doc, g, true, sql, 2));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);   // nothing ran yet
+    ASSERT_TRUE(documents::EjecutaLoteStock(sql));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT SUM(CANTIDAD) FROM V_MV_STOCK")), 1);
+    // A line without cost takes the article's; without an account, no column.
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COSTO FROM V_MV_STOCK WHERE IDARTICULO = 'B2'")), 4);
+    EXPECT_TRUE(bd_.valor(QStringLiteral("SELECT CUENTAPROVEEDOR FROM V_MV_STOCK WHERE IDARTICULO = 'B2'")).isNull());
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT SECUENCIA FROM V_MV_STOCK WHERE IDARTICULO = 'B2'")), 3);
+}
+
+SETTINGS_ON_ENGINES(Posteo);
+
+} // namespace
