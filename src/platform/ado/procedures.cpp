@@ -4,10 +4,21 @@
 
 namespace ado {
 
+namespace detail {
+std::vector<std::pair<QString, ProcedureHandler>> inventoryProcedures();   // procedures_inventory.cpp
+} // namespace detail
+
 namespace {
 
+// The suite's own procedures are in the table from its first use; a test or
+// the program may replace them.
 QHash<QString, ProcedureHandler>& table() {
-    static QHash<QString, ProcedureHandler> t;
+    static QHash<QString, ProcedureHandler> t = [] {
+        QHash<QString, ProcedureHandler> inicial;
+        for (auto& [name, handler] : detail::inventoryProcedures())
+            inicial.insert(detail::procedureKey(name), std::move(handler));
+        return inicial;
+    }();
     return t;
 }
 
