@@ -34,6 +34,18 @@ bool muestraPrimerError(db::DB_Dll& base, const QString& titulo = {}) {
     return true;
 }
 
+// A write of the store: true when it ran; the user is told otherwise, also
+// of a failure the database object passed over in silence (a value too long).
+bool grabaPlanilla(db::DB_Dll& base, QString& sql) {
+    const bool corrio = base.EjecutaConsultaSQL(sql);
+    if (muestraPrimerError(base))
+        return false;
+    if (!corrio)
+        ui::msgBox(QStringLiteral("No se pudo grabar la planilla: un valor es demasiado largo o no es válido."),
+                   ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+    return corrio;
+}
+
 std::optional<qint64> idDeLinea(ado::Connection& cn, qint64 planilla, const QString& articulo25) {
     ado::Command cmd;
     cmd.setActiveConnection(cn);
@@ -70,8 +82,7 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
     }
     QString sql = sqlEncabezado(abm, *n, fecha->date().toString(QStringLiteral("yyyyMMdd")), IdDeposito, Obs,
                                 PlanillaFinalizada);
-    const bool corrio = base_.EjecutaConsultaSQL(sql);
-    return !muestraPrimerError(base_) && corrio;
+    return grabaPlanilla(base_, sql);
 }
 
 bool Planilla::ActualizaDetalle(const QString& abm) {
@@ -84,8 +95,7 @@ bool Planilla::ActualizaDetalle(const QString& abm) {
     QString sql = sqlDetalle(abm, *n, articulo, celda(col::Unidad), literalNumeroCelda(celda(col::Stock)),
                              literalNumeroCelda(celda(col::Conteo1)), literalNumeroCelda(celda(col::Conteo2)),
                              grilla_.Cols() > col::Costo ? literalNumeroCelda(celda(col::Costo)) : QStringLiteral("0"));
-    const bool corrio = base_.EjecutaConsultaSQL(sql);
-    return !muestraPrimerError(base_) && corrio;
+    return grabaPlanilla(base_, sql);
 }
 
 void Planilla::ActualizarDatos() {

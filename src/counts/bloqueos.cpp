@@ -17,8 +17,8 @@ QString textoBloqueo(const QString& holder, bool pregunta) {
            + (pregunta ? QStringLiteral("Desea modificarlo?") : QStringLiteral("No puede modificarlo!"));
 }
 
-bool esAdministradorBloqueo(db::DB_Dll& base) {
-    const vb::Value v = base.DatosTabla(QStringLiteral("ta_usuarios"), app::gUsuarioLogeado.trimmed(),
+bool esAdministradorBloqueo(db::DB_Dll& base, const QString& usuario) {
+    const vb::Value v = base.DatosTabla(QStringLiteral("ta_usuarios"), usuario.trimmed(),
                                         QStringLiteral("Administrador"), QStringLiteral("NOMBRE"), 8, QString(), true, true);
     const QString t = v.text().trimmed();
     return t == QLatin1String("1") || t == QLatin1String("-1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
@@ -28,7 +28,8 @@ bool esAdministradorBloqueo(db::DB_Dll& base) {
 } // namespace
 
 QString Planilla::duenoBloqueo() const {
-    return vexalon2::gEntorno().NombreEquipo() + QStringLiteral("|") + app::gUsuarioLogeado;
+    return (Equipo.isEmpty() ? vexalon2::gEntorno().NombreEquipo() : Equipo) + QStringLiteral("|")
+           + (Usuario.isEmpty() ? app::gUsuarioLogeado : Usuario);
 }
 
 bool Planilla::EstaBloqueado() {
@@ -46,7 +47,7 @@ bool Planilla::EstaBloqueado() {
     base_.CierraRecordset(rs);
     if (holder.isEmpty() || holder.compare(duenoBloqueo(), Qt::CaseInsensitive) == 0)
         return false;
-    if (esAdministradorBloqueo(base_)) {
+    if (esAdministradorBloqueo(base_, Usuario.isEmpty() ? app::gUsuarioLogeado : Usuario)) {
         if (ui::msgBox(textoBloqueo(holder, true), ui::Buttons::YesNo, ui::Icon::Critical, QString(), 1) == ui::Yes) {
             BloqueoTomado = true;
             return false;

@@ -181,7 +181,10 @@ public:
     ado::Recordset& recordset() { return rs_; }
 
     // ---- Locks --------------------------------------------------------------------------------
-    QString duenoBloqueo() const;   // computer name "|" application user
+    // The lock owner: the computer's name, "|" and the application user.
+    QString Equipo;    // empty: this computer's name
+    QString Usuario;   // empty: the logged-in application user
+    QString duenoBloqueo() const;
     bool EstaBloqueado();
     // Takes the sheet's lock for this owner (or, after a take-over, from its
     // holder); false with the holder in *holder when someone else has it.
