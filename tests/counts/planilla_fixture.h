@@ -12,6 +12,8 @@
 
 namespace planillatest {
 
+// A grid cell's number, read in the workstation's locale.
+inline double num(const QString& celda) { return vexalon2::gUtiles().TextoANumero(celda).toDouble(); }
 inline QString cod25(const QString& c) { return vexalon2::gUtiles().CompletaCodigo(c, 25); }
 inline QString q(const QString& s) { return QStringLiteral("'") + QString(s).replace(QLatin1Char('\''), QLatin1String("''")) + QStringLiteral("'"); }
 
