@@ -14,6 +14,10 @@ namespace planillatest {
 
 // A grid cell's number, read in the workstation's locale.
 inline double num(const QString& celda) { return vexalon2::gUtiles().TextoANumero(celda).toDouble(); }
+// "yyyy-mm-dd[ hh:mm:ss]" as the date literal the program writes.
+inline QString fechaSql(const QString& iso) {
+    return iso.size() > 10 ? QStringLiteral("{ts '%1'}").arg(iso) : QStringLiteral("{d '%1'}").arg(iso);
+}
 inline QString cod25(const QString& c) { return vexalon2::gUtiles().CompletaCodigo(c, 25); }
 inline QString q(const QString& s) { return QStringLiteral("'") + QString(s).replace(QLatin1Char('\''), QLatin1String("''")) + QStringLiteral("'"); }
 
@@ -53,7 +57,7 @@ public:
     void articulo(const QString& codigo, const QString& descripcion, const QString& barra,
                   const QString& cuenta = QStringLiteral("NULL")) {
         sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDUNIDAD, IDTIPO, IDFAMILIA, "
-                           "PRESENTACION, COSTO, CUENTAPROVEEDOR) VALUES (%1, %2, %3, '  UN', '   5', 'F1', '1kg', 2.5, %4)")
+                           "PRESENTACION, COSTO, CUENTAPROVEEDOR) VALUES (%1, %2, %3, 'UN', '   5', 'F1', '1kg', 2.5, %4)")
                 .arg(q(cod25(codigo)), q(descripcion), q(cod25(barra)), cuenta));
     }
     void cabecera(qint64 n, const QString& deposito = QStringLiteral("   1"), const QString& fecha = QStringLiteral("2024-01-31"),
@@ -61,14 +65,14 @@ public:
         sql(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, FINALIZADA, CONSOLIDADO, "
                            "AJUSTESTOCK) VALUES (%1, %2, %3, 'obs', %4, %5, %6)")
                 .arg(n)
-                .arg(q(fecha), q(deposito))
+                .arg(fechaSql(fecha), q(deposito))
                 .arg(finalizada)
                 .arg(consolidado)
                 .arg(q(ajuste)));
     }
     qint64 linea(qint64 n, const QString& art, double stock, double c1 = 0, double c2 = 0) {
         sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, "
-                           "COSTO) VALUES (%1, %2, '  UN', %3, %4, %5, %6, 1)")
+                           "COSTO) VALUES (%1, %2, 'UN', %3, %4, %5, %6, 1)")
                 .arg(n)
                 .arg(q(cod25(art)))
                 .arg(stock)
@@ -80,8 +84,8 @@ public:
     void movimiento(const QString& art, const QString& deposito, const QString& fecha, double cantidad, int anulado = 0) {
         static int numeroMovimiento = 0;
         sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, IDUNIDADBASE, "
-                           "ANULADO) VALUES ('AJP', %1, %2, %3, %4, %5, '  UN', %6)")
-                .arg(q(QString::number(++numeroMovimiento)), q(cod25(art)), q(deposito), q(fecha))
+                           "ANULADO) VALUES ('AJP', %1, %2, %3, %4, %5, 'UN', %6)")
+                .arg(q(QString::number(++numeroMovimiento)), q(cod25(art)), q(deposito), fechaSql(fecha))
                 .arg(cantidad)
                 .arg(anulado));
     }
