@@ -196,7 +196,7 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
         // a count the difference the validation put in column 7.
         if (!campoGrabable(campo))
             return;
-        const QString sql = sqlActualizaCelda(campo, valorSqlCampo(campo, txto.Text),
+        const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text),
                                               literalNumeroCelda(grilla_.TextMatrix(r, col::Diferencia)), id);
         long afectadas = 0;
         const bool sigue = core::runStep(

@@ -57,9 +57,11 @@ void Planilla::AsignarDatos() {
     InicializaGrids();
     QString holder;
     if (!TomaBloqueo(*n, &holder)) {
-        ui::msgBox(QStringLiteral("El usuario: ") + holder
-                       + QStringLiteral(", esta modificando este comprobante!\r\nNo puede modificarlo!"),
-                   ui::Buttons::OK, ui::Icon::Critical);
+        // Another workstation took the sheet between the test and now.
+        if (!holder.isEmpty())
+            ui::msgBox(QStringLiteral("El usuario: ") + holder
+                           + QStringLiteral(", esta modificando este comprobante!\r\nNo puede modificarlo!"),
+                       ui::Buttons::OK, ui::Icon::Critical);
         ModoModificacion = false;
         ErrorValidacion = true;
         return;

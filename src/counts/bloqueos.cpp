@@ -90,8 +90,10 @@ bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
         }
         return false;
     } catch (const core::VbError& e) {
+        // Not a lock someone holds: the database refused the statement.
         if (holder)
-            *holder = e.description();
+            holder->clear();
+        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
         return false;
     }
 }

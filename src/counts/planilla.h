@@ -187,7 +187,9 @@ public:
     QString duenoBloqueo() const;
     bool EstaBloqueado();
     // Takes the sheet's lock for this owner (or, after a take-over, from its
-    // holder); false with the holder in *holder when someone else has it.
+    // holder); false with the holder in *holder when someone else has it,
+    // false with *holder empty (and the user told) when the database
+    // refused the statement.
     bool TomaBloqueo(qint64 planilla, QString* holder = nullptr);
     void LiberaBloqueos();
 

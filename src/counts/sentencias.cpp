@@ -110,6 +110,13 @@ QString sqlActualizaCelda(const QString& campo, const QString& valorSql, const Q
     return s + QStringLiteral(" WHERE ID = ") + QString::number(id);
 }
 
+QString campoDelMapa(const QString& campo) {
+    for (int c = col::Articulo; c <= col::Costo; ++c)
+        if (campoDeColumna(c).compare(campo.trimmed(), Qt::CaseInsensitive) == 0)
+            return campoDeColumna(c);
+    return {};
+}
+
 bool campoGrabable(const QString& campo) {
     for (const char* c : {"IdArticulo", "Stock", "Conteo1", "Conteo2", "Diferencia", "Costo"})
         if (campo.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)

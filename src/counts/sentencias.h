@@ -67,6 +67,8 @@ QString sqlActualizaCelda(const QString& campo, const QString& valorSql, const Q
 // Whether a grid field is a column of the lines table that a cell may write
 // (the key and the article's own data are not).
 bool campoGrabable(const QString& campo);
+// The field as the grid's map spells it ("" when the map has no such field).
+QString campoDelMapa(const QString& campo);
 // How a value of the field goes into a statement: numbers by the locale
 // ("" is 0), texts between apostrophes (an empty one is NULL, the article
 // in its 25-character stored form). Empty for fields that are not stored.
