@@ -6,15 +6,20 @@ namespace ado {
 
 namespace detail {
 void registerSuiteProcedures(QHash<QString, ProcedureHandler>& table);   // suite_procedures.cpp
+std::vector<std::pair<QString, ProcedureHandler>> inventoryProcedures();   // procedures_inventory.cpp
 } // namespace detail
 
 namespace {
 
+// The suite's own procedures are in the table from its first use; a test or
+// the program may replace them.
 QHash<QString, ProcedureHandler>& table() {
     static QHash<QString, ProcedureHandler> t = [] {
-        QHash<QString, ProcedureHandler> built;
-        detail::registerSuiteProcedures(built);
-        return built;
+        QHash<QString, ProcedureHandler> inicial;
+        for (auto& [name, handler] : detail::inventoryProcedures())
+            inicial.insert(detail::procedureKey(name), std::move(handler));
+        detail::registerSuiteProcedures(inicial);
+        return inicial;
     }();
     return t;
 }

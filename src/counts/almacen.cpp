@@ -1,0 +1,319 @@
+// The sheet store: header and line writers, the sheet delete, the work
+// recordset, the cell store with the merge of a repeated article, the line
+// deletion, and SumaConteo, which the collector import shares.
+#include "app/display.h"
+#include "app/fechas.h"
+#include "counts/planilla.h"
+#include "db/quoting.h"
+#include "db/scripts.h"
+#include "platform/ado/command.h"
+#include "platform/companion/globales.h"
+#include "platform/core/steps.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/convert.h"
+
+#include <cmath>
+
+namespace counts {
+
+namespace {
+
+constexpr char kTituloOperador[] = "Aviso al operador...";
+
+double redondeaConteo(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+double numeroCelda(const QString& texto) { return vexalon2::gUtiles().TextoANumero(texto).toDouble(); }
+
+QString literalNumeroCelda(const QString& texto) { return db::SQLValue(vb::Value(texto), QStringLiteral("@")); }
+
+// Shows the first error the connection holds; true when there was one.
+bool muestraPrimerError(db::DB_Dll& base, const QString& titulo = {}) {
+    if (base.gCnn.Errors().Count() == 0)
+        return false;
+    ui::msgBox(base.gCnn.Errors().Item(0).Description(), ui::Buttons::OK, ui::Icon::None, titulo);
+    return true;
+}
+
+// A write of the store: true when it ran; the user is told otherwise, also
+// of a failure the database object passed over in silence (a value too long).
+bool grabaPlanilla(db::DB_Dll& base, QString& sql) {
+    const bool corrio = base.EjecutaConsultaSQL(sql);
+    if (muestraPrimerError(base))
+        return false;
+    if (!corrio)
+        ui::msgBox(QStringLiteral("No se pudo grabar la planilla: un valor es demasiado largo o no es válido."),
+                   ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+    return corrio;
+}
+
+std::optional<qint64> idDeLinea(ado::Connection& cn, qint64 planilla, const QString& articulo25) {
+    ado::Command cmd;
+    cmd.setActiveConnection(cn);
+    cmd.setCommandText(QStringLiteral("SELECT ID FROM PL_CONTARIOS WHERE IDINVENTARIO = ? AND IDARTICULO = ? ORDER BY ID"));
+    ado::Recordset rs = cmd.Execute(nullptr, {vb::Value(planilla), vb::Value(articulo25)});
+    if (rs.State() != ado::adStateOpen || rs.Eof())
+        return std::nullopt;
+    return qint64(rs.Fields(0).Value().toDouble());
+}
+
+} // namespace
+
+Planilla::Planilla(ctl::FlexGrid& grilla, db::DB_Dll& base) : grilla_(grilla), base_(base) {}
+
+Planilla::~Planilla() = default;
+
+std::optional<qint64> Planilla::numero(bool avisa) const {
+    const auto n = numeroPlanilla(IdInventario);
+    if (!n && avisa)
+        ui::msgBox(QString::fromUtf8(kMensajeNumeroInvalido), ui::Buttons::OK, ui::Icon::Critical,
+                   QString::fromLatin1(kTituloOperador));
+    return n;
+}
+
+bool Planilla::ActualizaEncabezado(const QString& abm) {
+    const auto n = numero();
+    if (!n)
+        return false;
+    const auto fecha = db::readDateText(Fecha.trimmed());
+    if (!fecha) {
+        ui::msgBox(QString::fromUtf8("Debe Ingresar un Formato de Fecha Válido!!!"), ui::Buttons::OK, ui::Icon::Critical,
+                   QString::fromLatin1(kTituloOperador));
+        return false;
+    }
+    QString sql = sqlEncabezado(abm, *n, fecha->date().toString(QStringLiteral("yyyyMMdd")), IdDeposito, Obs,
+                                PlanillaFinalizada);
+    return grabaPlanilla(base_, sql);
+}
+
+bool Planilla::ActualizaDetalle(const QString& abm) {
+    const auto n = numero();
+    if (!n)
+        return false;
+    const int r = grilla_.Row();
+    const auto celda = [&](int c) { return grilla_.TextMatrix(r, c); };
+    const QString articulo = vexalon2::gUtiles().CompletaCodigo(celda(col::Articulo).trimmed(), 25);
+    QString sql = sqlDetalle(abm, *n, articulo, celda(col::Unidad), literalNumeroCelda(celda(col::Stock)),
+                             literalNumeroCelda(celda(col::Conteo1)), literalNumeroCelda(celda(col::Conteo2)),
+                             grilla_.Cols() > col::Costo ? literalNumeroCelda(celda(col::Costo)) : QStringLiteral("0"));
+    return grabaPlanilla(base_, sql);
+}
+
+void Planilla::ActualizarDatos() {
+    ErrorValidacion = false;
+    const auto n = numero();
+    if (!n) {
+        ErrorValidacion = true;
+        return;
+    }
+    // A sheet that is closed, merged, being closed or already posted keeps
+    // its lines: its stock adjustment refers to them.
+    ado::Recordset rs;
+    QString estado = sqlEstadoPlanilla(*n);
+    base_.AbrirRecordset(estado, rs);
+    if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+        const bool finalizada = rs.Fields(QStringLiteral("FINALIZADA")).Value().toDouble() != 0;
+        const int consolidado = int(rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble());
+        const QString ajuste = rs.Fields(QStringLiteral("AJUSTESTOCK")).Value().text().trimmed();
+        if (finalizada || consolidado > 0 || consolidado == -2 || !ajuste.isEmpty()) {
+            base_.CierraRecordset(rs);
+            ui::msgBox(QString::fromUtf8("La planilla ya fue cerrada o consolidada: no se puede borrar."),
+                       ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+            ErrorValidacion = true;
+            return;
+        }
+    }
+    base_.CierraRecordset(rs);
+    QString texto;
+    for (const QString& s : sqlBorraPlanilla(*n))
+        texto += s + QStringLiteral("\r\n");
+    long nativo = 0;
+    db::gActualizarDatosScript2(texto, ErrorValidacion, nativo);
+}
+
+void Planilla::AbrirRecordset(const QString& tablaActiva) {
+    QString sql = QStringLiteral("SELECT TOP 1 * FROM ") + tablaActiva + QStringLiteral(" with(nolock) ");
+    base_.AbrirRecordset(sql, rs_, nullptr, 2, 3, -1, true);
+}
+
+ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArticulo& conteo, bool enConteo1,
+                           bool recalculaSiempre) {
+    const QString articulo = vexalon2::gUtiles().CompletaCodigo(conteo.articulo.trimmed(), 25);
+    ResultadoConteo r;
+    ado::Command cmd;
+    cmd.setActiveConnection(cn);
+    cmd.setCommandText(QStringLiteral("SELECT ID, STOCK, CONTEO1, CONTEO2, DIFERENCIA FROM PL_CONTARIOS "
+                                      "WHERE IDINVENTARIO = ? AND IDARTICULO = ? ORDER BY ID"));
+    ado::Recordset rs = cmd.Execute(nullptr, {vb::Value(planilla), vb::Value(articulo)});
+    if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+        const auto numeroCampo = [&](const char* c) {
+            const vb::Value v = rs.Fields(QString::fromLatin1(c)).Value();
+            return v.isNull() ? 0.0 : v.toDouble();
+        };
+        r.sumado = true;
+        r.id = qint64(numeroCampo("ID"));
+        r.stock = numeroCampo("STOCK");
+        r.conteo1 = numeroCampo("CONTEO1");
+        r.conteo2 = numeroCampo("CONTEO2");
+        r.diferencia = numeroCampo("DIFERENCIA");
+        double& columna = enConteo1 ? r.conteo1 : r.conteo2;
+        columna = redondeaConteo(columna + conteo.conteo);
+        if (columna != 0 || recalculaSiempre)
+            r.diferencia = redondeaConteo((r.conteo2 != 0 ? r.conteo2 : r.conteo1) - r.stock);
+        ado::Command upd;
+        upd.setActiveConnection(cn);
+        upd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
+        upd.Execute(nullptr, {vb::Value(r.conteo1), vb::Value(r.conteo2), vb::Value(r.diferencia), vb::Value(r.id)},
+                    ado::adExecuteNoRecords);
+        return r;
+    }
+    r.stock = conteo.stock;
+    (enConteo1 ? r.conteo1 : r.conteo2) = redondeaConteo(conteo.conteo);
+    r.diferencia = redondeaConteo((r.conteo2 != 0 ? r.conteo2 : r.conteo1) - r.stock);
+    ado::Command alta;
+    alta.setActiveConnection(cn);
+    alta.setCommandType(ado::adCmdStoredProc);
+    alta.setCommandText(QStringLiteral("ABM_Inventarios"));
+    alta.Execute(nullptr,
+                 {vb::Value(QStringLiteral("V")), vb::Value(planilla), vb::Value(articulo), vb::Value(conteo.unidad),
+                  vb::Value(conteo.stock), vb::Value(r.conteo1), vb::Value(r.conteo2), vb::Value(conteo.costo)},
+                 ado::adExecuteNoRecords);
+    r.id = idDeLinea(cn, planilla, articulo).value_or(0);
+    return r;
+}
+
+void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result is the same either way*/) {
+    if (PlanillaFinalizada)
+        return;
+    const QString campo = txto.DataField.trimmed();
+    if (campo.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+        return;
+    const int r = grilla_.Row();
+    bool ok = false;
+    const qint64 id = grilla_.TextMatrix(r, col::Id).trimmed().toLongLong(&ok);
+    bool guardada = false;
+    if (ok && id > 0) {
+        // A stored line: the cell's column, by the grid's fixed map, and for
+        // a count the difference the validation put in column 7.
+        if (!campoGrabable(campo))
+            return;
+        const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text),
+                                              literalNumeroCelda(grilla_.TextMatrix(r, col::Diferencia)), id);
+        long afectadas = 0;
+        const bool sigue = core::runStep(
+            [&] { base_.gCnn.Execute(sql, &afectadas, ado::adExecuteNoRecords); },
+            [](const core::VbError& e) { return vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo")); });
+        if (!sigue) {
+            ErrorValidacion = true;
+            return;
+        }
+        guardada = afectadas > 0;
+    }
+    if (!guardada)
+        guardaFilaNueva(txto);
+    ui::port().processEvents();
+}
+
+void Planilla::guardaFilaNueva(CampoTexto& txto) {
+    const int r = grilla_.Row();
+    if (txto.DataField.trimmed().compare(QLatin1String("IDARTICULO"), Qt::CaseInsensitive) == 0)
+        grilla_.setTextMatrix(r, col::Articulo, TxtEdit.Text);
+    else
+        grilla_.setText(TxtEdit.Text);
+    const QString articulo = grilla_.TextMatrix(r, col::Articulo).trimmed();
+    if (articulo.isEmpty())
+        return;
+    const auto n = numero();
+    if (!n) {
+        ErrorValidacion = true;
+        return;
+    }
+    const QString articulo25 = vexalon2::gUtiles().CompletaCodigo(articulo, 25);
+    std::optional<qint64> existente;
+    try {
+        existente = idDeLinea(base_.gCnn, *n, articulo25);
+    } catch (const core::VbError& e) {
+        vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
+        ErrorValidacion = true;
+        return;
+    }
+    if (!existente) {
+        if (!ActualizaDetalle(QStringLiteral("V"))) {
+            ErrorValidacion = true;
+            return;
+        }
+        const auto nuevo = idDeLinea(base_.gCnn, *n, articulo25);
+        grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
+        return;
+    }
+    // The sheet has a line of the article: its count is added to that line,
+    // count and difference in one statement, and this row goes away.
+    const int c = optPersonalizada || optConteo1 ? col::Conteo1 : col::Conteo2;
+    ConteoArticulo conteo;
+    conteo.articulo = articulo;
+    conteo.unidad = grilla_.TextMatrix(r, col::Unidad);
+    conteo.stock = numeroCelda(grilla_.TextMatrix(r, col::Stock));
+    conteo.conteo = numeroCelda(grilla_.TextMatrix(r, c));
+    ResultadoConteo res;
+    try {
+        base_.gCnn.BeginTrans();
+        res = SumaConteo(base_.gCnn, *n, conteo, c == col::Conteo1, optPersonalizada);
+        base_.gCnn.CommitTrans();
+    } catch (const core::VbError& e) {
+        try {
+            base_.gCnn.RollbackTrans();
+        } catch (const core::VbError&) {
+        }
+        vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
+        ErrorValidacion = true;
+        return;
+    }
+    int fila = -1;
+    for (int i = grilla_.FixedRows(); i < grilla_.Rows(); ++i)
+        if (i != r && grilla_.TextMatrix(i, col::Id).trimmed() == QString::number(res.id)) {
+            fila = i;
+            break;
+        }
+    if (fila > 0) {
+        grilla_.setTextMatrix(fila, col::Conteo1, vb::CStr(vb::Value(res.conteo1)));
+        grilla_.setTextMatrix(fila, col::Conteo2, vb::CStr(vb::Value(res.conteo2)));
+        grilla_.setTextMatrix(fila, col::Diferencia, vb::CStr(vb::Value(res.diferencia)));
+    }
+    TxtEdit.Visible = false;
+    if (grilla_.Rows() > grilla_.FixedRows() + 1) {
+        grilla_.RemoveItem(r);
+        if (fila > r)
+            --fila;
+    } else {
+        BlanqueaFila(r, 1);
+    }
+    grilla_.setRow(fila > 0 ? fila : std::min(r, grilla_.Rows() - 1));
+}
+
+void Planilla::EliminaRenglones() {
+    if (PlanillaFinalizada)
+        return;
+    const int primera = grilla_.Row();
+    const int ultima = grilla_.RowSel();
+    const int paso = ultima < primera ? -1 : 1;
+    app::gCartel().CartelInicio(QStringLiteral("Eliminando Registros!!!"), false);
+    for (int i = primera;; i += paso) {
+        ui::port().processEvents();
+        grilla_.setRow(i);
+        const QString id = grilla_.TextMatrix(i, col::Id).trimmed();
+        bool ok = false;
+        const qint64 numeroId = id.toLongLong(&ok);
+        if (ok) {
+            QString sql = QStringLiteral("EXEC ABM_Inventarios_Delete ") + QString::number(numeroId);
+            base_.EjecutaConsultaSQL(sql);
+            muestraPrimerError(base_, ui::appTitle());
+        }
+        if (i == ultima)
+            break;
+    }
+    AsignarDatos();
+    app::gCartel().CartelCerrar();
+    ui::msgBox(QStringLiteral("Proceso Finalizado!!!"), ui::Buttons::OK, ui::Icon::Information,
+               QStringLiteral("Aviso al Usuario"));
+}
+
+} // namespace counts

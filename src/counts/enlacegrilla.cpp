@@ -1,0 +1,122 @@
+#include "counts/enlacegrilla.h"
+
+#include "grid/qvdbgrid.h"
+#include "platform/controls/units.h"
+
+#include <QLineEdit>
+
+namespace counts {
+
+EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* parent)
+    : QObject(parent), qv_(grilla), p_(planilla) {
+    grid::QvDbGrid* qv = &qv_;
+    qv->setPrimaryKey(QStringLiteral("ID"));
+    p_.cargaGrilla = [qv](const QString& sql, int pagina) {
+        qv->setSql(sql);
+        qv->setPageSize(pagina);
+        qv->LoadQvDBGrid();
+    };
+    p_.focoGrilla = [this] {
+        // What the sheet's routines left in the box (a count emptied by its
+        // validation, or nothing after a merge) is what reaches the cell.
+        QLineEdit* e = qv_.TxtEdit();
+        if (p_.TxtEdit.Visible && e->isVisible())
+            qv_.MsFlexGrid()->setText(p_.TxtEdit.Text);
+        e->hide();
+        p_.TxtEdit.Visible = false;
+        qv_.vista()->setFocus();
+    };
+    p_.geometriaCelda = [this] {
+        const ctl::FlexGrid& g = *qv_.MsFlexGrid();
+        return GeometriaCelda{g.CellLeft(), g.CellTop(), g.CellWidth(), g.CellHeight()};
+    };
+    p_.altoGrilla = [this] { return ctl::toTwips(qv_.vista()->viewport()->height()); };
+
+    const auto propiedades = [this] {
+        p_.TxtEditGrilla = &p_.TxtEdit;
+        p_.TextPropiedades(p_.TxtEdit, qv_.MsFlexGrid()->Col());
+    };
+    connect(qv, &grid::QvDbGrid::MsFlexGridClick, this, propiedades);
+    connect(qv, &grid::QvDbGrid::MsFlexGridEnterCell, this, [this, propiedades] {
+        propiedades();
+        p_.controles.consultaHabilitada = !p_.TxtEdit.Tag.isEmpty();
+        emit consultaHabilitada(p_.controles.consultaHabilitada);
+    });
+    connect(qv, &grid::QvDbGrid::MsFlexGridGotFocus, this, [this, propiedades] {
+        propiedades();
+        vuelcaEdit();
+    });
+    connect(qv, &grid::QvDbGrid::MSFlexGridLeaveCell, this, [this] { vuelcaEdit(); });
+    connect(qv, &grid::QvDbGrid::MSFlexGridKeyPress, this, [this, propiedades](int& keyAscii) {
+        propiedades();
+        p_.MsflexGridEdt(keyAscii);
+        muestraEdit();
+    });
+    connect(qv, &grid::QvDbGrid::MsFlexGridDblClick, this, [this] {
+        p_.TxtEditGrilla = &p_.TxtEdit;
+        p_.MsflexGridEdt(32);
+        muestraEdit();
+    });
+    connect(qv, &grid::QvDbGrid::MSFlexGridKeyDown, this, [this, propiedades](int& keyCode, int&) {
+        propiedades();
+        if (keyCode == 27) {
+            p_.TxtEdit.Visible = false;
+            muestraEdit();
+        }
+        if (keyCode == 116)
+            p_.CmdConsultar();
+    });
+    connect(qv, &grid::QvDbGrid::txtEditGotFocus, this, propiedades);
+    connect(qv, &grid::QvDbGrid::txtEditKeyDown, this, [this](int& keyCode, int&) {
+        leeEdit();
+        const int tecla = keyCode;
+        p_.txtEditKeyDown(tecla);
+        muestraEdit();
+        if (tecla == 13)
+            keyCode = 0;
+    });
+    connect(qv, &grid::QvDbGrid::txtEditKeyPress, this, [this](int& keyAscii) {
+        leeEdit();
+        const int resultado = p_.txtEditKeyPress(keyAscii);
+        if (resultado != 0 && resultado != keyAscii) {
+            // The decimal separator typed in place of "," or ".".
+            qv_.TxtEdit()->insert(QString(QChar(resultado)));
+            keyAscii = 0;
+            return;
+        }
+        keyAscii = resultado;
+    });
+}
+
+void EnlaceGrilla::leeEdit() {
+    p_.TxtEdit.Text = qv_.TxtEdit()->text();
+    p_.TxtEdit.Visible = qv_.TxtEdit()->isVisible();
+}
+
+void EnlaceGrilla::muestraEdit() {
+    QLineEdit* e = qv_.TxtEdit();
+    e->setMaxLength(p_.TxtEdit.MaxLength > 0 ? p_.TxtEdit.MaxLength : 32767);
+    if (e->text() != p_.TxtEdit.Text)
+        e->setText(p_.TxtEdit.Text);
+    if (!p_.TxtEdit.Visible) {
+        e->hide();
+        return;
+    }
+    const QRect celda = qv_.vista()->cellRectTwips(qv_.MsFlexGrid()->Row(), qv_.MsFlexGrid()->Col());
+    e->setGeometry(ctl::toPixels(celda.x()), ctl::toPixels(celda.y()), ctl::toPixels(celda.width()),
+                   ctl::toPixels(celda.height()));
+    e->setCursorPosition(std::min<int>(p_.TxtEdit.SelStart, int(p_.TxtEdit.Text.size())));
+    e->show();
+    e->setFocus();
+}
+
+void EnlaceGrilla::vuelcaEdit() {
+    QLineEdit* e = qv_.TxtEdit();
+    if (!e->isVisible())
+        return;
+    qv_.MsFlexGrid()->setText(e->text());
+    e->hide();
+    p_.TxtEdit.Visible = false;
+}
+
+} // namespace counts

@@ -1,0 +1,38 @@
+#pragma once
+// Binds a count sheet to the window's paged grid (QvDbGrid): the grid's
+// events run the sheet's editing routines, the floating edit box shows what
+// the sheet's TxtEdit holds and lies over the current cell, and the sheet's
+// lines load into the grid page by page. The window creates the sheet over
+// the grid's inner flex grid and one EnlaceGrilla for both.
+#include "counts/planilla.h"
+
+#include <QObject>
+
+namespace grid {
+class QvDbGrid;
+}
+
+namespace counts {
+
+class EnlaceGrilla : public QObject {
+    Q_OBJECT
+public:
+    EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* parent = nullptr);
+
+    // The sheet's edit box shown in the grid's box (text, visibility, caret,
+    // place over the current cell), and the box's text read back.
+    void muestraEdit();
+    void leeEdit();
+    // The shown box's text into the current cell, then the box hidden.
+    void vuelcaEdit();
+
+signals:
+    // The command bar's lookup item follows the current column.
+    void consultaHabilitada(bool habilitada);
+
+private:
+    grid::QvDbGrid& qv_;
+    Planilla& p_;
+};
+
+} // namespace counts

@@ -1,0 +1,201 @@
+// The sheet grid's layout and cell editing: the floating edit box, the moves
+// between cells and the accept key that validates and stores a cell.
+#include "counts/planilla.h"
+#include "platform/companion/globales.h"
+#include "platform/ui/uiport.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+
+namespace counts {
+
+namespace {
+
+struct ColumnaGrilla {
+    const char* titulo;
+    int equis;   // width in capital letters "X"
+};
+
+constexpr ColumnaGrilla kColumnasGrilla[] = {
+    {"IdArticulo", 10}, {"Descripcion", 40}, {"Unidad", 12},  {"Stock", 12},   {"Conteo 1", 12}, {"Conteo 2", 12},
+    {"Diferencia", 12}, {"ID", 0},           {"C.Barra", 14}, {"Familia", 14}, {"Costo", 12},
+};
+
+constexpr int kTwipsPorPixel = 15;
+
+int anchoEquis(int n) {
+    if (n == 0)
+        return 0;
+    const QFontMetrics fm(QApplication::font());
+    return fm.horizontalAdvance(QString(n, QLatin1Char('X'))) * kTwipsPorPixel;
+}
+
+} // namespace
+
+void Planilla::InicializaGrids() {
+    grilla_.Clear();
+    grilla_.setRows(2);
+    grilla_.setCols(col::Cantidad);
+    for (int c = 1; c < col::Cantidad; ++c) {
+        const ColumnaGrilla& def = kColumnasGrilla[c - 1];
+        grilla_.setColWidth(c, anchoEquis(def.equis));
+        grilla_.setTextArray(c, QString::fromLatin1(def.titulo));
+    }
+    grilla_.setColAlignment(col::Articulo, 1);
+    grilla_.setColAlignment(col::Descripcion, 2);
+    if (inicializaGrillaAjuste)
+        inicializaGrillaAjuste();
+    TxtEdit.Visible = false;
+}
+
+void Planilla::TextPropiedades(CampoTexto& texto, int columna) {
+    texto.MaxLength = 25;
+    if (texto.Name.trimmed().compare(QLatin1String("TxtEdit1"), Qt::CaseInsensitive) != 0)
+        return;
+    texto.DataField = campoDeColumna(columna);
+    texto.Tag = columna == col::Articulo ? QStringLiteral("V_MA_Articulos") : QString();
+}
+
+void Planilla::MsflexGridEdt(int keyAscii) {
+    if (PlanillaFinalizada)
+        return;
+    const int c = grilla_.Col();
+    const int r = grilla_.Row();
+    if (c == col::Id || c == col::Barra || c == col::Familia)
+        return;
+    const bool conArticulo = !grilla_.TextMatrix(r, col::Articulo).isEmpty();
+    if (c == col::Articulo && conArticulo) {
+        grilla_.setCol(col::Conteo1);
+        return;
+    }
+    if ((c == col::Conteo1 || c == col::Conteo2) && !conArticulo) {
+        grilla_.setCol(c + 1);
+        return;
+    }
+    if (c == col::Descripcion || c == col::Unidad || c == col::Stock || c == col::Diferencia) {
+        grilla_.setCol(c + 1);
+        return;
+    }
+    TxtEdit.Visible = true;
+    TextPropiedades(TxtEdit, c);
+    if (keyAscii >= 0 && keyAscii <= 32) {
+        TxtEdit.Text = grilla_.TextMatrix(r, c);
+        TxtEdit.SelStart = int(TxtEdit.Text.size());
+    } else {
+        TxtEdit.Text = QString(QChar(keyAscii));
+        TxtEdit.SelStart = 1;
+    }
+    if (geometriaCelda && altoGrilla) {
+        const GeometriaCelda g = geometriaCelda();
+        if (g.top + g.height > altoGrilla())
+            grilla_.setTopRow(grilla_.TopRow() + 1);
+    }
+    TxtEditGrilla = &TxtEdit;
+}
+
+void Planilla::alNuevaFila() {
+    // The next row: one more at the end of the grid when the count was
+    // typed on the last one; its article column when it has none.
+    if (grilla_.Row() == grilla_.Rows() - 1)
+        grilla_.setRows(grilla_.Rows() + 1);
+    grilla_.setRow(grilla_.Row() + 1);
+    grilla_.setCol(grilla_.TextMatrix(grilla_.Row(), col::Articulo).trimmed().isEmpty() ? col::Articulo : col::Conteo1);
+}
+
+void Planilla::EditKeyCode(int keyCode) {
+    const auto daFocoGrilla = [&] {
+        if (focoGrilla) {
+            focoGrilla();
+        } else if (TxtEdit.Visible) {
+            grilla_.setText(TxtEdit.Text);
+            TxtEdit.Visible = false;
+        }
+        ui::port().processEvents();
+    };
+    switch (keyCode) {
+    case 13: {
+        daFocoGrilla();
+        const int c = grilla_.Col();
+        if (c == col::Conteo1 || c == col::Conteo2 || c == col::Costo) {
+            alNuevaFila();
+        } else if (c == col::Articulo) {
+            grilla_.setCol(col::Conteo1);
+            if (vexalon2::gUtiles().TextoANumero(grilla_.TextMatrix(grilla_.Row(), col::Conteo1).trimmed()).toDouble() > 0)
+                alNuevaFila();
+        } else if (c + 1 < grilla_.Cols()) {
+            grilla_.setCol(c + 1);
+        }
+        break;
+    }
+    case 27:
+        TxtEdit.Visible = false;
+        if (focoGrilla)
+            focoGrilla();
+        break;
+    case 38:
+        daFocoGrilla();
+        if (grilla_.Row() > grilla_.FixedRows())
+            grilla_.setRow(grilla_.Row() - 1);
+        break;
+    case 40:
+        daFocoGrilla();
+        if (grilla_.Row() < grilla_.Rows() - 1) {
+            grilla_.setRow(grilla_.Row() + 1);
+            grilla_.setCol(0);
+        }
+        break;
+    default:
+        break;
+    }
+    if (geometriaCelda && altoGrilla) {
+        const GeometriaCelda g = geometriaCelda();
+        if (g.top + g.height > altoGrilla())
+            grilla_.setTopRow(grilla_.TopRow() + 1);
+    }
+}
+
+void Planilla::txtEditKeyDown(int keyCode) {
+    TxtEditGrilla = &TxtEdit;
+    if (PlanillaFinalizada)
+        return;
+    if (vexalon2::gControles().EsTeclaAvance(keyCode)) {
+        TextPropiedades(TxtEdit, grilla_.Col());
+        CampoValida(TxtEdit);
+        if (!ErrorValidacion) {
+            TxtEditGrilla = &TxtEdit;
+            TextPropiedades(TxtEdit, grilla_.Col());
+            const bool nadaQueGuardar = grilla_.TextMatrix(grilla_.Row(), col::Id).trimmed().isEmpty()
+                                        && TxtEdit.Text.trimmed().isEmpty();
+            if (!nadaQueGuardar) {
+                UpdateaCampo(TxtEdit, false);
+                if (!ErrorValidacion)
+                    EditKeyCode(keyCode);
+            }
+        }
+    }
+    if (keyCode == 116) {
+        TextPropiedades(*TxtEditGrilla, grilla_.Col());
+        CmdConsultar();
+    }
+}
+
+int Planilla::txtEditKeyPress(int keyAscii) {
+    if (keyAscii == 13)
+        return 0;
+    TxtEditGrilla = &TxtEdit;
+    if (grilla_.Col() <= 0)
+        return keyAscii;
+    if (keyAscii == ',' || keyAscii == '.') {
+        const QString sep = vexalon2::gControles().SeparadorDecimal();
+        const QChar decimal = sep.isEmpty() ? QLatin1Char(',') : sep.at(0);
+        return TxtEdit.Text.trimmed().contains(decimal) ? 0 : int(decimal.unicode());
+    }
+    return keyAscii;
+}
+
+void Planilla::BlanqueaFila(int fila, int desde) {
+    for (int c = desde; c < grilla_.Cols(); ++c)
+        grilla_.setTextMatrix(fila, c, QString());
+}
+
+} // namespace counts

@@ -1,0 +1,251 @@
+#pragma once
+// The count sheet as the count-sheet window works on it: its header fields,
+// its grid, the grid's floating edit box, the window's state flags, and the
+// routines that store, lock, open, validate, edit and measure a sheet. The
+// window (Frm_Pl_Contarios) owns one Planilla, copies its controls' texts in
+// and out, and applies `controles` after each routine; tests drive it
+// without a display over an in-memory grid.
+//
+// What the main window relies on (names as the window calls them):
+//   ActualizaEncabezado("V")   stores the header (created or updated); false
+//                              when the database refused it (the user has
+//                              been told).
+//   ActualizaDetalle("V")      stores the grid's current row as a new line.
+//   ActualizarDatos()          deletes the open sheet in one transaction;
+//                              ErrorValidacion tells the outcome.
+//   AbrirRecordset(view)       opens the window's work recordset.
+//   EstaBloqueado()            true when the sheet may not be edited here.
+//   LiberaBloqueos()           frees this owner's locks (window unload).
+//   AsignarDatos()             opens the sheet in IdInventario.
+//   CampoValida(campo)         validates one field; ErrorValidacion.
+//   Datosvalidos()             validates the header fields in order.
+//   CmdConsultar()             the lookup of the current field.
+//   HabilitaFiltros(on)        switches the range filters.
+//   InicializaGrids()          lays the sheet grid out (12 columns, 2 rows).
+//   TextPropiedades(c, col)    the edit box's field and lookup for a column.
+//   MsflexGridEdt(key)         opens the edit box over the current cell.
+//   EditKeyCode(key)           moves after an accepted cell or a key.
+//   txtEditKeyDown(key)        accepts the edit box (validate, store, move).
+//   txtEditKeyPress(key)       the typed-character rule of the edit box.
+//   UpdateaCampo(campo, acum)  stores a cell; a new row is inserted or merged.
+//   EliminaRenglones()         deletes the lines of the selected rows.
+//   ControlStock / ControlStockAFecha / StockDeLinea   stock now / at a date.
+//   ConectaServidorGrupo()     opens the group company's connection.
+//   RecalculaStock()           the sheet's stock at its (new) date.
+#include "counts/diseno.h"
+#include "counts/sentencias.h"
+#include "db/dbdll.h"
+#include "platform/ado/recordset.h"
+#include "platform/controls/flexgrid.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace counts {
+
+// A text box of the window as the routines see it: a header field
+// (Name "txtFields") or the grid's edit box (Name "TxtEdit1").
+struct CampoTexto {
+    QString Text;
+    QString DataField;
+    QString Tag;
+    QString Name = QStringLiteral("txtFields");
+    int Index = -1;
+    int MaxLength = 25;
+    bool Visible = false;
+    int SelStart = 0;
+};
+
+// The range filters of the load (the stock range is shown, the others are
+// hidden boxes enabled and emptied alike).
+struct FiltrosRango {
+    QString StockDesde, StockHasta, RubroDesde, RubroHasta, TipoDesde, TipoHasta, FliaDesde, FliaHasta;
+    bool habilitados = false;
+};
+
+// What the routines decide about the window's controls; the window shows it.
+struct EstadoControles {
+    bool detalleOn = false;            // header boxes, tabs and sheet commands enabled
+    bool numeroHabilitado = true;
+    bool fechaHabilitada = true;
+    bool depositoHabilitado = true;
+    bool obsHabilitado = true;
+    bool cerrarHabilitado = false;
+    bool importarHabilitado = false;
+    bool borrarHabilitado = false;
+    bool filtrarHabilitado = false;    // "Cargar >>>" and "Leer Stock"
+    bool consultaHabilitada = true;    // the command bar's lookup item
+    bool porConsolidado = false;       // the restrictions of a consolidation sheet
+    QString mensajeEstado;             // status panel "MENSAJE"
+    QString lblDep;                    // the depot's description beside its box
+};
+
+// Where the edit box lies over the grid (in the grid's units).
+struct GeometriaCelda {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// A count for one article of a sheet, as the collector readers and the
+// grid store it.
+struct ConteoArticulo {
+    QString articulo;   // as typed or read; stored in its 25-character form
+    QString unidad;
+    double stock = 0;
+    double conteo = 0;
+    double costo = 0;
+};
+
+struct ResultadoConteo {
+    qint64 id = 0;          // the line's ID
+    bool sumado = false;    // the sheet had a line of the article: the count was added to it
+    double stock = 0, conteo1 = 0, conteo2 = 0, diferencia = 0;
+};
+
+// Stores a count on the sheet's line of the article, wherever the line is:
+// a new line (stock, the count in its column, cost, difference) when the
+// sheet has none; else the count is added to the line's count in that
+// column and, when the sum is not 0 or `recalculaSiempre`, the difference is
+// recomputed (count 2 when not 0, else count 1, minus the line's stock),
+// in one UPDATE. Runs on `cn` inside the caller's transaction and opens
+// none of its own; a refused statement raises core::VbError.
+ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArticulo& conteo, bool enConteo1,
+                           bool recalculaSiempre);
+
+class Planilla {
+public:
+    explicit Planilla(ctl::FlexGrid& grilla, db::DB_Dll& base = db::gBaseDatos());
+    ~Planilla();
+    Planilla(const Planilla&) = delete;
+    Planilla& operator=(const Planilla&) = delete;
+
+    // ---- Header fields (texts as the boxes hold them) -----------------------------
+    QString IdInventario;   // "Planilla Nro:", read untrimmed
+    QString Fecha;          // "DD/MM/YYYY"
+    QString IdDeposito;     // "Depósito:"
+    QString Obs;
+    QString OtrosFiltros;   // the extra load filter beside "[F6] Filtros"
+    FiltrosRango filtros;
+    CampoTexto TxtEdit{QString(), QString(), QString(), QStringLiteral("TxtEdit1")};   // the grid's edit box
+    // The field that last took the focus: a header box or the edit box.
+    CampoTexto* TxtEditGrilla = &TxtEdit;
+
+    // ---- Window state -------------------------------------------------------------------
+    bool ModoAlta = false;
+    bool ModoBaja = false;
+    bool ModoModificacion = false;
+    bool ErrorValidacion = false;
+    bool PlanillaFinalizada = false;
+    bool BloqueoTomado = false;
+    bool CargandoConfiguracion = false;
+    QString FechaAnterior;   // the last date text accepted
+    QString FechaElegida;    // the last date chosen in the picker
+    int Consolidado = 0;     // the open sheet's CONSOLIDADO
+    QString AjusteStock;     // and its AJUSTESTOCK
+    EstadoControles controles;
+    // Interfaces tab: personalised interface chosen, "Conteo 1" the
+    // accumulate column, the shared-depot boxes.
+    bool optPersonalizada = false;
+    bool optConteo1 = true;
+    QString txtDepComp1, txtDepComp2;
+    // The personalised layout read when the sheet was opened.
+    DisenoInterfaz diseno;
+
+    // ---- Hooks the window sets ------------------------------------------------------------
+    // Loads the grid from its query, page by page (the paged grid); by
+    // default every row is loaded into the grid here.
+    std::function<void(const QString& sql, int pageSize)> cargaGrilla;
+    // Lays out the hidden adjustment grid (the business-document class).
+    std::function<void()> inicializaGrillaAjuste;
+    // Gives the grid the focus (the window then copies the shown edit box
+    // into the current cell and hides it).
+    std::function<void()> focoGrilla;
+    // The geometry of the current cell and the grid's visible height.
+    std::function<GeometriaCelda()> geometriaCelda;
+    std::function<int()> altoGrilla;
+    // Moves the focus on from a header field after it was accepted.
+    std::function<void(int index, int keyCode)> pasaFoco;
+
+    ctl::FlexGrid& grilla() { return grilla_; }
+    db::DB_Dll& base() { return base_; }
+    // The validated sheet number; nullopt (and the user told) when the text is not one.
+    std::optional<qint64> numero(bool avisa = true) const;
+
+    // ---- Store ----------------------------------------------------------------------------
+    bool ActualizaEncabezado(const QString& abm);
+    bool ActualizaDetalle(const QString& abm);
+    void ActualizarDatos();
+    void AbrirRecordset(const QString& tablaActiva);
+    ado::Recordset& recordset() { return rs_; }
+
+    // ---- Locks --------------------------------------------------------------------------------
+    // The lock owner: the computer's name, "|" and the application user.
+    QString Equipo;    // empty: this computer's name
+    QString Usuario;   // empty: the logged-in application user
+    QString duenoBloqueo() const;
+    bool EstaBloqueado();
+    // Takes the sheet's lock for this owner (or, after a take-over, from its
+    // holder); false with the holder in *holder when someone else has it,
+    // false with *holder empty (and the user told) when the database
+    // refused the statement.
+    bool TomaBloqueo(qint64 planilla, QString* holder = nullptr);
+    void LiberaBloqueos();
+
+    // ---- Opening and validation -----------------------------------------------------------------
+    void AsignarDatos();
+    void CampoValida(CampoTexto& texto);
+    bool Datosvalidos(std::vector<CampoTexto*> campos);
+    void CalculaDiferencia();
+    void HabilitaFiltros(bool habilitar);
+    void CmdConsultar();
+    void DetalleOn(bool on);
+
+    // ---- Grid ---------------------------------------------------------------------------------------
+    void InicializaGrids();
+    void TextPropiedades(CampoTexto& texto, int columna);
+    void MsflexGridEdt(int keyAscii);
+    void EditKeyCode(int keyCode);
+    void txtEditKeyDown(int keyCode);
+    // Returns the character to type (0 to refuse it).
+    int txtEditKeyPress(int keyAscii);
+    void BlanqueaFila(int fila, int desde);
+
+    // ---- Storing ------------------------------------------------------------------------------------
+    void UpdateaCampo(CampoTexto& txto, bool acumula);
+    void EliminaRenglones();
+
+    // ---- Stock ---------------------------------------------------------------------------------------
+    void ControlStock(const QString& deposito, const QString& articulo, const QString& unidad, double& stock);
+    void ControlStockAFecha(QString& deposito, QString& articulo, const QString& unidad, const QString& fecha,
+                            double& stock);
+    // The stock of a line by the sheet's date: now when the date is the
+    // server's today, else at the date.
+    double StockDeLinea(const QString& articulo, const QString& unidad);
+    void ConectaServidorGrupo();
+    db::DB_Dll& servidorGrupo();
+    void RecalculaStock();
+
+private:
+    void validaNumero(CampoTexto& t, QString& mensaje);
+    void validaFecha(CampoTexto& t, QString& mensaje);
+    void validaDeposito(CampoTexto& t, QString& mensaje);
+    void validaArticulo(CampoTexto& t);
+    void validaConteo(CampoTexto& t);
+    void aplicaEstadoLectura();
+    void cargaLineas(qint64 n);
+    void cargaTodasLasFilas(const QString& sql);
+    void guardaFilaNueva(CampoTexto& txto);
+    void stockCompartido(const QString& articulo, const QString& depositoComparado, const std::function<QString(const QString&)>& sentencia,
+                         double& stock);
+    bool esHoy(const QString& fecha) const;
+    void alNuevaFila();
+
+    ctl::FlexGrid& grilla_;
+    db::DB_Dll& base_;
+    ado::Recordset rs_;
+    std::unique_ptr<db::DB_Dll> grupo_;
+};
+
+} // namespace counts

@@ -1,0 +1,100 @@
+#pragma once
+// The statements of the count sheets, as pure functions: the header and line
+// writers, the sheet delete, the edit locks, the stock queries and the
+// recalculation. Every value that comes from a user or a file reaches the
+// text through the quoting functions (apostrophes doubled), and sheet
+// numbers only as validated integers.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QDate;
+
+namespace counts {
+
+// Columns of the sheet grid: row 0 holds the titles, column 0 is fixed.
+namespace col {
+inline constexpr int Articulo = 1;
+inline constexpr int Descripcion = 2;
+inline constexpr int Unidad = 3;
+inline constexpr int Stock = 4;
+inline constexpr int Conteo1 = 5;
+inline constexpr int Conteo2 = 6;
+inline constexpr int Diferencia = 7;
+inline constexpr int Id = 8;
+inline constexpr int Barra = 9;
+inline constexpr int Familia = 10;
+inline constexpr int Costo = 11;
+inline constexpr int Cantidad = 12;   // columns of a laid-out grid
+} // namespace col
+
+// The edit box's field for a grid column ("" for 0, 3 and numbers outside 1..11).
+QString campoDeColumna(int columna);
+
+// A sheet number as typed: a whole number from 1 to 2147483647, blanks
+// around it allowed; nothing else.
+std::optional<qint64> numeroPlanilla(const QString& texto);
+inline constexpr char kMensajeNumeroInvalido[] = "El Número de Planilla debe ser un número entero positivo.";
+
+// The sheet number zero-filled to eight digits, as lock rows keep it.
+QString numeroBloqueo(qint64 planilla);
+
+// ---- Store ----------------------------------------------------------------------
+
+// EXEC ABM_InventariosCab  'V', n,'yyyymmdd','depot','obs',1|0,''
+// (observations without apostrophes).
+QString sqlEncabezado(const QString& abm, qint64 planilla, const QString& fechaAAAAMMDD, const QString& deposito,
+                      const QString& observaciones, bool finalizada);
+// EXEC ABM_Inventarios 'V',n,'article',unit,stock,c1,c2,cost; the numbers
+// are SQL number literals already.
+QString sqlDetalle(const QString& abm, qint64 planilla, const QString& articulo25, const QString& unidad,
+                   const QString& stock, const QString& conteo1, const QString& conteo2, const QString& costo);
+// The six statements of a sheet delete, each beginning with a blank.
+QStringList sqlBorraPlanilla(qint64 planilla);
+// The header's state read before a delete.
+QString sqlEstadoPlanilla(qint64 planilla);
+
+// The line query that tests for lines, and the grid's query.
+QString sqlHayLineas(qint64 planilla);
+QString sqlGrillaPlanilla(qint64 planilla);
+QString sqlCabecera(qint64 planilla);
+
+// A stored line's cell: "UPDATE PL_CONTARIOS SET <field> = <value>[, diferencia = <d>] WHERE ID = <id>".
+// `valorSql` and `diferenciaSql` are literals already; the difference goes
+// with the counts only.
+QString sqlActualizaCelda(const QString& campo, const QString& valorSql, const QString& diferenciaSql, qint64 id);
+// Whether a grid field is a column of the lines table that a cell may write
+// (the key and the article's own data are not).
+bool campoGrabable(const QString& campo);
+// The field as the grid's map spells it ("" when the map has no such field).
+QString campoDelMapa(const QString& campo);
+// How a value of the field goes into a statement: numbers by the locale
+// ("" is 0), texts between apostrophes (an empty one is NULL, the article
+// in its 25-character stored form). Empty for fields that are not stored.
+QString valorSqlCampo(const QString& campo, const QString& valor);
+
+// ---- Locks ------------------------------------------------------------------------
+
+QString sqlTomaBloqueo(qint64 planilla, const QString& dueno);
+// Takes a free row (no holder, or this one) for the owner.
+QString sqlOcupaBloqueoLibre(qint64 planilla, const QString& dueno);
+// An administrator's take-over: the row names the new holder.
+QString sqlTomaControlBloqueo(qint64 planilla, const QString& dueno);
+QString sqlLeeBloqueo(qint64 planilla);
+QString sqlLiberaBloqueos(const QString& dueno);
+
+// ---- Stock --------------------------------------------------------------------------
+
+// The stock now: by depot, over all depots (empty depot) or, in the
+// units/kg mode, from STK_STOCK_UDKG. Codes in their stored forms.
+QString sqlStockActual(const QString& articulo25, const QString& unidad4, const QString& deposito4, bool todosLosDepositos,
+                       bool unidadesKg);
+// The stock at the end of a day: movements before the next day.
+QString sqlStockAFecha(const QString& articulo25, const QString& deposito4, const QDate& fecha);
+
+// The header's date of a recalculation, and one line's new stock and difference.
+QString sqlFechaCabecera(qint64 planilla, const QDate& fecha);
+QString sqlStockLinea(const QString& stockSql, const QString& diferenciaSql, qint64 id);
+
+} // namespace counts

@@ -1,0 +1,225 @@
+// Stock of a sheet's article now and at the sheet date, the shared depot's
+// part read on the group company's database, and the recalculation of a
+// sheet's stock after its date changed.
+#include "app/display.h"
+#include "app/fechas.h"
+#include "app/globals.h"
+#include "app/settings.h"
+#include "counts/planilla.h"
+#include "db/quoting.h"
+#include "platform/companion/globales.h"
+#include "platform/core/steps.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/convert.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace counts {
+
+namespace {
+
+// Opens a read of one stock figure and adds nothing when no row comes.
+bool leeStock(db::DB_Dll& base, const QString& sql, const QString& rutina, double& valor) {
+    ado::Recordset rs;
+    bool hubo = false;
+    core::runSteps({[&] {
+                        QString texto = sql;
+                        base.AbrirRecordset(texto, rs, nullptr, 0, 1, -1, true);
+                    },
+                    [&] {
+                        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+                            hubo = true;
+                            valor = vexalon2::gUtiles().TextoADoble(
+                                vexalon2::gUtiles().ValorCampo(rs.Fields(QStringLiteral("Stock")).Value()).text());
+                        }
+                    }},
+                   [&](const core::VbError& e) { return base.TratamientoErrores(e, 18, rutina); });
+    base.CierraRecordset(rs);
+    return hubo;
+}
+
+QString codigoDeposito(const QString& deposito) { return vexalon2::gUtiles().CompletaCodigo(deposito.trimmed(), 4); }
+
+double redondeaStock(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+} // namespace
+
+db::DB_Dll& Planilla::servidorGrupo() {
+    if (!grupo_)
+        grupo_ = std::make_unique<db::DB_Dll>();
+    return *grupo_;
+}
+
+void Planilla::ConectaServidorGrupo() {
+    const QString servidor = app::Cfg(QStringLiteral("GRP_Server"));
+    const QString baseGrupo = app::Cfg(QStringLiteral("GRP_Base"));
+    if (baseGrupo.trimmed().isEmpty())
+        return;
+    db::DB_Dll& g = servidorGrupo();
+    if (g.gOpenFlag)
+        g.gCnn.Close();
+    g.gServidor = servidor;
+    g.gDbName = baseGrupo;
+    // The group login: the settings "GRP_User" and "GRP_Password"; either
+    // missing keeps the suite's convention, the database's name.
+    const QString usuario = app::Cfg(QStringLiteral("GRP_User")).trimmed();
+    const QString clave = app::Cfg(QStringLiteral("GRP_Password"));
+    g.gUsuario = usuario.isEmpty() ? baseGrupo : usuario;
+    g.gUserPassWord = clave.trimmed().isEmpty() ? baseGrupo : clave;
+    g.OpenServerADODB(false, 3, QString(), true, true);
+}
+
+void Planilla::stockCompartido(const QString& articulo, const QString& depositoComparado,
+                               const std::function<QString(const QString&)>& sentencia, double& stock) {
+    const QString cuenta = base_.DatosTabla(QStringLiteral("V_MA_ARTICULOS"), articulo, QStringLiteral("CUENTAPROVEEDOR"),
+                                            QStringLiteral("IDARTICULO"), 8, QString(), true, false)
+                               .text();
+    // Both queries compare the depot in its stored form.
+    if (txtDepComp1.trimmed().isEmpty()
+        || codigoDeposito(txtDepComp1).compare(codigoDeposito(depositoComparado), Qt::CaseInsensitive) != 0)
+        return;
+    if (txtDepComp2.trimmed().isEmpty() || cuenta.trimmed().isEmpty())
+        return;
+    if (!base_.ExisteEnTabla(QStringLiteral("MA_CUENTASADIC"), cuenta, QStringLiteral("CODIGO"), nullptr, 8,
+                             QStringLiteral("CODIGO=") + db::quoteText(cuenta) + QStringLiteral(" AND ProveedorCompartido=1"),
+                             true))
+        return;
+    db::DB_Dll& g = servidorGrupo();
+    if (!g.gOpenFlag)
+        return;
+    double compartido = 0;
+    if (leeStock(g, sentencia(codigoDeposito(txtDepComp2)), QStringLiteral("ControlStock"), compartido))
+        stock += compartido;
+}
+
+void Planilla::ControlStock(const QString& deposito, const QString& articulo, const QString& unidad, double& stock) {
+    if (articulo.trimmed().isEmpty())
+        return;
+    const QString art = vexalon2::gUtiles().CompletaCodigo(articulo, 25);
+    const QString ud = vexalon2::gUtiles().CompletaCodigo(unidad, 4);
+    const bool kg = app::gUsaStockUdKg;
+    const QString sql = sqlStockActual(art, ud, codigoDeposito(deposito), deposito.trimmed().isEmpty(), kg);
+    double valor = 0;
+    leeStock(base_, sql, QStringLiteral("ControlStock"), valor);
+    stock = valor;
+    stockCompartido(articulo, deposito,
+                    [&](const QString& dep) { return sqlStockActual(art, ud, dep, false, kg); }, stock);
+}
+
+void Planilla::ControlStockAFecha(QString& deposito, QString& articulo, const QString& /*unidad: movements of every unit*/,
+                                  const QString& fecha, double& stock) {
+    if (articulo.trimmed().isEmpty())
+        return;
+    deposito = vexalon2::gUtiles().CompletaCodigo(deposito, 4);
+    articulo = vexalon2::gUtiles().CompletaCodigo(articulo, 25);
+    const auto dia = db::readDateText(fecha.trimmed());
+    if (!dia)
+        return;
+    const QDate d = dia->date();
+    double valor = 0;
+    leeStock(base_, sqlStockAFecha(articulo, deposito, d), QStringLiteral("ControlStockAFecha"), valor);
+    stock = valor;
+    const QString art = articulo;
+    stockCompartido(articulo, deposito, [&](const QString& dep) { return sqlStockAFecha(art, dep, d); }, stock);
+}
+
+bool Planilla::esHoy(const QString& fecha) const {
+    const auto d = db::readDateText(fecha.trimmed());
+    return d && d->date() == app::FechaServidor().date();
+}
+
+double Planilla::StockDeLinea(const QString& articulo, const QString& unidad) {
+    double stock = 0;
+    if (articulo.trimmed().isEmpty())
+        return stock;
+    if (esHoy(Fecha)) {
+        ControlStock(IdDeposito.trimmed(), articulo.trimmed(), unidad, stock);
+    } else {
+        QString dep = IdDeposito.trimmed(), art = articulo.trimmed();
+        ControlStockAFecha(dep, art, unidad, Fecha, stock);
+    }
+    return stock;
+}
+
+void Planilla::RecalculaStock() {
+    const auto n = numero(false);
+    const auto dia = db::readDateText(Fecha.trimmed());
+    if (!n || !dia)
+        return;
+    struct LineaStock {
+        qint64 id;
+        QString articulo, unidad;
+        double conteo1, conteo2, stock = 0, diferencia = 0;
+    };
+    std::vector<LineaStock> lineas;
+    {
+        ado::Recordset rs;
+        QString sql = QStringLiteral("SELECT ID, IDARTICULO, IDUNIDAD, CONTEO1, CONTEO2 FROM PL_CONTARIOS WHERE IDINVENTARIO = ")
+                      + QString::number(*n) + QStringLiteral(" ORDER BY ID");
+        base_.AbrirRecordset(sql, rs, nullptr, 0, 1);
+        if (rs.State() != ado::adStateOpen)
+            return;
+        const auto numeroCampo = [&](const char* c) {
+            const vb::Value v = rs.Fields(QString::fromLatin1(c)).Value();
+            return v.isNull() ? 0.0 : v.toDouble();
+        };
+        for (; !rs.Eof(); rs.MoveNext())
+            lineas.push_back({qint64(numeroCampo("ID")), rs.Fields(QStringLiteral("IDARTICULO")).Value().text(),
+                              rs.Fields(QStringLiteral("IDUNIDAD")).Value().text(), numeroCampo("CONTEO1"),
+                              numeroCampo("CONTEO2")});
+        base_.CierraRecordset(rs);
+    }
+    app::Dll_Display& cartel = app::gCartel();
+    cartel.CartelInicio(QStringLiteral("Recalculando Stock"), false);
+    QStringList sentencias{sqlFechaCabecera(*n, dia->date())};
+    QHash<qint64, size_t> porId;
+    for (size_t i = 0; i < lineas.size(); ++i) {
+        LineaStock& l = lineas[i];
+        bool cancelado = false;
+        cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Recalculando Stock")),
+                             vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(l.articulo.trimmed()));
+        l.stock = redondeaStock(StockDeLinea(l.articulo.trimmed(), l.unidad));
+        l.diferencia = redondeaStock((l.conteo2 != 0 ? l.conteo2 : l.conteo1) - l.stock);
+        sentencias << sqlStockLinea(db::sqlNumberText(l.stock), db::sqlNumberText(l.diferencia), l.id);
+        porId.insert(l.id, i);
+    }
+    cartel.CartelCerrar();
+    // The header's date and every line's stock and difference, in one
+    // transaction: all of them are written, or none.
+    ado::Connection& cn = base_.gCnn;
+    try {
+        cn.BeginTrans();
+        for (const QString& s : sentencias)
+            cn.Execute(s, nullptr, ado::adExecuteNoRecords);
+        cn.CommitTrans();
+    } catch (const core::VbError& e) {
+        try {
+            cn.RollbackTrans();
+        } catch (const core::VbError&) {
+        }
+        ui::msgBox(QString::fromUtf8("No se pudo recalcular el stock de la planilla; no se grabó ningún cambio.\r\n")
+                       + e.description(),
+                   ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
+        ErrorValidacion = true;
+        return;
+    }
+    // The grid shows what was stored; rows not stored yet get their stock
+    // too, and a row without an article has none.
+    const auto numeroDe = [&](int r, int c) { return vexalon2::gUtiles().TextoANumero(grilla_.TextMatrix(r, c)).toDouble(); };
+    for (int r = grilla_.FixedRows(); r < grilla_.Rows(); ++r) {
+        bool ok = false;
+        const qint64 id = grilla_.TextMatrix(r, col::Id).trimmed().toLongLong(&ok);
+        double stock = 0;
+        if (ok && porId.contains(id))
+            stock = lineas[porId.value(id)].stock;
+        else
+            stock = StockDeLinea(grilla_.TextMatrix(r, col::Articulo).trimmed(), grilla_.TextMatrix(r, col::Unidad));
+        const double conteo = numeroDe(r, col::Conteo2) != 0 ? numeroDe(r, col::Conteo2) : numeroDe(r, col::Conteo1);
+        grilla_.setTextMatrix(r, col::Stock, vb::CStr(vb::Value(stock)));
+        grilla_.setTextMatrix(r, col::Diferencia, vb::CStr(vb::Value(redondeaStock(conteo - stock))));
+    }
+}
+
+} // namespace counts

@@ -1,0 +1,178 @@
+// Storing counts cell by cell, the merge of a repeated article, the shared
+// count store of the collector import, and deleting lines.
+#include "planilla_fixture.h"
+
+namespace {
+
+using planillatest::cod25;
+using planillatest::num;
+
+class ConteosPlanilla : public planillatest::PlanillaEnMotores {
+protected:
+    // Sheet 12 opened with lines of 101 (stock 10, count 4) and 102 (stock 3).
+    void abre() {
+        cabecera(12, QStringLiteral("   1"), QStringLiteral("2024-01-31"));
+        id101_ = linea(12, QStringLiteral("101"), 10, 4);
+        id102_ = linea(12, QStringLiteral("102"), 3);
+        p_->IdInventario = QStringLiteral("12");
+        p_->AsignarDatos();
+        ASSERT_EQ(grilla_.Rows(), 3);
+        grilla_.setCols(12);
+    }
+    double de(qint64 id, const char* columna) {
+        return numero(QStringLiteral("SELECT %1 FROM PL_CONTARIOS WHERE ID = %2").arg(QString::fromLatin1(columna)).arg(id));
+    }
+    // A new last row as the load and the collectors prepare it.
+    void nuevaFila(const QString& articulo, const QString& conteo1, const QString& conteo2 = QStringLiteral("0")) {
+        const int r = grilla_.Rows();
+        fila(r, {articulo, QStringLiteral("desc"), QStringLiteral("UN"), QStringLiteral("10"), conteo1, conteo2, QString(),
+                 QString(), QString(), QString(), QStringLiteral("1")});
+        grilla_.setRow(r);
+        p_->TxtEdit.Text = articulo;
+        p_->TxtEdit.DataField = QStringLiteral("IDARTICULO");
+    }
+    qint64 id101_ = 0, id102_ = 0;
+};
+
+TEST_P(ConteosPlanilla, ATypedCountUpdatesItsLineWithTheDifference) {
+    ASSERT_TRUE(listo());
+    abre();
+    grilla_.setRow(1);
+    grilla_.setCol(5);
+    p_->TxtEdit.Text = QStringLiteral("12,5");
+    p_->txtEditKeyDown(13);
+    ASSERT_FALSE(p_->ErrorValidacion);
+    EXPECT_DOUBLE_EQ(de(id101_, "CONTEO1"), 12.5);
+    EXPECT_DOUBLE_EQ(de(id101_, "DIFERENCIA"), 2.5);
+    // The move: the next row, which has an article, at its first count.
+    EXPECT_EQ(grilla_.Row(), 2);
+    EXPECT_EQ(grilla_.Col(), 5);
+    // A count emptied by the validation is stored as 0.
+    grilla_.setRow(1);
+    grilla_.setCol(5);
+    p_->TxtEdit.Text = QStringLiteral("1234567890123");
+    p_->txtEditKeyDown(13);
+    EXPECT_DOUBLE_EQ(de(id101_, "CONTEO1"), 0);
+    // The key and fields that are not columns of the lines write nothing.
+    p_->TxtEdit.DataField = QStringLiteral("ID");
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    p_->TxtEdit.DataField = QStringLiteral("Descripcion");
+    p_->TxtEdit.Text = QStringLiteral("x'; DELETE PL_CONTARIOS; --");
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 2);
+    EXPECT_TRUE(mensajes().empty());
+}
+
+TEST_P(ConteosPlanilla, ANewArticleIsInsertedAndItsIdWrittenBack) {
+    ASSERT_TRUE(listo());
+    abre();
+    nuevaFila(QStringLiteral("103"), QStringLiteral("2"));
+    p_->UpdateaCampo(p_->TxtEdit, true);
+    const qint64 id = qint64(numero(QStringLiteral("SELECT ID FROM PL_CONTARIOS WHERE IDARTICULO = '%1'").arg(cod25(QStringLiteral("103")))));
+    EXPECT_EQ(grilla_.TextMatrix(3, 8), QString::number(id));
+    EXPECT_DOUBLE_EQ(de(id, "DIFERENCIA"), -8);
+    EXPECT_DOUBLE_EQ(de(id, "COSTO"), 1);
+}
+
+TEST_P(ConteosPlanilla, ARepeatedArticleIsAddedToItsLineAndTheRowRemoved) {
+    ASSERT_TRUE(listo());
+    abre();
+    nuevaFila(QStringLiteral("101"), QStringLiteral("3"));
+    p_->UpdateaCampo(p_->TxtEdit, true);
+    EXPECT_EQ(grilla_.Rows(), 3);
+    EXPECT_EQ(grilla_.Row(), 1);
+    EXPECT_EQ(num(grilla_.TextMatrix(1, 5)), 7);
+    EXPECT_EQ(num(grilla_.TextMatrix(1, 7)), -3);
+    EXPECT_DOUBLE_EQ(de(id101_, "CONTEO1"), 7);
+    EXPECT_DOUBLE_EQ(de(id101_, "DIFERENCIA"), -3);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 2);
+
+    // Into count 2; a sum of 0 leaves the difference, unless the personalised
+    // interface is chosen.
+    p_->optConteo1 = false;
+    nuevaFila(QStringLiteral("102"), QStringLiteral("0"), QStringLiteral("0"));
+    sql(QStringLiteral("UPDATE PL_CONTARIOS SET DIFERENCIA = 99 WHERE ID = %1").arg(id102_));
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    EXPECT_DOUBLE_EQ(de(id102_, "DIFERENCIA"), 99);
+    p_->optPersonalizada = true;
+    nuevaFila(QStringLiteral("102"), QStringLiteral("0"));
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    EXPECT_DOUBLE_EQ(de(id102_, "DIFERENCIA"), -3);
+    EXPECT_EQ(grilla_.Rows(), 3);
+}
+
+TEST_P(ConteosPlanilla, ARepeatedArticleInsertedMidGridRemovesItsOwnRow) {
+    ASSERT_TRUE(listo());
+    abre();
+    // An inserted row in the middle (the grid's Insert key), then the last row.
+    grilla_.AddItem(QString(), 2);
+    fila(2, {QStringLiteral("102"), QString(), QStringLiteral("UN"), QStringLiteral("3"), QStringLiteral("5")});
+    grilla_.setRow(2);
+    p_->TxtEdit.Text = QStringLiteral("102");
+    p_->TxtEdit.DataField = QStringLiteral("IdArticulo");
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    ASSERT_EQ(grilla_.Rows(), 3);
+    EXPECT_EQ(grilla_.TextMatrix(2, 8), QString::number(id102_));
+    EXPECT_EQ(grilla_.Row(), 2);
+    EXPECT_DOUBLE_EQ(de(id102_, "CONTEO1"), 5);
+    EXPECT_DOUBLE_EQ(de(id102_, "DIFERENCIA"), 2);
+}
+
+TEST_P(ConteosPlanilla, ALineOffTheGridPageIsStillCountedOnce) {
+    ASSERT_TRUE(listo());
+    abre();
+    const qint64 lejos = linea(12, QStringLiteral("103"), 1, 1);   // stored, not on the grid
+    nuevaFila(QStringLiteral("103"), QStringLiteral("4"));
+    p_->UpdateaCampo(p_->TxtEdit, true);
+    EXPECT_DOUBLE_EQ(de(lejos, "CONTEO1"), 5);
+    EXPECT_DOUBLE_EQ(de(lejos, "DIFERENCIA"), 4);
+    EXPECT_EQ(grilla_.Rows(), 3);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 3);
+}
+
+TEST_P(ConteosPlanilla, SumaConteoWorksInsideTheCallersTransaction) {
+    ASSERT_TRUE(listo());
+    cabecera(12);
+    const qint64 id = linea(12, QStringLiteral("101"), 10, 4);
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    cn.BeginTrans();
+    counts::ConteoArticulo c{QStringLiteral("101"), QStringLiteral("UN"), 10, 2.5, 1};
+    const counts::ResultadoConteo r = counts::SumaConteo(cn, 12, c, true, false);
+    c.articulo = QStringLiteral("102");
+    const counts::ResultadoConteo nuevo = counts::SumaConteo(cn, 12, c, false, false);
+    cn.RollbackTrans();
+    EXPECT_TRUE(r.sumado);
+    EXPECT_EQ(r.id, id);
+    EXPECT_DOUBLE_EQ(r.conteo1, 6.5);
+    EXPECT_DOUBLE_EQ(r.diferencia, -3.5);
+    EXPECT_FALSE(nuevo.sumado);
+    EXPECT_GT(nuevo.id, id);
+    EXPECT_DOUBLE_EQ(nuevo.conteo2, 2.5);
+    // Rolled back with the caller's transaction.
+    EXPECT_DOUBLE_EQ(de(id, "CONTEO1"), 4);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 1);
+}
+
+TEST_P(ConteosPlanilla, DeletingSelectedRowsFromTheBottomUp) {
+    ASSERT_TRUE(listo());
+    abre();
+    nuevaFila(QStringLiteral("103"), QStringLiteral("1"));
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    grilla_.setRows(5);   // a row without a line
+    ASSERT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 3);
+    grilla_.setRow(4);
+    grilla_.setRowSel(2);
+    ui_->answer(ui::OK);
+    p_->EliminaRenglones();
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 1);
+    EXPECT_EQ(numero(QStringLiteral("SELECT ID FROM PL_CONTARIOS")), id101_);
+    EXPECT_EQ(grilla_.Rows(), 2);
+    const auto m = mensajes();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back().text, QStringLiteral("Proceso Finalizado!!!"));
+    EXPECT_EQ(m.back().title, QStringLiteral("Aviso al Usuario"));
+}
+
+PLANILLA_ON_ENGINES(ConteosPlanilla);
+
+} // namespace
