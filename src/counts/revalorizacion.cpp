@@ -150,7 +150,7 @@ QString sqlStockActual(const QString& deposito, const QString& articulo, const Q
            QStringLiteral(" AND IDDEPOSITO = ") + db::quoteText(codigoCortoPlanilla(deposito));
 }
 
-QString sqlStockAFecha(const QString& deposito, const QString& articulo, const QDate& fecha) {
+QString sqlStockDepositoAFecha(const QString& deposito, const QString& articulo, const QDate& fecha) {
     // Every movement of the sheet's day counts, whatever its time.
     return QStringLiteral("SELECT SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK  with(nolock) WHERE IDARTICULO=%1 "
                           "AND IDDEPOSITO=%2 AND FECHA<%3 AND ANULADO=0")
@@ -200,7 +200,7 @@ LectoresStock lectoresStockPorDefecto() {
         return primerValorNumerico(db::gBaseDatos().gCnn, sqlStockActual(deposito, articulo, unidad));
     };
     l.aFecha = [](const QString& deposito, const QString& articulo, const QDate& fecha) {
-        return primerValorNumerico(db::gBaseDatos().gCnn, sqlStockAFecha(deposito, articulo, fecha));
+        return primerValorNumerico(db::gBaseDatos().gCnn, sqlStockDepositoAFecha(deposito, articulo, fecha));
     };
     l.hoy = [] { return app::FechaServidor().date(); };
     return l;

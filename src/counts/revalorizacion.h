@@ -28,7 +28,7 @@ QString sqlActualizaStockLinea(qlonglong planilla, vb::Currency stock, vb::Curre
 // The present stock in a unit at a depot (every depot when `deposito` is blank).
 QString sqlStockActual(const QString& deposito, const QString& articulo, const QString& unidad);
 // The stock at a depot up to and including `fecha`, from the valid movements.
-QString sqlStockAFecha(const QString& deposito, const QString& articulo, const QDate& fecha);
+QString sqlStockDepositoAFecha(const QString& deposito, const QString& articulo, const QDate& fecha);
 // One statement for the whole sheet; a line whose article is not in the
 // master keeps its cost.
 QString sqlRevalorizaCostoActual(qlonglong planilla);

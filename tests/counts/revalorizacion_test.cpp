@@ -25,7 +25,7 @@ TEST(RevalorizacionTextos, StatementsCarryNumbersCodesAndDatesQuoted) {
     EXPECT_EQ(counts::sqlActualizaCosto(7, vb::Currency::fromDouble(3.75), QStringLiteral("O'X")),
               QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = 3.75 WHERE idinventario = 7 and idarticulo='%1'")
                   .arg(art25(QStringLiteral("O'X")).replace(QLatin1Char('\''), QLatin1String("''"))));
-    EXPECT_TRUE(counts::sqlStockAFecha(QStringLiteral("1"), QStringLiteral("101"), QDate(2026, 3, 2))
+    EXPECT_TRUE(counts::sqlStockDepositoAFecha(QStringLiteral("1"), QStringLiteral("101"), QDate(2026, 3, 2))
                     .contains(QStringLiteral("FECHA<{d '2026-03-03'} AND ANULADO=0")));
     EXPECT_TRUE(counts::sqlRevalorizaCostoActual(7).endsWith(
         QStringLiteral("WHERE idinventario = 7 AND IDARTICULO IN (select IDARTICULO FROM V_MA_ARTICULOS)")));
