@@ -1,0 +1,46 @@
+#pragma once
+// What the count-sheet window asks of the collector and personalised-file
+// exchange. That code lives in a later folder (it builds on the sheet), so
+// the window reaches it only through these hooks, which the exchange sets
+// at start-up (exchange::conectaPlanilla); unset hooks leave the buttons
+// doing nothing.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace counts {
+
+class Planilla;
+
+enum class Interfaz { Symbol, PSion, Unitech, UnitechBasico, General, Sos, Personalizada };
+
+// The interfaces tab as the exchange reads it (the window keeps it in step
+// with its controls; Planilla's optPersonalizada, optConteo1 and
+// txtDepComp1/2 follow the same controls).
+struct PestanaInterfaces {
+    Interfaz interfaz = Interfaz::Symbol;
+    bool conteo1 = true;     // "Conteo 1" / "Conteo 2"
+    QString txtWhere;        // article filter of the collector exports
+    QString motivo;          // TxtMotivo
+    QString lista;           // dpdLista: the price source of the exports
+};
+
+struct Intercambio {
+    // cmdExportar / cmdImportar. The import returns true when counts were
+    // stored (the window then stores the header and reloads the grid).
+    std::function<void(Planilla&, PestanaInterfaces&)> exportar;
+    std::function<bool(Planilla&, PestanaInterfaces&)> importar;
+    // True while an import runs: delete, close and consolidate stay disabled.
+    std::function<bool()> importacionEnCurso;
+    // SSTab1's click with the tab now shown (loads the tab's lists).
+    std::function<void(Planilla&, PestanaInterfaces&, int tab)> cambioPestana;
+    // Builds the import archive tab (tab 2) inside `parent`.
+    std::function<QWidget*(QWidget* parent, Planilla&)> creaPestanaTestigos;
+};
+
+// The process's hooks.
+Intercambio& intercambio();
+
+} // namespace counts
