@@ -1,11 +1,13 @@
 #include "platform/ado/procedures.h"
 
 #include <QHash>
+#include <vector>
 
 namespace ado {
 
 namespace detail {
-void registerSuiteProcedures(QHash<QString, ProcedureHandler>& table);   // suite_procedures.cpp
+// Each file of the suite's procedures gives its list; the table starts as their union.
+std::vector<std::pair<QString, ProcedureHandler>> suiteProcedures();       // suite_procedures.cpp
 std::vector<std::pair<QString, ProcedureHandler>> inventoryProcedures();   // procedures_inventory.cpp
 } // namespace detail
 
@@ -16,9 +18,8 @@ namespace {
 QHash<QString, ProcedureHandler>& table() {
     static QHash<QString, ProcedureHandler> t = [] {
         QHash<QString, ProcedureHandler> inicial;
-        for (auto& [name, handler] : detail::inventoryProcedures())
-            inicial.insert(detail::procedureKey(name), std::move(handler));
-        detail::registerSuiteProcedures(inicial);
+        for (auto lista : {detail::suiteProcedures(), detail::inventoryProcedures()})
+            for (auto& [name, handler] : lista) inicial.insert(detail::procedureKey(name), std::move(handler));
         return inicial;
     }();
     return t;

@@ -6,7 +6,7 @@
 #include "platform/ado/procedures.h"
 #include "platform/ado/types.h"
 
-#include <QHash>
+#include <vector>
 
 namespace ado::detail {
 
@@ -29,8 +29,8 @@ ProcedureResult suiteSp1GetCfg(Connection& connection, const ProcedureArgs& args
 
 } // namespace
 
-void registerSuiteProcedures(QHash<QString, ProcedureHandler>& table) {
-    table.insert(procedureKey(QStringLiteral("sp1_getCfg")), suiteSp1GetCfg);
+std::vector<std::pair<QString, ProcedureHandler>> suiteProcedures() {
+    return {{QStringLiteral("sp1_getCfg"), suiteSp1GetCfg}};
 }
 
 } // namespace ado::detail
