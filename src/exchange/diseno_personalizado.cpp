@@ -11,14 +11,8 @@ namespace exchange {
 
 namespace {
 
-const QString& tituloAvisoDiseno() {
-    static const QString t = QStringLiteral("Aviso al Usuario");
-    return t;
-}
-
 void deniegaDiseno(const QString& motivo) {
-    ui::msgBox(motivo + QStringLiteral("\r\nAcción Denegada!!!\r\nVerifíquelo y vuelva a intentarlo."), ui::Buttons::OK,
-               ui::Icon::Information, tituloAvisoDiseno());
+    avisoUsuario(motivo + QStringLiteral("\r\nAcción Denegada!!!\r\nVerifíquelo y vuelva a intentarlo."));
 }
 
 // The qualifier index is stored as one character; beyond these it would
@@ -27,6 +21,11 @@ constexpr int kCalificadorMinimo = -1;
 constexpr int kCalificadorMaximo = 999;
 
 } // namespace
+
+void avisoUsuario(const QString& texto, bool critico) {
+    ui::msgBox(texto, ui::Buttons::OK, critico ? ui::Icon::Critical : ui::Icon::Information,
+               QStringLiteral("Aviso al Usuario"));
+}
 
 VentanaPersonalizada& ventanaPersonalizada() {
     static VentanaPersonalizada v;
@@ -158,13 +157,12 @@ bool GrabaCfgInterfaz(counts::Planilla& p, const counts::DisenoInterfaz& d) {
     // Written untrimmed: a width typed with a trailing blank reads back as typed.
     if (!app::GrabaDfg(claveDiseno(*n), vb::Value(counts::EscribeDisenoInterfaz(d)), QString(), false,
                        QString::fromLatin1(app::kGrupoDatos), false)) {
-        ui::msgBox(QStringLiteral("No se pudo guardar la configuración de Exportación - Importación.\r\n"
-                                  "La configuración anterior quedó como estaba."),
-                   ui::Buttons::OK, ui::Icon::Critical, tituloAvisoDiseno());
+        avisoUsuario(QStringLiteral("No se pudo guardar la configuración de Exportación - Importación.\r\n"
+                                    "La configuración anterior quedó como estaba."),
+                     true);
         return false;
     }
-    ui::msgBox(QStringLiteral("La configuración de Exportación - Importación se guardó correctamente."), ui::Buttons::OK,
-               ui::Icon::Information, tituloAvisoDiseno());
+    avisoUsuario(QStringLiteral("La configuración de Exportación - Importación se guardó correctamente."));
     p.diseno = d;
     p.diseno.guardado = true;
     p.diseno.valido = true;

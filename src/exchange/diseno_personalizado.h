@@ -31,6 +31,9 @@ struct VentanaPersonalizada {
 };
 VentanaPersonalizada& ventanaPersonalizada();
 
+// A message box titled "Aviso al Usuario", the title of the tab's messages.
+void avisoUsuario(const QString& texto, bool critico = false);
+
 struct CampoDiseno {
     QString titulo;       // the box's caption
     QString columna;      // the view column the export selects (the box's Tag)

@@ -34,15 +34,6 @@ public:
     MarcaImportandoPersonalizado& operator=(const MarcaImportandoPersonalizado&) = delete;
 };
 
-const QString& tituloAvisoPersonalizado() {
-    static const QString t = QStringLiteral("Aviso al Usuario");
-    return t;
-}
-
-void avisoPersonalizado(const QString& texto, ui::Icon icono = ui::Icon::Information) {
-    ui::msgBox(texto, ui::Buttons::OK, icono, tituloAvisoPersonalizado());
-}
-
 // A width box's text as a width: a whole number of at most three digits.
 std::optional<int> anchoEnteroPersonalizado(const std::optional<QString>& texto) {
     if (!texto)
@@ -69,7 +60,7 @@ ui::FileRequest pedidoArchivoPersonalizado(qint64 planilla) {
 bool rechazaPlanillaNueva(const counts::Planilla& p, const QString& operacion) {
     if (!p.ModoAlta)
         return false;
-    avisoPersonalizado(QStringLiteral("Debe establecer la configuración de la ") + operacion +
+    avisoUsuario(QStringLiteral("Debe establecer la configuración de la ") + operacion +
                        QStringLiteral(".\r\nRealice la configuración e intentelo nuevamente."));
     if (ventanaPersonalizada().muestraPestana)
         ventanaPersonalizada().muestraPestana(1);
@@ -83,7 +74,7 @@ std::optional<FormatoRegistro> formatoOAviso(counts::Planilla& p) {
     QString error;
     auto f = formatoRegistro(p.diseno, &error, &p.base());
     if (!f)
-        avisoPersonalizado(error + QStringLiteral("\r\nAcción Denegada!!!\r\nVerifíquelo y vuelva a intentarlo."));
+        avisoUsuario(error + QStringLiteral("\r\nAcción Denegada!!!\r\nVerifíquelo y vuelva a intentarlo."));
     return f;
 }
 
@@ -261,9 +252,8 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     p.base().AbrirRecordset(sql, rs);
     if (rs.State() != ado::adStateOpen) {
         cartel.CartelCerrar();
-        avisoPersonalizado(QStringLiteral("No se pudieron leer los renglones de la planilla: no se escribió ningún "
-                                          "archivo."),
-                           ui::Icon::Critical);
+        avisoUsuario(QStringLiteral("No se pudieron leer los renglones de la planilla: no se escribió ningún archivo."),
+                     true);
         return;
     }
     QStringList lineas{p.IdInventario};
@@ -280,8 +270,7 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     p.base().CierraRecordset(rs);
     if (lineas.size() == 1) {
         cartel.CartelCerrar();
-        avisoPersonalizado(QStringLiteral("La planilla no tiene renglones: no se escribió el archivo ") + ruta + QLatin1Char('.'),
-                           ui::Icon::Exclamation);
+        avisoUsuario(QStringLiteral("La planilla no tiene renglones: no se escribió el archivo ") + ruta + QLatin1Char('.'));
         return;
     }
     // Written whole or not at all: a failed write leaves any earlier file.
@@ -289,10 +278,10 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
                                        [](const core::VbError& e) { return vexalon2::Utiles().MuestraError(e); });
     cartel.CartelCerrar();
     if (!escrito || !QFile::exists(ruta)) {
-        avisoPersonalizado(QStringLiteral("No se pudo escribir el archivo ") + ruta + QLatin1Char('.'), ui::Icon::Critical);
+        avisoUsuario(QStringLiteral("No se pudo escribir el archivo ") + ruta + QLatin1Char('.'), true);
         return;
     }
-    avisoPersonalizado(QStringLiteral("Exportación Finalizada!!!"));
+    avisoUsuario(QStringLiteral("Exportación Finalizada!!!"));
 }
 
 bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
@@ -323,7 +312,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly)) {
         cartel.CartelCerrar();
-        avisoPersonalizado(QStringLiteral("No se pudo leer el archivo ") + ruta + QLatin1Char('.'), ui::Icon::Critical);
+        avisoUsuario(QStringLiteral("No se pudo leer el archivo ") + ruta + QLatin1Char('.'), true);
         return false;
     }
     const QStringList textos = vb::splitLines(vb::fromCp1252(archivo.readAll()));
@@ -339,7 +328,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
                 QStringLiteral("\r\nEl archivo seleccionado corresponde a la planilla número ") + primera +
                 QStringLiteral("\r\nSi continua recepcionando este archivo insertara nuevos articulos a la "
                                "planilla!!!\r\n-Desea continuar?"),
-            ui::Buttons::YesNo, ui::Icon::Question, tituloAvisoPersonalizado(), 1);
+            ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Aviso al Usuario"), 1);
         if (r != ui::Yes) {
             cartel.CartelCerrar();
             return false;
@@ -367,7 +356,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     }
     if (!invalidas.empty()) {
         cartel.CartelCerrar();
-        avisoPersonalizado(mensajeLineasInvalidas(invalidas), ui::Icon::Exclamation);
+        avisoUsuario(mensajeLineasInvalidas(invalidas));
         return false;
     }
 
@@ -414,9 +403,8 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
             }
         }
         cartel.CartelCerrar();
-        avisoPersonalizado(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n") +
-                               e.description(),
-                           ui::Icon::Critical);
+        avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n") + e.description(),
+                     true);
         return false;
     }
 
@@ -446,7 +434,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
         if (sinRenglon.size() > kMostrados)
             fin += QStringLiteral("\r\n...");
     }
-    avisoPersonalizado(fin);
+    avisoUsuario(fin);
     return true;
 }
 

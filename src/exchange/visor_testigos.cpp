@@ -6,6 +6,7 @@
 #include "db/dbdll.h"
 #include "db/quoting.h"
 #include "exchange/archivos_importados.h"
+#include "exchange/diseno_personalizado.h"
 #include "exchange/lectores.h"
 #include "platform/ado/recordset.h"
 #include "platform/companion/carpetas.h"
@@ -402,8 +403,7 @@ void VisorTestigos::Cargar() {
     const QString ruta = item ? item->data(Qt::UserRole).toString() : QString();
     titulo_ = item ? item->text() : QString();
     if (ruta.isEmpty()) {
-        ui::msgBox(QStringLiteral("Elija un archivo de la lista."), ui::Buttons::OK, ui::Icon::Information,
-                   QStringLiteral("Aviso al Usuario"));
+        avisoUsuario(QStringLiteral("Elija un archivo de la lista."));
         return;
     }
     const ArchivoTestigo archivo{ruta, item->data(Qt::UserRole + 1).toString(), titulo_};
@@ -422,8 +422,7 @@ void VisorTestigos::Cargar() {
         for (int c = 0; c < 5; ++c)
             testigo_->setItem(r, c, new QTableWidgetItem(celdas[c]));
     }
-    ui::msgBox(QStringLiteral("Proceso finalizado"), ui::Buttons::OK, ui::Icon::Information,
-               QStringLiteral("Aviso al Usuario"));
+    avisoUsuario(QStringLiteral("Proceso finalizado"));
 }
 
 void VisorTestigos::Excel() {
@@ -452,8 +451,7 @@ void VisorTestigos::Excel() {
     try {
         vb::writeTextLines(nombre, GrillaAHtml(titulo_, encabezados, filas, carpetaDatos_));
     } catch (const core::VbError&) {
-        ui::msgBox(QStringLiteral("No se pudo crear la planilla ") + nombre + QLatin1Char('.'), ui::Buttons::OK,
-                   ui::Icon::Critical, QStringLiteral("Aviso al Usuario"));
+        avisoUsuario(QStringLiteral("No se pudo crear la planilla ") + nombre + QLatin1Char('.'), true);
         return;
     }
     if (ui::msgBox(QStringLiteral("Se ha creado la planilla: ") + nombre + QStringLiteral("\r\n-Desea abrirla ahora?"),
