@@ -410,7 +410,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
 
     // The grid rows that show a written line follow the stored counts.
     ctl::FlexGrid& g = p.grilla();
-    for (int r = 1; r < g.Rows(); ++r) {
+    for (int r = 1; g.Cols() > counts::col::Id && r < g.Rows(); ++r) {
         bool ok = false;
         const qint64 id = g.TextMatrix(r, counts::col::Id).trimmed().toLongLong(&ok);
         const auto it = ok ? escritas.find(id) : escritas.end();

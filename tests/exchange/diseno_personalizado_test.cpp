@@ -1,6 +1,7 @@
 // The personalised layout: its stored text, the ticking rule, the checks
 // made before it is saved or used, and its save under "PLNV<n>EI".
 #include "counts/planilla_fixture.h"
+#include "app/settings.h"
 #include "exchange/diseno_personalizado.h"
 #include "platform/companion/globales.h"
 #include "support/scripted_ui.h"
@@ -153,7 +154,18 @@ TEST(DisenoPersonalizado, TheCheckRefusesWhatAFileCannotUse) {
     }
 }
 
-class DisenoGuardado : public planillatest::PlanillaEnMotores {};
+class DisenoGuardado : public planillatest::PlanillaEnMotores {
+protected:
+    // The settings table as the program names it once started.
+    void SetUp() override {
+        planillatest::PlanillaEnMotores::SetUp();
+        app::gTablaConfiguracion = QStringLiteral("ta_configuracion");
+    }
+    void TearDown() override {
+        app::gTablaConfiguracion.clear();
+        planillatest::PlanillaEnMotores::TearDown();
+    }
+};
 
 TEST_P(DisenoGuardado, ASavedLayoutIsTheSheetsAndReadsBackAsSaved) {
     ASSERT_TRUE(listo());

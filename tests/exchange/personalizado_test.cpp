@@ -68,6 +68,7 @@ protected:
         planillatest::PlanillaEnMotores::SetUp();
         if (!listo())
             return;
+        p_->InicializaGrids();
         cabecera(7);
         l101_ = linea(7, QStringLiteral("101"), 10, 8, 0);
         l102_ = linea(7, QStringLiteral("102"), 5, 5.5, 6);
