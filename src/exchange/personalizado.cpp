@@ -274,10 +274,15 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
         return;
     }
     // Written whole or not at all: a failed write leaves any earlier file.
-    const bool escrito = core::runStep([&] { vb::writeTextLines(ruta, lineas); },
-                                       [](const core::VbError& e) { return vexalon2::Utiles().MuestraError(e); });
+    bool escrito = false;
+    core::runStep(
+        [&] {
+            vb::writeTextLines(ruta, lineas);
+            escrito = true;
+        },
+        [](const core::VbError& e) { return vexalon2::Utiles().MuestraError(e); });
     cartel.CartelCerrar();
-    if (!escrito || !QFile::exists(ruta)) {
+    if (!escrito) {
         avisoUsuario(QStringLiteral("No se pudo escribir el archivo ") + ruta + QLatin1Char('.'), true);
         return;
     }
