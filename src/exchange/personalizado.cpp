@@ -1,11 +1,446 @@
 #include "exchange/personalizado.h"
 
+#include "app/display.h"
+#include "app/texto.h"
+#include "counts/planilla.h"
+#include "counts/sentencias.h"
+#include "db/dbdll.h"
+#include "exchange/diseno_personalizado.h"
+#include "exchange/importacion.h"
+#include "exchange/lectores.h"
+#include "platform/ado/command.h"
+#include "platform/ado/recordset.h"
+#include "platform/companion/utiles.h"
+#include "platform/core/steps.h"
+#include "platform/ui/uiport.h"
+#include "platform/vb/codec.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <unordered_map>
+
 namespace exchange {
 
-void ExportaPersonalizado(counts::Planilla&, counts::PestanaInterfaces&) {}
+namespace {
 
-bool ImportaPersonalizado(counts::Planilla&, counts::PestanaInterfaces&) {
-    return false;
+bool gImportandoPersonalizado = false;
+
+class MarcaImportandoPersonalizado {
+public:
+    MarcaImportandoPersonalizado() { gImportandoPersonalizado = true; }
+    ~MarcaImportandoPersonalizado() { gImportandoPersonalizado = false; }
+    MarcaImportandoPersonalizado(const MarcaImportandoPersonalizado&) = delete;
+    MarcaImportandoPersonalizado& operator=(const MarcaImportandoPersonalizado&) = delete;
+};
+
+// A width box's text as a width: a whole number of at most three digits.
+std::optional<int> anchoEnteroPersonalizado(const std::optional<QString>& texto) {
+    if (!texto)
+        return std::nullopt;
+    const QString t = texto->trimmed();
+    if (t.isEmpty() || t.size() > 3)
+        return std::nullopt;
+    for (const QChar c : t) {
+        if (!c.isDigit() || c.unicode() > 127)
+            return std::nullopt;
+    }
+    return t.toInt();
+}
+
+ui::FileRequest pedidoArchivoPersonalizado(qint64 planilla) {
+    ui::FileRequest req;
+    req.filter = QStringLiteral("Archivos de Texto|*.TXT");
+    req.fileName = QStringLiteral("Planilla") + QString::number(planilla) + QStringLiteral(".txt");
+    return req;
+}
+
+// The refusal of a sheet whose layout was never saved; the window shows the
+// interfaces tab.
+bool rechazaPlanillaNueva(const counts::Planilla& p, const QString& operacion) {
+    if (!p.ModoAlta)
+        return false;
+    avisoUsuario(QStringLiteral("Debe establecer la configuración de la ") + operacion +
+                       QStringLiteral(".\r\nRealice la configuración e intentelo nuevamente."));
+    if (ventanaPersonalizada().muestraPestana)
+        ventanaPersonalizada().muestraPestana(1);
+    return true;
+}
+
+// The layout's record format, or the user told why there is none.
+std::optional<FormatoRegistro> formatoOAviso(counts::Planilla& p) {
+    if (!ValidaCfgInterfaz(p.diseno))
+        return std::nullopt;
+    QString error;
+    auto f = formatoRegistro(p.diseno, &error, &p.base());
+    if (!f)
+        avisoUsuario(error + QStringLiteral("\r\nAcción Denegada!!!\r\nVerifíquelo y vuelva a intentarlo."));
+    return f;
+}
+
+QString valorExportadoPersonalizado(const vb::Value& v) {
+    if (v.isNull() || v.isEmpty())
+        return {};
+    return v.isNumber() ? v.text() : v.text().trimmed();
+}
+
+double redondeaPersonalizado(double v) {
+    return std::round(v * 10000.0) / 10000.0;
+}
+
+struct LineaHojaPersonalizada {
+    qint64 id = 0;
+    double stock = 0, conteo1 = 0, conteo2 = 0;
+};
+
+// The sheet's stored lines by article (trimmed, case ignored), the first
+// line of an article when it has several.
+std::unordered_map<QString, LineaHojaPersonalizada> lineasHojaPersonalizada(ado::Connection& cn, qint64 planilla) {
+    ado::Command cmd;
+    cmd.setActiveConnection(cn);
+    cmd.setCommandText(QStringLiteral("SELECT ID, IDARTICULO, STOCK, CONTEO1, CONTEO2 FROM PL_CONTARIOS "
+                                      "WHERE IDINVENTARIO = ? ORDER BY ID"));
+    ado::Recordset rs = cmd.Execute(nullptr, {vb::Value(planilla)});
+    std::unordered_map<QString, LineaHojaPersonalizada> lineas;
+    const auto numero = [&](const char* c) {
+        const vb::Value v = rs.Fields(QString::fromLatin1(c)).Value();
+        return v.isNull() ? 0.0 : v.toDouble();
+    };
+    while (rs.State() == ado::adStateOpen && !rs.Eof()) {
+        const QString art = rs.Fields(QStringLiteral("IDARTICULO")).Value().text().trimmed().toUpper();
+        lineas.try_emplace(art, LineaHojaPersonalizada{qint64(numero("ID")), numero("STOCK"), numero("CONTEO1"), numero("CONTEO2")});
+        rs.MoveNext();
+    }
+    return lineas;
+}
+
+} // namespace
+
+bool importacionPersonalizadaEnCurso() {
+    return gImportandoPersonalizado;
+}
+
+std::optional<FormatoRegistro> formatoRegistro(const counts::DisenoInterfaz& d, QString* error, db::DB_Dll* base) {
+    FormatoRegistro f;
+    f.campos = camposEnArchivo(d);
+    f.delimitado = esDelimitado(d);
+    f.separador = separadorDe(d);
+    f.calificador = calificadorDe(d);
+    if (f.delimitado)
+        return f;
+    std::optional<std::array<QString, 8>> defecto;
+    bool defectoLeido = false;
+    for (const int c : f.campos) {
+        std::optional<QString> texto = anchoDe(d, c, std::nullopt);
+        if (!texto && c != campo::Ubicacion) {
+            if (!defectoLeido) {
+                defecto = AnchosPorDefecto(base ? *base : db::gBaseDatos());
+                defectoLeido = true;
+            }
+            texto = anchoDe(d, c, defecto);
+        }
+        const auto ancho = anchoEnteroPersonalizado(texto);
+        if (!ancho || *ancho == 0) {
+            if (error)
+                *error = QStringLiteral("El ancho del campo %1 debe ser un número entero entre 1 y 999.")
+                             .arg(camposDiseno()[size_t(c)].titulo);
+            return std::nullopt;
+        }
+        f.anchos.push_back(*ancho);
+    }
+    return f;
+}
+
+QString lineaRegistro(const FormatoRegistro& f, const QStringList& valores) {
+    const vexalon2::Utiles utiles;
+    QString linea;
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        QString v = valores[i];
+        if (!f.delimitado)
+            v = utiles.CompletaTexto(v, i < qsizetype(f.anchos.size()) ? f.anchos[size_t(i)] : 0);
+        else if (i > 0)
+            linea += f.separador;
+        linea += f.calificador + v + f.calificador;
+    }
+    return linea;
+}
+
+RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& linea) {
+    RegistroPersonalizado r;
+    const auto guarda = [&](int c, const QString& valor) {
+        if (c == campo::Articulo)
+            r.articulo = valor.trimmed();
+        else if (c == campo::Conteo1)
+            r.conteo1 = valor.trimmed();
+        else if (c == campo::Conteo2)
+            r.conteo2 = valor.trimmed();
+    };
+    const QString& cal = f.calificador;
+    if (f.delimitado) {
+        QString resto = linea;
+        const bool conCalificador = !cal.isEmpty();
+        if (conCalificador && !resto.startsWith(cal))
+            resto.remove(cal);
+        for (const int c : f.campos) {
+            // A field written between qualifiers keeps a separator it holds.
+            if (conCalificador && resto.startsWith(cal)) {
+                const qsizetype cierre = resto.indexOf(cal + f.separador, cal.size());
+                if (cierre >= 0) {
+                    guarda(c, resto.mid(cal.size(), cierre - cal.size()));
+                    resto = resto.mid(cierre + cal.size() + f.separador.size());
+                    continue;
+                }
+                if (resto.endsWith(cal) && resto.size() >= 2 * cal.size()) {
+                    guarda(c, resto.mid(cal.size(), resto.size() - 2 * cal.size()));
+                    continue;   // the rest stays: later fields take it, as a line short of separators does
+                }
+                resto.remove(cal);
+            }
+            const qsizetype sep = f.separador.isEmpty() ? -1 : resto.indexOf(f.separador);
+            if (sep < 0) {
+                guarda(c, resto);
+                continue;
+            }
+            guarda(c, resto.left(sep));
+            resto = resto.mid(sep + f.separador.size());
+        }
+        return r;
+    }
+    // Fixed width: each field may stand between qualifiers, as the export
+    // writes it; a line without them is read by the widths alone.
+    qsizetype p = 0;
+    for (size_t i = 0; i < f.campos.size(); ++i) {
+        const int ancho = i < f.anchos.size() ? f.anchos[i] : 0;
+        if (!cal.isEmpty() && QStringView(linea).mid(p).startsWith(cal))
+            p += cal.size();
+        guarda(f.campos[i], linea.mid(p, ancho));
+        p += ancho;
+        if (!cal.isEmpty() && QStringView(linea).mid(p).startsWith(cal))
+            p += cal.size();
+    }
+    return r;
+}
+
+void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
+    if (rechazaPlanillaNueva(p, QStringLiteral("Exportación")))
+        return;
+    const auto formato = formatoOAviso(p);
+    if (!formato)
+        return;
+    const auto n = p.numero();
+    if (!n)
+        return;
+    const QString ruta = ui::port().saveFile(pedidoArchivoPersonalizado(*n));
+    if (ruta.isEmpty())
+        return;
+
+    app::Dll_Display& cartel = app::gCartel();
+    cartel.CartelInicio(QStringLiteral("Exportando Planilla"), false);
+    bool cancelado = false;
+    QStringList columnas;
+    for (const int c : formato->campos) {
+        const QString& col = camposDiseno()[size_t(c)].columna;
+        cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Obteniendo Campos")),
+                             vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(col));
+        ui::port().processEvents();
+        columnas << col;
+    }
+    const QString sql = QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM vt_pl_contarios  with(nolock) WHERE IDINVENTARIO = '") +
+                        vexalon2::Utiles().CompletaCodigo(QString::number(*n), 15) + QStringLiteral("' order by id");
+    ado::Recordset rs;
+    p.base().AbrirRecordset(sql, rs);
+    if (rs.State() != ado::adStateOpen) {
+        cartel.CartelCerrar();
+        avisoUsuario(QStringLiteral("No se pudieron leer los renglones de la planilla: no se escribió ningún archivo."),
+                     true);
+        return;
+    }
+    QStringList lineas{p.IdInventario};
+    while (!rs.Eof()) {
+        QStringList valores;
+        for (int i = 0; i < columnas.size(); ++i)
+            valores << valorExportadoPersonalizado(rs.Fields(i).Value());
+        cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Exportando Registros")),
+                             vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(valores.value(0)));
+        ui::port().processEvents();
+        lineas << lineaRegistro(*formato, valores);
+        rs.MoveNext();
+    }
+    p.base().CierraRecordset(rs);
+    if (lineas.size() == 1) {
+        cartel.CartelCerrar();
+        avisoUsuario(QStringLiteral("La planilla no tiene renglones: no se escribió el archivo ") + ruta + QLatin1Char('.'));
+        return;
+    }
+    // Written whole or not at all: a failed write leaves any earlier file.
+    bool escrito = false;
+    core::runStep(
+        [&] {
+            vb::writeTextLines(ruta, lineas);
+            escrito = true;
+        },
+        [](const core::VbError& e) { return vexalon2::Utiles().MuestraError(e); });
+    cartel.CartelCerrar();
+    if (!escrito) {
+        avisoUsuario(QStringLiteral("No se pudo escribir el archivo ") + ruta + QLatin1Char('.'), true);
+        return;
+    }
+    avisoUsuario(QStringLiteral("Exportación Finalizada!!!"));
+}
+
+bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
+    if (gImportandoPersonalizado)
+        return false;
+    MarcaImportandoPersonalizado marca;
+    if (rechazaPlanillaNueva(p, QStringLiteral("Importación")))
+        return false;
+    const auto formato = formatoOAviso(p);
+    if (!formato)
+        return false;
+    const auto n = p.numero();
+    if (!n)
+        return false;
+    const QString ruta = ui::port().openFile(pedidoArchivoPersonalizado(*n));
+    if (ruta.isEmpty())
+        return false;
+
+    app::Dll_Display& cartel = app::gCartel();
+    cartel.CartelInicio(QStringLiteral("Importando Registros"), false);
+    bool cancelado = false;
+    for (const int c : formato->campos) {
+        cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Obteniendo Campos")),
+                             vb::Value(QStringLiteral("Espere Por Favor")),
+                             vb::Value(QLatin1Char('|') + QString::number(camposDiseno()[size_t(c)].codigo)));
+        ui::port().processEvents();
+    }
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        cartel.CartelCerrar();
+        avisoUsuario(QStringLiteral("No se pudo leer el archivo ") + ruta + QLatin1Char('.'), true);
+        return false;
+    }
+    const QStringList textos = vb::splitLines(vb::fromCp1252(archivo.readAll()));
+    archivo.close();
+
+    qsizetype desde = 0;
+    if (!textos.isEmpty() && textos.first().compare(p.IdInventario, Qt::CaseInsensitive) == 0) {
+        desde = 1;
+    } else {
+        const QString primera = textos.value(0);
+        const int r = ui::msgBox(
+            QStringLiteral("El archivo seleccionado no corresponde con la planilla número ") + p.IdInventario +
+                QStringLiteral("\r\nEl archivo seleccionado corresponde a la planilla número ") + primera +
+                QStringLiteral("\r\nSi continua recepcionando este archivo insertara nuevos articulos a la "
+                               "planilla!!!\r\n-Desea continuar?"),
+            ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Aviso al Usuario"), 1);
+        if (r != ui::Yes) {
+            cartel.CartelCerrar();
+            return false;
+        }
+    }
+
+    // Every record is read and checked before anything is stored.
+    struct Leido {
+        int linea;
+        RegistroPersonalizado registro;
+    };
+    std::vector<Leido> registros;
+    std::vector<std::pair<int, QString>> invalidas;
+    for (qsizetype i = desde; i < textos.size(); ++i) {
+        if (textos[i].trimmed().isEmpty())
+            continue;
+        Leido l{int(i + 1), separaRegistro(*formato, textos[i])};
+        for (const auto* conteo : {&l.registro.conteo1, &l.registro.conteo2}) {
+            if (*conteo && !conteo->value().isEmpty() && !esCantidad(**conteo)) {
+                invalidas.emplace_back(l.linea, QStringLiteral("cantidad no numérica \"%1\"").arg(**conteo));
+                break;
+            }
+        }
+        registros.push_back(std::move(l));
+    }
+    if (!invalidas.empty()) {
+        cartel.CartelCerrar();
+        avisoUsuario(mensajeLineasInvalidas(invalidas));
+        return false;
+    }
+
+    const vexalon2::Utiles utiles;
+    const auto cantidad = [&](const std::optional<QString>& t) { return utiles.TextoANumero(t.value_or(QString())).toDouble(); };
+    ado::Connection& cn = p.base().gCnn;
+    std::vector<std::pair<int, QString>> sinRenglon;
+    std::unordered_map<qint64, LineaHojaPersonalizada> escritas;
+    bool transaccion = false;
+    try {
+        cn.BeginTrans();
+        transaccion = true;
+        auto lineas = lineasHojaPersonalizada(cn, *n);
+        ado::Command upd;
+        upd.setActiveConnection(cn);
+        upd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
+        for (const Leido& l : registros) {
+            ui::port().processEvents();
+            const auto it = l.registro.articulo.isEmpty() ? lineas.end() : lineas.find(l.registro.articulo.toUpper());
+            if (it == lineas.end()) {
+                sinRenglon.emplace_back(l.linea, l.registro.articulo.isEmpty() ? QStringLiteral("(sin código de artículo)")
+                                                                               : l.registro.articulo);
+                continue;
+            }
+            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Importando Registros")),
+                                 vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(l.registro.articulo));
+            LineaHojaPersonalizada& h = it->second;
+            if (l.registro.conteo1)
+                h.conteo1 = redondeaPersonalizado(cantidad(l.registro.conteo1));
+            if (l.registro.conteo2)
+                h.conteo2 = redondeaPersonalizado(cantidad(l.registro.conteo2));
+            const double diferencia = redondeaPersonalizado((h.conteo2 != 0 ? h.conteo2 : h.conteo1) - h.stock);
+            upd.Execute(nullptr, {vb::Value(h.conteo1), vb::Value(h.conteo2), vb::Value(diferencia), vb::Value(h.id)},
+                        ado::adExecuteNoRecords);
+            escritas[h.id] = h;
+        }
+        cn.CommitTrans();
+        transaccion = false;
+    } catch (const core::VbError& e) {
+        if (transaccion) {
+            try {
+                cn.RollbackTrans();
+            } catch (const core::VbError&) {
+            }
+        }
+        cartel.CartelCerrar();
+        avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n") + e.description(),
+                     true);
+        return false;
+    }
+
+    // The grid rows that show a written line follow the stored counts.
+    ctl::FlexGrid& g = p.grilla();
+    for (int r = 1; g.Cols() > counts::col::Id && r < g.Rows(); ++r) {
+        bool ok = false;
+        const qint64 id = g.TextMatrix(r, counts::col::Id).trimmed().toLongLong(&ok);
+        const auto it = ok ? escritas.find(id) : escritas.end();
+        if (it == escritas.end())
+            continue;
+        const LineaHojaPersonalizada& h = it->second;
+        g.setTextMatrix(r, counts::col::Conteo1, vb::Value(h.conteo1).text());
+        g.setTextMatrix(r, counts::col::Conteo2, vb::Value(h.conteo2).text());
+        const double diferencia = redondeaPersonalizado((h.conteo2 != 0 ? h.conteo2 : h.conteo1) - h.stock);
+        g.setTextMatrix(r, counts::col::Diferencia,
+                        app::FmtMoneda(vb::Value(diferencia).text(), app::kDecimalesConfigurados, false));
+    }
+
+    cartel.CartelCerrar();
+    QString fin = QStringLiteral("Importación Finalizada!!!");
+    if (!sinRenglon.empty()) {
+        fin += QStringLiteral("\r\nRegistros cuyo artículo no está en la planilla (no importados): %1").arg(sinRenglon.size());
+        constexpr size_t kMostrados = 20;
+        for (size_t i = 0; i < sinRenglon.size() && i < kMostrados; ++i)
+            fin += QStringLiteral("\r\nLínea %1: %2").arg(sinRenglon[i].first).arg(sinRenglon[i].second);
+        if (sinRenglon.size() > kMostrados)
+            fin += QStringLiteral("\r\n...");
+    }
+    avisoUsuario(fin);
+    return true;
 }
 
 } // namespace exchange

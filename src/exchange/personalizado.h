@@ -1,10 +1,32 @@
 #pragma once
 // The personalised export and import of a count sheet: the branch of the
 // window's export and import buttons taken when no collector option applies.
+//
+// Both follow the sheet's working layout (Planilla::diseno, which the window
+// keeps in step with the interfaces tab). The file is Windows-1252 text with
+// CR LF: line 1 the sheet number as typed, then one record per sheet line
+// in the order of its ID, each carrying the fields at positions 1 to 8.
+//
+// The import is all or nothing: the whole file is read and checked first (a
+// count that is not a number keeps the file out, its lines listed), then in
+// one transaction each record replaces the counts its layout carries on the
+// sheet's stored line of its article, wherever that line is; a count the
+// layout does not carry is left as it was. Records that name no line of the
+// sheet are reported. The file is never changed.
 #include "counts/intercambio.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace counts {
 class Planilla;
+struct DisenoInterfaz;
+}
+namespace db {
+class DB_Dll;
 }
 
 namespace exchange {
@@ -12,5 +34,41 @@ namespace exchange {
 void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces& pestana);
 // True when counts were stored.
 bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces& pestana);
+
+// True while a personalised import runs.
+bool importacionPersonalizadaEnCurso();
+
+// ---- The record format, without files or database -----------------------------
+
+// How the records of a layout are cut: the fields in file order (box
+// indexes), the separator and qualifier, and for a fixed-width file the
+// width of each field in that order.
+struct FormatoRegistro {
+    std::vector<int> campos;
+    bool delimitado = false;
+    QString separador;
+    QString calificador;
+    std::vector<int> anchos;
+};
+
+// The layout's format; nullopt (and `error` says which) when a fixed-width
+// field has no whole-number width. A width the layout leaves unset is the
+// default width read from `base` (the main database when null).
+std::optional<FormatoRegistro> formatoRegistro(const counts::DisenoInterfaz& d, QString* error = nullptr,
+                                               db::DB_Dll* base = nullptr);
+
+// One record line from the field values in file order.
+QString lineaRegistro(const FormatoRegistro& f, const QStringList& valores);
+
+struct RegistroPersonalizado {
+    QString articulo;                // trimmed
+    std::optional<QString> conteo1;  // trimmed; nullopt when the layout does not carry it
+    std::optional<QString> conteo2;
+};
+// Splits a record line. Delimited: every qualifier removed, each field runs
+// to the next separator (a line that runs out of separators gives its rest
+// to every later field). Fixed width: every qualifier removed, each field
+// takes its width.
+RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& linea);
 
 } // namespace exchange

@@ -1,0 +1,258 @@
+// Personalised export and import of a count sheet: the record format, and
+// a sheet written to a file and read back on SQLite and PostgreSQL.
+#include "counts/planilla_fixture.h"
+#include "exchange/diseno_personalizado.h"
+#include "exchange/importacion.h"
+#include "exchange/personalizado.h"
+#include "platform/companion/globales.h"
+#include "platform/vb/codec.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using counts::DisenoInterfaz;
+using exchange::FormatoRegistro;
+
+QString blancosRegistro(int n) {
+    return QString(n, QLatin1Char(' '));
+}
+
+TEST(RegistroPersonalizado, RecordsAreWrittenAndSplitAsTheLayoutSays) {
+    // Artículo, Conteo 1: delimited by ";" with "'" and fixed width 25 and 12.
+    const FormatoRegistro delimitado{{1, 5}, true, QStringLiteral(";"), QStringLiteral("'"), {}};
+    EXPECT_EQ(exchange::lineaRegistro(delimitado, {QStringLiteral("1234"), QStringLiteral("5")}),
+              QStringLiteral("'1234';'5'"));
+    const FormatoRegistro fijo{{1, 5}, false, QString(), QString(), {25, 12}};
+    const QString linea = exchange::lineaRegistro(fijo, {QStringLiteral("1234"), QStringLiteral("5")});
+    EXPECT_EQ(linea, QStringLiteral("1234") + blancosRegistro(21) + QStringLiteral("5") + blancosRegistro(11));
+
+    const FormatoRegistro conCalificador{{1, 5, 6}, false, QString(), QStringLiteral("''"), {6, 4, 4}};
+    struct Caso {
+        const char* nombre;
+        FormatoRegistro formato;
+        QString linea;
+        QString articulo;
+        std::optional<QString> conteo1, conteo2;
+    };
+    const Caso casos[] = {
+        {"fixed width", fijo, linea, QStringLiteral("1234"), QStringLiteral("5"), std::nullopt},
+        {"fixed width between qualifiers", conCalificador,
+         exchange::lineaRegistro(conCalificador, {QStringLiteral("O'Ne"), QStringLiteral("12"), QStringLiteral("3")}),
+         QStringLiteral("O'Ne"), QStringLiteral("12"), QStringLiteral("3")},
+        {"delimited, qualifiers removed", delimitado, QStringLiteral("'1234';'5'"), QStringLiteral("1234"),
+         QStringLiteral("5"), std::nullopt},
+        {"a separator inside a qualified value stays in it",
+         FormatoRegistro{{2, 1, 6}, true, QStringLiteral(";"), QStringLiteral("'"), {}},
+         QStringLiteral("'Yerba; 1kg';'101';'7'"), QStringLiteral("101"), std::nullopt, QStringLiteral("7")},
+        {"a short line gives its rest to every later field",
+         FormatoRegistro{{1, 5, 6}, true, QStringLiteral("\t"), QString(), {}}, QStringLiteral("101\t4"),
+         QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("4")},
+        {"a separator of several characters",
+         FormatoRegistro{{5, 1}, true, QStringLiteral("##"), QString(), {}}, QStringLiteral("9##A-1"),
+         QStringLiteral("A-1"), QStringLiteral("9"), std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        const auto r = exchange::separaRegistro(c.formato, c.linea);
+        EXPECT_EQ(r.articulo, c.articulo) << c.nombre;
+        EXPECT_EQ(r.conteo1, c.conteo1) << c.nombre;
+        EXPECT_EQ(r.conteo2, c.conteo2) << c.nombre;
+    }
+}
+
+class Personalizado : public planillatest::PlanillaEnMotores {
+protected:
+    void SetUp() override {
+        planillatest::PlanillaEnMotores::SetUp();
+        if (!listo())
+            return;
+        p_->InicializaGrids();
+        cabecera(7);
+        l101_ = linea(7, QStringLiteral("101"), 10, 8, 0);
+        l102_ = linea(7, QStringLiteral("102"), 5, 5.5, 6);
+        l103_ = linea(7, QStringLiteral("103"), 2, 0, 0);
+        p_->IdInventario = QStringLiteral("7");
+        p_->ModoModificacion = true;
+        ruta_ = bd_.carpeta() + QStringLiteral("/Planilla7.txt");
+    }
+
+    // Artículo, Conteo 1, Conteo 2 and Descripción, in that order.
+    static DisenoInterfaz disenoCompleto(bool delimitado) {
+        DisenoInterfaz d = counts::LeeDisenoInterfaz(QStringLiteral(" "));
+        exchange::MarcaCampo(d, 0, false);
+        for (int c : {1, 5, 6, 2})
+            exchange::MarcaCampo(d, c, true);
+        d.tipoDatos = {delimitado, !delimitado};
+        d.separadores = {false, true, false};
+        d.calificador = delimitado ? 0 : 2;
+        d.anchos = {QStringLiteral("4"), QStringLiteral("25"), QStringLiteral("30"), QStringLiteral("4"),
+                    QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12")};
+        return d;
+    }
+    double conteo(qint64 id, const char* campo) const {
+        return numero(QStringLiteral("SELECT %1 FROM PL_CONTARIOS WHERE ID = %2").arg(QLatin1String(campo)).arg(id));
+    }
+    void escribe(const QString& texto) const {
+        QFile f(ruta_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(vb::toCp1252(texto));
+    }
+    // Imports the file, answering the dialogs given after the file dialog.
+    bool importa(std::initializer_list<int> respuestas) {
+        ui_->answerFile(ruta_);
+        for (int r : respuestas)
+            ui_->answer(r);
+        counts::PestanaInterfaces pestana;
+        return exchange::ImportaPersonalizado(*p_, pestana);
+    }
+
+    qint64 l101_ = 0, l102_ = 0, l103_ = 0;
+    QString ruta_;
+};
+
+TEST_P(Personalizado, ASheetExportedAndImportedKeepsItsCounts) {
+    ASSERT_TRUE(listo());
+    for (const bool delimitado : {true, false}) {
+        SCOPED_TRACE(delimitado ? "delimited" : "fixed width");
+        p_->diseno = disenoCompleto(delimitado);
+        ui_->answerFile(ruta_).answer(ui::OK);
+        counts::PestanaInterfaces pestana;
+        exchange::ExportaPersonalizado(*p_, pestana);
+        auto m = mensajes();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, QStringLiteral("Exportación Finalizada!!!"));
+
+        const QStringList lineas = vb::readTextLines(ruta_);
+        ASSERT_EQ(lineas.size(), 4);
+        EXPECT_EQ(lineas[0], QStringLiteral("7"));
+        const QString c55 = vb::Value(5.5).text();
+        if (delimitado) {
+            EXPECT_EQ(lineas[1], QStringLiteral("'101';'8';'0';'Yerba'"));
+            EXPECT_EQ(lineas[2], QStringLiteral("'102';'%1';'6';'Azucar'").arg(c55));
+        } else {
+            EXPECT_EQ(lineas[1], QStringLiteral("101") + blancosRegistro(22) + QStringLiteral("8") + blancosRegistro(11) +
+                                     QStringLiteral("0") + blancosRegistro(11) + QStringLiteral("Yerba") + blancosRegistro(25));
+        }
+
+        sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 1, CONTEO2 = 1, DIFERENCIA = 0"));
+        EXPECT_TRUE(importa({ui::OK}));
+        m = mensajes();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, QStringLiteral("Importación Finalizada!!!"));
+        EXPECT_EQ(conteo(l101_, "CONTEO1"), 8);
+        EXPECT_EQ(conteo(l101_, "CONTEO2"), 0);
+        EXPECT_EQ(conteo(l101_, "DIFERENCIA"), -2);
+        EXPECT_EQ(conteo(l102_, "CONTEO1"), 5.5);
+        EXPECT_EQ(conteo(l102_, "CONTEO2"), 6);
+        EXPECT_EQ(conteo(l102_, "DIFERENCIA"), 1);
+        EXPECT_EQ(conteo(l103_, "CONTEO1"), 0);
+        EXPECT_EQ(conteo(l103_, "DIFERENCIA"), -2);
+    }
+}
+
+TEST_P(Personalizado, AnImportReplacesOnlyTheCountsItCarriesAndReportsUnknownArticles) {
+    ASSERT_TRUE(listo());
+    DisenoInterfaz d = counts::LeeDisenoInterfaz(QStringLiteral(" "));
+    exchange::MarcaCampo(d, 0, false);
+    exchange::MarcaCampo(d, 1, true);
+    exchange::MarcaCampo(d, 5, true);
+    d.tipoDatos = {true, false};
+    d.separadores = {true, false, false};
+    p_->diseno = d;
+    // The grid shows line 102 only: line 101 is written all the same.
+    fila(1, {QStringLiteral("102"), QStringLiteral("Azucar"), QStringLiteral("UN"), QStringLiteral("5"),
+             QStringLiteral("5,5"), QStringLiteral("6"), QStringLiteral("1"), QString::number(l102_)});
+    escribe(QStringLiteral("7\r\n101\t3\r\n999\t4\r\n 102 \t\r\n\r\n"));
+    EXPECT_TRUE(importa({ui::OK}));
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("Importación Finalizada!!!\r\nRegistros cuyo artículo no está en la planilla "
+                                        "(no importados): 1\r\nLínea 3: 999"));
+    EXPECT_EQ(conteo(l101_, "CONTEO1"), 3);
+    EXPECT_EQ(conteo(l101_, "DIFERENCIA"), -7);
+    // An empty count is 0; the count the layout does not carry stays.
+    EXPECT_EQ(conteo(l102_, "CONTEO1"), 0);
+    EXPECT_EQ(conteo(l102_, "CONTEO2"), 6);
+    EXPECT_EQ(planillatest::num(grilla_.TextMatrix(1, counts::col::Conteo1)), 0);
+    EXPECT_EQ(planillatest::num(grilla_.TextMatrix(1, counts::col::Diferencia)), 1);
+}
+
+TEST_P(Personalizado, AFileWithAnUnreadableCountOrRefusedByTheUserStoresNothing) {
+    ASSERT_TRUE(listo());
+    DisenoInterfaz d = counts::LeeDisenoInterfaz(QStringLiteral(" "));
+    exchange::MarcaCampo(d, 0, false);
+    exchange::MarcaCampo(d, 1, true);
+    exchange::MarcaCampo(d, 5, true);
+    d.tipoDatos = {true, false};
+    d.separadores = {true, false, false};
+    p_->diseno = d;
+
+    escribe(QStringLiteral("7\r\n102\t4\r\n101\tdoce\r\n"));
+    EXPECT_FALSE(importa({ui::OK}));
+    auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, exchange::mensajeLineasInvalidas({{3, QStringLiteral("cantidad no numérica \"doce\"")}}));
+    EXPECT_EQ(conteo(l102_, "CONTEO1"), 5.5);
+
+    // Another sheet's file: No reads nothing, Yes reads its first line as a record too.
+    escribe(QStringLiteral("101\t9\r\n103\t4\r\n"));
+    EXPECT_FALSE(importa({ui::No}));
+    m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("El archivo seleccionado no corresponde con la planilla número 7\r\nEl archivo "
+                                        "seleccionado corresponde a la planilla número 101\t9\r\nSi continua "
+                                        "recepcionando este archivo insertara nuevos articulos a la planilla!!!\r\n"
+                                        "-Desea continuar?"));
+    EXPECT_EQ(m[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(m[0].defaultButton, 1);
+    EXPECT_EQ(conteo(l101_, "CONTEO1"), 8);
+    EXPECT_TRUE(importa({ui::Yes, ui::OK}));
+    EXPECT_EQ(conteo(l101_, "CONTEO1"), 9);
+    EXPECT_EQ(conteo(l103_, "CONTEO1"), 4);
+    mensajes();
+
+    // A sheet whose layout was never saved is sent to the interfaces tab.
+    int pestana = -1;
+    exchange::ventanaPersonalizada().muestraPestana = [&](int t) { pestana = t; };
+    p_->ModoAlta = true;
+    ui_->answer(ui::OK);
+    counts::PestanaInterfaces tab;
+    EXPECT_FALSE(exchange::ImportaPersonalizado(*p_, tab));
+    m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("Debe establecer la configuración de la Importación.\r\nRealice la "
+                                        "configuración e intentelo nuevamente."));
+    EXPECT_EQ(pestana, 1);
+    exchange::ventanaPersonalizada().muestraPestana = nullptr;
+}
+
+TEST_P(Personalizado, AnExportThatWritesNoFileSaysSo) {
+    ASSERT_TRUE(listo());
+    cabecera(9);
+    p_->IdInventario = QStringLiteral("9");
+    p_->diseno = disenoCompleto(true);
+    ui_->answerFile(ruta_).answer(ui::OK);
+    counts::PestanaInterfaces pestana;
+    exchange::ExportaPersonalizado(*p_, pestana);
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("La planilla no tiene renglones: no se escribió el archivo ") + ruta_ +
+                             QLatin1Char('.'));
+    EXPECT_FALSE(QFile::exists(ruta_));
+
+    // A fixed-width field without a width is refused before any dialog.
+    DisenoInterfaz d = disenoCompleto(false);
+    d.anchos[5] = QStringLiteral("x");
+    p_->diseno = d;
+    ui_->answer(ui::OK);
+    exchange::ExportaPersonalizado(*p_, pestana);
+    const auto r = mensajes();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(r[0].text.startsWith(QStringLiteral("El ancho del campo Conteo 1 debe ser un número entero")));
+}
+
+PLANILLA_ON_ENGINES(Personalizado);
+
+} // namespace
