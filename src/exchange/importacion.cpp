@@ -4,8 +4,10 @@
 #include "app/fechas.h"
 #include "app/settings.h"
 #include "app/texto.h"
+#include "counts/planilla.h"
 #include "db/quoting.h"
 #include "exchange/archivos_importados.h"
+#include "lookup/existearticulo.h"
 #include "numbering/stock.h"
 #include "platform/companion/carpetas.h"
 #include "platform/companion/utiles.h"
@@ -15,6 +17,7 @@
 
 #include <QFile>
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,11 +56,6 @@ QString textoNumero(double v) {
 
 double numeroCelda(const QString& texto) {
     return vexalon2::Utiles().TextoANumero(texto).toDouble();
-}
-
-void poneDiferencia(FilaGrilla& fila, int columna) {
-    const double d = numeroCelda(fila[columna]) - numeroCelda(fila[colgrilla::Stock]);
-    fila[colgrilla::Diferencia] = app::FmtMoneda(textoNumero(d), app::kDecimalesConfigurados, false);
 }
 
 QString campoImport(const ado::Recordset& rs, const QString& nombre) {
@@ -141,7 +139,8 @@ private:
         if (lista.isEmpty())
             return;
         const bool general = lector_ == LectorColector::General;
-        const bool conVacio = general || lector_ == LectorColector::UnitechBasico;
+        const bool conVacio =
+            general || lector_ == LectorColector::UnitechBasico || lector_ == LectorColector::Sos;
         const QString deposito = vexalon2::Utiles().CompletaCodigo(deposito_, 4);
         const QString en = QStringLiteral(" IN (") + lista.join(QLatin1Char(',')) + QStringLiteral(")");
         const QString condDeposito = QStringLiteral("(deposito=") + db::quoteText(deposito) +
@@ -160,6 +159,13 @@ private:
         case LectorColector::General:
             donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
                     QStringLiteral(" or STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(") and ") + condDeposito;
+            break;
+        case LectorColector::Sos:
+            donde = QStringLiteral("STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(" and ") + condDeposito;
+            break;
+        case LectorColector::Unitech:
+            donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                    QStringLiteral(") and ") + condDeposito;
             break;
         default:
             donde = QStringLiteral("codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
@@ -193,11 +199,15 @@ private:
                         destino = a;
                 }
             };
-            if (general) {
+            if (lector_ == LectorColector::Sos) {
+                if (depositoBien)
+                    asigna(id);
+            } else if (general || lector_ == LectorColector::Unitech) {
                 if (depositoBien) {
                     asigna(barra);
                     asigna(dun);
-                    asigna(id);
+                    if (general)
+                        asigna(id);
                 }
             } else if (lector_ == LectorColector::PSion) {
                 if (depositoBien)
@@ -218,28 +228,23 @@ private:
     std::unordered_map<QString, std::optional<ArticuloImportado>> cache_;
 };
 
-// The default stock: numbering's stock balance for today, the sum of the
-// valid stock rows up to the sheet date otherwise.
-double stockImportDefecto(db::DB_Dll& base, const QString& deposito, const QString& articulo, const QString& unidad,
-                          const QString& fecha) {
-    double saldo = 0;
-    if (fecha.isEmpty()) {
-        numbering::ControlStock(deposito, articulo, unidad, saldo, base);
-        return saldo;
-    }
-    const auto dia = db::readDateText(fecha);
-    if (!dia)
-        return 0;
-    const QString hasta = db::sqlDateLiteral(vb::Date(dia->toDateTime().date().addDays(1)));
-    QString sql = QStringLiteral("SELECT SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK with(nolock) WHERE IDARTICULO = '%1' "
-                                 "AND IDDEPOSITO = '%2' AND ANULADO = 0 AND FECHA < %3")
-                      .arg(codigoSql(articulo, 25), codigoSql(deposito, 4), hasta);
-    ado::Recordset rs;
-    base.AbrirRecordset(sql, rs);
-    if (rs.State() == ado::adStateOpen && !rs.Eof())
-        saldo = rs.Fields(0).Value().isNull() ? 0 : rs.Fields(0).Value().toDouble();
-    base.CierraRecordset(rs);
-    return saldo;
+// The sheet store that reads the stock of an import run without a window:
+// its own empty grid, the header's depot and no shared depot.
+struct HojaStockImport {
+    ctl::FlexGrid grilla;
+    counts::Planilla planilla;
+    explicit HojaStockImport(db::DB_Dll& base) : planilla(grilla, base) {}
+};
+
+// An article of the article finder's result (V_MA_ARTICULOS).
+ArticuloImportado articuloDelBuscador(const ado::Recordset& rs) {
+    const vexalon2::Utiles u;
+    auto campo = [&](const char* nombre) {
+        return u.ValorCampo(rs.Fields().Item(QString::fromLatin1(nombre)).Value()).text().trimmed();
+    };
+    return ArticuloImportado{campo("IDARTICULO"), campo("DESCRIPCION"), campo("PRESENTACION"), QString(),
+                             campo("UDBASE"),     campo("CODIGOBARRA"), campo("IDFAMILIA"),    campo("COSTO"),
+                             campo("CODIGOBARRADUN"), campo("UD_CPRA")};
 }
 
 struct Pendiente {
@@ -259,6 +264,18 @@ FilaGrilla filaGrillaVacia() {
     return f;
 }
 
+double stockDeLaPlanilla(counts::Planilla& planilla, const QString& deposito, const QString& articulo,
+                         const QString& unidad, const QString& fecha) {
+    double saldo = 0;
+    if (fecha.isEmpty()) {
+        planilla.ControlStock(deposito, articulo, unidad, saldo);
+    } else {
+        QString dep = deposito, art = articulo;
+        planilla.ControlStockAFecha(dep, art, unidad, fecha, saldo);
+    }
+    return saldo;
+}
+
 bool importacionEnCurso() {
     return gImportando;
 }
@@ -273,9 +290,28 @@ const DatosLector& datosLector(LectorColector l) {
          QStringLiteral("Leyendo Archivo Unitech Basico"), QStringLiteral("UnitechBASICO"), QStringLiteral(".txt")},
         {QStringLiteral("COLECTOR"), QStringLiteral("Leyendo Archivo Unitech Basico HT630 o Generico"),
          QStringLiteral("Leyendo Archivo Unitech Basico"), QStringLiteral("UnitechGENERAL"), QStringLiteral(".CSV")},
+        {QStringLiteral("COLECTOR"), QStringLiteral("Leyendo Archivo Unitech Basico HT630 o Generico"),
+         QStringLiteral("Leyendo Archivo Unitech Basico"), QStringLiteral("UnitechGENERAL"), QStringLiteral(".CSV")},
+        {QString(), QStringLiteral("Leyendo Archivo Unitech"), QStringLiteral("Leyendo Archivo Unitech"),
+         QStringLiteral("Unitech"), QStringLiteral(".txt")},
     };
     return datos[static_cast<int>(l)];
 }
+
+namespace {
+
+// The select list and join of the Unitech, Unitech basic and s.o.s readers'
+// article query, up to its condition.
+QString cabezaArticuloImport(bool inner) {
+    return QStringLiteral("SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
+                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as "
+                   "Diferencia, '' AS ID, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS "
+                   "MARCA, codigobarra, IdFamilia, Costo FROM STK_MA_ARTICULOS ") +
+           (inner ? QStringLiteral("INNER") : QStringLiteral("LEFT OUTER")) +
+           QStringLiteral(" JOIN V_TA_TIPOARTICULO ON STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where ");
+}
+
+} // namespace
 
 QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const QString& deposito) {
     const QString c = codigoSql(codigo, 25);
@@ -299,12 +335,7 @@ QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const Q
                    "STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
                c + QStringLiteral("' and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL)");
     case LectorColector::UnitechBasico:
-        return QStringLiteral(
-                   "SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
-                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as "
-                   "Diferencia, '' AS ID, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS "
-                   "MARCA, codigobarra, IdFamilia, Costo FROM STK_MA_ARTICULOS LEFT OUTER JOIN V_TA_TIPOARTICULO ON "
-                   "STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
+        return cabezaArticuloImport(false) + QStringLiteral("codigobarra='") +
                c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' and (deposito='") + d +
                QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
     case LectorColector::General:
@@ -317,6 +348,15 @@ QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const Q
                               "V_TA_TIPOARTICULO.IDTIPO Where (codigobarra='") +
                c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' or STK_MA_ARTICULOS.IDARTICULO ='") +
                c + QStringLiteral("') and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
+    case LectorColector::Sos:
+        return cabezaArticuloImport(false) + QStringLiteral("(STK_MA_ARTICULOS.IDARTICULO ='") +
+               c + QStringLiteral("') and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
+    case LectorColector::Unitech:
+        // Both barcode kinds are restricted to the depot: the comparisons
+        // are grouped before the AND.
+        return cabezaArticuloImport(true) + QStringLiteral("(codigobarra='") +
+               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("') and (deposito='") + d +
+               QStringLiteral("' OR DEPOSITO IS NULL)");
     }
     return {};
 }
@@ -334,8 +374,26 @@ QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& inval
 }
 
 ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : destino_(destino), base_(base) {
-    stock = [this](const QString& deposito, const QString& articulo, const QString& unidad, const QString& fecha) {
-        return stockImportDefecto(base_, deposito, articulo, unidad, fecha);
+    stock = [this, hoja = std::shared_ptr<HojaStockImport>()](const QString& deposito, const QString& articulo,
+                                                               const QString& unidad, const QString& fecha) mutable {
+        if (!hoja)
+            hoja = std::make_shared<HojaStockImport>(base_);
+        return stockDeLaPlanilla(hoja->planilla, deposito, articulo, unidad, fecha);
+    };
+    buscador = [](const QString& codigo, ArticuloImportado& articulo, double& cantidad) {
+        QString c = codigo, descripcion, udBase, lote;
+        ado::Recordset rs;
+        bool directo = false;
+        vb::Currency importe;
+        double leida = 0;
+        qint16 modo = 0;
+        if (!lookup::ExisteArticulo(c, rs, true, directo, descripcion, QString(), udBase, QString(), leida, importe,
+                                    lote, QString(), modo) ||
+            rs.State() != ado::adStateOpen || rs.Eof())
+            return false;
+        articulo = articuloDelBuscador(rs);
+        cantidad = leida;
+        return true;
     };
     ahora = [] { return app::FechaServidor().toDateTime(); };
     carpetaDatos = vexalon2::carpetaDatos();
@@ -405,6 +463,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         case LectorColector::PSion: l = separaPSion(textos[i]); break;
         case LectorColector::UnitechBasico: l = separaUnitechBasico(textos[i]); break;
         case LectorColector::General: l = separaGeneral(textos[i], formato); break;
+        case LectorColector::Sos: l = separaSos(textos[i]); break;
+        case LectorColector::Unitech: l = separaUnitech(textos[i]); break;
         }
         if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::Vacia && l.estado != LineaConteo::SoloCodigo)
             inf.invalidas.emplace_back(int(i + 1), motivoLinea(l));
@@ -417,8 +477,11 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     }
 
     const std::vector<FilaGrilla> grillaAntes = grilla;
+    // The readers of barcodes that a collector may send without their
+    // leading zeros look a code up again zero-filled to 14.
+    const bool segundaBusqueda = pedido.lector == LectorColector::UnitechBasico ||
+                                 pedido.lector == LectorColector::General || pedido.lector == LectorColector::Unitech;
     const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
-    const int destinoCol = pedido.conteo1 ? colgrilla::Conteo1 : colgrilla::Conteo2;
     const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
     const vexalon2::Utiles utiles;
     app::Dll_Display& cartel = app::gCartel();
@@ -480,7 +543,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                     codigos.push_back(l.codigo);
             }
             articulos.precarga(codigos);
-            if (pedido.lector == LectorColector::UnitechBasico || pedido.lector == LectorColector::General) {
+            if (segundaBusqueda) {
                 std::vector<QString> segundos;
                 for (const QString& c : codigos) {
                     const QString relleno = codigoRelleno14(c, pedido.lector == LectorColector::General);
@@ -492,9 +555,11 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         }
         for (size_t n = 0; n < lineas.size(); ++n) {
             const LineaConteo& l = lineas[n];
-            ui::port().processEvents();
             progreso = progreso > 100 ? 1 : progreso + 1;
+            // The message loop gets its turn with the progress, every 64
+            // lines: a turn per line costs more than the line itself.
             if (n % 64 == 0) {
+                ui::port().processEvents();
                 bool cancelado = false;
                 cartel.CartelMostrar(cancelado, vb::Value(dl.lineaProgreso), vb::Value(QStringLiteral("Espere por Favor")),
                                      vb::Value(QString(progreso, QLatin1Char('|'))));
@@ -505,7 +570,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             }
             QString codigo = l.codigo;
             std::optional<ArticuloImportado> art = articulos.busca(codigo);
-            if (!art && (pedido.lector == LectorColector::UnitechBasico || pedido.lector == LectorColector::General)) {
+            if (!art && segundaBusqueda) {
                 codigo = codigoRelleno14(codigo, pedido.lector == LectorColector::General);
                 art = articulos.busca(codigo);
             }
@@ -592,15 +657,12 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             pend->second.cantidad += cantidad;
         }
 
-        // Each article's row shows its count and difference once, and all
-        // counts go to the store in one call.
+        // All counts go to the store in one call.
         std::vector<ConteoImportado> conteos;
         conteos.reserve(orden.size());
         for (const QString& clave : orden) {
             const Pendiente& p = pendientes.at(clave);
-            FilaGrilla& f = grilla[size_t(p.fila)];
-            f[destinoCol] = textoNumero(numeroCelda(f[destinoCol]) + p.cantidad);
-            poneDiferencia(f, destinoCol);
+            const FilaGrilla& f = grilla[size_t(p.fila)];
             ConteoImportado c;
             c.planilla = *planilla;
             c.articulo = f[colgrilla::Articulo];
@@ -611,9 +673,17 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             c.cantidad = p.cantidad;
             conteos.push_back(std::move(c));
         }
-        const std::vector<long> ids = destino_.guardaOSuma(conteos);
-        for (size_t i = 0; i < orden.size() && i < ids.size(); ++i)
-            grilla[size_t(pendientes.at(orden[i]).fila)][colgrilla::Id] = QString::number(ids[i]);
+        // The rows show the lines as stored (a line the grid did not show
+        // holds the counts of earlier imports too).
+        const std::vector<LineaGuardada> guardadas = destino_.guardaOSuma(conteos);
+        for (size_t i = 0; i < orden.size() && i < guardadas.size(); ++i) {
+            FilaGrilla& f = grilla[size_t(pendientes.at(orden[i]).fila)];
+            const LineaGuardada& g = guardadas[i];
+            f[colgrilla::Id] = QString::number(g.id);
+            f[colgrilla::Conteo1] = textoNumero(g.conteo1);
+            f[colgrilla::Conteo2] = textoNumero(g.conteo2);
+            f[colgrilla::Diferencia] = app::FmtMoneda(textoNumero(g.diferencia), app::kDecimalesConfigurados, false);
+        }
 
         if (!copiaVerificada(inf.ruta, inf.copiaProcesada))
             return deshace(QStringLiteral("No se pudo copiar el archivo a ") + inf.copiaProcesada);
@@ -643,6 +713,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     QString fin = QStringLiteral("Proceso finalizado");
     if (inf.vacias > 0)
         fin += QStringLiteral("\r\nLíneas vacías pasadas por alto: %1").arg(inf.vacias);
+    if (inf.inexistentes > 0)
+        fin += QStringLiteral("\r\nCódigos sin artículo, no contados (filas INEXISTENTE): %1").arg(inf.inexistentes);
     if (inf.sinCantidad > 0)
         fin += QStringLiteral("\r\nLíneas sin cantidad, no contadas: %1").arg(inf.sinCantidad);
     if (!borrado)
