@@ -99,11 +99,15 @@ public:
 
     // Reads the articles of many codes at once; every code asked is cached,
     // found or not.
+    // More codes than one batch holds are matched in one pass over the
+    // articles instead (one statement, no long code lists to send).
     void precarga(const std::vector<QString>& codigos) {
         constexpr size_t lote = 4000;
-        for (size_t i = 0; i < codigos.size(); i += lote)
-            precargaLote(std::vector<QString>(codigos.begin() + qsizetype(i),
-                                              codigos.begin() + qsizetype(std::min(codigos.size(), i + lote))));
+        if (codigos.size() > lote) {
+            precargaLote(codigos, true);
+            return;
+        }
+        precargaLote(codigos, false);
     }
 
 private:
@@ -123,7 +127,7 @@ private:
             psion ? QString() : campoImport(rs, QStringLiteral("ud_cpra")).trimmed()};
     }
 
-    void precargaLote(const std::vector<QString>& codigos) {
+    void precargaLote(const std::vector<QString>& codigos, bool todos) {
         std::unordered_map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
         QStringList lista;
         for (const QString& c : codigos) {
@@ -132,11 +136,11 @@ private:
             cache_.emplace(c, std::nullopt);
             const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
             auto& v = porClave[claveCodigoImport(guardado)];
-            if (v.empty())
+            if (v.empty() && !todos)
                 lista << db::quoteText(guardado);
             v.push_back(c);
         }
-        if (lista.isEmpty())
+        if (porClave.empty())
             return;
         const bool general = lector_ == LectorColector::General;
         const bool conVacio =
@@ -171,7 +175,13 @@ private:
             donde = QStringLiteral("codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
                     QStringLiteral(" and ") + condDeposito;
         }
-        QString sql = cabeza + QStringLiteral(" Where ") + donde;
+        if (todos) {
+            // The depot restricts every match of these readers; the others
+            // take a main barcode whatever its depot.
+            const bool depositoSiempre = lector_ != LectorColector::Symbol && lector_ != LectorColector::UnitechBasico;
+            donde = depositoSiempre ? condDeposito : QString();
+        }
+        QString sql = donde.isEmpty() ? cabeza : cabeza + QStringLiteral(" Where ") + donde;
         ado::Recordset rs;
         base_.AbrirRecordset(sql, rs);
         if (rs.State() != ado::adStateOpen)
@@ -246,6 +256,28 @@ ArticuloImportado articuloDelBuscador(const ado::Recordset& rs) {
                              campo("UDBASE"),     campo("CODIGOBARRA"), campo("IDFAMILIA"),    campo("COSTO"),
                              campo("CODIGOBARRADUN"), campo("UD_CPRA")};
 }
+
+// A line of the file once read: its code's index among the file's distinct
+// codes (-1 for a blank line) and its signed quantity.
+struct LineaLeida {
+    qint32 codigo = -1;
+    bool soloCodigo = false;   // layout "C": the finder gives the quantity
+    double cantidad = 0;
+};
+
+struct Pendiente;
+
+// What one distinct code of the file came to.
+struct Resolucion {
+    bool lista = false;
+    QString codigo;                          // as looked up last
+    std::optional<ArticuloImportado> art;
+    bool porBuscador = false;
+    double cantidadBuscador = 0;
+    double coeficiente = 0;                  // box code: the unit conversion (0: none)
+    bool multiplica = false;
+    Pendiente* pendiente = nullptr;          // the article's count of this run
+};
 
 struct Pendiente {
     qsizetype fila = 0;
@@ -453,22 +485,46 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
 
     // Split every line first: a file with lines that cannot be counted is
     // not imported at all.
-    const QStringList textos = vb::splitLines(vb::fromCp1252(bytes));
-    std::vector<LineaConteo> lineas;
-    lineas.reserve(size_t(textos.size()));
-    for (qsizetype i = 0; i < textos.size(); ++i) {
-        LineaConteo l;
-        switch (pedido.lector) {
-        case LectorColector::Symbol: l = separaSymbol(textos[i]); break;
-        case LectorColector::PSion: l = separaPSion(textos[i]); break;
-        case LectorColector::UnitechBasico: l = separaUnitechBasico(textos[i]); break;
-        case LectorColector::General: l = separaGeneral(textos[i], formato); break;
-        case LectorColector::Sos: l = separaSos(textos[i]); break;
-        case LectorColector::Unitech: l = separaUnitech(textos[i]); break;
+    // Each distinct code is kept once; a line keeps its code's index and its
+    // quantity (a file may hold a million lines over a few thousand codes).
+    std::vector<QString> distintos;
+    std::vector<LineaLeida> lineas;
+    {
+        const QStringList textos = vb::splitLines(vb::fromCp1252(bytes));
+        std::unordered_map<QString, qint32> indice;
+        lineas.reserve(size_t(textos.size()));
+        const vexalon2::Utiles u;
+        for (qsizetype i = 0; i < textos.size(); ++i) {
+            LineaConteo l;
+            switch (pedido.lector) {
+            case LectorColector::Symbol: l = separaSymbol(textos[i]); break;
+            case LectorColector::PSion: l = separaPSion(textos[i]); break;
+            case LectorColector::UnitechBasico: l = separaUnitechBasico(textos[i]); break;
+            case LectorColector::General: l = separaGeneral(textos[i], formato); break;
+            case LectorColector::Sos: l = separaSos(textos[i]); break;
+            case LectorColector::Unitech: l = separaUnitech(textos[i]); break;
+            }
+            LineaLeida leida;
+            if (l.estado == LineaConteo::Vacia) {
+                lineas.push_back(leida);
+                continue;
+            }
+            if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::SoloCodigo) {
+                inf.invalidas.emplace_back(int(i + 1), motivoLinea(l));
+                continue;
+            }
+            const auto [it, nuevo] = indice.try_emplace(l.codigo, qint32(distintos.size()));
+            if (nuevo)
+                distintos.push_back(l.codigo);
+            leida.codigo = it->second;
+            leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
+            if (!leida.soloCodigo) {
+                leida.cantidad = u.TextoANumero(l.cantidad).toDouble();
+                if (!l.positiva())
+                    leida.cantidad = -leida.cantidad;
+            }
+            lineas.push_back(leida);
         }
-        if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::Vacia && l.estado != LineaConteo::SoloCodigo)
-            inf.invalidas.emplace_back(int(i + 1), motivoLinea(l));
-        lineas.push_back(std::move(l));
     }
     if (!inf.invalidas.empty()) {
         avisoImport(mensajeLineasInvalidas(inf.invalidas), ui::Icon::Exclamation);
@@ -483,7 +539,6 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                                  pedido.lector == LectorColector::General || pedido.lector == LectorColector::Unitech;
     const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
     const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
-    const vexalon2::Utiles utiles;
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(dl.tituloProgreso, false);
     bool transaccion = false;
@@ -536,12 +591,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         {
             // The articles of every code of the file, and of the zero-filled
             // codes of the second lookup, read in batches.
-            std::vector<QString> codigos;
-            std::unordered_set<QString> vistos;
-            for (const LineaConteo& l : lineas) {
-                if ((l.valida() || l.estado == LineaConteo::SoloCodigo) && vistos.insert(l.codigo).second)
-                    codigos.push_back(l.codigo);
-            }
+            const std::vector<QString>& codigos = distintos;
+            std::unordered_set<QString> vistos(codigos.begin(), codigos.end());
             articulos.precarga(codigos);
             if (segundaBusqueda) {
                 std::vector<QString> segundos;
@@ -553,8 +604,9 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 articulos.precarga(segundos);
             }
         }
+        std::vector<Resolucion> resueltos(distintos.size());
         for (size_t n = 0; n < lineas.size(); ++n) {
-            const LineaConteo& l = lineas[n];
+            const LineaLeida& l = lineas[n];
             progreso = progreso > 100 ? 1 : progreso + 1;
             // The message loop gets its turn with the progress, every 64
             // lines: a turn per line costs more than the line itself.
@@ -564,61 +616,67 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 cartel.CartelMostrar(cancelado, vb::Value(dl.lineaProgreso), vb::Value(QStringLiteral("Espere por Favor")),
                                      vb::Value(QString(progreso, QLatin1Char('|'))));
             }
-            if (l.estado == LineaConteo::Vacia) {
+            if (l.codigo < 0) {
                 ++inf.vacias;
                 continue;
             }
-            QString codigo = l.codigo;
-            std::optional<ArticuloImportado> art = articulos.busca(codigo);
-            if (!art && segundaBusqueda) {
-                codigo = codigoRelleno14(codigo, pedido.lector == LectorColector::General);
-                art = articulos.busca(codigo);
-            }
-            bool porBuscador = false;
-            double cantidad = 0;
-            if (!art && pedido.lector == LectorColector::General && buscador) {
-                ArticuloImportado hallado;
-                if (buscador(codigo.trimmed(), hallado, cantidad)) {
-                    art = hallado;
-                    porBuscador = true;
+            // A code is looked up, and its box conversion decided, once.
+            Resolucion& r = resueltos[size_t(l.codigo)];
+            if (!r.lista) {
+                r.lista = true;
+                r.codigo = distintos[size_t(l.codigo)];
+                r.art = articulos.busca(r.codigo);
+                if (!r.art && segundaBusqueda) {
+                    r.codigo = codigoRelleno14(r.codigo, pedido.lector == LectorColector::General);
+                    r.art = articulos.busca(r.codigo);
                 }
-            }
-            ++inf.lineas;
-            if (!art) {
-                FilaGrilla& f = filaNueva();
-                f[colgrilla::Articulo] = codigo.trimmed();
-                f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
-                ++inf.inexistentes;
-                continue;
-            }
-            if (l.estado == LineaConteo::SoloCodigo && !porBuscador) {
-                --inf.lineas;
-                ++inf.sinCantidad;
-                continue;
-            }
-            if (!porBuscador) {
-                cantidad = utiles.TextoANumero(l.cantidad).toDouble();
-                if (!l.positiva())
-                    cantidad = -cantidad;
-                if (pedido.lector != LectorColector::PSion &&
-                    art->codigoBarraDun.trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) == 0) {
-                    auto eq = equivalencias.find(art->idArticulo);
+                if (!r.art && pedido.lector == LectorColector::General && buscador) {
+                    ArticuloImportado hallado;
+                    if (buscador(r.codigo.trimmed(), hallado, r.cantidadBuscador)) {
+                        r.art = hallado;
+                        r.porBuscador = true;
+                    }
+                }
+                if (r.art && !r.porBuscador && pedido.lector != LectorColector::PSion &&
+                    r.art->codigoBarraDun.trimmed().compare(r.codigo.trimmed(), Qt::CaseInsensitive) == 0) {
+                    auto eq = equivalencias.find(r.art->idArticulo);
                     if (eq == equivalencias.end()) {
                         QString op, unidadBase;
                         double coef = 0;
                         bool sinBase = false;
-                        if (!numbering::IdArticuloTieneEquivalencias(art->idArticulo, art->udCompra, op, unidadBase,
-                                                                     coef, sinBase, base_))
+                        if (!numbering::IdArticuloTieneEquivalencias(r.art->idArticulo, r.art->udCompra, op,
+                                                                     unidadBase, coef, sinBase, base_))
                             coef = 0;
-                        eq = equivalencias.emplace(art->idArticulo, std::pair{op, coef}).first;
+                        eq = equivalencias.emplace(r.art->idArticulo, std::pair{op, coef}).first;
                     }
                     // A coefficient of 0 would turn the count into an infinite
                     // or null amount: the count stays as read.
-                    if (eq->second.second != 0)
-                        cantidad = eq->second.first == QLatin1String("*") ? cantidad * eq->second.second
-                                                                          : cantidad / eq->second.second;
+                    r.coeficiente = eq->second.second;
+                    r.multiplica = eq->second.first == QLatin1String("*");
                 }
             }
+            ++inf.lineas;
+            if (!r.art) {
+                FilaGrilla& f = filaNueva();
+                f[colgrilla::Articulo] = r.codigo.trimmed();
+                f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
+                ++inf.inexistentes;
+                continue;
+            }
+            if (l.soloCodigo && !r.porBuscador) {
+                --inf.lineas;
+                ++inf.sinCantidad;
+                continue;
+            }
+            double cantidad = r.porBuscador ? r.cantidadBuscador : l.cantidad;
+            if (r.coeficiente != 0)
+                cantidad = r.multiplica ? cantidad * r.coeficiente : cantidad / r.coeficiente;
+            if (r.pendiente) {
+                r.pendiente->cantidad += cantidad;
+                continue;
+            }
+            const std::optional<ArticuloImportado>& art = r.art;
+            const bool porBuscador = r.porBuscador;
             const QString clave = art->idArticulo.toUpper();
             auto pend = pendientes.find(clave);
             if (pend == pendientes.end()) {
@@ -655,6 +713,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 orden.push_back(clave);
             }
             pend->second.cantidad += cantidad;
+            r.pendiente = &pend->second;
         }
 
         // All counts go to the store in one call.
