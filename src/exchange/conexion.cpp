@@ -128,17 +128,25 @@ bool GuardaDepositosCompartidos(counts::Planilla& p, counts::PestanaInterfaces& 
 }
 
 void conectaPlanilla() {
+    // Once per process: a second call would wrap the tab handler again.
+    static bool conectado = false;
+    if (conectado)
+        return;
+    conectado = true;
     counts::Intercambio& h = counts::intercambio();
     h.exportar = ExportaDesdePestana;
     h.importar = ImportaDesdePestana;
     h.importacionEnCurso = importacionEnCurso;
-    h.cambioPestana = [](counts::Planilla& p, counts::PestanaInterfaces& pestana, int tab) {
+    // A tab handler set before (the archive tab's) still runs.
+    h.cambioPestana = [previo = h.cambioPestana](counts::Planilla& p, counts::PestanaInterfaces& pestana, int tab) {
         // Entering the interfaces tab: the sheet follows the tab's choices
         // (the store merges a personalised count in column 5).
-        if (tab != 1)
-            return;
-        p.optPersonalizada = pestana.interfaz == counts::Interfaz::Personalizada;
-        p.optConteo1 = pestana.conteo1;
+        if (tab == 1) {
+            p.optPersonalizada = pestana.interfaz == counts::Interfaz::Personalizada;
+            p.optConteo1 = pestana.conteo1;
+        }
+        if (previo)
+            previo(p, pestana, tab);
     };
     h.aplicaFiltros = [](counts::Planilla&, counts::PestanaInterfaces& pestana, const QString& whereDialogo) {
         pestana.txtWhere = filtroDesdeCarga(whereDialogo);

@@ -16,7 +16,9 @@ class Planilla;
 
 namespace exchange {
 
-// Fills counts::intercambio(); the program calls it once at start-up.
+// Fills counts::intercambio(); the program calls it once at start-up (later
+// calls do nothing). A tab handler set before it keeps running after the
+// exchange's own.
 void conectaPlanilla();
 
 // The export button's writer for an interface; nullopt: the personalised
