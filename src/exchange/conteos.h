@@ -59,4 +59,7 @@ private:
     db::DB_Dll& base_;
 };
 
+// The earlier name of the sheet sink.
+using CountSinkPlContarios = CountSinkPlanilla;
+
 } // namespace exchange
