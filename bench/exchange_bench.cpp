@@ -99,7 +99,7 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
         b.escribe();
         port.clear();
         port.answerFile(b.ruta()).answer(ui::OK);
-        exchange::CountSinkPlContarios sink;
+        exchange::CountSinkPlanilla sink;
         exchange::ImportadorConteos imp(sink);
         exchange::PedidoImportacion p;
         p.lector = exchange::LectorColector::UnitechBasico;

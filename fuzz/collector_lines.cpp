@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         compruebaLineaFuzz(exchange::separaSymbol(linea));
         compruebaLineaFuzz(exchange::separaPSion(linea));
         compruebaLineaFuzz(exchange::separaUnitechBasico(linea));
+        compruebaLineaFuzz(exchange::separaUnitech(linea));
+        compruebaLineaFuzz(exchange::separaSos(linea));
         for (const QString& e : etiquetas)
             compruebaLineaFuzz(exchange::separaGeneral(linea, exchange::formatoImportacion(e)));
         (void)exchange::codigoRelleno14(linea, true);

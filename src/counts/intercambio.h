@@ -36,6 +36,12 @@ struct Intercambio {
     std::function<bool()> importacionEnCurso;
     // SSTab1's click with the tab now shown (loads the tab's lists).
     std::function<void(Planilla&, PestanaInterfaces&, int tab)> cambioPestana;
+    // "Aplicar Filtros": turns the load-filter dialog's WHERE text into the
+    // export filter (txtWhere).
+    std::function<void(Planilla&, PestanaInterfaces&, const QString& whereDialogo)> aplicaFiltros;
+    // "&Guardar" of the shared depots: true when the settings were saved
+    // (the user has been told either way).
+    std::function<bool(Planilla&, PestanaInterfaces&)> guardaDepositos;
     // Builds the import archive tab (tab 2) inside `parent`.
     std::function<QWidget*(QWidget* parent, Planilla&)> creaPestanaTestigos;
 };

@@ -62,7 +62,10 @@ QString carpetaTestigo(const QString& carpetaDatos, qint32 planilla) {
 }
 
 QString rutaTestigo(const QString& carpeta, const QString& etiqueta, const QDateTime& momento) {
-    const QString base = etiqueta + QLatin1Char('_') + momento.toString(QStringLiteral("ddMMyyyyHHmmss"));
+    // The general date-and-time text leaves the time out at midnight exactly.
+    const bool medianoche = momento.time() == QTime(0, 0);
+    const QString base = etiqueta + QLatin1Char('_') +
+                         momento.toString(medianoche ? QStringLiteral("ddMMyyyy") : QStringLiteral("ddMMyyyyHHmmss"));
     QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".txt"));
     for (int n = 2; QFileInfo::exists(ruta); ++n)
         ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.txt").arg(n));

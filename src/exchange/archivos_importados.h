@@ -26,7 +26,8 @@ QString rutaProcesado(const QString& ruta, qint32 planilla, const QString& quita
 
 // The sheet's archive folder under `carpetaDatos`, created when missing.
 QString carpetaTestigo(const QString& carpetaDatos, qint32 planilla);
-// "<label>_<ddMMyyyyHHmmss>.txt" in that folder; a name already taken gets
+// "<label>_<ddMMyyyyHHmmss>.txt" in that folder ("<label>_<ddMMyyyy>.txt"
+// at midnight exactly); a name already taken gets
 // "_2", "_3", ... so an earlier copy is never overwritten.
 QString rutaTestigo(const QString& carpeta, const QString& etiqueta, const QDateTime& momento);
 

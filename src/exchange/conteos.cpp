@@ -1,11 +1,13 @@
 #include "exchange/conteos.h"
 
+#include "counts/planilla.h"
 #include "db/quoting.h"
 #include "platform/companion/utiles.h"
 
 #include <QStringList>
 
-#include <map>
+#include <cmath>
+#include <unordered_map>
 
 namespace exchange {
 
@@ -19,9 +21,10 @@ QString claveLineaConteo(const QString& articulo) {
     return k.toUpper();
 }
 
-// Line IDs of the sheet by article.
-std::map<QString, long> lineasDePlanilla(ado::Connection& cn, qint32 planilla) {
-    std::map<QString, long> r;
+// Line IDs of the sheet by article (the first line of an article when it
+// has more than one, as the store takes it).
+std::unordered_map<QString, long> lineasDePlanilla(ado::Connection& cn, qint32 planilla) {
+    std::unordered_map<QString, long> r;
     ado::Recordset rs = cn.Execute(
         QStringLiteral("SELECT ID, IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 ORDER BY ID").arg(planilla));
     while (!rs.Eof()) {
@@ -32,53 +35,61 @@ std::map<QString, long> lineasDePlanilla(ado::Connection& cn, qint32 planilla) {
     return r;
 }
 
+double redondeaConteoImportado(double v) {
+    return std::round(v * 10000.0) / 10000.0;
+}
+
 } // namespace
 
-std::vector<long> CountSinkPlContarios::guardaOSuma(const std::vector<ConteoImportado>& conteos) {
-    std::vector<long> ids(conteos.size(), 0);
+std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<ConteoImportado>& conteos) {
+    std::vector<LineaGuardada> ids(conteos.size());
     if (conteos.empty())
         return ids;
     ado::Connection& cn = base_.gCnn;
     const vexalon2::Utiles u;
     const qint32 planilla = conteos.front().planilla;
-    std::map<QString, long> lineas = lineasDePlanilla(cn, planilla);
+    std::unordered_map<QString, long> lineas = lineasDePlanilla(cn, planilla);
     QStringList filas;
     auto insertaFilas = [&] {
         if (filas.isEmpty())
             return;
         cn.Execute(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, "
                                   "CONTEO2, DIFERENCIA, COSTO) VALUES ") +
-                   filas.join(QStringLiteral(", ")));
+                       filas.join(QStringLiteral(", ")),
+                   nullptr, ado::adExecuteNoRecords);
         filas.clear();
     };
-    bool nuevas = false;
-    for (const ConteoImportado& c : conteos) {
+    std::vector<size_t> nuevas;
+    for (size_t i = 0; i < conteos.size(); ++i) {
+        const ConteoImportado& c = conteos[i];
         const QString articulo = u.CompletaCodigo(c.articulo.trimmed(), 25);
         const auto linea = lineas.find(claveLineaConteo(articulo));
         if (linea != lineas.end()) {
-            const QString columna = c.conteo1 ? QStringLiteral("CONTEO1") : QStringLiteral("CONTEO2");
-            cn.Execute(QStringLiteral("UPDATE PL_CONTARIOS SET %1 = COALESCE(%1, 0) + %2, DIFERENCIA = COALESCE(%1, "
-                                      "0) + %2 - COALESCE(STOCK, 0) WHERE ID = %3")
-                           .arg(columna, db::sqlNumberText(c.cantidad))
-                           .arg(linea->second));
+            const counts::ResultadoConteo r = counts::SumaConteo(
+                cn, planilla, counts::ConteoArticulo{articulo, c.unidad, c.stock, c.cantidad, c.costo}, c.conteo1,
+                false);
+            ids[i] = LineaGuardada{long(r.id), r.conteo1, r.conteo2, r.diferencia};
             continue;
         }
-        nuevas = true;
-        const double conteo1 = c.conteo1 ? c.cantidad : 0;
-        const double conteo2 = c.conteo1 ? 0 : c.cantidad;
+        nuevas.push_back(i);
+        const double conteo1 = redondeaConteoImportado(c.conteo1 ? c.cantidad : 0);
+        const double conteo2 = redondeaConteoImportado(c.conteo1 ? 0 : c.cantidad);
+        const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - c.stock);
+        ids[i] = LineaGuardada{0, conteo1, conteo2, diferencia};
         filas << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, %8)")
                      .arg(QString::number(planilla), db::quoteText(articulo), db::quoteText(c.unidad),
                           db::sqlNumberText(c.stock), db::sqlNumberText(conteo1), db::sqlNumberText(conteo2),
-                          db::sqlNumberText(c.cantidad - c.stock), db::sqlNumberText(c.costo));
-        if (filas.size() >= 200)
+                          db::sqlNumberText(diferencia), db::sqlNumberText(c.costo));
+        if (filas.size() >= 500)
             insertaFilas();
     }
     insertaFilas();
-    if (nuevas)
-        lineas = lineasDePlanilla(cn, planilla);
-    for (size_t i = 0; i < conteos.size(); ++i) {
+    if (nuevas.empty())
+        return ids;
+    lineas = lineasDePlanilla(cn, planilla);
+    for (size_t i : nuevas) {
         const auto linea = lineas.find(claveLineaConteo(u.CompletaCodigo(conteos[i].articulo.trimmed(), 25)));
-        ids[i] = linea == lineas.end() ? 0 : linea->second;
+        ids[i].id = linea == lineas.end() ? 0 : linea->second;
     }
     return ids;
 }

@@ -8,10 +8,13 @@
 // the connection it is given, inside the caller's transaction, and raises
 // core::VbError when one fails (the import then rolls everything back).
 //
-// CountSinkPlContarios is the plain form over the sheet lines table
-// PL_CONTARIOS: a new line for an article the sheet does not hold, else the
-// count added to the line it has. The count-sheet store can take its place
-// by implementing the same interface (its merge of a repeated article).
+// CountSinkPlanilla stores through the count-sheet store: a count for an
+// article the sheet already holds goes to that line, wherever it is, by the
+// store's own merge (counts::SumaConteo: the count added to its column and
+// the difference recomputed by the store's rule); the articles the sheet
+// lacks become new lines in a few multi-row statements, with the values the
+// store's line creation gives them (difference: count 2 when not 0, else
+// count 1, minus the stock), since a file may bring a hundred thousand.
 #include "db/dbdll.h"
 
 #include <QString>
@@ -30,24 +33,33 @@ struct ConteoImportado {
     double cantidad = 0;     // what this import adds to that count
 };
 
+// A sheet line as it stands after a count was stored on it.
+struct LineaGuardada {
+    long id = 0;
+    double conteo1 = 0, conteo2 = 0, diferencia = 0;
+};
+
 class CountSink {
 public:
     virtual ~CountSink() = default;
     // Stores each count, or adds it to the article's line on the sheet,
     // inside the caller's open transaction; one count per article. Returns
-    // the lines' IDs in the order of `conteos`. Raises core::VbError on
+    // the lines as stored, in the order of `conteos`. Raises core::VbError on
     // failure. All counts of one import come in one call, so a store can
     // read the sheet's lines once.
-    virtual std::vector<long> guardaOSuma(const std::vector<ConteoImportado>& conteos) = 0;
+    virtual std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos) = 0;
 };
 
-class CountSinkPlContarios : public CountSink {
+class CountSinkPlanilla : public CountSink {
 public:
-    explicit CountSinkPlContarios(db::DB_Dll& base = db::gBaseDatos()) : base_(base) {}
-    std::vector<long> guardaOSuma(const std::vector<ConteoImportado>& conteos) override;
+    explicit CountSinkPlanilla(db::DB_Dll& base = db::gBaseDatos()) : base_(base) {}
+    std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos) override;
 
 private:
     db::DB_Dll& base_;
 };
+
+// The earlier name of the sheet sink.
+using CountSinkPlContarios = CountSinkPlanilla;
 
 } // namespace exchange

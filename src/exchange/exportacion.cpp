@@ -1,5 +1,7 @@
 #include "exchange/exportacion.h"
 
+#include "exchange/filtro.h"
+
 #include "app/display.h"
 #include "app/fechas.h"
 #include "app/settings.h"
@@ -96,7 +98,7 @@ private:
 QString FiltroExportacion(const QString& txtWhere) {
     if (!txtWhere.trimmed().isEmpty())
         return txtWhere;
-    return QStringLiteral(" WHERE SUSPENDIDO=0 AND NOT CODIGOBARRA IS NULL AND CODIGOBARRA<>''");
+    return QString::fromLatin1(kFiltroExportacionDefecto);
 }
 
 bool esClasePrecio(const QString& clase) {
@@ -206,6 +208,14 @@ InformeExportacion ExportaColector(Colector c, const PedidoExportacion& pedido, 
         return !informe.ruta.isEmpty();
     };
 
+    // A filter typed by hand goes into the statement: only an administrator's,
+    // and only one condition.
+    if (const RevisionFiltro r = revisaFiltroExportacion(pedido.txtWhere, pedido.administrador);
+        r != RevisionFiltro::Valido) {
+        aviso(mensajeFiltroExportacion(r), ui::Icon::Exclamation);
+        informe.resultado = InformeExportacion::Error;
+        return informe;
+    }
     if (dc.dialogoPrimero && !pideArchivo())
         return informe;
     if (dc.dialogoPrimero) {

@@ -22,7 +22,8 @@
 namespace exchange {
 
 // The export filter: the window's WHERE text when it is not blank, else the
-// standard one (articles in use with a barcode).
+// standard one (articles in use with a barcode). The run checks the text
+// first (filtro.h).
 QString FiltroExportacion(const QString& txtWhere);
 
 // The price-class settings name columns (PRECIO<n>): only digits are taken.
@@ -46,6 +47,7 @@ struct PedidoExportacion {
     QString txtWhere;   // the export filter box
     QString usuario;    // the logged-in application user
     QString equipo;     // the computer's name
+    bool administrador = false;   // the user may type the filter by hand
 };
 
 struct InformeExportacion {

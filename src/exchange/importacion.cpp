@@ -4,8 +4,10 @@
 #include "app/fechas.h"
 #include "app/settings.h"
 #include "app/texto.h"
+#include "counts/planilla.h"
 #include "db/quoting.h"
 #include "exchange/archivos_importados.h"
+#include "lookup/existearticulo.h"
 #include "numbering/stock.h"
 #include "platform/companion/carpetas.h"
 #include "platform/companion/utiles.h"
@@ -15,6 +17,7 @@
 
 #include <QFile>
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,11 +56,6 @@ QString textoNumero(double v) {
 
 double numeroCelda(const QString& texto) {
     return vexalon2::Utiles().TextoANumero(texto).toDouble();
-}
-
-void poneDiferencia(FilaGrilla& fila, int columna) {
-    const double d = numeroCelda(fila[columna]) - numeroCelda(fila[colgrilla::Stock]);
-    fila[colgrilla::Diferencia] = app::FmtMoneda(textoNumero(d), app::kDecimalesConfigurados, false);
 }
 
 QString campoImport(const ado::Recordset& rs, const QString& nombre) {
@@ -101,11 +99,15 @@ public:
 
     // Reads the articles of many codes at once; every code asked is cached,
     // found or not.
+    // More codes than one batch holds are matched in one pass over the
+    // articles instead (one statement, no long code lists to send).
     void precarga(const std::vector<QString>& codigos) {
         constexpr size_t lote = 4000;
-        for (size_t i = 0; i < codigos.size(); i += lote)
-            precargaLote(std::vector<QString>(codigos.begin() + qsizetype(i),
-                                              codigos.begin() + qsizetype(std::min(codigos.size(), i + lote))));
+        if (codigos.size() > lote) {
+            precargaLote(codigos, true);
+            return;
+        }
+        precargaLote(codigos, false);
     }
 
 private:
@@ -125,7 +127,7 @@ private:
             psion ? QString() : campoImport(rs, QStringLiteral("ud_cpra")).trimmed()};
     }
 
-    void precargaLote(const std::vector<QString>& codigos) {
+    void precargaLote(const std::vector<QString>& codigos, bool todos) {
         std::unordered_map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
         QStringList lista;
         for (const QString& c : codigos) {
@@ -134,14 +136,15 @@ private:
             cache_.emplace(c, std::nullopt);
             const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
             auto& v = porClave[claveCodigoImport(guardado)];
-            if (v.empty())
+            if (v.empty() && !todos)
                 lista << db::quoteText(guardado);
             v.push_back(c);
         }
-        if (lista.isEmpty())
+        if (porClave.empty())
             return;
         const bool general = lector_ == LectorColector::General;
-        const bool conVacio = general || lector_ == LectorColector::UnitechBasico;
+        const bool conVacio =
+            general || lector_ == LectorColector::UnitechBasico || lector_ == LectorColector::Sos;
         const QString deposito = vexalon2::Utiles().CompletaCodigo(deposito_, 4);
         const QString en = QStringLiteral(" IN (") + lista.join(QLatin1Char(',')) + QStringLiteral(")");
         const QString condDeposito = QStringLiteral("(deposito=") + db::quoteText(deposito) +
@@ -161,11 +164,24 @@ private:
             donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
                     QStringLiteral(" or STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(") and ") + condDeposito;
             break;
+        case LectorColector::Sos:
+            donde = QStringLiteral("STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(" and ") + condDeposito;
+            break;
+        case LectorColector::Unitech:
+            donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                    QStringLiteral(") and ") + condDeposito;
+            break;
         default:
             donde = QStringLiteral("codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
                     QStringLiteral(" and ") + condDeposito;
         }
-        QString sql = cabeza + QStringLiteral(" Where ") + donde;
+        if (todos) {
+            // The depot restricts every match of these readers; the others
+            // take a main barcode whatever its depot.
+            const bool depositoSiempre = lector_ != LectorColector::Symbol && lector_ != LectorColector::UnitechBasico;
+            donde = depositoSiempre ? condDeposito : QString();
+        }
+        QString sql = donde.isEmpty() ? cabeza : cabeza + QStringLiteral(" Where ") + donde;
         ado::Recordset rs;
         base_.AbrirRecordset(sql, rs);
         if (rs.State() != ado::adStateOpen)
@@ -193,11 +209,15 @@ private:
                         destino = a;
                 }
             };
-            if (general) {
+            if (lector_ == LectorColector::Sos) {
+                if (depositoBien)
+                    asigna(id);
+            } else if (general || lector_ == LectorColector::Unitech) {
                 if (depositoBien) {
                     asigna(barra);
                     asigna(dun);
-                    asigna(id);
+                    if (general)
+                        asigna(id);
                 }
             } else if (lector_ == LectorColector::PSion) {
                 if (depositoBien)
@@ -218,29 +238,46 @@ private:
     std::unordered_map<QString, std::optional<ArticuloImportado>> cache_;
 };
 
-// The default stock: numbering's stock balance for today, the sum of the
-// valid stock rows up to the sheet date otherwise.
-double stockImportDefecto(db::DB_Dll& base, const QString& deposito, const QString& articulo, const QString& unidad,
-                          const QString& fecha) {
-    double saldo = 0;
-    if (fecha.isEmpty()) {
-        numbering::ControlStock(deposito, articulo, unidad, saldo, base);
-        return saldo;
-    }
-    const auto dia = db::readDateText(fecha);
-    if (!dia)
-        return 0;
-    const QString hasta = db::sqlDateLiteral(vb::Date(dia->toDateTime().date().addDays(1)));
-    QString sql = QStringLiteral("SELECT SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK with(nolock) WHERE IDARTICULO = '%1' "
-                                 "AND IDDEPOSITO = '%2' AND ANULADO = 0 AND FECHA < %3")
-                      .arg(codigoSql(articulo, 25), codigoSql(deposito, 4), hasta);
-    ado::Recordset rs;
-    base.AbrirRecordset(sql, rs);
-    if (rs.State() == ado::adStateOpen && !rs.Eof())
-        saldo = rs.Fields(0).Value().isNull() ? 0 : rs.Fields(0).Value().toDouble();
-    base.CierraRecordset(rs);
-    return saldo;
+// The sheet store that reads the stock of an import run without a window:
+// its own empty grid, the header's depot and no shared depot.
+struct HojaStockImport {
+    ctl::FlexGrid grilla;
+    counts::Planilla planilla;
+    explicit HojaStockImport(db::DB_Dll& base) : planilla(grilla, base) {}
+};
+
+// An article of the article finder's result (V_MA_ARTICULOS).
+ArticuloImportado articuloDelBuscador(const ado::Recordset& rs) {
+    const vexalon2::Utiles u;
+    auto campo = [&](const char* nombre) {
+        return u.ValorCampo(rs.Fields().Item(QString::fromLatin1(nombre)).Value()).text().trimmed();
+    };
+    return ArticuloImportado{campo("IDARTICULO"), campo("DESCRIPCION"), campo("PRESENTACION"), QString(),
+                             campo("UDBASE"),     campo("CODIGOBARRA"), campo("IDFAMILIA"),    campo("COSTO"),
+                             campo("CODIGOBARRADUN"), campo("UD_CPRA")};
 }
+
+// A line of the file once read: its code's index among the file's distinct
+// codes (-1 for a blank line) and its signed quantity.
+struct LineaLeida {
+    qint32 codigo = -1;
+    bool soloCodigo = false;   // layout "C": the finder gives the quantity
+    double cantidad = 0;
+};
+
+struct Pendiente;
+
+// What one distinct code of the file came to.
+struct Resolucion {
+    bool lista = false;
+    QString codigo;                          // as looked up last
+    std::optional<ArticuloImportado> art;
+    bool porBuscador = false;
+    double cantidadBuscador = 0;
+    double coeficiente = 0;                  // box code: the unit conversion (0: none)
+    bool multiplica = false;
+    Pendiente* pendiente = nullptr;          // the article's count of this run
+};
 
 struct Pendiente {
     qsizetype fila = 0;
@@ -259,6 +296,18 @@ FilaGrilla filaGrillaVacia() {
     return f;
 }
 
+double stockDeLaPlanilla(counts::Planilla& planilla, const QString& deposito, const QString& articulo,
+                         const QString& unidad, const QString& fecha) {
+    double saldo = 0;
+    if (fecha.isEmpty()) {
+        planilla.ControlStock(deposito, articulo, unidad, saldo);
+    } else {
+        QString dep = deposito, art = articulo;
+        planilla.ControlStockAFecha(dep, art, unidad, fecha, saldo);
+    }
+    return saldo;
+}
+
 bool importacionEnCurso() {
     return gImportando;
 }
@@ -273,9 +322,28 @@ const DatosLector& datosLector(LectorColector l) {
          QStringLiteral("Leyendo Archivo Unitech Basico"), QStringLiteral("UnitechBASICO"), QStringLiteral(".txt")},
         {QStringLiteral("COLECTOR"), QStringLiteral("Leyendo Archivo Unitech Basico HT630 o Generico"),
          QStringLiteral("Leyendo Archivo Unitech Basico"), QStringLiteral("UnitechGENERAL"), QStringLiteral(".CSV")},
+        {QStringLiteral("COLECTOR"), QStringLiteral("Leyendo Archivo Unitech Basico HT630 o Generico"),
+         QStringLiteral("Leyendo Archivo Unitech Basico"), QStringLiteral("UnitechGENERAL"), QStringLiteral(".CSV")},
+        {QString(), QStringLiteral("Leyendo Archivo Unitech"), QStringLiteral("Leyendo Archivo Unitech"),
+         QStringLiteral("Unitech"), QStringLiteral(".txt")},
     };
     return datos[static_cast<int>(l)];
 }
+
+namespace {
+
+// The select list and join of the Unitech, Unitech basic and s.o.s readers'
+// article query, up to its condition.
+QString cabezaArticuloImport(bool inner) {
+    return QStringLiteral("SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
+                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as "
+                   "Diferencia, '' AS ID, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS "
+                   "MARCA, codigobarra, IdFamilia, Costo FROM STK_MA_ARTICULOS ") +
+           (inner ? QStringLiteral("INNER") : QStringLiteral("LEFT OUTER")) +
+           QStringLiteral(" JOIN V_TA_TIPOARTICULO ON STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where ");
+}
+
+} // namespace
 
 QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const QString& deposito) {
     const QString c = codigoSql(codigo, 25);
@@ -299,12 +367,7 @@ QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const Q
                    "STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
                c + QStringLiteral("' and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL)");
     case LectorColector::UnitechBasico:
-        return QStringLiteral(
-                   "SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
-                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as "
-                   "Diferencia, '' AS ID, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS "
-                   "MARCA, codigobarra, IdFamilia, Costo FROM STK_MA_ARTICULOS LEFT OUTER JOIN V_TA_TIPOARTICULO ON "
-                   "STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
+        return cabezaArticuloImport(false) + QStringLiteral("codigobarra='") +
                c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' and (deposito='") + d +
                QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
     case LectorColector::General:
@@ -317,6 +380,15 @@ QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const Q
                               "V_TA_TIPOARTICULO.IDTIPO Where (codigobarra='") +
                c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' or STK_MA_ARTICULOS.IDARTICULO ='") +
                c + QStringLiteral("') and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
+    case LectorColector::Sos:
+        return cabezaArticuloImport(false) + QStringLiteral("(STK_MA_ARTICULOS.IDARTICULO ='") +
+               c + QStringLiteral("') and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
+    case LectorColector::Unitech:
+        // Both barcode kinds are restricted to the depot: the comparisons
+        // are grouped before the AND.
+        return cabezaArticuloImport(true) + QStringLiteral("(codigobarra='") +
+               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("') and (deposito='") + d +
+               QStringLiteral("' OR DEPOSITO IS NULL)");
     }
     return {};
 }
@@ -334,8 +406,26 @@ QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& inval
 }
 
 ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : destino_(destino), base_(base) {
-    stock = [this](const QString& deposito, const QString& articulo, const QString& unidad, const QString& fecha) {
-        return stockImportDefecto(base_, deposito, articulo, unidad, fecha);
+    stock = [this, hoja = std::shared_ptr<HojaStockImport>()](const QString& deposito, const QString& articulo,
+                                                               const QString& unidad, const QString& fecha) mutable {
+        if (!hoja)
+            hoja = std::make_shared<HojaStockImport>(base_);
+        return stockDeLaPlanilla(hoja->planilla, deposito, articulo, unidad, fecha);
+    };
+    buscador = [](const QString& codigo, ArticuloImportado& articulo, double& cantidad) {
+        QString c = codigo, descripcion, udBase, lote;
+        ado::Recordset rs;
+        bool directo = false;
+        vb::Currency importe;
+        double leida = 0;
+        qint16 modo = 0;
+        if (!lookup::ExisteArticulo(c, rs, true, directo, descripcion, QString(), udBase, QString(), leida, importe,
+                                    lote, QString(), modo) ||
+            rs.State() != ado::adStateOpen || rs.Eof())
+            return false;
+        articulo = articuloDelBuscador(rs);
+        cantidad = leida;
+        return true;
     };
     ahora = [] { return app::FechaServidor().toDateTime(); };
     carpetaDatos = vexalon2::carpetaDatos();
@@ -395,20 +485,46 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
 
     // Split every line first: a file with lines that cannot be counted is
     // not imported at all.
-    const QStringList textos = vb::splitLines(vb::fromCp1252(bytes));
-    std::vector<LineaConteo> lineas;
-    lineas.reserve(size_t(textos.size()));
-    for (qsizetype i = 0; i < textos.size(); ++i) {
-        LineaConteo l;
-        switch (pedido.lector) {
-        case LectorColector::Symbol: l = separaSymbol(textos[i]); break;
-        case LectorColector::PSion: l = separaPSion(textos[i]); break;
-        case LectorColector::UnitechBasico: l = separaUnitechBasico(textos[i]); break;
-        case LectorColector::General: l = separaGeneral(textos[i], formato); break;
+    // Each distinct code is kept once; a line keeps its code's index and its
+    // quantity (a file may hold a million lines over a few thousand codes).
+    std::vector<QString> distintos;
+    std::vector<LineaLeida> lineas;
+    {
+        const QStringList textos = vb::splitLines(vb::fromCp1252(bytes));
+        std::unordered_map<QString, qint32> indice;
+        lineas.reserve(size_t(textos.size()));
+        const vexalon2::Utiles u;
+        for (qsizetype i = 0; i < textos.size(); ++i) {
+            LineaConteo l;
+            switch (pedido.lector) {
+            case LectorColector::Symbol: l = separaSymbol(textos[i]); break;
+            case LectorColector::PSion: l = separaPSion(textos[i]); break;
+            case LectorColector::UnitechBasico: l = separaUnitechBasico(textos[i]); break;
+            case LectorColector::General: l = separaGeneral(textos[i], formato); break;
+            case LectorColector::Sos: l = separaSos(textos[i]); break;
+            case LectorColector::Unitech: l = separaUnitech(textos[i]); break;
+            }
+            LineaLeida leida;
+            if (l.estado == LineaConteo::Vacia) {
+                lineas.push_back(leida);
+                continue;
+            }
+            if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::SoloCodigo) {
+                inf.invalidas.emplace_back(int(i + 1), motivoLinea(l));
+                continue;
+            }
+            const auto [it, nuevo] = indice.try_emplace(l.codigo, qint32(distintos.size()));
+            if (nuevo)
+                distintos.push_back(l.codigo);
+            leida.codigo = it->second;
+            leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
+            if (!leida.soloCodigo) {
+                leida.cantidad = u.TextoANumero(l.cantidad).toDouble();
+                if (!l.positiva())
+                    leida.cantidad = -leida.cantidad;
+            }
+            lineas.push_back(leida);
         }
-        if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::Vacia && l.estado != LineaConteo::SoloCodigo)
-            inf.invalidas.emplace_back(int(i + 1), motivoLinea(l));
-        lineas.push_back(std::move(l));
     }
     if (!inf.invalidas.empty()) {
         avisoImport(mensajeLineasInvalidas(inf.invalidas), ui::Icon::Exclamation);
@@ -417,10 +533,12 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     }
 
     const std::vector<FilaGrilla> grillaAntes = grilla;
+    // The readers of barcodes that a collector may send without their
+    // leading zeros look a code up again zero-filled to 14.
+    const bool segundaBusqueda = pedido.lector == LectorColector::UnitechBasico ||
+                                 pedido.lector == LectorColector::General || pedido.lector == LectorColector::Unitech;
     const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
-    const int destinoCol = pedido.conteo1 ? colgrilla::Conteo1 : colgrilla::Conteo2;
     const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
-    const vexalon2::Utiles utiles;
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(dl.tituloProgreso, false);
     bool transaccion = false;
@@ -473,14 +591,10 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         {
             // The articles of every code of the file, and of the zero-filled
             // codes of the second lookup, read in batches.
-            std::vector<QString> codigos;
-            std::unordered_set<QString> vistos;
-            for (const LineaConteo& l : lineas) {
-                if ((l.valida() || l.estado == LineaConteo::SoloCodigo) && vistos.insert(l.codigo).second)
-                    codigos.push_back(l.codigo);
-            }
+            const std::vector<QString>& codigos = distintos;
+            std::unordered_set<QString> vistos(codigos.begin(), codigos.end());
             articulos.precarga(codigos);
-            if (pedido.lector == LectorColector::UnitechBasico || pedido.lector == LectorColector::General) {
+            if (segundaBusqueda) {
                 std::vector<QString> segundos;
                 for (const QString& c : codigos) {
                     const QString relleno = codigoRelleno14(c, pedido.lector == LectorColector::General);
@@ -490,70 +604,79 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 articulos.precarga(segundos);
             }
         }
+        std::vector<Resolucion> resueltos(distintos.size());
         for (size_t n = 0; n < lineas.size(); ++n) {
-            const LineaConteo& l = lineas[n];
-            ui::port().processEvents();
+            const LineaLeida& l = lineas[n];
             progreso = progreso > 100 ? 1 : progreso + 1;
+            // The message loop gets its turn with the progress, every 64
+            // lines: a turn per line costs more than the line itself.
             if (n % 64 == 0) {
+                ui::port().processEvents();
                 bool cancelado = false;
                 cartel.CartelMostrar(cancelado, vb::Value(dl.lineaProgreso), vb::Value(QStringLiteral("Espere por Favor")),
                                      vb::Value(QString(progreso, QLatin1Char('|'))));
             }
-            if (l.estado == LineaConteo::Vacia) {
+            if (l.codigo < 0) {
                 ++inf.vacias;
                 continue;
             }
-            QString codigo = l.codigo;
-            std::optional<ArticuloImportado> art = articulos.busca(codigo);
-            if (!art && (pedido.lector == LectorColector::UnitechBasico || pedido.lector == LectorColector::General)) {
-                codigo = codigoRelleno14(codigo, pedido.lector == LectorColector::General);
-                art = articulos.busca(codigo);
-            }
-            bool porBuscador = false;
-            double cantidad = 0;
-            if (!art && pedido.lector == LectorColector::General && buscador) {
-                ArticuloImportado hallado;
-                if (buscador(codigo.trimmed(), hallado, cantidad)) {
-                    art = hallado;
-                    porBuscador = true;
+            // A code is looked up, and its box conversion decided, once.
+            Resolucion& r = resueltos[size_t(l.codigo)];
+            if (!r.lista) {
+                r.lista = true;
+                r.codigo = distintos[size_t(l.codigo)];
+                r.art = articulos.busca(r.codigo);
+                if (!r.art && segundaBusqueda) {
+                    r.codigo = codigoRelleno14(r.codigo, pedido.lector == LectorColector::General);
+                    r.art = articulos.busca(r.codigo);
                 }
-            }
-            ++inf.lineas;
-            if (!art) {
-                FilaGrilla& f = filaNueva();
-                f[colgrilla::Articulo] = codigo.trimmed();
-                f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
-                ++inf.inexistentes;
-                continue;
-            }
-            if (l.estado == LineaConteo::SoloCodigo && !porBuscador) {
-                --inf.lineas;
-                ++inf.sinCantidad;
-                continue;
-            }
-            if (!porBuscador) {
-                cantidad = utiles.TextoANumero(l.cantidad).toDouble();
-                if (!l.positiva())
-                    cantidad = -cantidad;
-                if (pedido.lector != LectorColector::PSion &&
-                    art->codigoBarraDun.trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) == 0) {
-                    auto eq = equivalencias.find(art->idArticulo);
+                if (!r.art && pedido.lector == LectorColector::General && buscador) {
+                    ArticuloImportado hallado;
+                    if (buscador(r.codigo.trimmed(), hallado, r.cantidadBuscador)) {
+                        r.art = hallado;
+                        r.porBuscador = true;
+                    }
+                }
+                if (r.art && !r.porBuscador && pedido.lector != LectorColector::PSion &&
+                    r.art->codigoBarraDun.trimmed().compare(r.codigo.trimmed(), Qt::CaseInsensitive) == 0) {
+                    auto eq = equivalencias.find(r.art->idArticulo);
                     if (eq == equivalencias.end()) {
                         QString op, unidadBase;
                         double coef = 0;
                         bool sinBase = false;
-                        if (!numbering::IdArticuloTieneEquivalencias(art->idArticulo, art->udCompra, op, unidadBase,
-                                                                     coef, sinBase, base_))
+                        if (!numbering::IdArticuloTieneEquivalencias(r.art->idArticulo, r.art->udCompra, op,
+                                                                     unidadBase, coef, sinBase, base_))
                             coef = 0;
-                        eq = equivalencias.emplace(art->idArticulo, std::pair{op, coef}).first;
+                        eq = equivalencias.emplace(r.art->idArticulo, std::pair{op, coef}).first;
                     }
                     // A coefficient of 0 would turn the count into an infinite
                     // or null amount: the count stays as read.
-                    if (eq->second.second != 0)
-                        cantidad = eq->second.first == QLatin1String("*") ? cantidad * eq->second.second
-                                                                          : cantidad / eq->second.second;
+                    r.coeficiente = eq->second.second;
+                    r.multiplica = eq->second.first == QLatin1String("*");
                 }
             }
+            ++inf.lineas;
+            if (!r.art) {
+                FilaGrilla& f = filaNueva();
+                f[colgrilla::Articulo] = r.codigo.trimmed();
+                f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
+                ++inf.inexistentes;
+                continue;
+            }
+            if (l.soloCodigo && !r.porBuscador) {
+                --inf.lineas;
+                ++inf.sinCantidad;
+                continue;
+            }
+            double cantidad = r.porBuscador ? r.cantidadBuscador : l.cantidad;
+            if (r.coeficiente != 0)
+                cantidad = r.multiplica ? cantidad * r.coeficiente : cantidad / r.coeficiente;
+            if (r.pendiente) {
+                r.pendiente->cantidad += cantidad;
+                continue;
+            }
+            const std::optional<ArticuloImportado>& art = r.art;
+            const bool porBuscador = r.porBuscador;
             const QString clave = art->idArticulo.toUpper();
             auto pend = pendientes.find(clave);
             if (pend == pendientes.end()) {
@@ -590,17 +713,15 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 orden.push_back(clave);
             }
             pend->second.cantidad += cantidad;
+            r.pendiente = &pend->second;
         }
 
-        // Each article's row shows its count and difference once, and all
-        // counts go to the store in one call.
+        // All counts go to the store in one call.
         std::vector<ConteoImportado> conteos;
         conteos.reserve(orden.size());
         for (const QString& clave : orden) {
             const Pendiente& p = pendientes.at(clave);
-            FilaGrilla& f = grilla[size_t(p.fila)];
-            f[destinoCol] = textoNumero(numeroCelda(f[destinoCol]) + p.cantidad);
-            poneDiferencia(f, destinoCol);
+            const FilaGrilla& f = grilla[size_t(p.fila)];
             ConteoImportado c;
             c.planilla = *planilla;
             c.articulo = f[colgrilla::Articulo];
@@ -611,9 +732,17 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             c.cantidad = p.cantidad;
             conteos.push_back(std::move(c));
         }
-        const std::vector<long> ids = destino_.guardaOSuma(conteos);
-        for (size_t i = 0; i < orden.size() && i < ids.size(); ++i)
-            grilla[size_t(pendientes.at(orden[i]).fila)][colgrilla::Id] = QString::number(ids[i]);
+        // The rows show the lines as stored (a line the grid did not show
+        // holds the counts of earlier imports too).
+        const std::vector<LineaGuardada> guardadas = destino_.guardaOSuma(conteos);
+        for (size_t i = 0; i < orden.size() && i < guardadas.size(); ++i) {
+            FilaGrilla& f = grilla[size_t(pendientes.at(orden[i]).fila)];
+            const LineaGuardada& g = guardadas[i];
+            f[colgrilla::Id] = QString::number(g.id);
+            f[colgrilla::Conteo1] = textoNumero(g.conteo1);
+            f[colgrilla::Conteo2] = textoNumero(g.conteo2);
+            f[colgrilla::Diferencia] = app::FmtMoneda(textoNumero(g.diferencia), app::kDecimalesConfigurados, false);
+        }
 
         if (!copiaVerificada(inf.ruta, inf.copiaProcesada))
             return deshace(QStringLiteral("No se pudo copiar el archivo a ") + inf.copiaProcesada);
@@ -643,6 +772,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     QString fin = QStringLiteral("Proceso finalizado");
     if (inf.vacias > 0)
         fin += QStringLiteral("\r\nLíneas vacías pasadas por alto: %1").arg(inf.vacias);
+    if (inf.inexistentes > 0)
+        fin += QStringLiteral("\r\nCódigos sin artículo, no contados (filas INEXISTENTE): %1").arg(inf.inexistentes);
     if (inf.sinCantidad > 0)
         fin += QStringLiteral("\r\nLíneas sin cantidad, no contadas: %1").arg(inf.sinCantidad);
     if (!borrado)

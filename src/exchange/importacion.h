@@ -6,9 +6,11 @@
 // every such line is listed with its number and the file is not imported.
 // Then, in one transaction on the main connection, each line's article is
 // found (the reader's own query, a second lookup under the code zero-filled
-// to 14 characters for the Unitech basic and general files, and the article
-// finder for the general files), its count converted for a box barcode, and
-// the counts stored through a CountSink. The "_Procesado" copy and the
+// to 14 characters for the Unitech, Unitech basic and general files, and the
+// article finder for the general files), its count converted for a box barcode, and
+// the counts stored through a CountSink (each on the article's stored line
+// wherever it is; codes that match no article are shown as "INEXISTENTE"
+// rows and counted in the end message). The "_Procesado" copy and the
 // archive copy are written and read back before the commit; the file read is
 // deleted only after the commit. Any failure before the commit rolls the
 // counts back, removes the copies and leaves the file and the grid as they
@@ -31,6 +33,10 @@
 #include <utility>
 #include <vector>
 
+namespace counts {
+class Planilla;
+}
+
 namespace exchange {
 
 // Sheet grid columns.
@@ -41,7 +47,7 @@ inline constexpr int Articulo = 1, Descripcion = 2, Unidad = 3, Stock = 4, Conte
 using FilaGrilla = QStringList;   // colgrilla::Cantidad cells, index 0 the fixed column
 FilaGrilla filaGrillaVacia();
 
-enum class LectorColector { Symbol, PSion, UnitechBasico, General };
+enum class LectorColector { Symbol, PSion, UnitechBasico, General, Sos, Unitech };
 
 struct DatosLector {
     QString nombreDefecto;     // the name the open dialog proposes
@@ -94,13 +100,15 @@ public:
     explicit ImportadorConteos(CountSink& destino, db::DB_Dll& base = db::gBaseDatos());
 
     // The stock of an article in a depot: today's when `fecha` is empty, else
-    // at that date (DD/MM/YYYY). The default reads the stock tables; the
-    // count-sheet store may install its own.
+    // at that date (DD/MM/YYYY). The default reads it through a count-sheet
+    // store of its own (no shared depot); the window's import reads it
+    // through the window's sheet.
     std::function<double(const QString& deposito, const QString& articulo, const QString& unidad,
                          const QString& fecha)>
         stock;
     // The article finder of the general files (scale barcodes): true with the
-    // article and the quantity it reads from the code. Empty: not used.
+    // article and the quantity it reads from the code. The default is the
+    // suite's article finder; empty: not used.
     std::function<bool(const QString& codigo, ArticuloImportado& articulo, double& cantidad)> buscador;
     // Called at each stage; a test raises here to stop an import midway.
     std::function<void(EtapaImportacion)> alPasar;
@@ -117,6 +125,11 @@ private:
     CountSink& destino_;
     db::DB_Dll& base_;
 };
+
+// The stock as the count-sheet store reads it: today's (ControlStock) when
+// `fecha` is empty, else at that date (ControlStockAFecha).
+double stockDeLaPlanilla(counts::Planilla& planilla, const QString& deposito, const QString& articulo,
+                         const QString& unidad, const QString& fecha);
 
 // True while an import runs (the sheet's delete, close and consolidate
 // commands stay disabled meanwhile).

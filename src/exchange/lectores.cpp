@@ -2,9 +2,13 @@
 
 #include "lookup/balanza.h"
 #include "platform/companion/utiles.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/value.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <cmath>
 
 namespace exchange {
 
@@ -92,6 +96,40 @@ LineaConteo separaUnitechBasico(const QString& linea) {
         return conCodigoYCantidad(linea.left(p).trimmed(), QStringLiteral("+"), linea.mid(p + 1));
     LineaConteo l;
     l.estado = LineaConteo::SinSeparador;
+    return l;
+}
+
+LineaConteo separaSos(const QString& linea) {
+    if (linea.trimmed().isEmpty())
+        return {};
+    const QString codigo = columnasLinea(linea, 2, 6).trimmed();
+    QString campo = columnasLinea(linea, 43, 8);
+    campo.remove(QLatin1Char(' '));
+    // The lenient reading takes the leading number; a field that has none
+    // (blank, or text) is no quantity at all rather than a count of 0.
+    static const QRegularExpression inicio(QStringLiteral("^[-+]?(\\d|\\.\\d)"));
+    if (!inicio.match(campo).hasMatch())
+        return conCodigoYCantidad(codigo, QStringLiteral("+"), campo.isEmpty() ? QString() : campo);
+    const double v = vb::Val(campo);
+    return conCodigoYCantidad(codigo, v < 0 ? QStringLiteral("-") : QStringLiteral("+"), vb::Value(std::abs(v)).text());
+}
+
+LineaConteo separaUnitech(const QString& linea) {
+    if (linea.trimmed().isEmpty())
+        return {};
+    QString codigo = columnasLinea(linea, 1, 14).trimmed();
+    const QString signo = columnasLinea(linea, 15, 1);
+    const QString cantidad = columnasLinea(linea, 16, 8) + QLatin1Char(',') + columnasLinea(linea, 24, 3);
+    if (!codigo.isEmpty() && codigo.size() < 13) {
+        codigo = vexalon2::Utiles().AlineaDerecha(codigo, 13);
+        codigo.replace(QLatin1Char(' '), QLatin1Char('0'));
+    }
+    LineaConteo l = conCodigoYCantidad(codigo, signo == QLatin1String("+") ? signo : QStringLiteral("-"), cantidad);
+    // The whole and thousandths fields are digits; blanks inside them or a
+    // sign there would read as another number.
+    static const QRegularExpression digitos(QStringLiteral("^\\d{1,8},\\d{0,3}$"));
+    if (l.estado == LineaConteo::Valida && !digitos.match(cantidad.trimmed()).hasMatch())
+        l.estado = LineaConteo::SinCantidad;
     return l;
 }
 

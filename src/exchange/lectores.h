@@ -49,6 +49,18 @@ LineaConteo separaPSion(const QString& linea);
 // is its first occurrence.
 LineaConteo separaUnitechBasico(const QString& linea);
 
+// s.o.s: columns 2-7 the article's internal id (trimmed), 43-50 the
+// quantity read the lenient way (blanks ignored, "." the decimal point,
+// reading stops at the first other character: "-12,50" is -12). A negative
+// quantity gives the sign "-" and its absolute value. A quantity field that
+// does not begin with a number is not a quantity.
+LineaConteo separaSos(const QString& linea);
+
+// Unitech: columns 1-14 code (trimmed; under 13 characters right-aligned in
+// 13 with zeros), 15 sign ("+" positive, anything else negative), 16-23
+// whole part and 24-26 thousandths of the quantity.
+LineaConteo separaUnitech(const QString& linea);
+
 // Layout of the general delimited files, from the setting "ImportaMov".
 enum class Disposicion { CDC, CC, CCD, C };
 struct FormatoImportacion {

@@ -5,6 +5,7 @@
 
 #include "platform/companion/utiles.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 
 namespace {
@@ -60,7 +61,7 @@ protected:
         return r;
     }
 
-    exchange::CountSinkPlContarios sink_;
+    exchange::CountSinkPlanilla sink_;
     exchange::ImportadorConteos importador_{sink_};
 };
 
@@ -101,7 +102,8 @@ TEST_P(ImportaConteos, SymbolSumaRepetidosMuestraInexistentesYMueveElArchivo) {
     EXPECT_EQ(contenido(inf.copiaTestigo), datos);
     const auto msgs = ui_->messages();
     ASSERT_EQ(msgs.size(), 1u);
-    EXPECT_EQ(msgs[0].text, QStringLiteral("Proceso finalizado\r\nLíneas vacías pasadas por alto: 1"));
+    EXPECT_EQ(msgs[0].text, QStringLiteral("Proceso finalizado\r\nLíneas vacías pasadas por alto: 1\r\n"
+                                           "Códigos sin artículo, no contados (filas INEXISTENTE): 1"));
     EXPECT_EQ(msgs[0].title, QStringLiteral("Aviso al Usuario"));
     EXPECT_EQ(ui_->shown().front().file.filter, QStringLiteral("Archivos de Texto|*.TXT"));
     EXPECT_FALSE(exchange::importacionEnCurso());
@@ -284,6 +286,107 @@ TEST_P(ImportaConteos, GeneralDelimitadoConStockALaFechaYCopiaSinCsv) {
     EXPECT_TRUE(testigos().value(0).contains(QStringLiteral("/UnitechGENERAL_")));
 }
 
+TEST_P(ImportaConteos, UnitechRestringeAlDepositoRellenaYSumaALaLineaGuardada) {
+    if (!listo())
+        return;
+    // A1's line holds earlier counts; the grid does not show it.
+    bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, STOCK, CONTEO1, CONTEO2, DIFERENCIA) "
+                            "VALUES (12, 'A1', 0, 4, 0, 4)"));
+    bd_.exec(QStringLiteral("INSERT INTO S_TA_EQUIV (IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV, COEFICIENTE) VALUES "
+                            "('A1', 'CJ', 'UN', 12)"));
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = '           07791234567898' WHERE IDARTICULO = 'A2'"));
+    // A3 is kept only in depot 2: neither its barcode nor its box code count in depot 1.
+    articulo(QStringLiteral("A3"), guardado(QStringLiteral("7790000000001")), guardado(QStringLiteral("17790000000008")),
+             QStringLiteral("SAL"), QStringLiteral("1"), QStringLiteral(", IDTIPO, IDUNIDAD"), QStringLiteral(", '   1', 'UN'"));
+    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD) "
+                            "VALUES ('AJP', 'X1', 'A3', '   2', {d '2019-12-31'}, 5)"));
+    const QString archivo = ruta(QStringLiteral("INV.txt"));
+    escribe(archivo, "11234567890125+00000003000\r\n"   // box of A1: 3 x 12
+                     "7791234567898 +00000001500\r\n"    // A2, found zero-filled to 14
+                     "7790000000001 +00000001000\r\n"
+                     "17790000000008+00000001000\r\n"
+                     "7791234567898  00000000500\r\n");  // no "+": negative
+    std::vector<FilaGrilla> grilla{exchange::filaGrillaVacia()};
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    const auto inf = importa(pedido(LectorColector::Unitech), grilla);
+
+    ASSERT_EQ(inf.resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 40);
+    EXPECT_EQ(conteo(QStringLiteral("A1"), "DIFERENCIA"), 40);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 1);
+    EXPECT_EQ(lineasPlanilla(), 2);
+    ASSERT_EQ(grilla.size(), 4u);
+    EXPECT_EQ(grilla[0][col::Articulo], QStringLiteral("A1"));
+    EXPECT_EQ(numeroCeldaTest(grilla[0][col::Conteo1]), 40);   // the line as stored
+    EXPECT_EQ(grilla[2][col::Articulo], QStringLiteral("07790000000001"));
+    EXPECT_EQ(grilla[2][col::Descripcion], QStringLiteral("INEXISTENTE"));
+    EXPECT_EQ(grilla[3][col::Articulo], QStringLiteral("17790000000008"));
+    EXPECT_EQ(inf.inexistentes, 2);
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("Proceso finalizado\r\nCódigos sin artículo, no contados (filas INEXISTENTE): 2"));
+    EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("INV_Procesado12.txt"))));
+    EXPECT_TRUE(testigos().value(0).contains(QStringLiteral("/Unitech_"))) << testigos().value(0).toStdString();
+    EXPECT_EQ(ui_->shown().front().file.fileName, QString());
+}
+
+TEST_P(ImportaConteos, SosPorCodigoInternoEnConteo2YDosImportacionesEnUnSegundo) {
+    if (!listo())
+        return;
+    auto linea = [](const char* codigo, const char* cantidad) {
+        return QByteArray(" ") + codigo + QByteArray(35, ' ') + cantidad + "\r\n";
+    };
+    const QByteArray datos = linea("A1    ", "       3") + "     \r\n" + linea("A1    ", "       4") +
+                             linea("ZZZ   ", "   -2.50");
+    const QString archivo = ruta(QStringLiteral("COLECTOR.TXT"));
+    escribe(archivo, datos);
+    PedidoImportacion p = pedido(LectorColector::Sos);
+    p.conteo1 = false;
+    importador_.ahora = [] { return QDateTime(QDate(2024, 3, 12), QTime(14, 5, 9)); };
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    ASSERT_EQ(importa(p, grilla).resultado, InformeImportacion::Importado);
+
+    EXPECT_EQ(conteo(QStringLiteral("A1"), "CONTEO2"), 7);
+    EXPECT_EQ(conteo(QStringLiteral("A1"), "CONTEO1"), 0);
+    ASSERT_EQ(grilla.size(), 2u);
+    EXPECT_EQ(grilla[0][col::Descripcion], QStringLiteral("LARGA JABON 800G MARCA X"));
+    EXPECT_EQ(grilla[1][col::Articulo], QStringLiteral("ZZZ"));
+    EXPECT_EQ(grilla[1][col::Descripcion], QStringLiteral("INEXISTENTE"));
+    EXPECT_EQ(ui_->shown().front().file.fileName, QStringLiteral("COLECTOR"));
+    EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("COLECTOR.TXT_Procesado12.txt"))));
+
+    // The same second again: the archive keeps both copies.
+    const QString otro = ruta(QStringLiteral("OTRO.TXT"));
+    escribe(otro, linea("A1    ", "       1"));
+    ui_->clear();
+    ui_->answerFile(otro).answer(ui::OK);
+    ASSERT_EQ(importa(p, grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A1"), "CONTEO2"), 8);
+    QStringList copias = testigos();
+    copias.sort();
+    ASSERT_EQ(copias.size(), 2);
+    EXPECT_EQ(copias[0], QStringLiteral("TESTIGO/INVENTARIO/Planilla_12/UnitechGENERAL_12032024140509.txt"));
+    EXPECT_EQ(contenido(bd_.carpeta() + QStringLiteral("/datos/") + copias[0]), datos);
+    EXPECT_EQ(contenido(bd_.carpeta() + QStringLiteral("/datos/") + copias[1]), linea("A1    ", "       1"));
+}
+
+TEST_P(ImportaConteos, SosLineasSinCantidadSeInformanYNoSeImportaNada) {
+    if (!listo())
+        return;
+    const QByteArray datos = QByteArray(" A1") + QByteArray(39, ' ') + "       3\r\n" + " A1\r\n";
+    const QString archivo = ruta(QStringLiteral("COLECTOR.TXT"));
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    EXPECT_EQ(importa(pedido(LectorColector::Sos), grilla).resultado, InformeImportacion::LineasInvalidas);
+    EXPECT_TRUE(ui_->messages().at(0).text.endsWith(QStringLiteral("Línea 2: sin cantidad")));
+    EXPECT_EQ(contenido(archivo), datos);
+    EXPECT_EQ(lineasPlanilla(), 0);
+}
+
 SETTINGS_ON_ENGINES(ImportaConteos);
 
 TEST(ArchivosImportados, NombresDeCopias) {
@@ -297,6 +400,14 @@ TEST(ArchivosImportados, NombresDeCopias) {
     EXPECT_EQ(exchange::planillaProcesada(QStringLiteral("/d/CONTEO_PROCESADO12.txt")), QStringLiteral("12"));
     EXPECT_EQ(exchange::planillaProcesada(QStringLiteral("/d/procesadoX")), QStringLiteral("X"));
     EXPECT_FALSE(exchange::planillaProcesada(QStringLiteral("/d/CONTEO.txt")).has_value());
+    const QString carpeta = QDir::temp().filePath(QStringLiteral("testigos-%1").arg(QCoreApplication::applicationPid()));
+    QDir(carpeta).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    EXPECT_EQ(exchange::rutaTestigo(carpeta, QStringLiteral("Unitech"), QDateTime(QDate(2024, 3, 12), QTime(14, 5, 9))),
+              carpeta + QStringLiteral("/Unitech_12032024140509.txt"));
+    EXPECT_EQ(exchange::rutaTestigo(carpeta, QStringLiteral("PSion"), QDateTime(QDate(2024, 3, 12), QTime(0, 0))),
+              carpeta + QStringLiteral("/PSion_12032024.txt"));
+    QDir(carpeta).removeRecursively();
     for (const char* mala : {"", " ", "0", "-1", "1.5", "12a", "2147483648", "../1"})
         EXPECT_FALSE(exchange::numeroPlanilla(QString::fromLatin1(mala)).has_value()) << mala;
     EXPECT_EQ(exchange::numeroPlanilla(QStringLiteral(" 42 ")), 42);

@@ -1,6 +1,8 @@
 // The count-file line layouts as tables of lines and what they give.
 #include "exchange/lectores.h"
 
+#include "platform/companion/utiles.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +84,59 @@ TEST(LectorUnitechBasico, LineasDeEjemploYMalFormadas) {
     };
     for (const auto& c : casos)
         comparaLinea(exchange::separaUnitechBasico(QString::fromUtf8(c.linea)), c);
+}
+
+TEST(LectorUnitech, LineasDeEjemploYMalFormadas) {
+    const CasoLinea casos[] = {
+        {"7791234567898 +00000012500", LineaConteo::Valida, "7791234567898", "+", "00000012,500"},
+        // A 12-digit code gets one zero in front; a blank or other sign is negative.
+        {"779123456789   00000000300", LineaConteo::Valida, "0779123456789", "-", "00000000,300"},
+        {"      123     X00000001000", LineaConteo::Valida, "0000000000123", "-", "00000001,000"},
+        {"11234567890125+00000003000zz", LineaConteo::Valida, "11234567890125", "+", "00000003,000"},
+        {"", LineaConteo::Vacia, "", "", ""},
+        {"                          ", LineaConteo::Vacia, "", "", ""},
+        {"              +00000003000", LineaConteo::SinCodigo, "", "", ""},
+        {"7791234567898 +", LineaConteo::SinCantidad, "", "", ""},
+        {"7791234567898 +0000001A500", LineaConteo::SinCantidad, "", "", ""},
+        {"7791234567898 +-0000012500", LineaConteo::SinCantidad, "", "", ""},
+    };
+    for (const CasoLinea& c : casos)
+        comparaLinea(exchange::separaUnitech(QString::fromLatin1(c.linea)), c);
+}
+
+TEST(LectorSos, CodigoInternoYCantidadLeidaComoVal) {
+    // Columns 2-7 the code, 43-50 the quantity.
+    auto linea = [](const char* codigo, const char* cantidad) {
+        return QStringLiteral(" %1%2%3").arg(QString::fromLatin1(codigo), QString(35, QLatin1Char('.')),
+                                              QString::fromLatin1(cantidad));
+    };
+    struct Caso {
+        QString linea;
+        LineaConteo::Estado estado;
+        const char* codigo;
+        double cantidad;   // signed
+    };
+    const Caso casos[] = {
+        {linea("  A12 ", "  -12.50"), LineaConteo::Valida, "A12", -12.5},
+        // The lenient reading stops at the comma.
+        {linea("  A12 ", "  -12,50"), LineaConteo::Valida, "A12", -12},
+        {linea("000123", "     7  "), LineaConteo::Valida, "000123", 7},
+        {linea("000123", "1 2 3"), LineaConteo::Valida, "000123", 123},
+        {linea("000123", "        "), LineaConteo::SinCantidad, "", 0},
+        {linea("000123", "abc"), LineaConteo::SinCantidad, "", 0},
+        {linea("      ", "       5"), LineaConteo::SinCodigo, "", 0},
+        {QStringLiteral("   "), LineaConteo::Vacia, "", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linea.toStdString());
+        const LineaConteo l = exchange::separaSos(c.linea);
+        EXPECT_EQ(l.estado, c.estado);
+        if (c.estado != LineaConteo::Valida)
+            continue;
+        EXPECT_EQ(l.codigo.toStdString(), c.codigo);
+        const double v = vexalon2::Utiles().TextoANumero(l.cantidad).toDouble();
+        EXPECT_EQ(l.positiva() ? v : -v, c.cantidad);
+    }
 }
 
 TEST(LectorGeneral, FormatoDesdeElAjuste) {
