@@ -7,6 +7,7 @@
 #include "exchange/exportacion.h"
 #include "exchange/filtro.h"
 #include "exchange/personalizado.h"
+#include "exchange/visor_testigos.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
 
@@ -136,7 +137,8 @@ void conectaPlanilla() {
     counts::Intercambio& h = counts::intercambio();
     h.exportar = ExportaDesdePestana;
     h.importar = ImportaDesdePestana;
-    h.importacionEnCurso = importacionEnCurso;
+    h.importacionEnCurso = [] { return importacionEnCurso() || importacionPersonalizadaEnCurso(); };
+    h.creaPestanaTestigos = creaPestanaTestigos;
     // A tab handler set before (the archive tab's) still runs.
     h.cambioPestana = [previo = h.cambioPestana](counts::Planilla& p, counts::PestanaInterfaces& pestana, int tab) {
         // Entering the interfaces tab: the sheet follows the tab's choices
