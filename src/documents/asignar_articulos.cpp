@@ -13,6 +13,8 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/text.h"
 
+#include <algorithm>
+
 namespace documents::carga {
 
 namespace {
@@ -146,6 +148,11 @@ bool CargaComprobante::cantidadesDeLinea() {
         const double C = numero(lin("Cantidad"));
         const double reparto = vb::Val(valor(cab_, "IdReparto").text());
         const vb::Value preparada = lineas_.Fields(QStringLiteral("Cantidadpreparada")).Value();
+        // What was prepared is applied; the rest, never above the line, is pending.
+        const auto porPreparado = [&] {
+            P = std::min(C - vb::CDbl(preparada), C);
+            A = vb::CDbl(preparada);
+        };
         if (!descargaStockRemitos_ && tipoEs(a_.tc, {"RM", "NP"}) && entregaParcialRemito_ && !a_.compras) {
             if (reparto == -1) {
                 double entregado = 0;
@@ -178,24 +185,17 @@ bool CargaComprobante::cantidadesDeLinea() {
                 P = pendienteReparto(entregado);
                 A = C - P;
             } else if (reparto == -1 && tipoEs(a_.tc, {"PR"})) {
-                if (!preparada.isNull()) {
-                    P = C - vb::CDbl(preparada);
-                    if (P > C)
-                        P = C;
-                    A = vb::CDbl(preparada);
-                } else {
+                if (!preparada.isNull())
+                    porPreparado();
+                else
                     P = C;
-                }
             } else if (reparto == 0) {
                 const double aFacturar = u_.TextoANumero(lin("CANTIDADAFACTURAR").text()).toDouble();
                 if (!preparada.isNull() && aFacturar > 0) {
                     A = C - aFacturar;
                     P = C - vb::CDbl(preparada);
                 } else if (!preparada.isNull()) {
-                    P = C - vb::CDbl(preparada);
-                    if (P > C)
-                        P = C;
-                    A = vb::CDbl(preparada);
+                    porPreparado();
                 } else {
                     P = C;
                     A = 0;

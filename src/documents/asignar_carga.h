@@ -108,6 +108,9 @@ public:
     QString ajuste(const char* clave) const;
     bool ajusteSI(const char* clave) const;
     QString formatoImporte(double v) const;
+    // A field's amount (by the header's rate when converting) as shown in
+    // the task and other-concepts grids.
+    QString importeMostrado(const ado::Recordset& rs, const char* campo) const;
 
     ClsCmnCptes& cls_;
     Argumentos a_;

@@ -112,6 +112,12 @@ QString CargaComprobante::formatoImporte(double v) const {
     return app::FmtMoneda(vb::Trim(textoDoble(v)), app::kDecimalesConfigurados, false);
 }
 
+QString CargaComprobante::importeMostrado(const ado::Recordset& rs, const char* campo) const {
+    const QString t = a_.convertirMoneda ? vb::Trim(textoDoble(numero(valor(rs, campo)) * numero(valor(cab_, "Cotizacion"))))
+                                         : texto(rs, campo);
+    return app::FmtMoneda(t, app::kDecimalesConfigurados, false);
+}
+
 bool CargaComprobante::sustituyeKilos() const {
     // Without a kilogram unit configured there is nothing to convert to.
     const QString kg = vb::Trim(app::gUnidadKG);
@@ -324,12 +330,7 @@ void CargaComprobante::bloqueTareas() {
         return;
     ctl::FlexGrid& g = *a_.tareas;
     const auto ultimaTarea = [&g] { return g.Rows() - 1; };
-    const auto importeTarea = [&](const char* campo) {
-        const QString t = a_.convertirMoneda ? vb::Trim(textoDoble(numero(valor(tareasRs_, campo)) *
-                                                                   numero(valor(cab_, "Cotizacion"))))
-                                             : texto(tareasRs_, campo);
-        return app::FmtMoneda(t, app::kDecimalesConfigurados, false);
-    };
+    const auto importeTarea = [&](const char* campo) { return importeMostrado(tareasRs_, campo); };
     bool primera = true;
     while (!tareasRs_.Eof()) {
         if (!primera)
@@ -372,12 +373,7 @@ void CargaComprobante::bloqueObservaciones() {
     if (observ_.State() != ado::adStateOpen || observ_.Eof())
         return;
     ctl::FlexGrid& g = *a_.otros;
-    const auto importeObs = [&](const char* campo) {
-        const QString t = a_.convertirMoneda
-                              ? vb::Trim(textoDoble(numero(valor(observ_, campo)) * numero(valor(cab_, "Cotizacion"))))
-                              : texto(observ_, campo);
-        return app::FmtMoneda(t, app::kDecimalesConfigurados, false);
-    };
+    const auto importeObs = [&](const char* campo) { return importeMostrado(observ_, campo); };
     bool primera = true;
     while (!observ_.Eof()) {
         if (!primera)

@@ -8,6 +8,7 @@
 #include "app/texto.h"
 #include "platform/controls/colors.h"
 #include "platform/controls/flexgrid.h"
+#include "platform/core/steps.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/text.h"
 
@@ -356,6 +357,51 @@ TEST_P(CargaCpte, PreciosFinalesDeLineasSinLista) {
         {3, 18, "121"}, {3, 17, fmtCarga("121")},
         {4, 18, "121"}, {4, 17, "999"},
     });
+}
+
+TEST_P(CargaCpte, UnErrorDeLineaPreguntaYSigueConLaSiguiente) {
+    cfg(QStringLiteral("PreciosFinales"), QStringLiteral("SI"));
+    fila(QStringLiteral("V_MV_CPTE"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000006'"}, {"CONDICIONIVA", "'1'"}});
+    // A final price over a quantity of 0 cannot be divided.
+    fila(QStringLiteral("V_MV_CPTEINSUMOS"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000006'"}, {"IDARTICULO", "'X'"},
+                                              {"CANTIDAD", "0"}, {"IMPORTE", "7"}, {"IMPORTE_S_IVA", "7"},
+                                              {"TOTAL", "100"}, {"TOTALFINAL", "121"}, {"EXENTO", "0"}});
+    fila(QStringLiteral("V_MV_CPTEINSUMOS"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000006'"}, {"IDARTICULO", "'Y'"},
+                                              {"CANTIDAD", "1"}, {"EXENTO", "0"}});
+    ui_->answer(core::AnswerIgnore);
+    carga("PR", "0001X00000006", "FC");
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_TRUE(ui_->messages()[0].title.contains(QStringLiteral("AsignarDatosPresupuesto")));
+    compara(g2_, {{1, 0, "X"}, {1, 18, "121"}, {1, 17, "7"}, {1, 26, "0"}, {2, 0, "Y"}, {2, 8, "1"}});
+
+    // Leaving from the dialog keeps what was loaded so far.
+    reiniciaGrillas();
+    cls_.reset();
+    ui_->answer(core::AnswerAbort);
+    carga("PR", "0001X00000006", "FC");
+    compara(g2_, {{1, 0, "X"}, {1, 18, "121"}, {1, 26, ""}});
+    EXPECT_EQ(g2_.Rows(), 2);
+}
+
+TEST_P(CargaCpte, CondicionesDelLlamadorLimitanTareasYLineas) {
+    fila(QStringLiteral("V_MV_CPTE"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000009'"}});
+    for (const char* art : {"'A'", "'B''X'"})
+        fila(QStringLiteral("V_MV_CPTEINSUMOS"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000009'"},
+                                                  {"IDARTICULO", art}, {"CANTIDAD", "1"}});
+    for (const char* tarea : {"'T1'", "'T2'"})
+        fila(QStringLiteral("V_MV_CPTETAREAS"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000009'"},
+                                                 {"IDTAREA", tarea}, {"HORAS", "60"}});
+    documents::CondicionCpte tareas, lineas;
+    ASSERT_TRUE(tareas.agrega(QStringLiteral("IDTAREA"), QStringLiteral("="), QStringLiteral("T2")));
+    ASSERT_TRUE(lineas.agrega(QStringLiteral("IDARTICULO"), QStringLiteral("="), QStringLiteral("B'X")));
+    documents::ClsCmnCptes cls;
+    QString letra = QStringLiteral("A");
+    cls.AsignarDatosComprobante(QStringLiteral("PR"), QStringLiteral("0001X00000009"), 0, g1_, g2_, g3_, nullptr, false,
+                                {}, reparto_, false, tareas, QStringLiteral("FC"), letra, false, lineas);
+    EXPECT_EQ(g1_.Rows(), 3);
+    EXPECT_EQ(g1_.TextMatrix(1, 0), QStringLiteral("T2"));
+    EXPECT_EQ(g2_.Rows(), 3);
+    EXPECT_EQ(g2_.TextMatrix(1, 0), QStringLiteral("B'X"));
 }
 
 TEST_P(CargaCpte, PendienteDeEntregaDeUnPedido) {
