@@ -24,7 +24,7 @@ QString marcaArticulo(const vb::Value& v) {
     return !v.isNull() && !v.isEmpty() && vb::CBool(v) ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-QString sinBlancos(const QString& s) { return QString(s).remove(QLatin1Char(' ')); }
+QString sinBlancosCarga(const QString& s) { return QString(s).remove(QLatin1Char(' ')); }
 
 } // namespace
 
@@ -270,7 +270,7 @@ void CargaComprobante::identidadYCantidades() {
         else if (programa_ == Programa::SoloRemitos)
             pone(12, celda(8));
         else if (numCelda(12).isZero())
-            pone(12, sinBlancos(celda(5)) == sinBlancos(celda(11)) ? linT("Cantidad") : linT("CantidadUD"));
+            pone(12, sinBlancosCarga(celda(5)) == sinBlancosCarga(celda(11)) ? linT("Cantidad") : linT("CantidadUD"));
     });
 }
 

@@ -8,12 +8,12 @@ namespace documents {
 
 namespace {
 
-bool nombreDeCampoValido(const QString& campo) {
+bool nombreDeCampoCpte(const QString& campo) {
     static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
     return patron.match(campo).hasMatch();
 }
 
-QString literalCondicion(const vb::Value& valor) {
+QString literalCondicionCpte(const vb::Value& valor) {
     if (valor.isNumber() || valor.isBoolean())
         return db::SQLValue(valor.isBoolean() ? vb::Value(valor.toBool() ? 1.0 : 0.0) : valor, QStringLiteral("@"));
     return db::SQLValue(valor);
@@ -26,14 +26,14 @@ bool CondicionCpte::agrega(const QString& campo, const QString& operador, const 
                                         QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">="),
                                         QStringLiteral("LIKE")};
     const QString op = operador.trimmed().toUpper();
-    if (!nombreDeCampoValido(campo) || !operadores.contains(op) || valor.isEmpty() || valor.isNull())
+    if (!nombreDeCampoCpte(campo) || !operadores.contains(op) || valor.isEmpty() || valor.isNull())
         return false;
-    partes_ << campo + QLatin1Char(' ') + op + QLatin1Char(' ') + literalCondicion(valor);
+    partes_ << campo + QLatin1Char(' ') + op + QLatin1Char(' ') + literalCondicionCpte(valor);
     return true;
 }
 
 bool CondicionCpte::agregaEnLista(const QString& campo, const QStringList& valores) {
-    if (!nombreDeCampoValido(campo) || valores.isEmpty())
+    if (!nombreDeCampoCpte(campo) || valores.isEmpty())
         return false;
     QStringList literales;
     for (const QString& v : valores)

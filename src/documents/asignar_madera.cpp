@@ -15,10 +15,10 @@ namespace documents::carga {
 
 namespace {
 
-QString textoCantidad(vb::Currency c) { return vb::CStr(vb::Value(c)); }
+QString textoCantidadMadera(vb::Currency c) { return vb::CStr(vb::Value(c)); }
 
 // Quantity-weighted average of two values; nothing to weigh gives 0.
-vb::Currency promedioPonderado(vb::Currency vi, vb::Currency qi, vb::Currency vl, vb::Currency ql) {
+vb::Currency promedioPonderadoMadera(vb::Currency vi, vb::Currency qi, vb::Currency vl, vb::Currency ql) {
     const vb::Currency suma = qi + ql;
     if (suma.isZero())
         return {};
@@ -86,18 +86,18 @@ int CargaComprobante::medidasYFusion() {
             const double numerador = u_.TextoADoble(textoDoble(d(i, 10) * qi + d(L, 10) * ql));
             const double largo = qi + ql == 0 ? 0.0 : numerador / (qi + ql);
             g.setTextMatrix(i, 10, textoDoble(largo));
-            g.setTextMatrix(i, 87, textoCantidad(u_.TextoANumero(g.TextMatrix(i, 10))));
-            g.setTextMatrix(i, 12, textoCantidad(n(L, 12) + n(i, 12)));
+            g.setTextMatrix(i, 87, textoCantidadMadera(u_.TextoANumero(g.TextMatrix(i, 10))));
+            g.setTextMatrix(i, 12, textoCantidadMadera(n(L, 12) + n(i, 12)));
             const vb::Currency cqi = n(i, 8), cql = n(L, 8);
-            const QString precio = textoCantidad(promedioPonderado(n(i, 17), cqi, n(L, 17), cql));
+            const QString precio = textoCantidadMadera(promedioPonderadoMadera(n(i, 17), cqi, n(L, 17), cql));
             // Costs and taxes per unit are averaged like the price; the
             // totals add up.
             for (int col : {41, 43, 96})
-                g.setTextMatrix(i, col, textoCantidad(promedioPonderado(n(i, col), cqi, n(L, col), cql)));
-            g.setTextMatrix(i, 21, textoCantidad(n(L, 21) + n(i, 21)));
-            g.setTextMatrix(i, 8, textoCantidad(cql + cqi));
+                g.setTextMatrix(i, col, textoCantidadMadera(promedioPonderadoMadera(n(i, col), cqi, n(L, col), cql)));
+            g.setTextMatrix(i, 21, textoCantidadMadera(n(L, 21) + n(i, 21)));
+            g.setTextMatrix(i, 8, textoCantidadMadera(cql + cqi));
             g.setTextMatrix(i, 17, precio);
-            g.setTextMatrix(i, 18, textoCantidad(n(L, 18) + n(i, 18)));
+            g.setTextMatrix(i, 18, textoCantidadMadera(n(L, 18) + n(i, 18)));
             g.setTextMatrix(i, 20, precio);
             g.setRows(g.Rows() - 1);
             destino = i;

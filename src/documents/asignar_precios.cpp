@@ -22,7 +22,7 @@ double cocienteCarga(double a, double b) {
     return a / b;
 }
 
-QString textoImporte(vb::Currency c) { return vb::CStr(vb::Value(c)); }
+QString textoImporteCarga(vb::Currency c) { return vb::CStr(vb::Value(c)); }
 
 } // namespace
 
@@ -113,7 +113,7 @@ void CargaComprobante::lotesEImpuestos() {
                 pone(9, lin("EntregadoMOstrador").text());
             if (u_.TextoANumero(linT("AlicIVA")) > vb::Currency())
                 pone(36, linT("AlicIVA"));
-            pone(21, textoImporte(preciosFinales_ ? numCelda(18) : totalConImpuestos()));
+            pone(21, textoImporteCarga(preciosFinales_ ? numCelda(18) : totalConImpuestos()));
         });
     } else {
         paso([&] {
@@ -121,10 +121,10 @@ void CargaComprobante::lotesEImpuestos() {
                 pone(82, a_.convertirMoneda
                              ? textoDoble(numero(lin("Precio_Lista")) * numero(valor(cab_, "Cotizacion")))
                              : lin("Precio_Lista").text());
-            pone(21, tipoEs(a_.tc, {"FCC"}) ? lin("Total").text() : textoImporte(totalConImpuestos()));
+            pone(21, tipoEs(a_.tc, {"FCC"}) ? lin("Total").text() : textoImporteCarga(totalConImpuestos()));
             pone(78, lin("CodigoArtProveedor").text());
-            pone(117, textoImporte(numCelda(8) * numCelda(43)));
-            pone(118, textoImporte(numCelda(21) - numCelda(117)));
+            pone(117, textoImporteCarga(numCelda(8) * numCelda(43)));
+            pone(118, textoImporteCarga(numCelda(21) - numCelda(117)));
         });
     }
     paso([&] {
