@@ -12,6 +12,8 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/text.h"
 
+#include <QSqlQuery>
+
 #include <memory>
 #include <tuple>
 
@@ -250,6 +252,42 @@ TEST_P(CargaCpte, PedidoDeLaSucursal9999SeReparaEnterosYRespetaElLimiteDeHojas) 
     // Two lines fill the sheet; the third stops the loop in a row of its own.
     EXPECT_EQ(g2_.Rows(), 5);
     compara(g2_, {{1, 0, "ARTA"}, {1, 8, "6"}, {1, 17, "121"}, {2, 0, "ARTB"}, {2, 8, "10"}, {3, 0, ""}, {4, 0, ""}});
+}
+
+TEST_P(CargaCpte, UnaReparacionRechazadaDeshaceLasDemas) {
+    cfg(QStringLiteral("FacturaNPPreparadas"), QStringLiteral("SI"));
+    fila(QStringLiteral("V_MA_ARTICULOS"), {{"IDARTICULO", "'ARTA'"}, {"IDUNIDAD", "'UN'"}, {"IMPUESTOS", "5"}});
+    fila(QStringLiteral("V_MV_CPTE"), {{"TC", "'NP'"}, {"IDCOMPROBANTE", "'9999A00000002'"}, {"IDREPARTO", "0"}});
+    fila(QStringLiteral("V_MV_CPTEINSUMOS"), {{"TC", "'NP'"}, {"IDCOMPROBANTE", "'9999A00000002'"}, {"IDARTICULO", "'ARTA'"},
+                                              {"CANTIDAD", "10"}, {"CANTIDADAFACTURAR", "10"}, {"IMPUESTOS", "0"},
+                                              {"EXENTO", "0"}});
+    fila(QStringLiteral("MV_PREPARACION_DETALLES"), {{"TC", "'NP'"}, {"IDCOMPROBANTE", "'9999A00000002'"},
+                                                     {"IDARTICULO", "'ARTA'"}, {"CANTIDADPREPARADA", "6"}});
+    // The database refuses the second repair of the line.
+    {
+        ado::Connection cn;
+        cn.Open(bd_.texto(bd_.base));
+        QSqlQuery q(cn.database());
+        if (GetParam() == sql::Engine::SQLite) {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER bloqueo_caf BEFORE UPDATE OF CANTIDADAFACTURAR ON "
+                                              "V_MV_CPTEINSUMOS BEGIN SELECT RAISE(ABORT, 'bloqueado'); END")));
+        } else {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION bloqueo_caf() RETURNS trigger AS $f$ BEGIN RAISE "
+                                              "EXCEPTION 'bloqueado'; END $f$ LANGUAGE plpgsql")));
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER bloqueo_caf BEFORE UPDATE OF cantidadafacturar ON "
+                                              "v_mv_cpteinsumos FOR EACH ROW EXECUTE FUNCTION bloqueo_caf()")));
+        }
+        cn.Close();
+    }
+    ui_->answer(1);
+    carga("NP", "9999A00000002", "RM");
+    // The user is told once, with the database's reason.
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_TRUE(ui_->messages()[0].text.contains(QStringLiteral("bloqueado"))) << ui_->messages()[0].text.toStdString();
+    EXPECT_EQ(dato(QStringLiteral("SELECT IMPUESTOS FROM V_MV_CPTEINSUMOS")).toDouble(), 0);
+    EXPECT_EQ(dato(QStringLiteral("SELECT CANTIDADAFACTURAR FROM V_MV_CPTEINSUMOS")).toDouble(), 10);
+    // The document is loaded as it is stored.
+    compara(g2_, {{1, 0, "ARTA"}, {1, 8, "10"}});
 }
 
 TEST_P(CargaCpte, RemitoANotaDeCreditoInvierteLoPendiente) {
