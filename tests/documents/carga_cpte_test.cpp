@@ -179,6 +179,25 @@ TEST_P(CargaCpte, FacturaDeVentaConLotesTareasYObservaciones) {
     EXPECT_TRUE(ui_->messages().empty());
 }
 
+TEST_P(CargaCpte, ConversionPorLaCotizacionDelComprobante) {
+    fila(QStringLiteral("V_MV_CPTE"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000010'"}, {"CONDICIONIVA", "'4'"},
+                                       {"COTIZACION", "2"}});
+    fila(QStringLiteral("V_MV_CPTEINSUMOS"),
+         {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000010'"}, {"IDARTICULO", "'X'"}, {"CANTIDAD", "3"},
+          {"IMPORTE", "10"}, {"IMPORTE_S_IVA", "8"}, {"IMPUESTOS", "1"}, {"ITC", "0.5"}, {"COSTO", "4"},
+          {"TOTAL", "30"}, {"EXENTO", "0"}});
+    fila(QStringLiteral("V_MV_CPTETAREAS"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000010'"}, {"IDTAREA", "'T'"},
+                                             {"HORAS", "60"}, {"VALORHORA", "10"}});
+    fila(QStringLiteral("V_MV_CPTE_OBSERV"), {{"TC", "'PR'"}, {"IDCOMPROBANTE", "'0001X00000010'"}, {"TIPO_OBS", "'OC'"},
+                                              {"OBSERVACION", "'flete'"}, {"IMPORTE", "100"}, {"IMPORTE_S_IVA", "50"}});
+    carga("PR", "0001X00000010", "FC", QStringLiteral("A"), false, "", true);
+    // Letter B: the VAT-inclusive price is converted too, and the total follows it.
+    compara(g2_, {{1, 17, "20"}, {1, 30, "20"}, {1, 41, "8"}, {1, 20, "16"}, {1, 43, "2"}, {1, 96, "1"},
+                  {1, 18, "60"}, {1, 21, "69"}});
+    compara(g1_, {{1, 3, fmtCarga("20")}});
+    compara(g3_, {{1, 1, fmtCarga("100")}, {1, 2, fmtCarga("200")}, {1, 3, ""}});
+}
+
 TEST_P(CargaCpte, CompraPorCuentaConLoteDelStockYCostoDelMaestro) {
     fila(QStringLiteral("V_MA_ARTICULOS"),
          {{"IDARTICULO", "'ARTP'"}, {"IDUNIDAD", "'UN'"}, {"PERECEDERO", "1"}, {"COSTO", "7"}});
