@@ -16,6 +16,7 @@
 // controls of src/platform/controls (a null pointer is an absent argument).
 // Errors the members report go through the main database object's
 // TratamientoErrores with the program's three answers.
+#include "documents/asignar_condicion.h"
 #include "documents/medidor.h"
 
 #include "platform/vb/currency.h"
@@ -27,6 +28,10 @@
 #include <memory>
 
 class QTabWidget;
+
+namespace ado {
+class Recordset;
+}
 
 namespace ctl {
 class FlexGrid;
@@ -159,12 +164,40 @@ public:
     // Asks the user for a stored document of type `TC` (or an alias such as
     // "RM/PENDIENTES") in the picker window, narrowed by `Filtro`: the chosen
     // number (empty when cancelled), its complement and its supplier.
-    void ConsultaComprobante(const QString& TC, QString& Respuesta, const QString& Filtro, QString& IdComplemento,
-                             QString& Proveedor) const;
+    void ConsultaComprobante(const QString& TC, QString& Respuesta, const CondicionCpte& Filtro,
+                             QString& IdComplemento, QString& Proveedor) const;
     // How much of an article of a document is still to deliver; `Aplicado`
     // receives what was delivered already.
     double CantRepartoPend(const QString& TC, const QString& SucNroLetra, const QString& IdArticulo,
                            double& Aplicado) const;
+
+    // ---- Document loading (asignar_*.cpp) ------------------------------------------
+    // Loads the stored document `TC` `SucNroLetra` (sales: with its
+    // complement; purchases, `Compras`: with the supplier's account) into the
+    // tasks, articles and other-concepts grids, laid out beforehand, for
+    // copying into a document of type `CpteDestino` and letter
+    // `LetraDestino`. Before loading, orders of branch "9999" get their lines
+    // repaired in one transaction. `LrcsCpte`, when given, receives the
+    // header. `IdRepartoRM` -98 carries quantities with the opposite sign;
+    // on return it holds the header's delivery run (sales sources).
+    // `LetraDestino` becomes "A" when an order is copied to an invoice
+    // without letter. Errors go to the program's error dialog.
+    void AsignarDatosComprobante(const QString& TC, const QString& SucNroLetra, qint32 IdComplemento,
+                                 ctl::FlexGrid& MSFlexGrid1, ctl::FlexGrid& MSFlexGrid2, ctl::FlexGrid& MSFlexGrid3,
+                                 ado::Recordset* LrcsCpte, bool Compras, const QString& Proveedor,
+                                 qint16& IdRepartoRM, bool ConvertirMoneda, const CondicionCpte& WhrTareas,
+                                 const QString& CpteDestino, QString& LetraDestino, bool esModificacion,
+                                 const CondicionCpte& WhrInsumos);
+    // The running program's name, compared with the suite's programs that
+    // change how documents are loaded (kPrograma*); the application's name
+    // unless set.
+    QString ProgramaEnCurso() const;
+    void setProgramaEnCurso(const QString& nombre) { programaEnCurso_ = nombre; }
+    // The suite's document-entry program, its delivery-only sales program and
+    // its order-to-invoice program, as they name themselves.
+    static constexpr const char* kProgramaCargaCptes = "QVCptes";
+    static constexpr const char* kProgramaSoloRemitos = "QVRemitos";
+    static constexpr const char* kProgramaPedidoFactura = "QVPedFac";
 
     // ---- Stock posting (posting_*.cpp; the closing's entry point in posting.h) ----
     // Posts the lines of the articles grid as rows of V_MV_STOCK, each
@@ -245,6 +278,7 @@ private:
     bool usaAsientosXStock_ = false;
     bool usaEntregadoMostrador_ = false;
     QString errorConfiguracion_;
+    QString programaEnCurso_;
 
     // The accounting-entry number last taken for this object's entries.
     double nroAsientoStock_ = 0;

@@ -12,7 +12,7 @@
 
 namespace documents {
 
-void ClsCmnCptes::ConsultaComprobante(const QString& TC, QString& Respuesta, const QString& Filtro,
+void ClsCmnCptes::ConsultaComprobante(const QString& TC, QString& Respuesta, const CondicionCpte& Filtro,
                                       QString& IdComplemento, QString& Proveedor) const {
     // A new window for every call, so its outputs start empty.
     FrmConsComprobantes ventana;
@@ -21,7 +21,7 @@ void ClsCmnCptes::ConsultaComprobante(const QString& TC, QString& Respuesta, con
         {
             [&] {
                 ventana.TC = TC;
-                ventana.Filtro = Filtro;
+                ventana.Filtro = Filtro.comoCondicion();
                 ventana.NroComprobante.clear();
             },
             [&] {

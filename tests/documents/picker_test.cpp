@@ -59,7 +59,7 @@ TEST_P(PickerVentana, ListaBuscaOrdenaYDevuelveElElegido) {
         QApplication::sendEvent(l, &enter);
         return 1;
     });
-    cls.ConsultaComprobante(QStringLiteral("FC"), nro, QString(), comp, prov);
+    cls.ConsultaComprobante(QStringLiteral("FC"), nro, documents::CondicionCpte(), comp, prov);
     EXPECT_EQ(nro, QStringLiteral("0001A00000012"));
     EXPECT_EQ(comp, QStringLiteral("2"));
     EXPECT_TRUE(prov.isEmpty());
@@ -81,7 +81,9 @@ TEST_P(PickerVentana, OrdenesDeCompraTildadasYCancelar) {
         v.CmdAceptar()->click();
         return 1;
     });
-    cls.ConsultaComprobante(QStringLiteral("oc"), nro, QStringLiteral("where CUENTA <> 'P9'"), comp, prov);
+    documents::CondicionCpte sinP9;
+    ASSERT_TRUE(sinP9.agrega(QStringLiteral("CUENTA"), QStringLiteral("<>"), QStringLiteral("P9")));
+    cls.ConsultaComprobante(QStringLiteral("oc"), nro, sinP9, comp, prov);
     EXPECT_EQ(nro, QStringLiteral("0001X00000003,0001X00000001"));
     EXPECT_EQ(comp, QStringLiteral("0"));
 
@@ -90,7 +92,7 @@ TEST_P(PickerVentana, OrdenesDeCompraTildadasYCancelar) {
         return 0;
     });
     nro = QStringLiteral("viejo");
-    cls.ConsultaComprobante(QStringLiteral("OC"), nro, QString(), comp, prov);
+    cls.ConsultaComprobante(QStringLiteral("OC"), nro, documents::CondicionCpte(), comp, prov);
     EXPECT_TRUE(nro.isEmpty());
 }
 
