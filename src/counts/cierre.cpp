@@ -27,6 +27,9 @@ namespace {
 constexpr char kTituloAtencionCierre[] = "ATENCIÓN";
 constexpr char kTituloAvisoCierre[] = "Aviso al Usuario";
 constexpr ctl::VbColor kRojoCierre = 255;
+// Cells of the hidden grid's row that the stock posting writes back
+// (coefficient, equivalent unit, size flag, base quantity, base confirmed).
+constexpr int kCeldasQueEscribeElPosteo[] = {10, 11, 64, 77, 79};
 
 QString cierreCodigo(const QString& codigo, int ancho) {
     return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), ancho);
@@ -208,7 +211,9 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const OpcionesCi
         }
         if (!l.posteable)
             continue;
-        for (int c = 0; c < 120; ++c)
+        // The row starts empty; besides the five cells of the line only those
+        // the posting itself fills are left over from the line before.
+        for (int c : kCeldasQueEscribeElPosteo)
             g.setTextMatrix(1, c, QString());
         g.setTextMatrix(1, 0, l.articulo);
         g.setTextMatrix(1, 1, l.descripcion);
