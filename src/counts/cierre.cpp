@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "counts/sentencias.h"
+#include "counts/transaccion_cierre.h"
 #include "db/quoting.h"
 #include "documents/clscmncptes.h"
 #include "numbering/numeracion.h"
@@ -307,31 +308,14 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(QStringLiteral("Cerrando Planilla"), false);
     QString sucNroLetra;
-    bool sinLineas = false;
-    bool cerrada = false;
+    bool sinLineas = false;   // the transaction was rolled back: nothing to close
     std::optional<QString> detalle;
     try {
-        cn.BeginTrans();
-        try {
-            cerrada = posteaPlanilla(p, cn, *n, o, sucNroLetra, sinLineas);
-            if (cerrada)
-                cn.CommitTrans();
-            else
-                cn.RollbackTrans();
-        } catch (...) {
-            try {
-                cn.RollbackTrans();
-            } catch (const core::VbError&) {
-                // The engine gave the transaction up itself: nothing was kept.
-            }
-            throw;
-        }
+        enTransaccionCierre(cn, [&] { return posteaPlanilla(p, cn, *n, o, sucNroLetra, sinLineas); });
     } catch (const FalloCierre& f) {
         detalle = f.detalle;
-        cerrada = false;
     } catch (const core::VbError& e) {
         detalle = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
-        cerrada = false;
     }
     cartel.CartelCerrar();
     if (p.inicializaGrillaAjuste)

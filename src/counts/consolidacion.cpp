@@ -7,6 +7,7 @@
 #include "app/display.h"
 #include "app/fechas.h"
 #include "counts/sentencias.h"
+#include "counts/transaccion_cierre.h"
 #include "db/quoting.h"
 #include "lookup/clscons3.h"
 #include "platform/ado/command.h"
@@ -213,8 +214,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     qint64 nueva = 0;
     std::optional<QString> fallo;
     try {
-        cn.BeginTrans();
-        try {
+        enTransaccionCierre(cn, [&] {
             p.LiberaBloqueos();
             p.BloqueoTomado = false;   // the new number is never taken over from someone
             nueva = reservaPlanillaNueva(p, cn, fecha, deposito4, obs);
@@ -265,14 +265,8 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
                 if (cancelado)
                     throw FalloConsolidado{QStringLiteral("Cancelado por el usuario.")};
             }
-            cn.CommitTrans();
-        } catch (...) {
-            try {
-                cn.RollbackTrans();
-            } catch (const core::VbError&) {
-            }
-            throw;
-        }
+            return true;
+        });
     } catch (const FalloConsolidado& f) {
         fallo = f.detalle;
     } catch (const core::VbError& e) {
