@@ -4,18 +4,76 @@
 // from its buttons and resets or shows the sheet after them; confirmations,
 // messages, the adjustment number, the stock posting and the sheet's states
 // are handled here, testable without a display.
+//
+// Both run in one transaction on the main connection: the "AJP" number, the
+// sheet's states, every stock row and accounting entry of a closing (or the
+// new sheet, its lines, its lock and the merge marks of a consolidation)
+// are stored together or not at all. A failure rolls everything back and
+// the sheets stay as they were. A sheet closed, merged, or with a closing
+// under way is never closed again, and a second start while one runs does
+// nothing.
 #include "counts/planilla.h"
 
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
 namespace counts {
+
+// What the window hands the closing beyond the sheet.
+struct OpcionesCierre {
+    // The stock motive of the adjustment (the "Motivo" box of the
+    // interfaces tab); none given takes the setting "MotivoStockInventario",
+    // and a blank one the posting's default motive.
+    std::optional<QString> motivo;
+    // Receives the status bar's "MENSAJE" texts ("Validando...",
+    // "Actualizando de Stock... k de n").
+    std::function<void(const QString&)> estado;
+};
 
 // Closes the sheet open in `p`. True when it was closed (the window then
 // resets); false when the user declined or the closing failed, in which case
 // the sheet stays open exactly as it was.
 bool CerrarPlanilla(Planilla& p);
+bool CerrarPlanilla(Planilla& p, const OpcionesCierre& opciones);
+
+// What the window hands the consolidation.
+struct OpcionesConsolidado {
+    std::function<void(const QString&)> estado;
+    // The server's date; app::FechaServidor by default.
+    std::function<QDate()> hoy;
+};
 
 // Lets the user pick a depot and date among the open sheets and merges them
 // into a new consolidation sheet. True when the new sheet was created: its
 // number is then in p.IdInventario and the window opens it.
 bool CierreConsolidado(Planilla& p);
+bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& opciones);
+
+// ---- Statements (pure texts; numbers are validated integers, codes quoted) ----
+
+// The other open sheets of the depot that hold an article of the sheet's
+// lines with a difference: one row per pair (line, other sheet), in line order.
+QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
+// The lines to post, with the master's description; lines whose article is
+// missing from the master are not read.
+QString sqlLineasCierre(qint64 planilla);
+// Marks the sheet as posting; changes nothing unless the sheet is open.
+QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);
+// Marks the sheet closed; only from the posting mark of this closing.
+QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra);
+
+// The depots and dates that have open sheets, for the consolidation's lookup.
+QString sqlDepositosConPlanillasAbiertas();
+// The open sheets with lines of a depot and date that a consolidation merges
+// (never one whose closing started posting).
+QString sqlPlanillasAConsolidar(const QDate& fecha, const QString& deposito4);
+// Marks the merged sheets; only those still open.
+QString sqlMarcaConsolidadas(const QList<qint64>& planillas, qint64 nueva);
+// The lines of the new sheet: counts summed per article and unit, the
+// highest cost, stock and difference 0.
+QString sqlLineasConsolidadas(const QList<qint64>& planillas, qint64 nueva);
 
 } // namespace counts

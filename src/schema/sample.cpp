@@ -314,6 +314,10 @@ QList<QVariantList> settings() {
         {"ConfirmaUDEquiv", QStringLiteral("NO")},
         {"DescargaInsumosProduccion", QStringLiteral("NO")},
         {"MotivoStockDefault", QStringLiteral("1")},
+        // The count sheet's closing: its adjustment's motive and the depot
+        // the stock posting falls back on.
+        {"MotivoStockInventario", QStringLiteral("1")},
+        {"DepositoDefault", QStringLiteral("1")},
         {"ClasePrecioVenta", QStringLiteral("1")},
         {"ClasePrecioOferta", QStringLiteral("2")},
         {"NOM_PCLASE1", QStringLiteral("Precio de venta")},

@@ -1,0 +1,381 @@
+// Closing a sheet with its "AJP" adjustment and the consolidated closing:
+// what is written, what the user is asked and told, and that a failure or a
+// refusal leaves every sheet, stock row and number book as it was.
+#include "counts/cierre.h"
+
+#include "lookup/clscons3.h"
+#include "planilla_fixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using planillatest::cod25;
+
+const QString kSi = QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'");
+
+class CierrePlanilla : public planillatest::PlanillaEnMotores {
+protected:
+    void SetUp() override {
+        PlanillaEnMotores::SetUp();
+        if (!listo())
+            return;
+        app::gUNegocio = QStringLiteral("   1");
+        for (const auto& [k, v] : {std::pair{"PIVA", "21"}, std::pair{"MotivoStockDefault", "1"},
+                                   std::pair{"MotivoStockInventario", "2"}})
+            sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
+                    .arg(QLatin1String(k), QLatin1String(v)));
+        sql(QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')"));
+        sql(QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   2', 'Inventario')"));
+        sql(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                           "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 7, 1, 99999999)"));
+        p_->Equipo = QStringLiteral("CAJA1");
+    }
+    void TearDown() override {
+        app::gUNegocio.clear();
+        lookup::instalaVentanaLista({});
+        PlanillaEnMotores::TearDown();
+    }
+
+    // Sheet 10 of depot 1: 101 counted 3 short, 102 as booked, 103 four over.
+    void planillaDiez() {
+        cabecera(10);
+        linea(10, QStringLiteral("101"), 10, 7);
+        linea(10, QStringLiteral("102"), 5, 5);
+        linea(10, QStringLiteral("103"), 0, 4);
+        p_->IdInventario = QStringLiteral("10 ");
+        p_->IdDeposito = QStringLiteral("1");
+        p_->Fecha = QStringLiteral("31/01/2024");
+        fila(1, {QStringLiteral("101")});
+        fila(2, {QStringLiteral("102")});
+        fila(3, {QStringLiteral("103")});
+    }
+    QString estado(qint64 n) const {
+        const QString w = QStringLiteral(" FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n);
+        return QStringLiteral("%1|%2|%3")
+            .arg(numero(QStringLiteral("SELECT FINALIZADA") + w) != 0 ? 1 : 0)
+            .arg(numero(QStringLiteral("SELECT CONSOLIDADO") + w))
+            .arg(valor(QStringLiteral("SELECT AJUSTESTOCK") + w).text().trimmed());
+    }
+    double libro() const { return numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'")); }
+    double cantidad(const QString& art) const {
+        return numero(QStringLiteral("SELECT CANTIDAD FROM V_MV_STOCK WHERE TC = 'AJP' AND IDARTICULO = %1")
+                          .arg(planillatest::q(cod25(art))));
+    }
+    static QString primeraPregunta(const QString& n) {
+        return QStringLiteral("¿Está seguro que desea cerrar la Planilla número: %1?\r\nATENCIÓN: Al cerrar una planilla, "
+                              "se genera un ajuste por la diferencia, no podrá volver a modificar los datos contenidos en "
+                              "ella.\r\n¿Confirma?")
+            .arg(n);
+    }
+    void nativo(const QString& s) {
+        QSqlQuery q(db::gBaseDatos().gCnn.database());
+        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+    }
+    // The database refuses the stock row of one article.
+    void rechazaStockDe(const QString& art) {
+        const QString a = cod25(art);
+        if (GetParam() == sql::Engine::SQLite) {
+            nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE INSERT ON V_MV_STOCK WHEN NEW.IDARTICULO = '%1' "
+                                  "BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END").arg(a));
+        } else {
+            nativo(QStringLiteral("CREATE FUNCTION rechaza() RETURNS trigger AS $$ BEGIN IF NEW.IDARTICULO = '%1' THEN "
+                                  "RAISE EXCEPTION 'fila rechazada'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql").arg(a));
+            nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE INSERT ON V_MV_STOCK FOR EACH ROW EXECUTE FUNCTION rechaza()"));
+        }
+    }
+    void aceptaRechazo() {
+        nativo(QStringLiteral("DROP TRIGGER rechaza") +
+               (GetParam() == sql::Engine::SQLite ? QString() : QStringLiteral(" ON V_MV_STOCK")));
+    }
+};
+
+TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
+    EXPECT_EQ(counts::sqlMarcaPosteando(10, QStringLiteral("000100000007X")),
+              QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -2, AjusteStock = '000100000007X' WHERE "
+                             "IDINVENTARIO = 10 AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)"));
+    EXPECT_EQ(counts::sqlCierraCabecera(10, QStringLiteral("000100000007X")),
+              QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -1, FINALIZADA = 1, AjusteStock = '000100000007X' "
+                             "WHERE IDINVENTARIO = 10 AND CONSOLIDADO = -2"));
+    EXPECT_TRUE(counts::sqlOtrasPlanillasAbiertas(10, QStringLiteral("O'1")).contains(QStringLiteral("c.IDDEPOSITO = 'O''1'")));
+    EXPECT_TRUE(counts::sqlPlanillasAConsolidar(QDate(2024, 1, 31), QStringLiteral("   1"))
+                    .contains(QStringLiteral("c.FECHA >= {d '2024-01-31'} AND c.FECHA < {d '2024-02-01'} AND c.IDDEPOSITO = '   1' AND c.FINALIZADA = 0 AND "
+                                             "(c.CONSOLIDADO = 0 OR c.CONSOLIDADO = -1)")));
+    EXPECT_TRUE(counts::sqlMarcaConsolidadas({21, 22}, 25).endsWith(
+        QStringLiteral("WHERE IDINVENTARIO IN (21,22) AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)")));
+}
+
+TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet) {
+    ASSERT_TRUE(listo());
+    planillaDiez();
+    QStringList estados;
+    counts::OpcionesCierre o;
+    o.estado = [&](const QString& t) { estados << t; };
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(counts::CerrarPlanilla(*p_, o));
+
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(libro(), 8);
+    EXPECT_EQ(numero(kSi), 2);   // the line without a difference posts nothing
+    EXPECT_EQ(cantidad(QStringLiteral("101")), -3);
+    EXPECT_EQ(cantidad(QStringLiteral("103")), 4);
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_STOCK WHERE TC = 'AJP' AND IDARTICULO = %1")
+                        .arg(planillatest::q(cod25(QStringLiteral("103")))))
+                  .text(),
+              QStringLiteral("000100000007X"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDMOTIVOSTOCK FROM V_MV_STOCK WHERE TC = 'AJP'")).text(), QStringLiteral("   2"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TC_ORIGEN FROM V_MV_STOCK WHERE TC = 'AJP'")).text().trimmed(), QStringLiteral("PLNV"));
+    EXPECT_TRUE(estados.contains(QStringLiteral("Validando...")));
+    EXPECT_TRUE(estados.contains(QStringLiteral("Actualizando de Stock... 3 de 3")));
+
+    auto m = mensajes();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].text, primeraPregunta(QStringLiteral("10")));
+    EXPECT_EQ(m[0].title, QStringLiteral("ATENCIÓN"));
+    EXPECT_EQ(m[0].icon, ui::Icon::Question);
+    EXPECT_EQ(m[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(m[1].text, QStringLiteral("Esto causará un ajuste del Stock del depósito: 1\r\n¿Confirma?"));
+    EXPECT_EQ(m[2].text, QStringLiteral("LA PLANILLA NÚMERO: 10 FUE CERRADA CORRECTAMENTE.\r\nAJUSTES DE STOCK DEL DEPÓSITO 1 "
+                                        "COMPLETADO.\r\n Comprobante de Stock Generado: AJP 0001 00000007 X"));
+    EXPECT_EQ(m[2].title, QStringLiteral("Aviso al Usuario"));
+    EXPECT_EQ(m[2].icon, ui::Icon::Information);
+
+    // Closed now: refused before any question, nothing more posted.
+    p_->IdInventario = QStringLiteral("10");
+    ui_->answer(ui::OK);
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("La planilla número: 10 ya fue cerrada; no se puede cerrar de nuevo."));
+    EXPECT_EQ(numero(kSi), 2);
+    EXPECT_EQ(libro(), 8);
+}
+
+TEST_P(CierrePlanilla, DeclinedConfirmationsAndAnEmptySheetChangeNothing) {
+    ASSERT_TRUE(listo());
+    planillaDiez();
+    for (const auto& respuestas : {std::vector<int>{ui::No}, std::vector<int>{ui::Yes, ui::No}}) {
+        for (int r : respuestas)
+            ui_->answer(r);
+        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+        EXPECT_EQ(mensajes().size(), respuestas.size());
+        EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+        EXPECT_EQ(numero(kSi), 0);
+        EXPECT_EQ(libro(), 7);
+    }
+
+    // Lines only of articles missing from the master: nothing to close.
+    cabecera(11);
+    linea(11, QStringLiteral("999"), 0, 5);
+    p_->IdInventario = QStringLiteral("11");
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[2].text, QStringLiteral("IMPOSIBLE CERRAR LA PLANILLA NÚMERO: 11\r\nNO TIENE CONTENIDO!!!"));
+    EXPECT_EQ(m[2].title, QStringLiteral("Aviso al Usuario"));
+    EXPECT_EQ(estado(11), QStringLiteral("0|0|"));
+    EXPECT_EQ(libro(), 7);
+}
+
+TEST_P(CierrePlanilla, ArticlesInOtherOpenSheetsOfTheDepotAreMarkedAndTheUserMayStop) {
+    ASSERT_TRUE(listo());
+    planillaDiez();
+    cabecera(13);
+    linea(13, QStringLiteral("103"), 0, 1);
+    cabecera(12);
+    linea(12, QStringLiteral("101"), 0, 1);
+    linea(12, QStringLiteral("103"), 0, 1);
+    cabecera(14, QStringLiteral("   1"), QStringLiteral("2024-01-31"), 1, -1);   // closed
+    linea(14, QStringLiteral("101"), 0, 1);
+    cabecera(15, QStringLiteral("   2"));   // another depot
+    linea(15, QStringLiteral("101"), 0, 1);
+    cabecera(16);
+    linea(16, QStringLiteral("102"), 0, 1);   // 102 has no difference on sheet 10
+
+    ui_->answer(ui::Yes).answer(ui::Yes);
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    auto m = mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    // 101 finds 12; 103 finds 12 first as well (its first row), so 12 alone.
+    EXPECT_EQ(m[1].text,
+              QStringLiteral("Los artículos correspondientes al depósito seleccionado se encuentran en la planilla nro: 12.\r\n"
+                             "Se los han marcado en rojo para su control, si ajusta esta planilla no se tiene en cuenta el "
+                             "conteo del mismo articulo en las otras planillas ingresada\r\n\r\n"
+                             "-Desea verificar los datos antes de grabar...?"));
+    EXPECT_EQ(m[1].title, QStringLiteral("Aviso al Operador"));
+    EXPECT_EQ(m[1].buttons, ui::Buttons::YesNo);
+    const auto rojo = [&](int r) {
+        grilla_.setRow(r);
+        grilla_.setCol(1);
+        return grilla_.CellBackColor() == 255u;
+    };
+    EXPECT_TRUE(rojo(1));
+    EXPECT_FALSE(rojo(2));
+    EXPECT_TRUE(rojo(3));
+    EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+    EXPECT_EQ(libro(), 7);
+
+    // Two sheets found; No goes on to the second confirmation.
+    sql(QStringLiteral("DELETE FROM PL_CONTARIOS WHERE IDINVENTARIO = 12 AND IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("103")))));
+    ui_->answer(ui::Yes).answer(ui::No).answer(ui::No);
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    m = mensajes();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_TRUE(m[1].text.contains(QStringLiteral("se encuentran en las planillas nros: 12, 13.\r\n"))) << m[1].text.toStdString();
+    EXPECT_TRUE(m[2].text.startsWith(QStringLiteral("Esto causará un ajuste")));
+}
+
+TEST_P(CierrePlanilla, AFailureMidwayRollsEverythingBackAndTheSheetStaysOpen) {
+    ASSERT_TRUE(listo());
+    planillaDiez();
+    rechazaStockDe(QStringLiteral("103"));   // after 101 was posted
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK);
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_TRUE(m[2].text.contains(QStringLiteral("fila rechazada"))) << m[2].text.toStdString();
+    EXPECT_EQ(m[3].text, QStringLiteral("Se produjo un error al grabar el movimiento de stock"));
+    EXPECT_EQ(m[3].title, QStringLiteral("Atencion"));
+    EXPECT_EQ(m[3].icon, ui::Icon::Critical);
+    EXPECT_TRUE(p_->ErrorValidacion);
+    EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(kSi), 0);
+    EXPECT_EQ(libro(), 7);
+
+    // Once the database accepts the rows, the same number closes it.
+    aceptaRechazo();
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(counts::CerrarPlanilla(*p_));
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(numero(kSi), 2);
+}
+
+TEST_P(CierrePlanilla, MergedPostingOrRunningSheetsAreNotClosedAgain) {
+    ASSERT_TRUE(listo());
+    struct Caso {
+        int finalizada, consolidado;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {1, 20, "La planilla número: 30 ya fue consolidada en la planilla 20; no se puede cerrar de nuevo."},
+        {0, -2, "La planilla número: 30 tiene un cierre en curso o sin terminar (ajuste 000100000003X).\r\n"
+                "No se puede cerrar de nuevo."},
+    };
+    for (const Caso& c : casos) {
+        sql(QStringLiteral("DELETE FROM PL_CONTARIOScab"));
+        cabecera(30, QStringLiteral("   1"), QStringLiteral("2024-01-31"), c.finalizada, c.consolidado,
+                 QStringLiteral("000100000003X"));
+        linea(30, QStringLiteral("101"), 0, 5);
+        p_->IdInventario = QStringLiteral("30");
+        p_->IdDeposito = QStringLiteral("1");
+        p_->Fecha = QStringLiteral("31/01/2024");
+        ui_->answer(ui::OK);
+        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(numero(kSi), 0);
+    }
+
+    // A second start while the closing runs does nothing.
+    sql(QStringLiteral("DELETE FROM PL_CONTARIOScab"));
+    planillaDiez();
+    counts::OpcionesCierre o;
+    int reentradas = 0;
+    o.estado = [&](const QString&) {
+        if (reentradas++ == 0) {
+            EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+        }
+    };
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(counts::CerrarPlanilla(*p_, o));
+    EXPECT_EQ(mensajes().size(), 3u);
+    EXPECT_EQ(numero(kSi), 2);
+}
+
+class ConsolidadoPlanillas : public CierrePlanilla {
+protected:
+    void SetUp() override {
+        CierrePlanilla::SetUp();
+        if (!listo())
+            return;
+        cabecera(21);
+        linea(21, QStringLiteral("101"), 0, 3);
+        linea(21, QStringLiteral("102"), 0, 2);
+        cabecera(22);
+        linea(22, QStringLiteral("101"), 0, 2);
+        sql(QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = 4 WHERE IDINVENTARIO = 22"));
+        cabecera(23, QStringLiteral("   1"), QStringLiteral("2024-01-31"), 0, -2, QStringLiteral("000100000003X"));
+        linea(23, QStringLiteral("101"), 0, 50);   // partly posted: never merged
+        cabecera(24, QStringLiteral("   1"), QStringLiteral("2024-02-01"));
+        linea(24, QStringLiteral("101"), 0, 70);   // another date
+        cabecera(40, QStringLiteral("   2"));       // a higher number elsewhere
+        movimiento(QStringLiteral("101"), QStringLiteral("   1"), QStringLiteral("2024-01-10"), 8);
+        movimiento(QStringLiteral("101"), QStringLiteral("   1"), QStringLiteral("2024-02-10"), 100);
+        lookup::instalaVentanaLista([this](lookup::DatosVentanaLista& v) {
+            vista_ = v.sql;
+            v.ValorDevuelto = eleccion_ ? vb::Value(QStringLiteral("31/01/2024")) : vb::Value(QString());
+            v.Valores = eleccion_ ? lookup::Coleccion(QList<vb::Value>{vb::Value(QStringLiteral("   1"))}) : std::nullopt;
+        });
+    }
+    QString vista_;
+    bool eleccion_ = true;
+};
+
+TEST_P(ConsolidadoPlanillas, MergesTheOpenSheetsOfTheDepotAndDateIntoANewLockedSheet) {
+    ASSERT_TRUE(listo());
+    ui_->answerInput(QString());   // no date: the stock at the sheets' date
+    counts::OpcionesConsolidado o;
+    o.hoy = [] { return QDate(2024, 3, 1); };
+    ASSERT_TRUE(counts::CierreConsolidado(*p_, o));
+    EXPECT_TRUE(vista_.contains(QStringLiteral("where finalizada = 0 AND Consolidado = 0"))) << vista_.toStdString();
+    EXPECT_EQ(p_->IdInventario, QStringLiteral("41"));
+    EXPECT_EQ(estado(41), QStringLiteral("0|-1|"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 41")).text(),
+              QStringLiteral("Cierre consolidado de los inventarios: 21,22"));
+    EXPECT_EQ(estado(21), QStringLiteral("1|41|"));
+    EXPECT_EQ(estado(22), QStringLiteral("1|41|"));
+    EXPECT_EQ(estado(23), QStringLiteral("0|-2|000100000003X"));
+    EXPECT_EQ(estado(24), QStringLiteral("0|0|"));
+    const QString l101 = QStringLiteral(" FROM PL_CONTARIOS WHERE IDINVENTARIO = 41 AND IDARTICULO = %1")
+                             .arg(planillatest::q(cod25(QStringLiteral("101"))));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 41")), 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1") + l101), 5);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COSTO") + l101), 4);
+    EXPECT_EQ(numero(QStringLiteral("SELECT STOCK") + l101), 8);
+    EXPECT_EQ(numero(QStringLiteral("SELECT DIFERENCIA") + l101), -3);
+    EXPECT_EQ(duenoDe(41), p_->duenoBloqueo());
+    const auto m = ui_->shown();
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m[0].kind, ui::Shown::Input);
+    EXPECT_EQ(m[0].text, QStringLiteral("¿A qué fecha desea comparar el Stock?"));
+    EXPECT_EQ(m[0].title, QStringLiteral("Atención"));
+    EXPECT_TRUE(mensajes().empty());
+}
+
+TEST_P(ConsolidadoPlanillas, TheStockIsReadNowWhenTheDateGivenIsTodayAndACancelledChoiceDoesNothing) {
+    ASSERT_TRUE(listo());
+    eleccion_ = false;
+    EXPECT_FALSE(counts::CierreConsolidado(*p_));
+    EXPECT_TRUE(ui_->shown().empty());
+
+    eleccion_ = true;
+    ui_->answerInput(QStringLiteral("20/02/2024"));
+    counts::OpcionesConsolidado o;
+    o.hoy = [] { return QDate(2024, 2, 20); };
+    ASSERT_TRUE(counts::CierreConsolidado(*p_, o));
+    EXPECT_EQ(p_->Fecha, QStringLiteral("20/02/2024"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT STOCK FROM PL_CONTARIOS WHERE IDINVENTARIO = 41 AND IDARTICULO = %1")
+                         .arg(planillatest::q(cod25(QStringLiteral("101"))))),
+              108);
+    // The header keeps the sheets' date.
+    EXPECT_EQ(valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 41")).toDate().date(),
+              QDate(2024, 1, 31));
+}
+
+PLANILLA_ON_ENGINES(CierrePlanilla);
+PLANILLA_ON_ENGINES(ConsolidadoPlanillas);
+
+} // namespace
