@@ -124,9 +124,10 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
 
 // The same 100,000 lines in one statement on the same file.
 void InsertSelectDirecto(benchmark::State& state) {
-    QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("carga_directa"));
-    qdb.setDatabaseName(ado::sqliteDatabasePath(gCarga->nombre));
-    qdb.open();
+    // A connection of its own, with the engine's functions the table's checks call.
+    ado::Connection cn;
+    cn.Open(gCarga->texto());
+    QSqlDatabase qdb = cn.database();
     {
         QSqlQuery q(qdb);
         for (auto _ : state) {
@@ -143,9 +144,8 @@ void InsertSelectDirecto(benchmark::State& state) {
             }
         }
     }
-    qdb.close();
     qdb = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("carga_directa"));
+    cn.Close();
 }
 
 BENCHMARK(CargarArticulosEnPlanillaNueva)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

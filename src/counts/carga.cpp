@@ -25,8 +25,8 @@ namespace counts {
 
 namespace {
 
-// Lines written by one insert statement (eight bound values each).
-constexpr int kFilasPorAlta = 100;
+// Lines written by one insert statement (five bound values each).
+constexpr int kFilasPorAlta = 150;
 
 // A code as the server compares it: case and trailing blanks ignored.
 QString claveCodigoCarga(const QString& codigo) {
@@ -159,37 +159,24 @@ FiltroCarga validaFiltroCarga(const QString& texto, bool esAdministrador) {
         r.error = QString::fromUtf8(kFiltroSoloAdministrador);
         return r;
     }
-    // Alone, its "or" would otherwise take the depot condition appended
-    // after it as its own second half.
-    r.fragmento = comodatoSuelto ? QStringLiteral(" where (") + texto.mid(m.capturedStart(), pos - m.capturedStart()).trimmed()
-                                       + QStringLiteral(") ")
-                                 : texto;
+    r.fragmento = texto;
     return r;
 }
 
 // ---- Statements --------------------------------------------------------------------
 
-QString sqlCondicionDepositoCarga(const QString& deposito) {
-    return QStringLiteral("  WHERE (DEPOSITO = ") + db::quoteText(vexalon2::gUtiles().CompletaCodigo(deposito, 4))
-           + QStringLiteral(" OR DEPOSITO IS NULL OR DEPOSITO='') and SUSPENDIDO=0 ");
-}
-
-QString sqlSeleccionCarga(const QString& fragmento, const QString& deposito) {
-    const QString condicion = sqlCondicionDepositoCarga(deposito);
-    if (fragmento.trimmed().isEmpty())
-        return condicion;
-    // The depot condition joins the filter's own WHERE clause. Only its
-    // keyword changes: the depot's code is quoted and cannot hold one.
-    QString unida = condicion;
-    unida.replace(QStringLiteral("  WHERE ("), QStringLiteral("  and ("));
-    return fragmento + unida;
-}
-
-QString sqlArticulosCarga(const QString& seleccion) {
-    return QStringLiteral("SELECT IdArticulo ,Descripcion ,IdUnidad as Unidad, sum(STOCK) as Stock, '' as Conteo1, '' as Conteo2, "
-                          "'' as Diferencia ,'' AS ID, Presentacion,idtipo,codigobarra,IdFamilia, Costo FROM STK_MA_ARTICULOS  ")
-           + seleccion
-           + QStringLiteral(" GROUP BY IDARTICULO,Descripcion,IdUnidad,DEPOSITO,PRESENTACION,IDTIPO,CODIGOBARRA,IdFamilia, Costo ");
+QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito) {
+    const QString articulos = fragmento.trimmed().isEmpty()
+                                  ? QStringLiteral("V_MA_ARTICULOS")
+                                  : QStringLiteral("(SELECT * FROM V_MA_ARTICULOS ") + fragmento + QStringLiteral(")");
+    return QStringLiteral("SELECT a.IDARTICULO AS IdArticulo, COALESCE(s.IDUNIDADBASE, a.IDUNIDAD) AS Unidad, a.COSTO AS Costo "
+                          "FROM ")
+           + articulos
+           + QStringLiteral(" a LEFT JOIN V_MV_STOCK s ON s.IDARTICULO = a.IDARTICULO AND s.ANULADO = 0 "
+                            "WHERE (s.IDDEPOSITO = ")
+           + db::quoteText(vexalon2::gUtiles().CompletaCodigo(deposito, 4))
+           + QStringLiteral(" OR s.IDDEPOSITO IS NULL OR s.IDDEPOSITO = '') AND a.SUSPENDIDO = 0 "
+                            "GROUP BY a.IDARTICULO, s.IDDEPOSITO, s.IDUNIDADBASE, a.IDUNIDAD, a.COSTO");
 }
 
 QString sqlArticulosDePlanilla(qint64 planilla) {
@@ -218,11 +205,16 @@ QString sqlArticulosCompartidos() {
                           "a.CUENTAPROVEEDOR WHERE c.ProveedorCompartido=1");
 }
 
-QString sqlAltaLineasCarga(int filas) {
+QString sqlAltaLineasCarga(qint64 planilla, int filas) {
     QString s = QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
                                "DIFERENCIA, COSTO) VALUES ");
-    for (int i = 0; i < filas; ++i)
-        s += (i ? QStringLiteral(",(?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?)"));
+    const QString fila = QStringLiteral("(") + QString::number(planilla) + QStringLiteral(",?,?,?,0,0,?,?)");
+    s.reserve(s.size() + filas * (fila.size() + 1));
+    for (int i = 0; i < filas; ++i) {
+        if (i)
+            s += QLatin1Char(',');
+        s += fila;
+    }
     return s;
 }
 
@@ -233,8 +225,24 @@ QString mensajeAgregados(long cantidad) {
 // ---- The load ------------------------------------------------------------------------
 
 void Planilla::RecargaLineas() {
-    if (const auto n = numero(false))
-        cargaLineas(*n);
+    const auto n = numero(false);
+    if (!n)
+        return;
+    // Whether the sheet has lines at all: one row, not the sheet's grid query.
+    ado::Recordset rs;
+    QString prueba = QStringLiteral("SELECT TOP 1 ID FROM PL_CONTARIOS WHERE IDINVENTARIO = ") + QString::number(*n);
+    base_.AbrirRecordset(prueba, rs, nullptr, 0, 1);
+    const bool hay = rs.State() == ado::adStateOpen && !rs.Eof();
+    base_.CierraRecordset(rs);
+    if (!hay) {
+        InicializaGrids();
+        return;
+    }
+    const QString sql = sqlGrillaPlanilla(*n);
+    if (cargaGrilla)
+        cargaGrilla(sql, 2000);
+    else
+        cargaTodasLasFilas(sql);
 }
 
 namespace {
@@ -337,14 +345,13 @@ class AltasDeCarga {
 public:
     AltasDeCarga(ado::Connection& cn, qint64 planilla) : cn_(cn), planilla_(planilla) {
         completo_.setActiveConnection(cn);
-        completo_.setCommandText(sqlAltaLineasCarga(kFilasPorAlta));
-        valores_.reserve(size_t(kFilasPorAlta) * 8);
+        completo_.setCommandText(sqlAltaLineasCarga(planilla, kFilasPorAlta));
+        valores_.reserve(size_t(kFilasPorAlta) * 5);
     }
 
     void agrega(const QString& articulo25, const QString& unidad, double stock, double costo) {
-        valores_.insert(valores_.end(), {vb::Value(planilla_), vb::Value(articulo25), vb::Value(unidad), vb::Value(stock),
-                                         vb::Value(0.0), vb::Value(0.0), vb::Value(redondeoCarga(0.0 - stock)),
-                                         vb::Value(costo)});
+        valores_.insert(valores_.end(), {vb::Value(articulo25), vb::Value(unidad), vb::Value(stock),
+                                         vb::Value(redondeoCarga(0.0 - stock)), vb::Value(costo)});
         if (++filas_ == kFilasPorAlta)
             graba();
     }
@@ -357,7 +364,7 @@ public:
         } else {
             ado::Command resto;
             resto.setActiveConnection(cn_);
-            resto.setCommandText(sqlAltaLineasCarga(filas_));
+            resto.setCommandText(sqlAltaLineasCarga(planilla_, filas_));
             resto.Execute(nullptr, valores_, ado::adExecuteNoRecords);
         }
         valores_.clear();
@@ -393,9 +400,9 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
     }
     std::vector<CandidatoCarga> candidatos;
     {
-        ado::Recordset rs = cn.Execute(sqlArticulosCarga(seleccion));
+        ado::Recordset rs = cn.Execute(seleccion);
         if (rs.State() == ado::adStateOpen) {
-            const long art = 0, unidad = 2, costo = 12;
+            const long art = 0, unidad = 1, costo = 2;
             for (; !rs.Eof(); rs.MoveNext())
                 candidatos.push_back({rs.Fields(art).Value().text(), rs.Fields(unidad).Value().text(),
                                       redondeoCarga(numeroDeCampo(rs.Fields(costo).Value()))});
@@ -495,7 +502,7 @@ bool CargarArticulos(Planilla& p) {
     const double desde = vexalon2::gUtiles().TextoANumero(desdeTexto).toDouble();
     const double hasta = vexalon2::gUtiles().TextoANumero(hastaTexto).toDouble();
     const bool usaRango = std::fabs(desde) + std::fabs(hasta) != 0;
-    const QString seleccion = sqlSeleccionCarga(filtro.fragmento, p.IdDeposito);
+    const QString seleccion = sqlCandidatosCarga(filtro.fragmento, p.IdDeposito);
 
     // The extra filter serves this one load.
     p.OtrosFiltros.clear();

@@ -51,14 +51,11 @@ inline constexpr char kFiltroInvalido[] =
 
 // ---- Statements --------------------------------------------------------------------
 
-// "  WHERE (DEPOSITO = '<depot>' OR DEPOSITO IS NULL OR DEPOSITO='') and SUSPENDIDO=0 "
-QString sqlCondicionDepositoCarga(const QString& deposito);
-// The extra filter followed by the depot condition joined with "and", or
-// the depot condition alone.
-QString sqlSeleccionCarga(const QString& fragmento, const QString& deposito);
-// The candidate articles of the selection, one record per article, unit,
-// depot row and cost, in the order the server returns them.
-QString sqlArticulosCarga(const QString& seleccion);
+// The depot's candidate articles: one record per article, unit and depot
+// of its valid stock movements (the depot's own, or none), one record for
+// an article without movements, suspended articles left out, the extra
+// filter applied to the article master.
+QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito);
 // The article codes already on the sheet.
 QString sqlArticulosDePlanilla(qint64 planilla);
 // The depot's stock of every article: now (per unit; over all depots when
@@ -68,8 +65,9 @@ QString sqlStockActualDeposito(const QString& deposito4, bool todosLosDepositos,
 QString sqlStockDepositoAlDia(const QString& deposito4, const QDate& fecha);
 // The articles whose supplier shares its stock with the group company.
 QString sqlArticulosCompartidos();
-// One insert of `filas` new lines, eight bound values each.
-QString sqlAltaLineasCarga(int filas);
+// One insert of `filas` new lines of the sheet, five bound values each
+// (article, unit, stock, difference, cost; the counts are 0).
+QString sqlAltaLineasCarga(qint64 planilla, int filas);
 
 // ---- Messages ----------------------------------------------------------------------
 

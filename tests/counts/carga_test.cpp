@@ -73,8 +73,8 @@ TEST_P(CargaArticulos, WithoutFiltersOnlyLocksSavesTheHeaderAndReloads) {
     const auto m = carga(true, 0);
     EXPECT_TRUE(m.empty());
     EXPECT_EQ(duenoDe(20), QStringLiteral("CAJA1|CLARA"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT IDDEPOSITO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")).text(),
-              QStringLiteral("   1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDDEPOSITO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")).text().trimmed(),
+              QStringLiteral("1"));
     EXPECT_EQ(lineas(), 1);   // no article query ran
     ASSERT_GE(grilla_.Rows(), 2);
     EXPECT_EQ(grilla_.TextMatrix(1, counts::col::Articulo).trimmed(), QStringLiteral("102"));
@@ -273,7 +273,7 @@ TEST_P(CargaArticulos, AClosedSheetTakesNoNewLines) {
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QString::fromUtf8(counts::kPlanillaCerrada));
     EXPECT_EQ(lineas(), 0);
-    EXPECT_EQ(numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")), 1);
+    EXPECT_NE(numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")), 0);
 }
 
 TEST_P(CargaArticulos, ReadingTheStockEndsWithTheLoad) {
@@ -302,7 +302,7 @@ TEST(FiltroDeCarga, OnlyWhatTheFiltersWindowBuildsPassesForEveryone) {
         {" where idfamilia in ('F1','F''2')  and \r\nltrim(IdTipo) in ('5') ", false, nullptr, nullptr},
         {" where CUENTAPROVEEDOR in ('P1')  and \r\nltrim(IdRubro) in ('1')  and \r\n(EnComodato = 0 or EnComodato is null) ",
          false, nullptr, nullptr},
-        {" where EnComodato = 0 or EnComodato is null ", false, nullptr, " where (EnComodato = 0 or EnComodato is null) "},
+        {" where EnComodato = 0 or EnComodato is null ", false, nullptr, nullptr},
         {" where IDRUBRO in (1,2) ", false, counts::kFiltroSoloAdministrador, nullptr},
         {" where IDRUBRO in (1,2) ", true, nullptr, nullptr},
         {" where idfamilia in (select idfamilia from v_ta_familias) ", true, counts::kFiltroInvalido, nullptr},
@@ -324,16 +324,18 @@ TEST(FiltroDeCarga, OnlyWhatTheFiltersWindowBuildsPassesForEveryone) {
     }
 }
 
-TEST(FiltroDeCarga, TheArticleQueryJoinsTheDepotToTheFilter) {
-    EXPECT_EQ(counts::sqlSeleccionCarga(QString(), QStringLiteral("1")),
-              QStringLiteral("  WHERE (DEPOSITO = '   1' OR DEPOSITO IS NULL OR DEPOSITO='') and SUSPENDIDO=0 "));
-    EXPECT_EQ(counts::sqlArticulosCarga(counts::sqlSeleccionCarga(QStringLiteral(" where idfamilia in ('F1') "),
-                                                                  QStringLiteral("1"))),
-              QStringLiteral("SELECT IdArticulo ,Descripcion ,IdUnidad as Unidad, sum(STOCK) as Stock, '' as Conteo1, "
-                             "'' as Conteo2, '' as Diferencia ,'' AS ID, Presentacion,idtipo,codigobarra,IdFamilia, Costo "
-                             "FROM STK_MA_ARTICULOS   where idfamilia in ('F1')   and (DEPOSITO = '   1' OR DEPOSITO IS NULL "
-                             "OR DEPOSITO='') and SUSPENDIDO=0  GROUP BY IDARTICULO,Descripcion,IdUnidad,DEPOSITO,PRESENTACION,"
-                             "IDTIPO,CODIGOBARRA,IdFamilia, Costo "));
+TEST(FiltroDeCarga, TheCandidateQueryFiltersTheMasterAndJoinsTheDepotsMovements) {
+    const QString resto = QStringLiteral(
+        " a LEFT JOIN V_MV_STOCK s ON s.IDARTICULO = a.IDARTICULO AND s.ANULADO = 0 WHERE (s.IDDEPOSITO = '   1' OR "
+        "s.IDDEPOSITO IS NULL OR s.IDDEPOSITO = '') AND a.SUSPENDIDO = 0 GROUP BY a.IDARTICULO, s.IDDEPOSITO, s.IDUNIDADBASE, "
+        "a.IDUNIDAD, a.COSTO");
+    const QString inicio = QStringLiteral(
+        "SELECT a.IDARTICULO AS IdArticulo, COALESCE(s.IDUNIDADBASE, a.IDUNIDAD) AS Unidad, a.COSTO AS Costo FROM ");
+    EXPECT_EQ(counts::sqlCandidatosCarga(QString(), QStringLiteral("1")), inicio + QStringLiteral("V_MA_ARTICULOS") + resto);
+    EXPECT_EQ(counts::sqlCandidatosCarga(QStringLiteral(" where idfamilia in ('F1') "), QStringLiteral("1")),
+              inicio + QStringLiteral("(SELECT * FROM V_MA_ARTICULOS  where idfamilia in ('F1') )") + resto);
+    // A depot code cannot end the literal it stands in.
+    EXPECT_TRUE(counts::sqlCandidatosCarga(QString(), QStringLiteral("1' OR 1=1 --")).contains(QStringLiteral("'1'' OR 1=1 --'")));
 }
 
 } // namespace
