@@ -1,9 +1,572 @@
 #include "counts/carga.h"
 
+#include "app/display.h"
+#include "app/fechas.h"
+#include "app/globals.h"
+#include "app/texto.h"
+#include "counts/filtros.h"
+#include "counts/frmfiltroscarga.h"
+#include "db/quoting.h"
+#include "platform/ado/command.h"
+#include "platform/companion/globales.h"
+#include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace counts {
 
-bool CargarArticulos(Planilla&) {
+namespace {
+
+// Lines written by one insert statement (five bound values each).
+constexpr int kFilasPorAlta = 150;
+
+// A code as the server compares it: case and trailing blanks ignored.
+QString claveCodigoCarga(const QString& codigo) {
+    qsizetype fin = codigo.size();
+    while (fin > 0 && codigo.at(fin - 1) == QLatin1Char(' '))
+        --fin;
+    return codigo.left(fin).toCaseFolded();
+}
+
+QString claveStockUnidad(const QString& articulo, const QString& unidad) {
+    return claveCodigoCarga(articulo) + QLatin1Char('\x1f') + claveCodigoCarga(unidad);
+}
+
+QString articuloCarga25(const QString& codigo) { return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), 25); }
+
+double redondeoCarga(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+double numeroDeCampo(const vb::Value& v) {
+    if (v.isNull() || v.isEmpty())
+        return 0.0;
+    return vexalon2::gUtiles().TextoANumero(v.text()).toDouble();
+}
+
+// ---- The extra filter's grammar -----------------------------------------------------
+
+// The columns the filters window writes its code lists on.
+bool columnaDeVentanaFiltros(QString columna) {
+    columna.remove(QRegularExpression(QStringLiteral("\\s")));
+    columna = columna.toLower();
+    return columna == QLatin1String("idfamilia") || columna == QLatin1String("ltrim(idtipo)")
+           || columna == QLatin1String("cuentaproveedor") || columna == QLatin1String("ltrim(idrubro)")
+           || columna == QLatin1String("ltrim(idarticulo)");
+}
+
+// Where the list that opens at `desde` (just after "(") closes, literals
+// respected; -1 when it does not.
+qsizetype cierreDeLista(const QString& t, qsizetype desde) {
+    bool enLiteral = false;
+    int profundidad = 0;
+    for (qsizetype i = desde; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('\'')) {
+            if (enLiteral && i + 1 < t.size() && t.at(i + 1) == QLatin1Char('\''))
+                ++i;
+            else
+                enLiteral = !enLiteral;
+        } else if (!enLiteral && c == QLatin1Char('(')) {
+            ++profundidad;
+        } else if (!enLiteral && c == QLatin1Char(')')) {
+            if (profundidad == 0)
+                return i;
+            --profundidad;
+        }
+    }
+    return -1;
+}
+
+bool esListaDeLiterales(const QString& lista) {
+    static const QRegularExpression literales(QStringLiteral("^\\s*'(?:[^']|'')*'(?:\\s*,\\s*'(?:[^']|'')*')*\\s*$"));
+    return literales.match(lista).hasMatch();
+}
+
+} // namespace
+
+FiltroCarga validaFiltroCarga(const QString& texto, bool esAdministrador) {
+    FiltroCarga r;
+    if (texto.trimmed().isEmpty())
+        return r;
+    const auto invalido = [&r] {
+        r.error = QString::fromUtf8(kFiltroInvalido);
+        r.fragmento.clear();
+        return r;
+    };
+    static const QRegularExpression inicio(QStringLiteral("\\s*where\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression union_(QStringLiteral("\\s*and\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comodato(
+        QStringLiteral("(\\()?\\s*EnComodato\\s*=\\s*0\\s+or\\s+EnComodato\\s+is\\s+null\\s*(\\))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lista(QStringLiteral("(ltrim\\s*\\(\\s*\\w+\\s*\\)|\\w+)\\s+in\\s*\\("),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression finBlancos(QStringLiteral("\\s*$"));
+    const auto enPosicion = [&texto](const QRegularExpression& re, qsizetype pos) {
+        return re.match(texto, pos, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    };
+
+    QRegularExpressionMatch m = enPosicion(inicio, 0);
+    if (!m.hasMatch())
+        return invalido();
+    qsizetype pos = m.capturedEnd();
+    int condiciones = 0;
+    bool comodatoSuelto = false;
+    bool especial = false;
+    for (;;) {
+        if (condiciones > 0) {
+            m = enPosicion(union_, pos);
+            if (!m.hasMatch())
+                return invalido();
+            pos = m.capturedEnd();
+        }
+        m = enPosicion(comodato, pos);
+        if (m.hasMatch()) {
+            const bool abre = m.capturedLength(1) > 0, cierra = m.capturedLength(2) > 0;
+            if (abre != cierra)
+                return invalido();
+            comodatoSuelto = comodatoSuelto || !abre;
+            pos = m.capturedEnd();
+        } else {
+            m = enPosicion(lista, pos);
+            if (!m.hasMatch())
+                return invalido();
+            const qsizetype cierre = cierreDeLista(texto, m.capturedEnd());
+            if (cierre < 0)
+                return invalido();
+            const QString valores = texto.mid(m.capturedEnd(), cierre - m.capturedEnd());
+            if (!columnaDeVentanaFiltros(m.captured(1)) || !esListaDeLiterales(valores)) {
+                if (!esExpresionSimple(valores))
+                    return invalido();
+                especial = true;
+            }
+            pos = cierre + 1;
+        }
+        ++condiciones;
+        if (enPosicion(finBlancos, pos).hasMatch())
+            break;
+    }
+    // The bare loan condition only stands alone, as the filters window writes it.
+    if (comodatoSuelto && condiciones > 1)
+        return invalido();
+    if (especial && !esAdministrador) {
+        r.error = QString::fromUtf8(kFiltroSoloAdministrador);
+        return r;
+    }
+    r.fragmento = texto;
+    return r;
+}
+
+// ---- Statements --------------------------------------------------------------------
+
+QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito) {
+    const QString articulos = fragmento.trimmed().isEmpty()
+                                  ? QStringLiteral("V_MA_ARTICULOS")
+                                  : QStringLiteral("(SELECT * FROM V_MA_ARTICULOS ") + fragmento + QStringLiteral(")");
+    return QStringLiteral("SELECT a.IDARTICULO AS IdArticulo, COALESCE(s.IDUNIDADBASE, a.IDUNIDAD) AS Unidad, a.COSTO AS Costo "
+                          "FROM ")
+           + articulos
+           + QStringLiteral(" a LEFT JOIN V_MV_STOCK s ON s.IDARTICULO = a.IDARTICULO AND s.ANULADO = 0 "
+                            "WHERE (s.IDDEPOSITO = ")
+           + db::quoteText(vexalon2::gUtiles().CompletaCodigo(deposito, 4))
+           + QStringLiteral(" OR s.IDDEPOSITO IS NULL OR s.IDDEPOSITO = '') AND a.SUSPENDIDO = 0 "
+                            "GROUP BY a.IDARTICULO, s.IDDEPOSITO, s.IDUNIDADBASE, a.IDUNIDAD, a.COSTO");
+}
+
+QString sqlArticulosDePlanilla(qint64 planilla) {
+    return QStringLiteral("SELECT IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = ") + QString::number(planilla);
+}
+
+QString sqlStockActualDeposito(const QString& deposito4, bool todosLosDepositos, bool unidadesKg) {
+    if (unidadesKg)
+        return QStringLiteral("SELECT IDARTICULO, CantidadUd AS STOCK FROM STK_STOCK_UDKG WHERE IDDEPOSITO = ")
+               + db::quoteText(deposito4);
+    if (todosLosDepositos)
+        return QStringLiteral("SELECT IDARTICULO, EQUIVALENCIA, SUM(STOCK) AS STOCK FROM STK_SALDOS_UNIDADES "
+                              "GROUP BY IDARTICULO, EQUIVALENCIA");
+    return QStringLiteral("SELECT IDARTICULO, EQUIVALENCIA, STOCK FROM STK_SALDOS_UNIDADES WHERE IDDEPOSITO = ")
+           + db::quoteText(deposito4);
+}
+
+QString sqlStockDepositoAlDia(const QString& deposito4, const QDate& fecha) {
+    return QStringLiteral("SELECT IDARTICULO, SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK WHERE IDDEPOSITO=")
+           + db::quoteText(deposito4) + QStringLiteral(" AND FECHA<") + db::sqlDateLiteral(vb::Date(fecha.addDays(1)))
+           + QStringLiteral(" AND ANULADO=0 GROUP BY IDARTICULO");
+}
+
+QString sqlArticulosCompartidos() {
+    return QStringLiteral("SELECT a.IDARTICULO FROM V_MA_ARTICULOS a INNER JOIN MA_CUENTASADIC c ON c.CODIGO = "
+                          "a.CUENTAPROVEEDOR WHERE c.ProveedorCompartido=1");
+}
+
+QString sqlAltaLineasCarga(qint64 planilla, int filas) {
+    QString s = QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                               "DIFERENCIA, COSTO) VALUES ");
+    const QString fila = QStringLiteral("(") + QString::number(planilla) + QStringLiteral(",?,?,?,0,0,?,?)");
+    s.reserve(s.size() + filas * (fila.size() + 1));
+    for (int i = 0; i < filas; ++i) {
+        if (i)
+            s += QLatin1Char(',');
+        s += fila;
+    }
+    return s;
+}
+
+QString mensajeAgregados(long cantidad) {
+    return QStringLiteral("Se agregaron satisfactoriamente ") + QString::number(cantidad) + QStringLiteral(" Items");
+}
+
+// ---- The load ------------------------------------------------------------------------
+
+void Planilla::RecargaLineas() {
+    const auto n = numero(false);
+    if (!n)
+        return;
+    // Whether the sheet has lines at all: one row, not the sheet's grid query.
+    ado::Recordset rs;
+    QString prueba = QStringLiteral("SELECT TOP 1 ID FROM PL_CONTARIOS WHERE IDINVENTARIO = ") + QString::number(*n);
+    base_.AbrirRecordset(prueba, rs, nullptr, 0, 1);
+    const bool hay = rs.State() == ado::adStateOpen && !rs.Eof();
+    base_.CierraRecordset(rs);
+    if (!hay) {
+        InicializaGrids();
+        return;
+    }
+    const QString sql = sqlGrillaPlanilla(*n);
+    if (cargaGrilla)
+        cargaGrilla(sql, 2000);
+    else
+        cargaTodasLasFilas(sql);
+}
+
+namespace {
+
+void avisoCarga(const QString& texto, ui::Icon icono) {
+    ui::msgBox(texto, ui::Buttons::OK, icono, QString::fromUtf8(kTituloCarga));
+}
+
+// A sheet that is closed, merged or being closed takes no new lines: its
+// adjustment was (or is being) posted from the lines it has.
+bool planillaSinAltas(ado::Connection& cn, qint64 n) {
+    ado::Recordset rs = cn.Execute(sqlEstadoPlanilla(n));
+    if (rs.State() != ado::adStateOpen || rs.Eof())
+        return false;
+    const bool finalizada = numeroDeCampo(rs.Fields(QStringLiteral("FINALIZADA")).Value()) != 0;
+    const int consolidado = int(numeroDeCampo(rs.Fields(QStringLiteral("CONSOLIDADO")).Value()));
+    const QString ajuste = rs.Fields(QStringLiteral("AJUSTESTOCK")).Value().text().trimmed();
+    return finalizada || consolidado > 0 || consolidado == -2 || !ajuste.isEmpty();
+}
+
+// Takes the edit lock of a new sheet; false (the user told) when another
+// user holds it or the database refused the statement.
+bool bloqueaPlanillaNueva(Planilla& p, qint64 n) {
+    p.BloqueoTomado = false;
+    if (p.EstaBloqueado())
+        return false;
+    QString holder;
+    if (p.TomaBloqueo(n, &holder))
+        return true;
+    // Someone took it between the check and the insert.
+    if (!holder.isEmpty())
+        ui::msgBox(QStringLiteral("El usuario: ") + holder
+                       + QStringLiteral(", esta modificando este comprobante!\r\nNo puede modificarlo!"),
+                   ui::Buttons::OK, ui::Icon::Critical);
     return false;
+}
+
+struct CandidatoCarga {
+    QString articulo;   // as the query returned it
+    QString unidad;
+    double costo = 0;
+};
+
+// Where the stock of each candidate comes from, read once for the depot.
+class StockDeCarga {
+public:
+    StockDeCarga(Planilla& p, ado::Connection& cn) : p_(p) {
+        const auto dia = db::readDateText(p.Fecha.trimmed());
+        hoy_ = !dia || dia->date() == app::FechaServidor().date();
+        const QString deposito = p.IdDeposito.trimmed();
+        const QString dep4 = vexalon2::gUtiles().CompletaCodigo(deposito, 4);
+        porUnidad_ = hoy_ && !app::gUsaStockUdKg;
+        const QString sql = hoy_ ? sqlStockActualDeposito(dep4, deposito.isEmpty(), app::gUsaStockUdKg)
+                                 : sqlStockDepositoAlDia(dep4, dia->date());
+        ado::Recordset rs = cn.Execute(sql);
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+            const QString articulo = rs.Fields(0L).Value().text();
+            const QString clave = porUnidad_ ? claveStockUnidad(articulo, rs.Fields(1L).Value().text())
+                                             : claveCodigoCarga(articulo);
+            stock_.insert(clave, numeroDeCampo(rs.Fields(QStringLiteral("STOCK")).Value()));
+        }
+        // The shared depot's part is read on the group company's server,
+        // article by article, for the few articles of shared suppliers.
+        const auto dep = [](const QString& d) { return vexalon2::gUtiles().CompletaCodigo(d.trimmed(), 4); };
+        if (!p.txtDepComp1.trimmed().isEmpty() && !p.txtDepComp2.trimmed().isEmpty()
+            && dep(p.txtDepComp1).compare(dep(deposito), Qt::CaseInsensitive) == 0 && p.servidorGrupo().gOpenFlag) {
+            ado::Recordset c = cn.Execute(sqlArticulosCompartidos());
+            for (; c.State() == ado::adStateOpen && !c.Eof(); c.MoveNext())
+                compartidos_.insert(claveCodigoCarga(c.Fields(0L).Value().text()));
+        }
+    }
+
+    double de(const QString& articulo25, const QString& unidad) {
+        double stock = 0;
+        if (compartidos_.contains(claveCodigoCarga(articulo25))) {
+            if (hoy_) {
+                p_.ControlStock(p_.IdDeposito.trimmed(), articulo25.trimmed(), unidad, stock);
+            } else {
+                QString d = p_.IdDeposito.trimmed(), a = articulo25.trimmed();
+                p_.ControlStockAFecha(d, a, unidad, p_.Fecha, stock);
+            }
+            return redondeoCarga(stock);
+        }
+        const QString clave = porUnidad_
+                                  ? claveStockUnidad(articulo25, vexalon2::gUtiles().CompletaCodigo(unidad, 4))
+                                  : claveCodigoCarga(articulo25);
+        return redondeoCarga(stock_.value(clave, 0.0));
+    }
+
+private:
+    Planilla& p_;
+    bool hoy_ = true;
+    bool porUnidad_ = true;
+    QHash<QString, double> stock_;
+    QSet<QString> compartidos_;
+};
+
+// Writes the new lines in multi-row inserts, values bound.
+class AltasDeCarga {
+public:
+    AltasDeCarga(ado::Connection& cn, qint64 planilla) : cn_(cn), planilla_(planilla) {
+        completo_.setActiveConnection(cn);
+        completo_.setCommandText(sqlAltaLineasCarga(planilla, kFilasPorAlta));
+        valores_.reserve(size_t(kFilasPorAlta) * 5);
+    }
+
+    void agrega(const QString& articulo25, const QString& unidad, double stock, double costo) {
+        valores_.insert(valores_.end(), {vb::Value(articulo25), vb::Value(unidad), vb::Value(stock),
+                                         vb::Value(redondeoCarga(0.0 - stock)), vb::Value(costo)});
+        if (++filas_ == kFilasPorAlta)
+            graba();
+    }
+
+    void graba() {
+        if (filas_ == 0)
+            return;
+        if (filas_ == kFilasPorAlta) {
+            completo_.Execute(nullptr, valores_, ado::adExecuteNoRecords);
+        } else {
+            ado::Command resto;
+            resto.setActiveConnection(cn_);
+            resto.setCommandText(sqlAltaLineasCarga(planilla_, filas_));
+            resto.Execute(nullptr, valores_, ado::adExecuteNoRecords);
+        }
+        valores_.clear();
+        filas_ = 0;
+    }
+
+private:
+    ado::Connection& cn_;
+    qint64 planilla_;
+    ado::Command completo_;
+    std::vector<vb::Value> valores_;
+    int filas_ = 0;
+};
+
+enum class FinCarga { Hecha, Cancelada };
+
+struct ResultadoCarga {
+    FinCarga fin = FinCarga::Hecha;
+    long candidatos = 0;
+    long agregados = 0;
+};
+
+// Reads the candidates and writes the lines the sheet lacks; runs inside
+// the caller's transaction and raises core::VbError when a statement fails.
+ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const QString& seleccion, bool usaRango,
+                               double desde, double hasta) {
+    ResultadoCarga r;
+    QSet<QString> enPlanilla;
+    {
+        ado::Recordset rs = cn.Execute(sqlArticulosDePlanilla(n));
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
+            enPlanilla.insert(claveCodigoCarga(rs.Fields(0L).Value().text()));
+    }
+    std::vector<CandidatoCarga> candidatos;
+    {
+        ado::Recordset rs = cn.Execute(seleccion);
+        if (rs.State() == ado::adStateOpen) {
+            const long art = 0, unidad = 1, costo = 2;
+            for (; !rs.Eof(); rs.MoveNext())
+                candidatos.push_back({rs.Fields(art).Value().text(), rs.Fields(unidad).Value().text(),
+                                      redondeoCarga(numeroDeCampo(rs.Fields(costo).Value()))});
+        }
+    }
+    r.candidatos = long(candidatos.size());
+    if (candidatos.empty())
+        return r;
+    std::optional<StockDeCarga> stock;
+    if (usaRango)
+        stock.emplace(p, cn);
+
+    app::Dll_Display& cartel = app::gCartel();
+    AltasDeCarga altas(cn, n);
+    const size_t total = candidatos.size();
+    // The notice and the status bar follow the records; with many of them
+    // they move by hundredths, so the loop is not spent repainting.
+    const size_t paso = std::max<size_t>(1, total / 100);
+    int puntos = 0;
+    for (size_t i = 0; i < total; ++i) {
+        const CandidatoCarga& c = candidatos[i];
+        if (i % paso == 0 || i + 1 == total) {
+            puntos = (puntos + 1) % 30;
+            if (p.barraEstado)
+                p.barraEstado(app::FmtMoneda(vb::Value(double(i + 1) * 100.0 / double(total)).text(),
+                                             app::kDecimalesConfigurados, false)
+                              + QStringLiteral(" % COMPLETADO"));
+            bool cancelado = false;
+            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")), vb::Value(c.articulo.trimmed()),
+                                 vb::Value(QString(puntos, QLatin1Char('.'))));
+            if (cancelado) {
+                cartel.CartelCerrar();
+                if (ui::msgBox(QStringLiteral("Desea Cancelar el Proceso?"), ui::Buttons::YesNo, ui::Icon::Question,
+                               QStringLiteral("Atención!"))
+                    == ui::Yes) {
+                    r.fin = FinCarga::Cancelada;
+                    return r;
+                }
+                cartel.CartelInicio(QStringLiteral("Asignando Datos"), true);
+            }
+        }
+        const QString articulo = articuloCarga25(c.articulo);
+        const QString clave = claveCodigoCarga(articulo);
+        if (enPlanilla.contains(clave))
+            continue;
+        double existencia = 0;
+        if (stock) {
+            existencia = stock->de(articulo, c.unidad);
+            if (desde > existencia || hasta < existencia)
+                continue;
+        }
+        altas.agrega(articulo, c.unidad, existencia, c.costo);
+        enPlanilla.insert(clave);
+        ++r.agregados;
+    }
+    altas.graba();
+    return r;
+}
+
+} // namespace
+
+bool CargarArticulos(Planilla& p) {
+    const auto n = p.numero();
+    if (!n)
+        return false;
+    db::DB_Dll& base = p.base();
+    ado::Connection& cn = base.gCnn;
+    const FiltroCarga filtro = validaFiltroCarga(p.OtrosFiltros, base.gEsAdmin);
+    if (!filtro.error.isEmpty()) {
+        avisoCarga(filtro.error, ui::Icon::Critical);
+        return false;
+    }
+    try {
+        if (planillaSinAltas(cn, *n)) {
+            avisoCarga(QString::fromUtf8(kPlanillaCerrada), ui::Icon::Critical);
+            return false;
+        }
+    } catch (const core::VbError& e) {
+        avisoCarga(e.description(), ui::Icon::Critical);
+        return false;
+    }
+    // A new sheet's lock, before anything is saved; an existing sheet was
+    // locked when it was opened.
+    if (p.ModoAlta && !p.BloqueoTomado && !bloqueaPlanillaNueva(p, *n)) {
+        p.ErrorValidacion = true;
+        return false;
+    }
+    if (!p.ActualizaEncabezado(QStringLiteral("V")))
+        return false;
+
+    const QString desdeTexto = p.filtros.StockDesde.trimmed(), hastaTexto = p.filtros.StockHasta.trimmed();
+    if (filtro.fragmento.trimmed().isEmpty() && desdeTexto.isEmpty() && hastaTexto.isEmpty()) {
+        p.RecargaLineas();
+        return true;
+    }
+    // An empty bound counts as 0; both read in the user's locale.
+    const double desde = vexalon2::gUtiles().TextoANumero(desdeTexto).toDouble();
+    const double hasta = vexalon2::gUtiles().TextoANumero(hastaTexto).toDouble();
+    const bool usaRango = std::fabs(desde) + std::fabs(hasta) != 0;
+    const QString seleccion = sqlCandidatosCarga(filtro.fragmento, p.IdDeposito);
+
+    // The extra filter serves this one load.
+    p.OtrosFiltros.clear();
+    p.DetalleOn(true);
+    app::Dll_Display& cartel = app::gCartel();
+    cartel.CartelInicio(QStringLiteral("Asignando Datos!!!"), true);
+    bool cancelado = false;
+    cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")), vb::Value(QStringLiteral("Espere Por Favor")),
+                         vb::Value(QStringLiteral("...")));
+
+    ResultadoCarga r;
+    QString error;
+    try {
+        cn.BeginTrans();
+        try {
+            r = agregaArticulos(p, cn, *n, seleccion, usaRango, desde, hasta);
+            if (r.fin == FinCarga::Cancelada || r.agregados == 0)
+                cn.RollbackTrans();
+            else
+                cn.CommitTrans();
+        } catch (const core::VbError& e) {
+            error = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
+            try {
+                cn.RollbackTrans();
+            } catch (const core::VbError&) {
+                // The connection gave the transaction up itself: nothing was kept.
+            }
+        }
+    } catch (const core::VbError& e) {
+        error = e.description();
+    }
+    cartel.CartelCerrar();
+    if (p.barraEstado)
+        p.barraEstado(QString());
+    p.RecargaLineas();
+
+    if (!error.isEmpty()) {
+        avisoCarga(QStringLiteral("No se pudieron agregar los artículos a la planilla; no se grabó ningún cambio.\r\n") + error,
+                   ui::Icon::Critical);
+        return false;
+    }
+    if (r.fin == FinCarga::Cancelada) {
+        avisoCarga(QString::fromUtf8(kCargaCancelada), ui::Icon::Information);
+        return false;
+    }
+    if (r.candidatos == 0) {
+        avisoCarga(QString::fromUtf8(kSinArticulos), ui::Icon::Question);
+        return true;
+    }
+    if (r.agregados > 0) {
+        avisoCarga(mensajeAgregados(r.agregados), ui::Icon::Question);
+        p.HabilitaFiltros(true);
+    } else {
+        avisoCarga(QString::fromUtf8(kNadaAgregado), ui::Icon::Critical);
+    }
+    return true;
+}
+
+void FiltrosCarga(Planilla& p) {
+    FrmFiltrosCarga ventana;
+    const int resultado = ui::port().runModal(ventana);
+    QString where = resultado == QDialog::Accepted && !ventana.Cancelar ? ventana.Where : QString();
+    where.replace(QStringLiteral(" and "), QStringLiteral(" and \r\n"), Qt::CaseInsensitive);
+    p.OtrosFiltros = where;
 }
 
 } // namespace counts

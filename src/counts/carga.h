@@ -4,7 +4,17 @@
 // buttons; everything else (lock, header save, the set-based insert of the
 // articles the sheet lacks, stock by range, grid reload, messages, progress
 // and cancel) happens here, testable without a display.
+//
+// The articles are added in one transaction: the candidates are read once,
+// their stock (when a range is given) comes from one grouped query of the
+// depot, and the new lines are written in multi-row inserts with bound
+// values. A cancel or a refused statement rolls every new line back.
 #include "counts/planilla.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
 
 namespace counts {
 
@@ -13,5 +23,62 @@ namespace counts {
 // has been told why: another holder of the lock, a refused statement, a
 // filter that cannot be built, a cancel). A stop leaves nothing half written.
 bool CargarArticulos(Planilla& p);
+
+// "[F6] Filtros": shows the load filters window and parks what it built in
+// `OtrosFiltros` (a line break after each " and "); empty when the user
+// chose nothing or cancelled.
+void FiltrosCarga(Planilla& p);
+
+// ---- The extra filter ------------------------------------------------------------
+
+// What a load may do with the text of `OtrosFiltros`: the fragment to put in
+// front of the depot condition, or why it was refused. The filters window's
+// own conditions (a code list on the family, brand, supplier, rubro or
+// article, the loan condition) pass for everyone; a list on another column
+// only for an administrator and only when it is one plain list of values.
+// Anything else is refused: the load stops, it never widens to the whole
+// depot.
+struct FiltroCarga {
+    QString fragmento;   // " where ... " (empty: no extra filter)
+    QString error;       // non-empty: refused, the message to show
+};
+FiltroCarga validaFiltroCarga(const QString& texto, bool esAdministrador);
+
+inline constexpr char kFiltroSoloAdministrador[] =
+    "Sólo un administrador puede cargar con un filtro que no armó la ventana de filtros.";
+inline constexpr char kFiltroInvalido[] =
+    "El filtro adicional no es válido: vuelva a armarlo con [F6] Filtros.";
+
+// ---- Statements --------------------------------------------------------------------
+
+// The depot's candidate articles: one record per article, unit and depot
+// of its valid stock movements (the depot's own, or none), one record for
+// an article without movements, suspended articles left out, the extra
+// filter applied to the article master.
+QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito);
+// The article codes already on the sheet.
+QString sqlArticulosDePlanilla(qint64 planilla);
+// The depot's stock of every article: now (per unit; over all depots when
+// the depot is blank; in units from the units/kg balance when `unidadesKg`),
+// and at the end of a day (movements before the next day).
+QString sqlStockActualDeposito(const QString& deposito4, bool todosLosDepositos, bool unidadesKg);
+QString sqlStockDepositoAlDia(const QString& deposito4, const QDate& fecha);
+// The articles whose supplier shares its stock with the group company.
+QString sqlArticulosCompartidos();
+// One insert of `filas` new lines of the sheet, five bound values each
+// (article, unit, stock, difference, cost; the counts are 0).
+QString sqlAltaLineasCarga(qint64 planilla, int filas);
+
+// ---- Messages ----------------------------------------------------------------------
+
+inline constexpr char kTituloCarga[] = "Aviso al Operador";
+inline constexpr char kNadaAgregado[] =
+    "No se han agregado Items, Posiblemente los Artículos ya existían en la planilla, en el proceso el sistema "
+    "solamente agrega Artículos que no existen en la planilla!";
+inline constexpr char kSinArticulos[] = "No existen Items, con los criterios seleccionados";
+inline constexpr char kCargaCancelada[] = "Proceso cancelado: no se agregó ningún artículo a la planilla.";
+inline constexpr char kPlanillaCerrada[] =
+    "La planilla ya fue cerrada o consolidada: no se pueden agregar artículos.";
+QString mensajeAgregados(long cantidad);   // "Se agregaron satisfactoriamente N Items"
 
 } // namespace counts

@@ -167,6 +167,8 @@ public:
     std::function<int()> altoGrilla;
     // Moves the focus on from a header field after it was accepted.
     std::function<void(int index, int keyCode)> pasaFoco;
+    // Writes a message into the window's status bar ("" clears it).
+    std::function<void(const QString&)> barraEstado;
 
     ctl::FlexGrid& grilla() { return grilla_; }
     db::DB_Dll& base() { return base_; }
@@ -215,6 +217,8 @@ public:
     // ---- Storing ------------------------------------------------------------------------------------
     void UpdateaCampo(CampoTexto& txto, bool acumula);
     void EliminaRenglones();
+    // Shows the sheet's stored lines in the grid (an empty grid when it has none).
+    void RecargaLineas();
 
     // ---- Stock ---------------------------------------------------------------------------------------
     void ControlStock(const QString& deposito, const QString& articulo, const QString& unidad, double& stock);

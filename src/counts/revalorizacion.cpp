@@ -3,6 +3,7 @@
 #include "app/display.h"
 #include "app/fechas.h"
 #include "app/texto.h"
+#include "counts/carga.h"
 #include "counts/informes.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
@@ -258,6 +259,13 @@ ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void
         return ResultadoProceso::Fallo;
     }
     return ResultadoProceso::Hecho;
+}
+
+ResultadoProceso LeerStock(Planilla& p, const LectoresStock& lectores) {
+    const ResultadoProceso r = LeerStock(CabeceraPlanilla{p.IdInventario, p.Fecha, p.IdDeposito}, p.barraEstado, lectores);
+    if (r == ResultadoProceso::Hecho)
+        CargarArticulos(p);
+    return r;
 }
 
 ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab) {

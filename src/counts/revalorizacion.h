@@ -74,6 +74,12 @@ enum class ResultadoProceso {
 ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void(const QString&)>& progreso = {},
                            const LectoresStock& lectores = lectoresStockPorDefecto());
 
+class Planilla;
+// "Leer Stock" on the window's sheet: its header fields, the progress in its
+// status bar, and, once the stock is stored, its load ("Cargar >>>") as the
+// last step, which saves the header and reloads the lines.
+ResultadoProceso LeerStock(Planilla& p, const LectoresStock& lectores = lectoresStockPorDefecto());
+
 // "Revalorizar Stock (toma el costo actual)".
 ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab);
 

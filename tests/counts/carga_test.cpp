@@ -1,0 +1,341 @@
+// Loading the depot's articles into a sheet: lock and header, the articles
+// the sheet lacks, stock by range now and at the sheet's date, the extra
+// filter from the filters window or typed, cancel, and the messages.
+#include "planilla_fixture.h"
+
+#include "app/fechas.h"
+#include "counts/carga.h"
+#include "counts/frmfiltroscarga.h"
+#include "counts/revalorizacion.h"
+#include "db/dbdll.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using planillatest::cod25;
+
+class CargaArticulos : public planillatest::PlanillaEnMotores {
+protected:
+    void SetUp() override {
+        PlanillaEnMotores::SetUp();
+        if (!listo())
+            return;
+        esAdmin_ = p_->base().gEsAdmin;
+        p_->base().gEsAdmin = false;
+        p_->Equipo = QStringLiteral("CAJA1");
+        p_->IdInventario = QStringLiteral("20");
+        p_->Fecha = QStringLiteral("31/01/2024");
+        p_->IdDeposito = QStringLiteral("1");
+        p_->ModoAlta = true;
+        p_->InicializaGrids();
+    }
+    void TearDown() override {
+        if (p_)
+            p_->base().gEsAdmin = esAdmin_;
+        PlanillaEnMotores::TearDown();
+    }
+    // Movements of depot 1 (and one of depot 2) around the 31st of January.
+    void existencias() {
+        movimiento(QStringLiteral("101"), QStringLiteral("   1"), QStringLiteral("2024-01-10"), 10);
+        movimiento(QStringLiteral("101"), QStringLiteral("   1"), QStringLiteral("2024-01-31 18:30:00"), -2);
+        movimiento(QStringLiteral("101"), QStringLiteral("   1"), QStringLiteral("2024-02-01"), 50);
+        movimiento(QStringLiteral("102"), QStringLiteral("   1"), QStringLiteral("2024-01-05"), 3);
+        movimiento(QStringLiteral("102"), QStringLiteral("   2"), QStringLiteral("2024-01-05"), 40);
+        movimiento(QStringLiteral("103"), QStringLiteral("   1"), QStringLiteral("2024-01-05"), 0);
+    }
+    int lineas(qint64 n = 20) const {
+        return int(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)));
+    }
+    double columna(const QString& art, const char* campo, qint64 n = 20) const {
+        return numero(QStringLiteral("SELECT %1 FROM PL_CONTARIOS WHERE IDINVENTARIO = %2 AND IDARTICULO = %3")
+                          .arg(QString::fromLatin1(campo))
+                          .arg(n)
+                          .arg(planillatest::q(cod25(art))));
+    }
+    bool hayCabecera(qint64 n = 20) const {
+        return numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n)) > 0;
+    }
+    // Loads answering every message with OK; returns the messages shown.
+    std::vector<ui::Shown> carga(bool esperado = true, int avisos = 1) {
+        for (int i = 0; i < avisos; ++i)
+            ui_->answer(ui::OK);
+        EXPECT_EQ(counts::CargarArticulos(*p_), esperado);
+        return mensajes();
+    }
+
+    bool esAdmin_ = false;
+};
+
+TEST_P(CargaArticulos, WithoutFiltersOnlyLocksSavesTheHeaderAndReloads) {
+    ASSERT_TRUE(listo());
+    linea(20, QStringLiteral("102"), 4);
+    const auto m = carga(true, 0);
+    EXPECT_TRUE(m.empty());
+    EXPECT_EQ(duenoDe(20), QStringLiteral("CAJA1|CLARA"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDDEPOSITO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")).text().trimmed(),
+              QStringLiteral("1"));
+    EXPECT_EQ(lineas(), 1);   // no article query ran
+    ASSERT_GE(grilla_.Rows(), 2);
+    EXPECT_EQ(grilla_.TextMatrix(1, counts::col::Articulo).trimmed(), QStringLiteral("102"));
+    // A second load finds its own lock in place and says nothing.
+    EXPECT_TRUE(carga(true, 0).empty());
+}
+
+TEST_P(CargaArticulos, WithoutARangeAddsTheDepotsMissingArticlesWithStockZero) {
+    ASSERT_TRUE(listo());
+    existencias();
+    articulo(QStringLiteral("104"), QStringLiteral("Suspendido"), QStringLiteral("7790001000042"));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET SUSPENDIDO = 1 WHERE IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("104")))));
+    articulo(QStringLiteral("105"), QStringLiteral("Solo en el Norte"), QStringLiteral("7790001000059"));
+    movimiento(QStringLiteral("105"), QStringLiteral("   2"), QStringLiteral("2024-01-05"), 1);
+    const qint64 previa = linea(20, QStringLiteral("102"), 7, 1);
+    // "0" to "0" is no range at all.
+    p_->filtros.StockDesde = p_->filtros.StockHasta = QStringLiteral("0");
+    auto m = carga();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("Se agregaron satisfactoriamente 2 Items"));
+    EXPECT_EQ(m[0].title, QStringLiteral("Aviso al Operador"));
+    EXPECT_EQ(m[0].icon, ui::Icon::Question);
+    EXPECT_EQ(lineas(), 3);
+    for (const char* a : {"101", "103"}) {
+        EXPECT_EQ(columna(QString::fromLatin1(a), "STOCK"), 0) << a;
+        EXPECT_EQ(columna(QString::fromLatin1(a), "DIFERENCIA"), 0) << a;
+        EXPECT_EQ(columna(QString::fromLatin1(a), "COSTO"), 2.5) << a;
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDUNIDAD FROM PL_CONTARIOS WHERE IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("101")))))
+                  .text()
+                  .trimmed(),
+              QStringLiteral("UN"));
+    // The line that was there keeps its values and its place at the top.
+    EXPECT_EQ(columna(QStringLiteral("102"), "STOCK"), 7);
+    EXPECT_EQ(columna(QStringLiteral("102"), "CONTEO1"), 1);
+    EXPECT_EQ(grilla_.TextMatrix(1, counts::col::Id).trimmed(), QString::number(previa));
+    EXPECT_EQ(grilla_.Rows(), 4);
+    EXPECT_TRUE(p_->controles.filtrarHabilitado);
+    EXPECT_TRUE(p_->controles.detalleOn);
+
+    // Everything is on the sheet now: nothing is added twice.
+    p_->filtros.StockDesde = p_->filtros.StockHasta = QStringLiteral("0");
+    m = carga();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QString::fromUtf8(counts::kNadaAgregado));
+    EXPECT_EQ(m[0].icon, ui::Icon::Critical);
+    EXPECT_EQ(lineas(), 3);
+}
+
+TEST_P(CargaArticulos, AStockRangeTakesTheStockAtTheSheetDateOrNow) {
+    ASSERT_TRUE(listo());
+    existencias();
+    const QString hoy = app::FechaServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+    const struct {
+        qint64 planilla;
+        const char* fecha;   // nullptr: the server's today
+        const char *desde, *hasta;
+        std::vector<std::pair<const char*, double>> agregados;
+    } casos[] = {
+        // At the 31st: 101 has 8 (the day's own movement counts, the next day's not), 102 has 3, 103 has 0.
+        {21, "31/01/2024", "1", "10", {{"101", 8}, {"102", 3}}},
+        {22, "31/01/2024", "", "5", {{"102", 3}, {"103", 0}}},   // only the upper bound: from 0
+        {23, "15/01/2024", "9,5", "10", {{"101", 10}}},          // bounds in the user's locale
+        {24, nullptr, "50", "60", {{"101", 58}}},                // today: the present stock
+        {25, "31/01/2024", "5", "", {}},                        // only the lower bound: nothing reaches it
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.planilla);
+        p_->IdInventario = QString::number(c.planilla);
+        p_->Fecha = c.fecha ? QString::fromLatin1(c.fecha) : hoy;
+        p_->filtros.StockDesde = QString::fromLatin1(c.desde);
+        p_->filtros.StockHasta = QString::fromLatin1(c.hasta);
+        const auto m = carga();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, c.agregados.empty() ? QString::fromUtf8(counts::kNadaAgregado)
+                                                 : counts::mensajeAgregados(long(c.agregados.size())));
+        EXPECT_EQ(lineas(c.planilla), int(c.agregados.size()));
+        for (const auto& [art, stock] : c.agregados) {
+            const QString a = QString::fromLatin1(art);
+            EXPECT_EQ(columna(a, "STOCK", c.planilla), stock) << art;
+            EXPECT_EQ(columna(a, "DIFERENCIA", c.planilla), -stock) << art;
+            // The same figure as the sheet's own one-article reading.
+            EXPECT_EQ(p_->StockDeLinea(a, QStringLiteral("UN")), stock) << art;
+        }
+    }
+}
+
+TEST_P(CargaArticulos, AnotherHolderOfTheSheetStopsTheLoadBeforeTheHeader) {
+    ASSERT_TRUE(listo());
+    bloqueo(20, QStringLiteral("CAJA2|PEDRO"));
+    p_->filtros.StockDesde = QStringLiteral("0");
+    const auto m = carga(false);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("El usuario: CAJA2|PEDRO, esta modificando este comprobante!\r\nNo puede modificarlo!"));
+    EXPECT_TRUE(p_->ErrorValidacion);
+    EXPECT_FALSE(hayCabecera());
+    EXPECT_EQ(lineas(), 0);
+    EXPECT_EQ(duenoDe(20), QStringLiteral("CAJA2|PEDRO"));
+}
+
+TEST_P(CargaArticulos, AFilterFromTheFiltersWindowChoosesTheArticles) {
+    ASSERT_TRUE(listo());
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET IDFAMILIA = 'F2' WHERE IDARTICULO <> %1").arg(planillatest::q(cod25(QStringLiteral("101")))));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET IDRUBRO = 'R9' WHERE IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("103")))));
+    ui_->answerModal(QStringLiteral("FrmFiltrosCarga"), [](ui::ModalWindow& w) {
+        auto& f = static_cast<counts::FrmFiltrosCarga&>(w);
+        f.txtFields(counts::FrmFiltrosCarga::Familias)->setText(QStringLiteral("F2"));
+        f.txtFields(counts::FrmFiltrosCarga::Rubros)->setText(QStringLiteral("R9"));
+        f.cmdAceptar_Click();
+        return int(QDialog::Accepted);
+    });
+    counts::FiltrosCarga(*p_);
+    EXPECT_EQ(p_->OtrosFiltros, QStringLiteral(" where idfamilia in ('F2')  and \r\nltrim(IdRubro) in ('R9') "));
+    const auto m = carga();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, counts::mensajeAgregados(1));
+    EXPECT_EQ(columna(QStringLiteral("103"), "COSTO"), 2.5);
+    EXPECT_TRUE(p_->OtrosFiltros.isEmpty());   // it served this one load
+
+    // Cancelling the window empties the box.
+    p_->OtrosFiltros = QStringLiteral(" where idfamilia in ('F1') ");
+    ui_->answerModal(QStringLiteral("FrmFiltrosCarga"), [](ui::ModalWindow& w) {
+        static_cast<counts::FrmFiltrosCarga&>(w).cmdCancelar_Click();
+        return int(QDialog::Rejected);
+    });
+    counts::FiltrosCarga(*p_);
+    EXPECT_TRUE(p_->OtrosFiltros.isEmpty());
+}
+
+TEST_P(CargaArticulos, ATypedFilterNeedsAnAdministratorAndABadOneNeverLoadsTheDepot) {
+    ASSERT_TRUE(listo());
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET IDRUBRO = '7' WHERE IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("102")))));
+    p_->OtrosFiltros = QStringLiteral(" where IDRUBRO in ('7') ");
+    auto m = carga(false);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QString::fromUtf8(counts::kFiltroSoloAdministrador));
+    EXPECT_FALSE(hayCabecera());
+    EXPECT_EQ(duenoDe(20), QString());
+
+    p_->OtrosFiltros = QStringLiteral(" where 1=1 or idfamilia in ('F1') ");
+    p_->base().gEsAdmin = true;
+    m = carga(false);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QString::fromUtf8(counts::kFiltroInvalido));
+    EXPECT_EQ(lineas(), 0);
+
+    p_->OtrosFiltros = QStringLiteral(" where IDRUBRO in ('7') ");
+    m = carga();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, counts::mensajeAgregados(1));
+    EXPECT_EQ(lineas(), 1);
+}
+
+TEST_P(CargaArticulos, CancelAsksAndYesRollsEveryNewLineBack) {
+    ASSERT_TRUE(listo());
+    p_->filtros.StockDesde = QStringLiteral("0");
+    // The first notice is the opening one; the second shows the first article.
+    ui_->cancelProgressAt(2);
+    ui_->answer(ui::Yes).answer(ui::OK);
+    EXPECT_FALSE(counts::CargarArticulos(*p_));
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, QStringLiteral("Desea Cancelar el Proceso?"));
+    EXPECT_EQ(m[0].title, QStringLiteral("Atención!"));
+    EXPECT_EQ(m[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(m[0].icon, ui::Icon::Question);
+    EXPECT_EQ(m[1].text, QString::fromUtf8(counts::kCargaCancelada));
+    EXPECT_EQ(lineas(), 0);
+    EXPECT_TRUE(hayCabecera());   // the header and the lock stand: the sheet exists
+    EXPECT_EQ(duenoDe(20), QStringLiteral("CAJA1|CLARA"));
+}
+
+TEST_P(CargaArticulos, CancelAnsweredNoGoesOnUnderTheNoticesTitle) {
+    ASSERT_TRUE(listo());
+    p_->filtros.StockDesde = QStringLiteral("0");
+    ui_->cancelProgressAt(2);
+    ui_->answer(ui::No).answer(ui::OK);
+    EXPECT_TRUE(counts::CargarArticulos(*p_));
+    const auto& shown = ui_->shown();
+    bool reabierto = false;
+    for (const auto& s : shown)
+        reabierto = reabierto || (s.kind == ui::Shown::ProgressStart && s.title == QStringLiteral("Asignando Datos"));
+    EXPECT_TRUE(reabierto);
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[1].text, counts::mensajeAgregados(3));
+    EXPECT_EQ(lineas(), 3);
+}
+
+TEST_P(CargaArticulos, AClosedSheetTakesNoNewLines) {
+    ASSERT_TRUE(listo());
+    cabecera(20, QStringLiteral("   1"), QStringLiteral("2024-01-31"), 1, -1, QStringLiteral("0001-00000012"));
+    p_->ModoAlta = false;
+    p_->filtros.StockDesde = QStringLiteral("0");
+    const auto m = carga(false);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QString::fromUtf8(counts::kPlanillaCerrada));
+    EXPECT_EQ(lineas(), 0);
+    EXPECT_NE(numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")), 0);
+}
+
+TEST_P(CargaArticulos, ReadingTheStockEndsWithTheLoad) {
+    ASSERT_TRUE(listo());
+    existencias();
+    cabecera(20);
+    linea(20, QStringLiteral("101"), 0, 5);
+    p_->ModoAlta = false;
+    EXPECT_EQ(counts::LeerStock(*p_), counts::ResultadoProceso::Hecho);
+    EXPECT_TRUE(mensajes().empty());
+    EXPECT_EQ(columna(QStringLiteral("101"), "STOCK"), 8);
+    EXPECT_EQ(columna(QStringLiteral("101"), "DIFERENCIA"), -3);
+    EXPECT_EQ(grilla_.TextMatrix(1, counts::col::Articulo).trimmed(), QStringLiteral("101"));
+}
+
+PLANILLA_ON_ENGINES(CargaArticulos);
+
+TEST(FiltroDeCarga, OnlyWhatTheFiltersWindowBuildsPassesForEveryone) {
+    const struct {
+        const char* texto;
+        bool admin;
+        const char* error;       // nullptr: accepted
+        const char* fragmento;   // nullptr: the text itself
+    } casos[] = {
+        {"", false, nullptr, ""},
+        {" where idfamilia in ('F1','F''2')  and \r\nltrim(IdTipo) in ('5') ", false, nullptr, nullptr},
+        {" where CUENTAPROVEEDOR in ('P1')  and \r\nltrim(IdRubro) in ('1')  and \r\n(EnComodato = 0 or EnComodato is null) ",
+         false, nullptr, nullptr},
+        {" where EnComodato = 0 or EnComodato is null ", false, nullptr, nullptr},
+        {" where IDRUBRO in (1,2) ", false, counts::kFiltroSoloAdministrador, nullptr},
+        {" where IDRUBRO in (1,2) ", true, nullptr, nullptr},
+        {" where idfamilia in (select idfamilia from v_ta_familias) ", true, counts::kFiltroInvalido, nullptr},
+        {" where idfamilia in ('F1') or 1=1 ", true, counts::kFiltroInvalido, nullptr},
+        {" where idfamilia in ('F1'); delete from pl_contarios ", true, counts::kFiltroInvalido, nullptr},
+        {" where idfamilia in ('F1' ", true, counts::kFiltroInvalido, nullptr},
+        {"1=1", true, counts::kFiltroInvalido, nullptr},
+        {" where idfamilia in ('F1') -- ", true, counts::kFiltroInvalido, nullptr},
+        {" where EnComodato = 0 or EnComodato is null  and idfamilia in ('F1') ", false, counts::kFiltroInvalido, nullptr},
+    };
+    for (const auto& c : casos) {
+        const QString texto = QString::fromLatin1(c.texto);
+        const counts::FiltroCarga f = counts::validaFiltroCarga(texto, c.admin);
+        EXPECT_EQ(f.error, c.error ? QString::fromUtf8(c.error) : QString()) << c.texto;
+        if (!c.error)
+            EXPECT_EQ(f.fragmento, c.fragmento ? QString::fromLatin1(c.fragmento) : texto) << c.texto;
+        else
+            EXPECT_TRUE(f.fragmento.isEmpty()) << c.texto;
+    }
+}
+
+TEST(FiltroDeCarga, TheCandidateQueryFiltersTheMasterAndJoinsTheDepotsMovements) {
+    const QString resto = QStringLiteral(
+        " a LEFT JOIN V_MV_STOCK s ON s.IDARTICULO = a.IDARTICULO AND s.ANULADO = 0 WHERE (s.IDDEPOSITO = '   1' OR "
+        "s.IDDEPOSITO IS NULL OR s.IDDEPOSITO = '') AND a.SUSPENDIDO = 0 GROUP BY a.IDARTICULO, s.IDDEPOSITO, s.IDUNIDADBASE, "
+        "a.IDUNIDAD, a.COSTO");
+    const QString inicio = QStringLiteral(
+        "SELECT a.IDARTICULO AS IdArticulo, COALESCE(s.IDUNIDADBASE, a.IDUNIDAD) AS Unidad, a.COSTO AS Costo FROM ");
+    EXPECT_EQ(counts::sqlCandidatosCarga(QString(), QStringLiteral("1")), inicio + QStringLiteral("V_MA_ARTICULOS") + resto);
+    EXPECT_EQ(counts::sqlCandidatosCarga(QStringLiteral(" where idfamilia in ('F1') "), QStringLiteral("1")),
+              inicio + QStringLiteral("(SELECT * FROM V_MA_ARTICULOS  where idfamilia in ('F1') )") + resto);
+    // A depot code cannot end the literal it stands in.
+    EXPECT_TRUE(counts::sqlCandidatosCarga(QString(), QStringLiteral("1' OR 1=1 --")).contains(QStringLiteral("'1'' OR 1=1 --'")));
+}
+
+} // namespace
