@@ -155,18 +155,18 @@ void Frm_Pl_Contarios::construyeCabecera(QWidget* central) {
         t->setMaxLength(m.largo);
         t->setVisible(false);
     }
-    auto* l2 = etiquetaEn(cabecera_, QStringLiteral("Planilla Nro:"), 0, 0, 90);
+    auto* l2 = etiquetaEn(cabecera_, QStringLiteral("Planilla Nro:"), 0, 0, 100);
     l2->setObjectName(QStringLiteral("Label2"));
-    caja(0)->setGeometry(95, 0, 110, 22);
-    etiquetaEn(cabecera_, QStringLiteral("Fecha:"), 210, 0, 50)->setObjectName(QStringLiteral("Label5"));
-    caja(1)->setGeometry(265, 0, 90, 22);
-    etiquetaEn(cabecera_, QStringLiteral("Depósito:"), 0, 27, 90)->setObjectName(QStringLiteral("Label1_0"));
-    caja(2)->setGeometry(95, 27, 50, 22);
+    caja(0)->setGeometry(105, 0, 110, 22);
+    etiquetaEn(cabecera_, QStringLiteral("Fecha:"), 220, 0, 50)->setObjectName(QStringLiteral("Label5"));
+    caja(1)->setGeometry(275, 0, 90, 22);
+    etiquetaEn(cabecera_, QStringLiteral("Depósito:"), 0, 27, 100)->setObjectName(QStringLiteral("Label1_0"));
+    caja(2)->setGeometry(105, 27, 50, 22);
     lblDep_ = new QLabel(QStringLiteral("..."), cabecera_);
     lblDep_->setObjectName(QStringLiteral("lblDep"));
-    lblDep_->setGeometry(150, 27, 250, 22);
-    etiquetaEn(cabecera_, QStringLiteral("Observaciones:"), 0, 54, 90)->setObjectName(QStringLiteral("Label1_3"));
-    caja(9)->setGeometry(95, 54, 300, 26);
+    lblDep_->setGeometry(160, 27, 250, 22);
+    etiquetaEn(cabecera_, QStringLiteral("Observaciones:"), 0, 54, 100)->setObjectName(QStringLiteral("Label1_3"));
+    caja(9)->setGeometry(105, 54, 300, 26);
     for (int i : {0, 1, 2, 9})
         caja(i)->setVisible(true);
 }
@@ -183,8 +183,8 @@ void Frm_Pl_Contarios::construyeFiltros(QWidget* central) {
     hasta->setParent(Frame1_);
     desde->setVisible(true);
     hasta->setVisible(true);
-    desde->setFixedWidth(70);
-    hasta->setFixedWidth(70);
+    desde->setFixedWidth(60);
+    hasta->setFixedWidth(60);
     capa->addWidget(new QLabel(QStringLiteral("Stock Desde"), Frame1_), 0, 0);
     capa->addWidget(desde, 0, 1);
     capa->addWidget(new QLabel(QStringLiteral("Hasta"), Frame1_), 0, 2);
@@ -193,21 +193,23 @@ void Frm_Pl_Contarios::construyeFiltros(QWidget* central) {
     cmdFiltrar_->setObjectName(QStringLiteral("cmdFiltrar"));
     CmdLeerStock_ = new QPushButton(QStringLiteral("Leer Stock"), Frame1_);
     CmdLeerStock_->setObjectName(QStringLiteral("CmdLeerStock"));
-    capa->addWidget(cmdFiltrar_, 0, 4);
-    capa->addWidget(CmdLeerStock_, 0, 5);
     cmdOtrosFiltros_ = new QPushButton(QStringLiteral("[F6] Filtros"), Frame1_);
     cmdOtrosFiltros_->setObjectName(QStringLiteral("cmdOtrosFiltros"));
+    for (QPushButton* b : {cmdFiltrar_, CmdLeerStock_, cmdOtrosFiltros_})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
+    capa->addWidget(cmdFiltrar_, 0, 5);
+    capa->addWidget(CmdLeerStock_, 1, 5);
     txtOtrosFiltros_ = new ctl::TextBox(Frame1_, true);
     txtOtrosFiltros_->setObjectName(QStringLiteral("txtOtrosFiltros"));
     txtOtrosFiltros_->setLocked(true);
     txtOtrosFiltros_->setFixedHeight(28);
     capa->addWidget(cmdOtrosFiltros_, 1, 0, 1, 1);
-    capa->addWidget(txtOtrosFiltros_, 1, 1, 1, 5);
+    capa->addWidget(txtOtrosFiltros_, 1, 1, 1, 4);
     // The range filters of rubro, type and family take no part in the load;
     // they stay hidden beside the stock range.
     for (int i = 3; i <= 8; ++i)
         caja(i)->setParent(Frame1_);
-    capa->setColumnStretch(6, 1);
+    capa->setColumnStretch(4, 1);
 }
 
 QWidget* Frm_Pl_Contarios::construyePestanaInterfaces() {
@@ -618,7 +620,7 @@ void Frm_Pl_Contarios::aplicaDisposicion() {
     if (d.anchoFiltros)
         Frame1_->setGeometry(px(*d.izquierdaFiltros), px(kTopCabecera) - 4, px(*d.anchoFiltros), kAltoFiltros);
     cabecera_->setGeometry(8, px(kTopCabecera), std::max(300, ancho / 2 - 16), kAltoFiltros);
-    caja(9)->setGeometry(95, 54, std::max(120, ancho / 2 - 16 - 100), 26);
+    caja(9)->setGeometry(105, 54, std::max(120, ancho / 2 - 16 - 110), 26);
     if (d.anchoPestanas && d.altoPestanas)
         SSTab1_->setGeometry(5, px(kTopPestanas), px(*d.anchoPestanas), px(*d.altoPestanas));
     else if (d.anchoPestanas)
