@@ -302,15 +302,22 @@ void Frm_Pl_Contarios::Form_KeyDown(int keyCode) {
 
 bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
     // The window sees F2 and Esc before the focused control (its key
-    // preview). Esc while a grid cell is being typed only drops the typing:
-    // the grid's edit box handles it.
+    // preview). Esc while a grid cell is being typed only drops the typing;
+    // with no typing under way it is the bar's CANCELAR or CERRAR.
     if (e->type() != QEvent::KeyPress || !o->isWidgetType())
         return app::MainWindow::eventFilter(o, e);
     auto* w = static_cast<QWidget*>(o);
     if (w->window() != this || !isActiveWindow())
         return app::MainWindow::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_F2 || (k->key() == Qt::Key_Escape && !QvDbGrid_->TxtEdit()->isVisible())) {
+    if (k->key() == Qt::Key_Escape && QvDbGrid_->TxtEdit()->isVisible()) {
+        // The typing is dropped; the cell keeps its stored value.
+        planilla_->TxtEdit.Visible = false;
+        QvDbGrid_->TxtEdit()->hide();
+        QvDbGrid_->vista()->setFocus();
+        return true;
+    }
+    if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_Escape) {
         Form_KeyDown(k->key() == Qt::Key_F2 ? 113 : 27);
         return true;
     }
