@@ -142,7 +142,16 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     aplicaDisposicion();
 }
 
-Frm_Pl_Contarios::~Frm_Pl_Contarios() { qApp->removeEventFilter(this); }
+Frm_Pl_Contarios::~Frm_Pl_Contarios() {
+    qApp->removeEventFilter(this);
+    // The binding goes first and the sheet next, while the grid they work
+    // on still stands; the widgets go with the window, their events no
+    // longer reaching either.
+    QvDbGrid_->disconnect();
+    delete enlace_;
+    enlace_ = nullptr;
+    planilla_.reset();
+}
 
 void Frm_Pl_Contarios::construyeCabecera(QWidget* central) {
     cabecera_ = new QWidget(central);
