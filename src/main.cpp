@@ -1,10 +1,11 @@
 #include "app/display.h"
 #include "app/frmacceso.h"
 #include "app/lineacomando.h"
-#include "app/mainwindow.h"
 #include "app/plataforma.h"
 #include "app/startup.h"
+#include "counts/frmplcontarios.h"
 #include "platform/ado/engine_settings.h"
+#include "platform/ui/qtport.h"
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <exception>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -60,6 +64,30 @@ int loginServidor(int argc, char** argv, int desde) {
     return rc;
 }
 
+// The program's Qt dialogs. A start-up or reconnection that gives up ends
+// the process at once, with no window's unload: the count-sheet window's
+// sheet locks are freed first, so the clerk's sheets do not stay held.
+class PuertoPrograma : public ui::QtPort {
+public:
+    std::function<void()> alTerminar;
+    [[noreturn]] void endProcess(int exitCode) override {
+        liberaUnaVez();
+        ui::QtPort::endProcess(exitCode);
+    }
+    void liberaUnaVez() {
+        if (!alTerminar)
+            return;
+        auto f = std::move(alTerminar);
+        alTerminar = nullptr;
+        try {
+            f();
+        } catch (...) {
+        }
+    }
+};
+
+PuertoPrograma* puertoPrograma = nullptr;
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,11 +116,21 @@ int main(int argc, char** argv) {
     if (QLocale::system().language() == QLocale::C) {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     }
+    PuertoPrograma puerto;
+    puertoPrograma = &puerto;
+    ui::setPort(&puerto);
     auto cartel = app::instalaVentanaCartel();
     app::instalaVentanaAcceso();
     app::configuraMotor();
 
-    app::MainWindow w;
+    counts::Frm_Pl_Contarios w;
+    puerto.alTerminar = [&w] { w.liberaBloqueosAlSalir(); };
+    // An error nothing caught ends the program: the sheet locks go first.
+    std::set_terminate([] {
+        if (puertoPrograma)
+            puertoPrograma->liberaUnaVez();
+        std::abort();
+    });
     if (ado::engineSettings().engine == sql::Engine::SQLite) {
         // The embedded engine comes with a sample company, made on first run.
         QString why;
@@ -113,5 +151,7 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
     // When the loop ended without the window's close, its unload still runs.
     w.Form_Unload();
+    puerto.alTerminar = nullptr;
+    ui::setPort(nullptr);
     return rc;
 }

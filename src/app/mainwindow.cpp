@@ -11,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
 
 #include <cstring>
 
@@ -27,9 +26,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(ui::appTitle());
     // Design size 13665 x 8190 twips at 15 twips a pixel.
     resize(911, 546);
-    auto* placeholder = new QLabel(QStringLiteral("Planillas de inventario"), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
 
     status_ = new ctl::StatusBar(this);
     status_->setObjectName(QStringLiteral("sbStatusBar"));
@@ -53,18 +49,29 @@ void MainWindow::muestraConexion(const QString& servidor, const QString& base, c
 void MainWindow::Form_Load() {
     QString connString;
     IniciaAplicacion(false, parametros_, connString, kCursorCliente);
+    CargaVentana();
+}
+
+void MainWindow::CargaVentana() {
     cargada_ = true;
     auto manejo = [](const core::VbError& e) { return db::ManejoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("Form_Load")); };
-    core::runSteps(
-        {
-            [this] { AplicarEstiloFormulario(this, true); },
-            // The group-company server and the new sheet belong to the
-            // count-sheet window.
-            [this] { CargaBarraEstado(*status_, QString()); },
-            [this] { AsignaIconoFormulario(this); },
-            [this] { CargarEstadoPRM(this, QString()); },
-        },
-        manejo);
+    core::runSteps(pasosCarga(), manejo);
+}
+
+std::vector<core::Step> MainWindow::pasosCarga() {
+    return {
+        [this] { AplicarEstiloFormulario(this, true); },
+        [this] { CargaBarraEstado(*status_, QString()); },
+        [this] { AsignaIconoFormulario(this); },
+        [this] { CargarEstadoPRM(this, QString()); },
+    };
+}
+
+std::vector<core::Step> MainWindow::pasosDescarga() {
+    return {
+        [this] { GrabarEstadoPRM(this, QString()); },
+        [] { FinalizaAplicacion(); },
+    };
 }
 
 void MainWindow::Form_Unload() {
@@ -72,13 +79,7 @@ void MainWindow::Form_Unload() {
         return;
     cargada_ = false;
     auto manejo = [](const core::VbError& e) { return db::ManejoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("Form_Unload")); };
-    core::runSteps(
-        {
-            // The count-sheet window frees this user's sheet locks here first.
-            [this] { GrabarEstadoPRM(this, QString()); },
-            [] { FinalizaAplicacion(); },
-        },
-        manejo);
+    core::runSteps(pasosDescarga(), manejo);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,12 +1,18 @@
 #pragma once
-// The program's main window. Its load runs the program's start-up (the
-// connection and the application login) and then takes its look, status bar
-// and saved state; closing it saves its state, closes the access row and
-// releases the program's global objects.
+// The program's main-window frame. Its load runs the program's start-up (the
+// connection and the application login) and then the window's own load
+// steps (look, status bar, icon and saved state by default); closing it runs
+// its unload steps (saved state, access row closed, the program's global
+// objects released).
 //
-// Until the count-sheet window stands, it is the shell that carries the
-// status bar.
+// The window the program shows (the count-sheet window) derives from it and
+// adds its own steps to the load and the unload; on its own the frame is an
+// empty shell with the status bar.
+#include "platform/core/steps.h"
+
 #include <QMainWindow>
+
+#include <vector>
 
 namespace ctl {
 class StatusBar;
@@ -26,13 +32,23 @@ public:
     // the process command line.
     void setParametros(const QString& parametros) { parametros_ = parametros; }
     // The load: start-up first (which ends the process when it cannot
-    // connect or log in), then look, status bar, icon and saved state.
+    // connect or log in), then CargaVentana.
     void Form_Load();
-    // The unload: saved state, access row closed, global objects released.
-    // Runs once; the window then only closes.
+    // The window's own load steps, on the connection the start-up opened
+    // (tests call it on a connection of their own). Errors go to the error
+    // dialog under "Form_Load" (4 retry, 5 go on, else leave).
+    void CargaVentana();
+    // The unload: the window's unload steps. Runs once after a load; the
+    // window then only closes.
     void Form_Unload();
+    bool cargada() const { return cargada_; }
 
 protected:
+    // The load steps of the frame (look, status bar, icon, saved state) and
+    // of its unload (saved state, the end of the application). A derived
+    // window builds on these lists.
+    virtual std::vector<core::Step> pasosCarga();
+    virtual std::vector<core::Step> pasosDescarga();
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -20,6 +20,18 @@ constexpr char kTituloValidacion[] = "Aviso al operador...";
 
 bool mismoCampo(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
+// A number as the clerk types it: digits, one decimal separator of the
+// workstation (or a point), an optional sign.
+bool esNumeroTecleado(const QString& texto) {
+    const QString sep = vexalon2::gControles().SeparadorDecimal();
+    QString t = texto;
+    if (!sep.isEmpty())
+        t.replace(sep, QStringLiteral("."));
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+}
+
 QString textoFecha(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
 QString valorTexto(const ado::Recordset& rs, const char* campo) {
@@ -333,8 +345,18 @@ void Planilla::validaArticulo(CampoTexto& t) {
 
 void Planilla::validaConteo(CampoTexto& t) {
     const QString texto = t.Text.trimmed();
-    if (texto.size() > 12) {
-        t.Text.clear();
+    // A count the grid's cell cannot hold, or that is not a number, is
+    // refused: storing it as 0 would leave a difference that lies.
+    if (texto.size() > kLargoMaximoConteo) {
+        ErrorValidacion = true;
+        ui::msgBox(QString::fromUtf8(kMensajeConteoLargo), ui::Buttons::OK, ui::Icon::Critical,
+                   QString::fromLatin1(kTituloValidacion));
+        return;
+    }
+    if (!texto.isEmpty() && !esNumeroTecleado(texto)) {
+        ErrorValidacion = true;
+        ui::msgBox(QString::fromUtf8(kMensajeConteoNoNumero), ui::Buttons::OK, ui::Icon::Critical,
+                   QString::fromLatin1(kTituloValidacion));
         return;
     }
     const int c = mismoCampo(t.DataField.trimmed(), "Conteo1") ? col::Conteo1 : col::Conteo2;

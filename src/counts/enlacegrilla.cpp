@@ -42,11 +42,14 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         p_.controles.consultaHabilitada = !p_.TxtEdit.Tag.isEmpty();
         emit consultaHabilitada(p_.controles.consultaHabilitada);
     });
+    // A value typed and left by clicking elsewhere in the grid is stored as
+    // the accept key stores it: the grid never shows a value that is not
+    // stored.
     connect(qv, &grid::QvDbGrid::MsFlexGridGotFocus, this, [this, propiedades] {
+        guardaEdit();
         propiedades();
-        vuelcaEdit();
     });
-    connect(qv, &grid::QvDbGrid::MSFlexGridLeaveCell, this, [this] { vuelcaEdit(); });
+    connect(qv, &grid::QvDbGrid::MSFlexGridLeaveCell, this, [this] { guardaEdit(); });
     connect(qv, &grid::QvDbGrid::MSFlexGridKeyPress, this, [this, propiedades](int& keyAscii) {
         propiedades();
         p_.MsflexGridEdt(keyAscii);
@@ -108,6 +111,18 @@ void EnlaceGrilla::muestraEdit() {
     e->setCursorPosition(std::min<int>(p_.TxtEdit.SelStart, int(p_.TxtEdit.Text.size())));
     e->show();
     e->setFocus();
+}
+
+void EnlaceGrilla::guardaEdit() {
+    QLineEdit* e = qv_.TxtEdit();
+    if (guardando_ || !e->isVisible())
+        return;
+    guardando_ = true;
+    leeEdit();
+    p_.TxtEditGrilla = &p_.TxtEdit;
+    p_.GuardaEditAlSalir();
+    e->hide();
+    guardando_ = false;
 }
 
 void EnlaceGrilla::vuelcaEdit() {

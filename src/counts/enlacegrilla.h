@@ -25,6 +25,9 @@ public:
     void leeEdit();
     // The shown box's text into the current cell, then the box hidden.
     void vuelcaEdit();
+    // The shown box's value stored (validated as by the accept key) in the
+    // cell being left, then the box hidden.
+    void guardaEdit();
 
 signals:
     // The command bar's lookup item follows the current column.
@@ -33,6 +36,7 @@ signals:
 private:
     grid::QvDbGrid& qv_;
     Planilla& p_;
+    bool guardando_ = false;
 };
 
 } // namespace counts

@@ -179,6 +179,39 @@ void Planilla::txtEditKeyDown(int keyCode) {
     }
 }
 
+bool Planilla::GuardaEditAlSalir() {
+    if (!TxtEdit.Visible)
+        return true;
+    const int r = grilla_.Row();
+    const int c = grilla_.Col();
+    const int filas = grilla_.Rows();
+    std::vector<QString> antes;
+    for (int i = 0; i < grilla_.Cols(); ++i)
+        antes.push_back(grilla_.TextMatrix(r, i));
+    bool ok = true;
+    if (!PlanillaFinalizada) {
+        TextPropiedades(TxtEdit, c);
+        ErrorValidacion = false;
+        CampoValida(TxtEdit);
+        ok = !ErrorValidacion;
+        const bool nadaQueGuardar = grilla_.TextMatrix(r, col::Id).trimmed().isEmpty() && TxtEdit.Text.trimmed().isEmpty();
+        if (ok && !nadaQueGuardar) {
+            TextPropiedades(TxtEdit, c);
+            UpdateaCampo(TxtEdit, false);
+            ok = !ErrorValidacion;
+        }
+        // What was stored is what the cell shows (a merge into another line
+        // has already closed the box and removed this row).
+        if (ok && TxtEdit.Visible && grilla_.Rows() == filas)
+            grilla_.setTextMatrix(r, c, TxtEdit.Text);
+    }
+    if (!ok && grilla_.Rows() == filas)
+        for (int i = 0; i < int(antes.size()); ++i)
+            grilla_.setTextMatrix(r, i, antes[size_t(i)]);
+    TxtEdit.Visible = false;
+    return ok;
+}
+
 int Planilla::txtEditKeyPress(int keyAscii) {
     if (keyAscii == 13)
         return 0;

@@ -26,6 +26,7 @@
 //   MsflexGridEdt(key)         opens the edit box over the current cell.
 //   EditKeyCode(key)           moves after an accepted cell or a key.
 //   txtEditKeyDown(key)        accepts the edit box (validate, store, move).
+//   GuardaEditAlSalir()        the same when the user leaves the cell.
 //   txtEditKeyPress(key)       the typed-character rule of the edit box.
 //   UpdateaCampo(campo, acum)  stores a cell; a new row is inserted or merged.
 //   EliminaRenglones()         deletes the lines of the selected rows.
@@ -210,6 +211,11 @@ public:
     void MsflexGridEdt(int keyAscii);
     void EditKeyCode(int keyCode);
     void txtEditKeyDown(int keyCode);
+    // The edit box left open when the user moves to another cell: stored as
+    // the accept key stores it (without moving); when the value is refused
+    // or cannot be stored the row shows its stored values again. The box
+    // is closed either way. True when nothing was refused.
+    bool GuardaEditAlSalir();
     // Returns the character to type (0 to refuse it).
     int txtEditKeyPress(int keyAscii);
     void BlanqueaFila(int fila, int desde);

@@ -37,6 +37,11 @@ QString campoDeColumna(int columna);
 std::optional<qint64> numeroPlanilla(const QString& texto);
 inline constexpr char kMensajeNumeroInvalido[] = "El Número de Planilla debe ser un número entero positivo.";
 
+// The longest count a grid cell holds, and the refusals of a typed count.
+inline constexpr int kLargoMaximoConteo = 12;
+inline constexpr char kMensajeConteoLargo[] = "El conteo ingresado es demasiado largo: admite hasta 12 caracteres.";
+inline constexpr char kMensajeConteoNoNumero[] = "El conteo ingresado debe ser un número.";
+
 // The sheet number zero-filled to eight digits, as lock rows keep it.
 QString numeroBloqueo(qint64 planilla);
 

@@ -47,12 +47,15 @@ TEST_P(ConteosPlanilla, ATypedCountUpdatesItsLineWithTheDifference) {
     // The move: the next row, which has an article, at its first count.
     EXPECT_EQ(grilla_.Row(), 2);
     EXPECT_EQ(grilla_.Col(), 5);
-    // A count emptied by the validation is stored as 0.
+    // A count the cell cannot hold is refused: the stored one stays.
     grilla_.setRow(1);
     grilla_.setCol(5);
     p_->TxtEdit.Text = QStringLiteral("1234567890123");
+    ui_->answer(ui::OK);
     p_->txtEditKeyDown(13);
-    EXPECT_DOUBLE_EQ(de(id101_, "CONTEO1"), 0);
+    EXPECT_TRUE(p_->ErrorValidacion);
+    EXPECT_DOUBLE_EQ(de(id101_, "CONTEO1"), 12.5);
+    ASSERT_EQ(mensajes().size(), 1u);
     // The key and fields that are not columns of the lines write nothing.
     p_->TxtEdit.DataField = QStringLiteral("ID");
     p_->UpdateaCampo(p_->TxtEdit, false);

@@ -249,11 +249,20 @@ TEST_P(ValidacionPlanilla, CountsAndTheirDifference) {
     p_->TxtEdit.Text = QStringLiteral("9");
     valida(p_->TxtEdit);
     EXPECT_EQ(planillatest::num(grilla_.TextMatrix(1, 7)), 1);
-    p_->TxtEdit.Text = QStringLiteral("1234567890123");   // 13 characters
-    valida(p_->TxtEdit);
-    EXPECT_FALSE(p_->ErrorValidacion);
-    EXPECT_TRUE(p_->TxtEdit.Text.isEmpty());
-    EXPECT_EQ(grilla_.TextMatrix(1, 6), QStringLiteral("9"));
+    // A count the cell cannot hold, or that is not a number, is refused
+    // with a message; the typed text stays to be mended.
+    for (const QString& malo : {QStringLiteral("1234567890123"), QStringLiteral("12a")}) {
+        p_->TxtEdit.Text = malo;
+        ui_->answer(ui::OK);
+        valida(p_->TxtEdit);
+        EXPECT_TRUE(p_->ErrorValidacion);
+        EXPECT_EQ(p_->TxtEdit.Text, malo);
+        EXPECT_EQ(grilla_.TextMatrix(1, 6), QStringLiteral("9"));
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, malo.size() > 12 ? QString::fromUtf8(counts::kMensajeConteoLargo)
+                                              : QString::fromUtf8(counts::kMensajeConteoNoNumero));
+    }
     p_->TxtEdit.Text = QStringLiteral("123456789012");
     valida(p_->TxtEdit);
     EXPECT_EQ(grilla_.TextMatrix(1, 6), QStringLiteral("123456789012"));

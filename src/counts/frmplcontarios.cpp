@@ -1,0 +1,658 @@
+// The count-sheet window: its controls, load, reset, state switches and
+// layout. The commands are in frmplcontarios_comandos.cpp.
+#include "counts/frmplcontarios.h"
+
+#include "app/look.h"
+#include "app/prm.h"
+#include "app/settings.h"
+#include "cmdbar/utilqv.h"
+#include "counts/enlacegrilla.h"
+#include "db/dbdll.h"
+#include "grid/qvdbgrid.h"
+#include "lookup/existearticulo.h"
+#include "platform/companion/globales.h"
+#include "platform/controls/statusbar.h"
+#include "platform/controls/textboxarray.h"
+#include "platform/controls/units.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace counts {
+
+namespace {
+
+struct MiembroCabecera {
+    int indice;
+    const char* dataField;
+    const char* tag;
+    int largo;
+};
+
+// The 22 members of txtFields.
+constexpr MiembroCabecera kMiembrosCabecera[] = {
+    {0, "IdInventario", "PL_CONTARIOS", 15}, {1, "Fecha", "Fecha", 10},
+    {2, "IdDeposito", "V_TA_DEPOSITO", 4},   {3, "RubroDesde", "v_ta_rubros", 100},
+    {4, "RubroHasta", "v_ta_rubros", 100},   {5, "TipoDesde", "v_ta_tipoarticulo", 100},
+    {6, "TipoHasta", "v_ta_tipoarticulo", 100}, {7, "FliaDesde", "v_ta_familias", 100},
+    {8, "FliaHasta", "v_ta_familias", 100},  {9, "obs", "", 255},
+    {10, "SEPARADOR", "", 3},                {11, "IdDepositoM", "", 3},
+    {12, "IdArticuloM", "", 3},              {13, "DescripcionM", "", 3},
+    {14, "idUnidadM", "", 3},                {15, "StockM", "", 3},
+    {16, "conteo1M", "", 3},                 {17, "Conteo2M", "", 3},
+    {18, "DiferenciaM", "", 3},              {19, "UbicacionM", "", 3},
+    {20, "StockDesde", "", 100},             {21, "StockHasta", "", 100},
+};
+
+constexpr const char* kCaptionsCampos[] = {"Depósito",   "IdArticulo", "Descripcion", "Unidad de Medida", "Stock",
+                                           "Conteo 1",   "Conteo 2",   "Diferencia"};
+
+constexpr int kTopCabecera = 945;     // header fields and Frame1
+constexpr int kTopPestanas = 2205;    // SSTab1
+constexpr int kAltoFiltros = 84;      // Frame1 and the header, in pixels
+
+QLabel* etiquetaEn(QWidget* padre, const QString& texto, int x, int y, int w) {
+    auto* l = new QLabel(texto, padre);
+    l->setGeometry(x, y, w, 22);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QToolButton* botonImagen(QWidget* padre, const char* nombre, QStyle::StandardPixmap icono, const QString& texto,
+                         const QString& ayuda) {
+    auto* b = new QToolButton(padre);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setIcon(padre->style()->standardIcon(icono));
+    b->setText(texto);
+    b->setToolTip(ayuda);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return b;
+}
+
+} // namespace
+
+Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
+    setObjectName(QStringLiteral("Frm_Pl_Contarios"));
+    resize(ctl::toPixels(13665), ctl::toPixels(8190));
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    setCentralWidget(central);
+
+    UtilQv1_ = new cmdbar::UtilQv(central);
+    UtilQv1_->setObjectName(QStringLiteral("UtilQv1"));
+    UtilQv1_->LoadDefaultItems();
+    UtilQv1_->setItemHeight(600);
+    for (const char* tag : {"NUEVO", "BORRAR", "REPORTE", "CONSULTAR", "CANCELAR", "GRABAR", "CERRAR"})
+        UtilQv1_->SetItemVisible(QString::fromLatin1(tag), true);
+    UtilQv1_->SetItemVisible(QStringLiteral("PLANILLA"), false);
+    UtilQv1_->setGeometry(0, 0, ctl::toPixels(13815), ctl::toPixels(855));
+
+    txtFields_ = std::make_unique<ctl::TextBoxArray>(QStringLiteral("txtFields"));
+    construyeCabecera(central);
+    construyeFiltros(central);
+
+    lblLector_ = new QLabel(QStringLiteral("..."), central);
+    lblLector_->setObjectName(QStringLiteral("lblLector"));
+    lblLector_->setStyleSheet(QStringLiteral("QLabel { background: rgb(255,255,192); font-weight: bold; padding: 2px; }"));
+    lblLector_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    SSTab1_ = new QTabWidget(central);
+    SSTab1_->setObjectName(QStringLiteral("SSTab1"));
+    tabGrilla_ = new QWidget;
+    lblInfo_ = new QLabel(QStringLiteral("..."), tabGrilla_);
+    lblInfo_->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo_->setStyleSheet(QStringLiteral("QLabel { background: black; color: rgb(0,255,0); font-weight: bold; padding-left: 4px; }"));
+    QvDbGrid_ = new grid::QvDbGrid(tabGrilla_);
+    QvDbGrid_->setObjectName(QStringLiteral("QvDbGrid"));
+    QvDbGrid_->setPageSize(4000);
+    QvDbGrid_->setFormatDate(103);
+    SSTab1_->addTab(tabGrilla_, QStringLiteral("Planilla"));
+    SSTab1_->addTab(construyePestanaInterfaces(), QStringLiteral("Configuración"));
+    tabTestigos_ = new QWidget;
+    auto* capaTestigos = new QVBoxLayout(tabTestigos_);
+    capaTestigos->setContentsMargins(4, 4, 4, 4);
+    SSTab1_->addTab(tabTestigos_, QStringLiteral("Testigos"));
+
+    construyeBotones(central);
+
+    planilla_ = std::make_unique<Planilla>(*QvDbGrid_->MsFlexGrid());
+    enlace_ = new EnlaceGrilla(*QvDbGrid_, *planilla_, this);
+    planilla_->TxtEditGrilla = &campoActual_;
+    planilla_->pasaFoco = [this](int index, int keyCode) { pasaFoco(index, keyCode); };
+    if (intercambio().creaPestanaTestigos) {
+        testigos_ = intercambio().creaPestanaTestigos(tabTestigos_, *planilla_);
+        if (testigos_)
+            capaTestigos->addWidget(testigos_);
+    }
+    conecta();
+    qApp->installEventFilter(this);
+    aplicaDisposicion();
+}
+
+Frm_Pl_Contarios::~Frm_Pl_Contarios() {
+    qApp->removeEventFilter(this);
+    // The binding goes first and the sheet next, while the grid they work
+    // on still stands; the widgets go with the window, their events no
+    // longer reaching either.
+    QvDbGrid_->disconnect();
+    delete enlace_;
+    enlace_ = nullptr;
+    planilla_.reset();
+}
+
+void Frm_Pl_Contarios::construyeCabecera(QWidget* central) {
+    cabecera_ = new QWidget(central);
+    cabecera_->setObjectName(QStringLiteral("cabecera"));
+    for (const MiembroCabecera& m : kMiembrosCabecera) {
+        QWidget* padre = cabecera_;
+        ctl::TextBox* t = txtFields_->load(m.indice, padre, m.indice == 9);
+        t->setDataField(QString::fromLatin1(m.dataField));
+        t->setTag(QString::fromLatin1(m.tag));
+        t->setMaxLength(m.largo);
+        t->setVisible(false);
+    }
+    auto* l2 = etiquetaEn(cabecera_, QStringLiteral("Planilla Nro:"), 0, 0, 100);
+    l2->setObjectName(QStringLiteral("Label2"));
+    caja(0)->setGeometry(105, 0, 110, 22);
+    etiquetaEn(cabecera_, QStringLiteral("Fecha:"), 220, 0, 50)->setObjectName(QStringLiteral("Label5"));
+    caja(1)->setGeometry(275, 0, 90, 22);
+    etiquetaEn(cabecera_, QStringLiteral("Depósito:"), 0, 27, 100)->setObjectName(QStringLiteral("Label1_0"));
+    caja(2)->setGeometry(105, 27, 50, 22);
+    lblDep_ = new QLabel(QStringLiteral("..."), cabecera_);
+    lblDep_->setObjectName(QStringLiteral("lblDep"));
+    lblDep_->setGeometry(160, 27, 250, 22);
+    etiquetaEn(cabecera_, QStringLiteral("Observaciones:"), 0, 54, 100)->setObjectName(QStringLiteral("Label1_3"));
+    caja(9)->setGeometry(105, 54, 300, 26);
+    for (int i : {0, 1, 2, 9})
+        caja(i)->setVisible(true);
+}
+
+void Frm_Pl_Contarios::construyeFiltros(QWidget* central) {
+    Frame1_ = new QGroupBox(QStringLiteral("Filtros "), central);
+    Frame1_->setObjectName(QStringLiteral("Frame1"));
+    auto* capa = new QGridLayout(Frame1_);
+    capa->setContentsMargins(6, 2, 6, 4);
+    capa->setVerticalSpacing(3);
+    ctl::TextBox* desde = caja(20);
+    ctl::TextBox* hasta = caja(21);
+    desde->setParent(Frame1_);
+    hasta->setParent(Frame1_);
+    desde->setVisible(true);
+    hasta->setVisible(true);
+    desde->setFixedWidth(60);
+    hasta->setFixedWidth(60);
+    capa->addWidget(new QLabel(QStringLiteral("Stock Desde"), Frame1_), 0, 0);
+    capa->addWidget(desde, 0, 1);
+    capa->addWidget(new QLabel(QStringLiteral("Hasta"), Frame1_), 0, 2);
+    capa->addWidget(hasta, 0, 3);
+    cmdFiltrar_ = new QPushButton(QStringLiteral("Cargar >>>"), Frame1_);
+    cmdFiltrar_->setObjectName(QStringLiteral("cmdFiltrar"));
+    CmdLeerStock_ = new QPushButton(QStringLiteral("Leer Stock"), Frame1_);
+    CmdLeerStock_->setObjectName(QStringLiteral("CmdLeerStock"));
+    cmdOtrosFiltros_ = new QPushButton(QStringLiteral("[F6] Filtros"), Frame1_);
+    cmdOtrosFiltros_->setObjectName(QStringLiteral("cmdOtrosFiltros"));
+    for (QPushButton* b : {cmdFiltrar_, CmdLeerStock_, cmdOtrosFiltros_})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
+    capa->addWidget(cmdFiltrar_, 0, 5);
+    capa->addWidget(CmdLeerStock_, 1, 5);
+    txtOtrosFiltros_ = new ctl::TextBox(Frame1_, true);
+    txtOtrosFiltros_->setObjectName(QStringLiteral("txtOtrosFiltros"));
+    txtOtrosFiltros_->setLocked(true);
+    txtOtrosFiltros_->setFixedHeight(28);
+    capa->addWidget(cmdOtrosFiltros_, 1, 0, 1, 1);
+    capa->addWidget(txtOtrosFiltros_, 1, 1, 1, 4);
+    // The range filters of rubro, type and family take no part in the load;
+    // they stay hidden beside the stock range.
+    for (int i = 3; i <= 8; ++i)
+        caja(i)->setParent(Frame1_);
+    capa->setColumnStretch(4, 1);
+}
+
+QWidget* Frm_Pl_Contarios::construyePestanaInterfaces() {
+    auto* desplazable = new QScrollArea;
+    desplazable->setObjectName(QStringLiteral("tabInterfaces"));
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    FrmExt_ = new QGroupBox(QStringLiteral(" Realice la configuración de las Interfaces de Exportación - Importación "));
+    FrmExt_->setObjectName(QStringLiteral("FrmExt"));
+    auto* vertical = new QVBoxLayout(FrmExt_);
+    lblExt_ = new QLabel(QStringLiteral("Configuración de Interfaces"), FrmExt_);
+    lblExt_->setObjectName(QStringLiteral("lblExt"));
+    lblExt_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; font-size: 11pt; }"));
+    vertical->addWidget(lblExt_);
+    auto* columnas = new QHBoxLayout;
+    vertical->addLayout(columnas);
+
+    // Collector and count column.
+    auto* izquierda = new QVBoxLayout;
+    auto* grupoColector = new QGroupBox(QStringLiteral("Colector"), FrmExt_);
+    auto* capaColector = new QVBoxLayout(grupoColector);
+    const std::pair<const char*, const char*> kOpciones[] = {
+        {"optSymbol", "Symbol"},       {"optPSion", "PSion"},
+        {"optUnitech", "Unitech"},     {"OptUnitechBasico", "Unitech basico (PT630)"},
+        {"OptGeneral", "Configuracion General"}, {"OptSos", "s.o.s"},
+        {"optPersonalizada", "Personalizada"},
+    };
+    for (size_t i = 0; i < opcionesColector_.size(); ++i) {
+        auto* o = new QRadioButton(QString::fromUtf8(kOpciones[i].second), grupoColector);
+        o->setObjectName(QString::fromLatin1(kOpciones[i].first));
+        capaColector->addWidget(o);
+        opcionesColector_[i] = o;
+    }
+    opcionesColector_[0]->setChecked(true);
+    izquierda->addWidget(grupoColector);
+    auto* frmAcumulaen = new QGroupBox(QStringLiteral("Acumula en"), FrmExt_);
+    frmAcumulaen->setObjectName(QStringLiteral("frmAcumulaen"));
+    auto* capaAcumula = new QHBoxLayout(frmAcumulaen);
+    optConteo1_ = new QRadioButton(QStringLiteral("Conteo 1"), frmAcumulaen);
+    optConteo1_->setObjectName(QStringLiteral("optConteo1"));
+    optConteo2_ = new QRadioButton(QStringLiteral("Conteo 2"), frmAcumulaen);
+    optConteo2_->setObjectName(QStringLiteral("optConteo2"));
+    optConteo1_->setChecked(true);
+    capaAcumula->addWidget(optConteo1_);
+    capaAcumula->addWidget(optConteo2_);
+    izquierda->addWidget(frmAcumulaen);
+    izquierda->addStretch();
+    columnas->addLayout(izquierda);
+
+    // Price source, export filter and revaluation.
+    auto* medio = new QGridLayout;
+    medio->addWidget(new QLabel(QStringLiteral("Lista"), FrmExt_), 0, 0);
+    dpdLista_ = new QComboBox(FrmExt_);
+    dpdLista_->setObjectName(QStringLiteral("dpdLista"));
+    dpdLista_->setMinimumWidth(180);
+    medio->addWidget(dpdLista_, 0, 1);
+    medio->addWidget(new QLabel(QStringLiteral("Filtro de artículos"), FrmExt_), 1, 0);
+    txtWhere_ = new QLineEdit(FrmExt_);
+    txtWhere_->setObjectName(QStringLiteral("txtWhere"));
+    medio->addWidget(txtWhere_, 1, 1);
+    auto* CmdRevaloriza = new QPushButton(QStringLiteral("Revalorizar Stock (toma el costo actual)"), FrmExt_);
+    CmdRevaloriza->setObjectName(QStringLiteral("CmdRevaloriza"));
+    auto* cmdValorizaXFecha = new QPushButton(QStringLiteral("Valorizar al costo segun fecha planilla"), FrmExt_);
+    cmdValorizaXFecha->setObjectName(QStringLiteral("cmdValorizaXFecha"));
+    medio->addWidget(CmdRevaloriza, 2, 0, 1, 2);
+    medio->addWidget(cmdValorizaXFecha, 3, 0, 1, 2);
+    medio->setRowStretch(4, 1);
+    columnas->addLayout(medio);
+    connect(CmdRevaloriza, &QPushButton::clicked, this, &Frm_Pl_Contarios::CmdRevaloriza_Click);
+    connect(cmdValorizaXFecha, &QPushButton::clicked, this, &Frm_Pl_Contarios::cmdValorizaXFecha_Click);
+
+    // Personalised layout, with the shared depots right under it.
+    auto* derecha = new QVBoxLayout;
+    auto* FrmPerson = new QGroupBox(QStringLiteral("Interfaz  de exportacion-exportacion personalizada"), FrmExt_);
+    FrmPerson->setObjectName(QStringLiteral("FrmPerson"));
+    auto* capaPerson = new QGridLayout(FrmPerson);
+    const char* const kDiseno[] = {"Depósito", "Artículo", "Descripción", "Unidad de Medida", "Stock",
+                                   "Conteo 1", "Conteo 2", "Diferencia",  "Ubicación"};
+    for (int i = 0; i < 9; ++i) {
+        auto* c = new QCheckBox(QString::fromUtf8(kDiseno[i]), FrmPerson);
+        c->setObjectName(QStringLiteral("chkCampos%1").arg(i));
+        chkCampos_[size_t(i)] = c;
+        capaPerson->addWidget(c, i, 0);
+        ctl::TextBox* ancho = caja(11 + i);
+        ancho->setParent(FrmPerson);
+        ancho->setVisible(true);
+        ancho->setFixedWidth(40);
+        capaPerson->addWidget(ancho, i, 1);
+    }
+    capaPerson->addWidget(new QLabel(QStringLiteral("Separador"), FrmPerson), 9, 0);
+    ctl::TextBox* separador = caja(10);
+    separador->setParent(FrmPerson);
+    separador->setVisible(true);
+    separador->setFixedWidth(40);
+    capaPerson->addWidget(separador, 9, 1);
+    capaPerson->addWidget(new QLabel(QStringLiteral("Calificador"), FrmPerson), 10, 0);
+    CmbCalificador_ = new QComboBox(FrmPerson);
+    CmbCalificador_->setObjectName(QStringLiteral("CmbCalificador"));
+    capaPerson->addWidget(CmbCalificador_, 10, 1);
+    derecha->addWidget(FrmPerson);
+    auto* FrmDeps = new QGroupBox(QStringLiteral("Configuración de Depósitos Compartidos"), FrmExt_);
+    FrmDeps->setObjectName(QStringLiteral("FrmDeps"));
+    auto* capaDeps = new QGridLayout(FrmDeps);
+    txtDepComp1_ = new QLineEdit(FrmDeps);
+    txtDepComp1_->setObjectName(QStringLiteral("txtDepComp1"));
+    txtDepComp2_ = new QLineEdit(FrmDeps);
+    txtDepComp2_->setObjectName(QStringLiteral("txtDepComp2"));
+    TxtMotivo_ = new QLineEdit(FrmDeps);
+    TxtMotivo_->setObjectName(QStringLiteral("TxtMotivo"));
+    capaDeps->addWidget(new QLabel(QStringLiteral("Depósito Local:"), FrmDeps), 0, 0);
+    capaDeps->addWidget(txtDepComp1_, 0, 1);
+    capaDeps->addWidget(new QLabel(QStringLiteral("Depósito Compartido:"), FrmDeps), 1, 0);
+    capaDeps->addWidget(txtDepComp2_, 1, 1);
+    capaDeps->addWidget(new QLabel(QStringLiteral("Motivo de stock:"), FrmDeps), 2, 0);
+    capaDeps->addWidget(TxtMotivo_, 2, 1);
+    auto* cmdGuardaDep = new QPushButton(QStringLiteral("Grabar"), FrmDeps);
+    cmdGuardaDep->setObjectName(QStringLiteral("cmdGuardaDep"));
+    capaDeps->addWidget(cmdGuardaDep, 3, 1, Qt::AlignRight);
+    connect(cmdGuardaDep, &QPushButton::clicked, this, &Frm_Pl_Contarios::cmdGuardaDep_Click);
+    derecha->addWidget(FrmDeps);
+    derecha->addStretch();
+    columnas->addLayout(derecha);
+
+    desplazable->setWidget(FrmExt_);
+    return desplazable;
+}
+
+void Frm_Pl_Contarios::construyeBotones(QWidget* central) {
+    botones_ = new QWidget(central);
+    botones_->setObjectName(QStringLiteral("botones"));
+    auto* capa = new QHBoxLayout(botones_);
+    capa->setContentsMargins(0, 0, 0, 0);
+    cmdImportar_ = botonImagen(botones_, "cmdImportar", QStyle::SP_ArrowDown, QStringLiteral("Importar"), QStringLiteral("Importar"));
+    cmdExportar_ = botonImagen(botones_, "cmdExportar", QStyle::SP_ArrowUp, QStringLiteral("Exportar"), QStringLiteral("Exportar"));
+    cmdCerrar_ = botonImagen(botones_, "cmdCerrar", QStyle::SP_DialogApplyButton, QStringLiteral("Cerrar Planilla"),
+                             QStringLiteral("Cerrar Planilla"));
+    cmdReporte_ = botonImagen(botones_, "cmdReporte", QStyle::SP_FileDialogDetailedView, QStringLiteral("Con saldos"),
+                              QStringLiteral("Reporte con saldos"));
+    cmdRptCiego_ = botonImagen(botones_, "cmdRptCiego", QStyle::SP_FileDialogListView, QStringLiteral("Ciego"),
+                               QStringLiteral("Reporte Ciego"));
+    CmdValorizado_ = botonImagen(botones_, "CmdValorizado", QStyle::SP_FileDialogInfoView, QStringLiteral("Valorizado"),
+                                 QStringLiteral("Reporte Valorizado"));
+    CmdConsolidado_ = new QPushButton(QStringLiteral("Cierre consolidado"), botones_);
+    CmdConsolidado_->setObjectName(QStringLiteral("CmdConsolidado"));
+    CmdConsolidado_->setToolTip(QStringLiteral("Permite seleccionar varias planillas y consolidar los conteos"));
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdImportar_, cmdExportar_, cmdCerrar_, cmdReporte_, cmdRptCiego_,
+                                                      CmdValorizado_})
+        capa->addWidget(w);
+    capa->addStretch();
+    capa->addWidget(CmdConsolidado_);
+}
+
+ctl::TextBox* Frm_Pl_Contarios::caja(int index) const { return &txtFields_->item(index); }
+
+ctl::TextBox* Frm_Pl_Contarios::campo(const QString& dataField) const { return txtFields_->byDataField(dataField); }
+
+// ---- Load ---------------------------------------------------------------------------------
+
+std::vector<core::Step> Frm_Pl_Contarios::pasosCarga() {
+    return {
+        [this] { app::AplicarEstiloFormulario(this, true); },
+        [this] { planilla_->ConectaServidorGrupo(); },
+        [this] { app::CargaBarraEstado(*sbStatusBar(), QString()); },
+        [this] { app::AsignaIconoFormulario(this); },
+        [this] { NombreTabla = QStringLiteral("vt_pl_contarios"); },
+        [this] { planilla_->AbrirRecordset(NombreTabla); },
+        [this] { app::CargarEstadoPRM(this, QString()); },
+        [this] { Inicializa(); },
+        [this] { vexalon2::gUtiles().CentraFormulario(this, false); },
+        [this] {
+            CmbCalificador_->clear();
+            CmbCalificador_->addItems({QStringLiteral("'"), QStringLiteral("''"), QString()});
+            CmbCalificador_->setCurrentIndex(-1);
+        },
+        [this] { MuestraColector(); },
+        [this] {
+            dpdLista_->clear();
+            dpdLista_->addItems(LlenarListas(planilla_->base()));
+            dpdLista_->setCurrentIndex(-1);
+        },
+        [this] {
+            txtDepComp1_->setText(app::Cfg(QStringLiteral("DepositoLocalCompartido")));
+            txtDepComp2_->setText(app::Cfg(QStringLiteral("Toma_stockDepositoEspecial")));
+            planilla_->txtDepComp1 = txtDepComp1_->text();
+            planilla_->txtDepComp2 = txtDepComp2_->text();
+        },
+        [] {
+            lookup::gTipoEAN = app::Cfg(QStringLiteral("TIPOEAN")).trimmed();
+            lookup::gDecimalesEAN = app::Cfg(QStringLiteral("DECIMALESEAN")).trimmed();
+        },
+    };
+}
+
+std::vector<core::Step> Frm_Pl_Contarios::pasosDescarga() {
+    std::vector<core::Step> pasos{[this] { liberaBloqueosAlSalir(); }};
+    for (core::Step& p : app::MainWindow::pasosDescarga())
+        pasos.push_back(std::move(p));
+    return pasos;
+}
+
+void Frm_Pl_Contarios::liberaBloqueosAlSalir() {
+    if (!planilla_ || !planilla_->base().gCnn.State() != 0)
+        return;
+    planilla_->LiberaBloqueos();
+}
+
+// ---- Reset and state -----------------------------------------------------------------------
+
+void Frm_Pl_Contarios::Inicializa() {
+    Planilla& p = *planilla_;
+    auto manejo = [](const core::VbError& e) { return vexalon2::gUtiles().MuestraError(e, QStringLiteral("Inicializa")); };
+    core::runSteps(
+        {
+            [&p] { p.ModoAlta = p.ModoBaja = p.ModoModificacion = false; },
+            [this] { vexalon2::gControles().LimpiaFormulario(this, QStringLiteral("txtfields")); },
+            [this] { vexalon2::gControles().ConfiguraCampos(*txtFields_, NombreTabla, planilla_->base().gConnString); },
+            [this, &p] {
+                p.controles.mensajeEstado.clear();
+                sbStatusBar()->Panel(QStringLiteral("MENSAJE")).setText(QString());
+            },
+            [&p] { p.InicializaGrids(); },
+            [this, &p] {
+                p.controles.lblDep = QStringLiteral("...");
+                lblDep_->setText(QStringLiteral("..."));
+                lblInfo_->setText(QStringLiteral("..."));
+            },
+            [this] {
+                recogeCabecera();
+                DetalleOn(false);
+            },
+            [this, &p] {
+                campo(QStringLiteral("IDINVENTARIO"))->setText(ProximoNroPlanilla(planilla_->base()));
+                p.IdInventario = campo(QStringLiteral("IDINVENTARIO"))->Text();
+            },
+            [this, &p] {
+                p.HabilitaFiltros(false);
+                sincroniza();
+            },
+            [this, &p] {
+                SSTab1_->setCurrentIndex(0);
+                p.PlanillaFinalizada = false;
+                p.Consolidado = 0;
+                p.AjusteStock.clear();
+            },
+            [this] {
+                for (int i = 0; i < 8; ++i)
+                    chkCampos_[size_t(i)]->setText(QString::fromUtf8(kCaptionsCampos[i]));
+            },
+            [this, &p] {
+                p.CargandoConfiguracion = true;
+                for (QCheckBox* c : chkCampos_)
+                    c->setChecked(false);
+                p.CargandoConfiguracion = false;
+            },
+            [this] {
+                if (const auto anchos = AnchosPorDefecto(planilla_->base()))
+                    for (size_t i = 0; i < anchos->size(); ++i)
+                        campo(camposAnchoPorDefecto()[i])->setText((*anchos)[i]);
+            },
+            [this, &p] {
+                txtOtrosFiltros_->setText(QString());
+                p.OtrosFiltros.clear();
+                recogeCabecera();
+            },
+        },
+        manejo);
+}
+
+void Frm_Pl_Contarios::DetalleOn(bool on) {
+    planilla_->DetalleOn(on);
+    aplicaControles();
+}
+
+bool Frm_Pl_Contarios::hayPlanilla() const { return planilla_->controles.detalleOn; }
+
+void Frm_Pl_Contarios::aplicaControles() {
+    const Planilla& p = *planilla_;
+    const bool importando = intercambio().importacionEnCurso && intercambio().importacionEnCurso();
+    const ComandosPlanilla k = comandosPlanilla(p.controles, importando);
+    const ItemsBarra items = itemsBarraDetalle(p.controles.detalleOn);
+    UtilQv1_->SetItemEnabled(QStringLiteral("NUEVO"), items.nuevo);
+    UtilQv1_->SetItemEnabled(QStringLiteral("BORRAR"), items.borrar && k.borrarItem);
+    UtilQv1_->SetItemEnabled(QStringLiteral("GRABAR"), items.grabar);
+    UtilQv1_->SetItemEnabled(QStringLiteral("CANCELAR"), items.cancelar);
+    UtilQv1_->SetItemEnabled(QStringLiteral("CERRAR"), items.cerrar);
+    UtilQv1_->SetItemEnabled(QStringLiteral("REPORTE"), items.reporte);
+    UtilQv1_->SetItemEnabled(QStringLiteral("CONSULTAR"), p.controles.consultaHabilitada);
+    SSTab1_->setTabEnabled(1, k.pestanas);
+    SSTab1_->setTabEnabled(2, k.pestanas);
+    cmdFiltrar_->setEnabled(k.filtrar);
+    CmdLeerStock_->setEnabled(k.leerStock);
+    cmdOtrosFiltros_->setEnabled(k.otrosFiltros);
+    cmdReporte_->setEnabled(k.reportes);
+    cmdRptCiego_->setEnabled(k.reportes);
+    cmdCerrar_->setEnabled(k.cerrar);
+    cmdImportar_->setEnabled(k.importar);
+    cmdExportar_->setEnabled(k.exportar);
+    CmdConsolidado_->setEnabled(k.consolidado);
+    caja(0)->setEnabled(k.numero);
+    caja(1)->setEnabled(k.fecha);
+    caja(2)->setEnabled(k.deposito);
+    caja(9)->setEnabled(k.obs);
+    for (int i = 3; i <= 8; ++i)
+        caja(i)->setEnabled(p.filtros.habilitados);
+    caja(20)->setEnabled(p.filtros.habilitados);
+    caja(21)->setEnabled(p.filtros.habilitados);
+    if (!p.controles.lblDep.isEmpty())
+        lblDep_->setText(p.controles.lblDep);
+    if (!p.controles.mensajeEstado.isEmpty())
+        sbStatusBar()->Panel(QStringLiteral("MENSAJE")).setText(p.controles.mensajeEstado);
+}
+
+void Frm_Pl_Contarios::DeshabilitaPorConsolidado() {
+    Planilla& p = *planilla_;
+    p.controles.numeroHabilitado = p.controles.fechaHabilitada = p.controles.depositoHabilitado = false;
+    p.controles.obsHabilitado = false;
+    p.controles.cerrarHabilitado = true;
+    p.controles.importarHabilitado = false;
+    p.controles.filtrarHabilitado = false;
+    aplicaControles();
+}
+
+void Frm_Pl_Contarios::recogeCabecera() {
+    Planilla& p = *planilla_;
+    const auto texto = [this](int i) { return caja(i)->Text(); };
+    p.IdInventario = texto(0);
+    p.Fecha = texto(1);
+    p.IdDeposito = texto(2);
+    p.Obs = texto(9);
+    p.filtros.RubroDesde = texto(3);
+    p.filtros.RubroHasta = texto(4);
+    p.filtros.TipoDesde = texto(5);
+    p.filtros.TipoHasta = texto(6);
+    p.filtros.FliaDesde = texto(7);
+    p.filtros.FliaHasta = texto(8);
+    p.filtros.StockDesde = texto(20);
+    p.filtros.StockHasta = texto(21);
+    p.OtrosFiltros = txtOtrosFiltros_->Text();
+    p.optPersonalizada = opcionesColector_[size_t(Interfaz::Personalizada)]->isChecked();
+    p.optConteo1 = optConteo1_->isChecked();
+    p.txtDepComp1 = txtDepComp1_->text();
+    p.txtDepComp2 = txtDepComp2_->text();
+}
+
+void Frm_Pl_Contarios::sincroniza() {
+    const Planilla& p = *planilla_;
+    const auto pon = [this](int i, const QString& t) {
+        if (caja(i)->Text() != t)
+            caja(i)->setText(t);
+    };
+    pon(0, p.IdInventario);
+    pon(1, p.Fecha);
+    pon(2, p.IdDeposito);
+    pon(9, p.Obs);
+    pon(3, p.filtros.RubroDesde);
+    pon(4, p.filtros.RubroHasta);
+    pon(5, p.filtros.TipoDesde);
+    pon(6, p.filtros.TipoHasta);
+    pon(7, p.filtros.FliaDesde);
+    pon(8, p.filtros.FliaHasta);
+    pon(20, p.filtros.StockDesde);
+    pon(21, p.filtros.StockHasta);
+    if (txtOtrosFiltros_->Text() != p.OtrosFiltros)
+        txtOtrosFiltros_->setText(p.OtrosFiltros);
+    aplicaControles();
+}
+
+void Frm_Pl_Contarios::MuestraColector() {
+    Interfaz elegida = Interfaz::Personalizada;
+    for (size_t i = 0; i < opcionesColector_.size(); ++i)
+        if (opcionesColector_[i]->isChecked()) {
+            elegida = Interfaz(i);
+            break;
+        }
+    lblLector_->setText(textoColector(elegida, optConteo1_->isChecked()));
+}
+
+PestanaInterfaces Frm_Pl_Contarios::pestanaInterfaces() const {
+    PestanaInterfaces t;
+    t.interfaz = Interfaz::Symbol;
+    for (size_t i = 0; i < opcionesColector_.size(); ++i)
+        if (opcionesColector_[i]->isChecked())
+            t.interfaz = Interfaz(i);
+    t.conteo1 = optConteo1_->isChecked();
+    t.txtWhere = txtWhere_->text();
+    t.motivo = TxtMotivo_->text();
+    t.lista = codigoLista(dpdLista_->currentText());
+    return t;
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+void Frm_Pl_Contarios::aplicaDisposicion() {
+    MedidasVentana m;
+    const QRect marco = frameGeometry();
+    m.ancho = ctl::toTwips(marco.width());
+    m.alto = ctl::toTwips(marco.height());
+    m.altoBarra = ctl::toTwips(UtilQv1_->height());
+    m.altoFiltros = ctl::toTwips(kAltoFiltros);
+    m.altoEstado = ctl::toTwips(std::max(sbStatusBar()->height(), sbStatusBar()->sizeHint().height()));
+    const Disposicion d = calculaDisposicion(m, ctl::toTwips(SSTab1_->width()), ctl::toTwips(SSTab1_->height()));
+    const auto px = [](int twips) { return ctl::toPixels(twips); };
+    const int ancho = marco.width();
+    if (d.anchoBarra)
+        UtilQv1_->setGeometry(0, 0, px(*d.anchoBarra), px(855));
+    lblLector_->setGeometry(std::max(0, ancho - 290), 4, 270, 48);
+    lblLector_->raise();
+    if (d.anchoFiltros)
+        Frame1_->setGeometry(px(*d.izquierdaFiltros), px(kTopCabecera) - 4, px(*d.anchoFiltros), kAltoFiltros);
+    cabecera_->setGeometry(8, px(kTopCabecera), std::max(300, ancho / 2 - 16), kAltoFiltros);
+    caja(9)->setGeometry(105, 54, std::max(120, ancho / 2 - 16 - 110), 26);
+    if (d.anchoPestanas && d.altoPestanas)
+        SSTab1_->setGeometry(5, px(kTopPestanas), px(*d.anchoPestanas), px(*d.altoPestanas));
+    else if (d.anchoPestanas)
+        SSTab1_->resize(px(*d.anchoPestanas), SSTab1_->height());
+    else if (d.altoPestanas)
+        SSTab1_->resize(SSTab1_->width(), px(*d.altoPestanas));
+    botones_->setGeometry(5, SSTab1_->geometry().bottom() + 4, SSTab1_->width(), 34);
+    // Tab 0: the description label on top, the grid under it; the grid never
+    // runs past the page.
+    const int altoPagina = std::max(0, tabGrilla_->height() > 0 ? tabGrilla_->height() : SSTab1_->height() - 28);
+    if (d.anchoLblInfo)
+        lblInfo_->setGeometry(4, 2, px(*d.anchoLblInfo), 20);
+    if (d.anchoGrilla && d.altoGrilla)
+        QvDbGrid_->setGeometry(2, 24, px(*d.anchoGrilla), std::min(px(*d.altoGrilla), std::max(0, altoPagina - 26)));
+    if (d.anchoExt && d.altoExt)
+        FrmExt_->setMinimumSize(std::min(px(*d.anchoExt), FrmExt_->sizeHint().width()), FrmExt_->sizeHint().height());
+    if (d.anchoLblExt)
+        lblExt_->setMaximumWidth(px(*d.anchoLblExt));
+}
+
+void Frm_Pl_Contarios::resizeEvent(QResizeEvent* e) {
+    app::MainWindow::resizeEvent(e);
+    aplicaDisposicion();
+}
+
+} // namespace counts

@@ -1,0 +1,194 @@
+#pragma once
+// Frm_Pl_Contarios, the program's main window: the count sheet's header, the
+// command bar, the load filters, the sheet grid (tab 0), the interfaces
+// configuration (tab 1, "Configuración") and the import archive (tab 2,
+// "Testigos"), with the picture buttons for import, export, closing and the
+// reports.
+//
+// The window is thin: it owns one Planilla bound to its paged grid, copies
+// its header boxes into the sheet before each routine and the sheet's texts
+// and control states back after it (sincroniza). Every handler is a public
+// member so tests drive the window without showing it. The frame (start-up,
+// status bar, look, saved state, unload) is app::MainWindow's.
+#include "app/mainwindow.h"
+#include "counts/frmplcontarios_logica.h"
+#include "counts/planilla.h"
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+
+namespace cmdbar {
+class UtilQv;
+}
+namespace ctl {
+class TextBox;
+class TextBoxArray;
+}
+namespace grid {
+class QvDbGrid;
+}
+
+namespace counts {
+
+class EnlaceGrilla;
+struct CabeceraPlanilla;
+
+class Frm_Pl_Contarios : public app::MainWindow {
+    Q_OBJECT
+public:
+    explicit Frm_Pl_Contarios(QWidget* parent = nullptr);
+    ~Frm_Pl_Contarios() override;
+
+    Planilla& planilla() { return *planilla_; }
+    QString NombreTabla;
+
+    // ---- Controls ------------------------------------------------------------------------
+    ctl::TextBoxArray& txtFields() { return *txtFields_; }
+    // The header box of a DataField (case ignored); nullptr when none.
+    ctl::TextBox* campo(const QString& dataField) const;
+    cmdbar::UtilQv* UtilQv1() const { return UtilQv1_; }
+    grid::QvDbGrid* QvDbGrid() const { return QvDbGrid_; }
+    QTabWidget* SSTab1() const { return SSTab1_; }
+    QLabel* lblDep() const { return lblDep_; }
+    QLabel* lblInfo() const { return lblInfo_; }
+    QLabel* lblLector() const { return lblLector_; }
+    QComboBox* dpdLista() const { return dpdLista_; }
+    QComboBox* CmbCalificador() const { return CmbCalificador_; }
+    QCheckBox* chkCampos(int i) const { return chkCampos_[size_t(i)]; }
+    QRadioButton* opcionColector(Interfaz i) const { return opcionesColector_[size_t(i)]; }
+    QRadioButton* optConteo1() const { return optConteo1_; }
+    QRadioButton* optConteo2() const { return optConteo2_; }
+    QLineEdit* txtDepComp1() const { return txtDepComp1_; }
+    QLineEdit* txtDepComp2() const { return txtDepComp2_; }
+    QLineEdit* TxtMotivo() const { return TxtMotivo_; }
+    QLineEdit* txtWhere() const { return txtWhere_; }
+    ctl::TextBox* txtOtrosFiltros() const { return txtOtrosFiltros_; }
+    QPushButton* cmdFiltrar() const { return cmdFiltrar_; }
+    QPushButton* CmdLeerStock() const { return CmdLeerStock_; }
+    QPushButton* cmdOtrosFiltros() const { return cmdOtrosFiltros_; }
+    QPushButton* CmdConsolidado() const { return CmdConsolidado_; }
+    QToolButton* cmdCerrar() const { return cmdCerrar_; }
+    QToolButton* cmdImportar() const { return cmdImportar_; }
+    QToolButton* cmdExportar() const { return cmdExportar_; }
+    QToolButton* cmdReporte() const { return cmdReporte_; }
+    QToolButton* cmdRptCiego() const { return cmdRptCiego_; }
+    QToolButton* CmdValorizado() const { return CmdValorizado_; }
+
+    // ---- Load, reset, layout ----------------------------------------------------------------
+    void Inicializa();
+    void DetalleOn(bool on);
+    void MuestraColector();
+    void DeshabilitaPorConsolidado();
+    // The interfaces tab as the exchange reads it.
+    PestanaInterfaces pestanaInterfaces() const;
+    // The resize arithmetic applied to the controls.
+    void aplicaDisposicion();
+
+    // ---- Header fields and command bar --------------------------------------------------------
+    void txtFields_GotFocus(int index);
+    void txtFields_KeyDown(int index, int& keyCode);
+    void txtFields_KeyPress(int index, int& keyAscii);
+    void txtFields_MouseDown(int index, int button);
+    void txtFields_Validate(int index);
+    void UtilQv1_click(const QString& tag);
+    void Form_KeyDown(int keyCode);
+
+    // ---- Grid -----------------------------------------------------------------------------------
+    void MsflexKey(int keyCode);
+
+    // ---- Buttons -------------------------------------------------------------------------------
+    void cmdFiltrar_Click();
+    void cmdOtrosFiltros_Click();
+    void CmdLeerStock_Click();
+    void CmdRevaloriza_Click();
+    void cmdValorizaXFecha_Click();
+    void cmdReporte_Click();
+    void cmdRptCiego_Click();
+    void CmdValorizado_Click();
+    void cmdCerrar_Click();
+    void CmdConsolidado_Click();
+    void cmdExportar_Click();
+    void cmdImportar_Click();
+    void cmdGuardaDep_Click();
+    void SSTab1_Click(int tab);
+
+    // The header boxes into the sheet, and the sheet's texts and states back.
+    void recogeCabecera();
+    void sincroniza();
+    // This owner's sheet locks freed; harmless without a connection. The
+    // program's ends on an error call it too.
+    void liberaBloqueosAlSalir();
+
+protected:
+    std::vector<core::Step> pasosCarga() override;
+    std::vector<core::Step> pasosDescarga() override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    ctl::TextBox* caja(int index) const;
+    void construyeCabecera(QWidget* central);
+    void construyeFiltros(QWidget* central);
+    QWidget* construyePestanaInterfaces();
+    void construyeBotones(QWidget* central);
+    void conecta();
+    void aplicaControles();
+    void foco(int index);
+    void pasaFoco(int index, int keyCode);
+    CabeceraPlanilla cabecera() const;
+    void muestraProgreso(const QString& texto);
+    void recargaPlanilla();
+    bool hayPlanilla() const;
+
+    std::unique_ptr<ctl::TextBoxArray> txtFields_;
+    cmdbar::UtilQv* UtilQv1_ = nullptr;
+    grid::QvDbGrid* QvDbGrid_ = nullptr;
+    std::unique_ptr<Planilla> planilla_;
+    EnlaceGrilla* enlace_ = nullptr;
+    CampoTexto campoActual_;
+    QWidget* cabecera_ = nullptr;
+    QLabel* lblDep_ = nullptr;
+    QLabel* lblInfo_ = nullptr;
+    QLabel* lblLector_ = nullptr;
+    QGroupBox* Frame1_ = nullptr;
+    QPushButton* cmdFiltrar_ = nullptr;
+    QPushButton* CmdLeerStock_ = nullptr;
+    QPushButton* cmdOtrosFiltros_ = nullptr;
+    QPushButton* CmdConsolidado_ = nullptr;
+    ctl::TextBox* txtOtrosFiltros_ = nullptr;
+    QWidget* botones_ = nullptr;
+    QToolButton* cmdImportar_ = nullptr;
+    QToolButton* cmdExportar_ = nullptr;
+    QToolButton* cmdCerrar_ = nullptr;
+    QToolButton* cmdReporte_ = nullptr;
+    QToolButton* cmdRptCiego_ = nullptr;
+    QToolButton* CmdValorizado_ = nullptr;
+    QTabWidget* SSTab1_ = nullptr;
+    QWidget* tabGrilla_ = nullptr;
+    QWidget* tabTestigos_ = nullptr;
+    QGroupBox* FrmExt_ = nullptr;
+    QLabel* lblExt_ = nullptr;
+    std::array<QRadioButton*, 7> opcionesColector_{};
+    QRadioButton* optConteo1_ = nullptr;
+    QRadioButton* optConteo2_ = nullptr;
+    QComboBox* dpdLista_ = nullptr;
+    QLineEdit* txtWhere_ = nullptr;
+    std::array<QCheckBox*, 9> chkCampos_{};
+    QComboBox* CmbCalificador_ = nullptr;
+    QLineEdit* txtDepComp1_ = nullptr;
+    QLineEdit* txtDepComp2_ = nullptr;
+    QLineEdit* TxtMotivo_ = nullptr;
+    QWidget* testigos_ = nullptr;
+};
+
+} // namespace counts

@@ -1,0 +1,494 @@
+// The count-sheet window's handlers: header fields, the command bar, the
+// window keys, the grid's keys and the buttons. Each hands the work to the
+// sheet or to the command's own function and shows what comes back.
+#include "counts/frmplcontarios.h"
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "cmdbar/utilqv.h"
+#include "counts/carga.h"
+#include "counts/cierre.h"
+#include "counts/frmfiltroscarga.h"
+#include "counts/informes.h"
+#include "counts/revalorizacion.h"
+#include "db/dbdll.h"
+#include "db/errordialogs.h"
+#include "grid/qvdbgrid.h"
+#include "platform/companion/globales.h"
+#include "platform/companion/visorconsulta.h"
+#include "platform/controls/statusbar.h"
+#include "platform/controls/textboxarray.h"
+#include "platform/ui/uiport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace counts {
+
+namespace {
+
+bool esCampo(const ctl::TextBox* t, const char* dataField) {
+    return t->DataField().trimmed().compare(QLatin1String(dataField), Qt::CaseInsensitive) == 0;
+}
+
+// Error 5 (an invalid call or argument) passes without a message; any other
+// goes to the error dialog under the routine's name.
+core::ErrorAnswer trampaComando(const char* rutina) {
+    return [rutina](const core::VbError& e) {
+        if (e.number() == 5)
+            return core::AnswerIgnore;
+        return vexalon2::gUtiles().MuestraError(e, QString::fromLatin1(rutina));
+    };
+}
+
+} // namespace
+
+void Frm_Pl_Contarios::conecta() {
+    ctl::TextBoxArray* a = txtFields_.get();
+    connect(a, &ctl::TextBoxArray::gotFocus, this, &Frm_Pl_Contarios::txtFields_GotFocus);
+    connect(a, &ctl::TextBoxArray::lostFocus, this, [this](int i) { caja(i)->setBackColor(ctl::vbWhite); });
+    connect(a, &ctl::TextBoxArray::keyDown, this, [this](int i, int& k, int) { txtFields_KeyDown(i, k); }, Qt::DirectConnection);
+    connect(a, &ctl::TextBoxArray::keyPress, this, &Frm_Pl_Contarios::txtFields_KeyPress, Qt::DirectConnection);
+    connect(a, &ctl::TextBoxArray::mouseDown, this, [this](int i, int b, int, float, float) { txtFields_MouseDown(i, b); });
+    connect(a, &ctl::TextBoxArray::validate, this, [this](int i, bool&) { txtFields_Validate(i); });
+    connect(UtilQv1_, &cmdbar::UtilQv::click, this, &Frm_Pl_Contarios::UtilQv1_click);
+    connect(QvDbGrid_, &grid::QvDbGrid::MSFlexGridKeyDown, this, [this](int& k, int&) { MsflexKey(k); },
+            Qt::DirectConnection);
+    const auto info = [this] {
+        const ctl::FlexGrid& g = *QvDbGrid_->MsFlexGrid();
+        if (g.Rows() > g.Row() && g.Cols() > col::Descripcion)
+            lblInfo_->setText(g.TextMatrix(g.Row(), col::Descripcion));
+    };
+    connect(QvDbGrid_, &grid::QvDbGrid::MSFlexGridRowColChange, this, info);
+    connect(QvDbGrid_, &grid::QvDbGrid::MsFlexGridGotFocus, this, info);
+    connect(enlace_, &EnlaceGrilla::consultaHabilitada, this,
+            [this](bool on) { UtilQv1_->SetItemEnabled(QStringLiteral("CONSULTAR"), on); });
+    connect(cmdFiltrar_, &QPushButton::clicked, this, &Frm_Pl_Contarios::cmdFiltrar_Click);
+    connect(CmdLeerStock_, &QPushButton::clicked, this, &Frm_Pl_Contarios::CmdLeerStock_Click);
+    connect(cmdOtrosFiltros_, &QPushButton::clicked, this, &Frm_Pl_Contarios::cmdOtrosFiltros_Click);
+    connect(CmdConsolidado_, &QPushButton::clicked, this, &Frm_Pl_Contarios::CmdConsolidado_Click);
+    connect(cmdCerrar_, &QToolButton::clicked, this, &Frm_Pl_Contarios::cmdCerrar_Click);
+    connect(cmdImportar_, &QToolButton::clicked, this, &Frm_Pl_Contarios::cmdImportar_Click);
+    connect(cmdExportar_, &QToolButton::clicked, this, &Frm_Pl_Contarios::cmdExportar_Click);
+    connect(cmdReporte_, &QToolButton::clicked, this, &Frm_Pl_Contarios::cmdReporte_Click);
+    connect(cmdRptCiego_, &QToolButton::clicked, this, &Frm_Pl_Contarios::cmdRptCiego_Click);
+    connect(CmdValorizado_, &QToolButton::clicked, this, &Frm_Pl_Contarios::CmdValorizado_Click);
+    connect(SSTab1_, &QTabWidget::currentChanged, this, &Frm_Pl_Contarios::SSTab1_Click);
+    for (QRadioButton* o : opcionesColector_)
+        connect(o, &QRadioButton::toggled, this, [this] { MuestraColector(); });
+    connect(optConteo1_, &QRadioButton::toggled, this, [this] { MuestraColector(); });
+    for (size_t i = 0; i < chkCampos_.size(); ++i)
+        connect(chkCampos_[i], &QCheckBox::clicked, this, [this, i](bool marcado) {
+            // The field's position in the personalised layout goes beside its
+            // caption; unticking any box starts the layout over.
+            if (planilla_->CargandoConfiguracion)
+                return;
+            if (marcado) {
+                int posicion = 0;
+                for (QCheckBox* c : chkCampos_)
+                    posicion += c->isChecked() ? 1 : 0;
+                chkCampos_[i]->setText(chkCampos_[i]->text() + QStringLiteral(" |  Posición ") + QString::number(posicion));
+                return;
+            }
+            planilla_->CargandoConfiguracion = true;
+            for (QCheckBox* c : chkCampos_) {
+                c->setText(c->text().section(QStringLiteral(" |"), 0, 0));
+                c->setChecked(false);
+            }
+            planilla_->CargandoConfiguracion = false;
+        });
+    // Tab order of the header and the load filters.
+    setTabOrder(caja(0), caja(1));
+    setTabOrder(caja(1), caja(2));
+    setTabOrder(caja(2), caja(9));
+    setTabOrder(caja(9), caja(20));
+    setTabOrder(caja(20), caja(21));
+    setTabOrder(caja(21), cmdFiltrar_);
+    setTabOrder(cmdFiltrar_, CmdLeerStock_);
+    setTabOrder(CmdLeerStock_, cmdOtrosFiltros_);
+    setTabOrder(cmdOtrosFiltros_, SSTab1_);
+}
+
+// ---- Header fields ----------------------------------------------------------------------------
+
+namespace {
+void copiaCampo(const ctl::TextBox* t, CampoTexto& c) {
+    c.Text = t->Text();
+    c.DataField = t->DataField();
+    c.Tag = t->Tag();
+    c.Name = QStringLiteral("txtFields");
+    c.Index = t->Index();
+    c.MaxLength = t->MaxLength();
+    c.Visible = t->Visible();
+}
+} // namespace
+
+void Frm_Pl_Contarios::txtFields_GotFocus(int index) {
+    ctl::TextBox* t = caja(index);
+    copiaCampo(t, campoActual_);
+    planilla_->TxtEditGrilla = &campoActual_;
+    t->setBackColor(ctl::rgb(0, 255, 255));
+    t->setSelStart(0);
+    t->setSelLength(int(t->Text().size()));
+}
+
+void Frm_Pl_Contarios::txtFields_KeyDown(int index, int& keyCode) {
+    ctl::TextBox* t = caja(index);
+    if (esCampo(t, "obs") || !vexalon2::gControles().EsTeclaAvance(keyCode))
+        return;
+    recogeCabecera();
+    copiaCampo(t, campoActual_);
+    planilla_->TxtEditGrilla = &campoActual_;
+    planilla_->ErrorValidacion = false;
+    planilla_->CampoValida(campoActual_);
+    t->setText(campoActual_.Text);
+    sincroniza();
+    if (planilla_->ErrorValidacion) {
+        foco(index);
+        return;
+    }
+    pasaFoco(index, keyCode);
+}
+
+void Frm_Pl_Contarios::txtFields_KeyPress(int index, int& keyAscii) {
+    ctl::TextBox* t = caja(index);
+    if (t->DataField().trimmed().left(3).compare(QLatin1String("OBS"), Qt::CaseInsensitive) == 0)
+        return;
+    vexalon2::gControles().FiltraTecla(t, keyAscii);
+}
+
+void Frm_Pl_Contarios::txtFields_MouseDown(int index, int button) {
+    ctl::TextBox* t = caja(index);
+    copiaCampo(t, campoActual_);
+    planilla_->TxtEditGrilla = &campoActual_;
+    if (button != 2)
+        return;
+    recogeCabecera();
+    planilla_->CmdConsultar();
+    t->setText(campoActual_.Text);
+    sincroniza();
+}
+
+void Frm_Pl_Contarios::txtFields_Validate(int index) {
+    ctl::TextBox* t = caja(index);
+    if (!esCampo(t, "obs"))
+        return;
+    app::GrabaDfg(QStringLiteral("PLNV") + caja(0)->Text().trimmed(), vb::Value(t->Text().trimmed()), QString(), false,
+                  QStringLiteral("DATOS"), true, false);
+}
+
+void Frm_Pl_Contarios::foco(int index) {
+    caja(index)->SetFocus();
+}
+
+void Frm_Pl_Contarios::pasaFoco(int index, int keyCode) {
+    if (!isVisible())
+        return;
+    if (!caja(index)->editor()->hasFocus())
+        caja(index)->SetFocus();
+    vexalon2::gControles().PasaFoco(keyCode);
+}
+
+// ---- Command bar --------------------------------------------------------------------------------
+
+void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
+    Planilla& p = *planilla_;
+    const auto trampa = trampaComando("UtilQv1_click");
+    switch (comandoDeTag(tag.toUpper())) {
+    case ComandoBarra::Nuevo:
+        core::runSteps(
+            {
+                [this] { Inicializa(); },
+                [&p] { p.base().EjecutaConsultaSQL(sqlLiberaBloqueos(p.duenoBloqueo())); },
+                [&p] {
+                    p.ModoAlta = true;
+                    p.ModoBaja = p.ModoModificacion = false;
+                },
+                [this, &p] {
+                    const vb::Value mayor = p.base().BuscaMaximo(QStringLiteral("PL_CONTARIOSCAB"), QStringLiteral("idINVENTARIO"), 8);
+                    const qint64 n = mayor.isEmpty() || mayor.isNull() ? 0 : qint64(mayor.toDouble());
+                    caja(0)->setText(QString::number(n + 1));
+                    p.IdInventario = caja(0)->Text();
+                },
+                [this] { foco(0); },
+            },
+            trampa);
+        break;
+    case ComandoBarra::Borrar: {
+        if (ui::msgBox(QStringLiteral("Confirma la baja de esta Planilla"), ui::Buttons::YesNo, ui::Icon::Exclamation,
+                       QStringLiteral("Atención!"), 1)
+            != ui::Yes)
+            return;
+        if (ui::msgBox(QStringLiteral("ESTA OPCION BORRARA DEFINITIVAMENTE LA PLANILLA SELECCIONADA\r\n\r\n-ESTA SEGURO???"),
+                       ui::Buttons::YesNo, ui::Icon::Critical, QStringLiteral("ATENCION!"), 1)
+            != ui::Yes)
+            return;
+        recogeCabecera();
+        const auto numero = p.numero(false);
+        p.ModoAlta = false;
+        p.ModoBaja = true;
+        p.ModoModificacion = false;
+        p.ErrorValidacion = false;
+        p.ActualizarDatos();
+        if (p.ErrorValidacion)
+            return;
+        if (numero) {
+            // The archive copies of the sheet's collector files.
+            QDir carpeta(app::carpetaPrograma() + QStringLiteral("TESTIGO/INVENTARIO/Planilla_") + QString::number(*numero));
+            if (carpeta.exists())
+                for (const QString& f : carpeta.entryList({QStringLiteral("*.txt")}, QDir::Files))
+                    QFile::remove(carpeta.filePath(f));
+        }
+        core::runSteps({[this] { Inicializa(); }, [this, &p] { p.AbrirRecordset(NombreTabla); }, [this] { foco(0); }}, trampa);
+        break;
+    }
+    case ComandoBarra::Planilla: {
+        recogeCabecera();
+        const auto numero = p.numero();
+        if (!numero)
+            return;
+        vexalon2::gVisorConsulta().MuestraConsulta(
+            sqlConsultaPlanilla(NombreTabla, vexalon2::gUtiles().CompletaCodigo(QString::number(*numero), 15)),
+            p.base().gConnString, QStringLiteral("Reporte ") + windowTitle());
+        break;
+    }
+    case ComandoBarra::Consultar:
+        recogeCabecera();
+        core::runStep([&p] { p.CmdConsultar(); }, trampa);
+        if (p.TxtEditGrilla == &campoActual_ && campoActual_.Index >= 0)
+            caja(campoActual_.Index)->setText(campoActual_.Text);
+        sincroniza();
+        break;
+    case ComandoBarra::Cerrar:
+        close();
+        break;
+    case ComandoBarra::Cancelar:
+        core::runSteps(
+            {
+                [&p] { p.base().EjecutaConsultaSQL(sqlBorraBloqueos(p.duenoBloqueo())); },
+                [this] { Inicializa(); },
+                [this, &p] { p.AbrirRecordset(NombreTabla); },
+                [this] { foco(0); },
+                [this, &p] {
+                    p.TxtEdit.Visible = false;
+                    QvDbGrid_->TxtEdit()->hide();
+                },
+            },
+            trampa);
+        break;
+    case ComandoBarra::Grabar:
+    case ComandoBarra::Reporte:
+    case ComandoBarra::Ninguno:
+        break;
+    }
+}
+
+// ---- Window keys ----------------------------------------------------------------------------------
+
+void Frm_Pl_Contarios::Form_KeyDown(int keyCode) {
+    if (keyCode == 113 || keyCode == 27)
+        UtilQv1_->KeyAnalisis(keyCode);
+}
+
+bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
+    // The window sees F2 and Esc before the focused control (its key
+    // preview). Esc while a grid cell is being typed only drops the typing;
+    // with no typing under way it is the bar's CANCELAR or CERRAR.
+    if (e->type() != QEvent::KeyPress || !o->isWidgetType())
+        return app::MainWindow::eventFilter(o, e);
+    auto* w = static_cast<QWidget*>(o);
+    if (w->window() != this || !isActiveWindow())
+        return app::MainWindow::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Escape && QvDbGrid_->TxtEdit()->isVisible()) {
+        // The typing is dropped; the cell keeps its stored value.
+        planilla_->TxtEdit.Visible = false;
+        QvDbGrid_->TxtEdit()->hide();
+        QvDbGrid_->vista()->setFocus();
+        return true;
+    }
+    if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_Escape) {
+        Form_KeyDown(k->key() == Qt::Key_F2 ? 113 : 27);
+        return true;
+    }
+    return app::MainWindow::eventFilter(o, e);
+}
+
+// ---- Grid keys ------------------------------------------------------------------------------------
+
+void Frm_Pl_Contarios::MsflexKey(int keyCode) {
+    Planilla& p = *planilla_;
+    if (p.PlanillaFinalizada)
+        return;
+    ctl::FlexGrid& g = *QvDbGrid_->MsFlexGrid();
+    const auto trampa = [](const core::VbError& e) { return vexalon2::gUtiles().MuestraError(e, QStringLiteral("MSFlexGrid1_KeyDown")); };
+    switch (keyCode) {
+    case 27:
+        p.TxtEdit.Visible = false;
+        QvDbGrid_->TxtEdit()->hide();
+        break;
+    case 46:
+        if (g.Rows() <= 2)
+            return;
+        if (ui::msgBox(QString::fromUtf8("Está seguro que desea eliminar el / los registros seleccionado?"), ui::Buttons::YesNo,
+                       ui::Icon::Question, QString::fromUtf8("ATENCIÓN"), 1)
+            != ui::Yes)
+            return;
+        recogeCabecera();
+        core::runStep([&p] { p.EliminaRenglones(); }, trampa);
+        sincroniza();
+        break;
+    case 45:
+        core::runStep(
+            [&g, this] {
+                g.AddItem(QString(), g.Row() + 1);
+                g.setRow(g.Row() + 1);
+                if (isVisible())
+                    QvDbGrid_->vista()->setFocus();
+            },
+            trampa);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Buttons --------------------------------------------------------------------------------------
+
+void Frm_Pl_Contarios::cmdFiltrar_Click() {
+    recogeCabecera();
+    CargarArticulos(*planilla_);
+    sincroniza();
+}
+
+void Frm_Pl_Contarios::cmdOtrosFiltros_Click() {
+    QString where;
+    {
+        FrmFiltrosCarga filtros(this);
+        ui::port().runModal(filtros);
+        where = filtros.Where;
+    }
+    txtOtrosFiltros_->setText(textoOtrosFiltros(where));
+    planilla_->OtrosFiltros = txtOtrosFiltros_->Text();
+}
+
+CabeceraPlanilla Frm_Pl_Contarios::cabecera() const {
+    return CabeceraPlanilla{caja(0)->Text(), caja(1)->Text(), caja(2)->Text()};
+}
+
+void Frm_Pl_Contarios::muestraProgreso(const QString& texto) {
+    app::CargaBarraEstado(*sbStatusBar(), texto);
+    ui::port().processEvents();
+}
+
+void Frm_Pl_Contarios::CmdLeerStock_Click() {
+    recogeCabecera();
+    if (LeerStock(cabecera(), [this](const QString& t) { muestraProgreso(t); }) == ResultadoProceso::Hecho)
+        cmdFiltrar_Click();
+}
+
+void Frm_Pl_Contarios::recargaPlanilla() {
+    if (!hayPlanilla() || !planilla_->numero(false))
+        return;
+    recogeCabecera();
+    planilla_->AsignarDatos();
+    sincroniza();
+}
+
+void Frm_Pl_Contarios::CmdRevaloriza_Click() {
+    recogeCabecera();
+    if (RevalorizaCostoActual(cabecera()) == ResultadoProceso::Hecho)
+        recargaPlanilla();
+}
+
+void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
+    recogeCabecera();
+    if (ValorizaCostoSegunFecha(cabecera()) == ResultadoProceso::Hecho)
+        recargaPlanilla();
+}
+
+void Frm_Pl_Contarios::cmdReporte_Click() { ReporteConSaldos(caja(0)->Text()); }
+
+void Frm_Pl_Contarios::cmdRptCiego_Click() { ReporteCiego(caja(0)->Text()); }
+
+void Frm_Pl_Contarios::CmdValorizado_Click() { ReporteValorizado(EligePlanillasValorizado()); }
+
+void Frm_Pl_Contarios::cmdCerrar_Click() {
+    if (intercambio().importacionEnCurso && intercambio().importacionEnCurso())
+        return;
+    recogeCabecera();
+    if (CerrarPlanilla(*planilla_))
+        Inicializa();
+    else
+        sincroniza();
+}
+
+void Frm_Pl_Contarios::CmdConsolidado_Click() {
+    if (intercambio().importacionEnCurso && intercambio().importacionEnCurso())
+        return;
+    recogeCabecera();
+    if (!CierreConsolidado(*planilla_)) {
+        sincroniza();
+        return;
+    }
+    // The new consolidation sheet is opened as if its number had been typed.
+    const QString numero = planilla_->IdInventario;
+    Inicializa();
+    caja(0)->setText(numero);
+    int enter = 13;
+    txtFields_KeyDown(0, enter);
+    if (planilla_->Consolidado == -1 || planilla_->PlanillaFinalizada)
+        DeshabilitaPorConsolidado();
+}
+
+void Frm_Pl_Contarios::cmdExportar_Click() {
+    if (!intercambio().exportar)
+        return;
+    recogeCabecera();
+    PestanaInterfaces t = pestanaInterfaces();
+    intercambio().exportar(*planilla_, t);
+    sincroniza();
+}
+
+void Frm_Pl_Contarios::cmdImportar_Click() {
+    if (!intercambio().importar)
+        return;
+    recogeCabecera();
+    PestanaInterfaces t = pestanaInterfaces();
+    const bool guardado = intercambio().importar(*planilla_, t);
+    if (guardado) {
+        planilla_->ActualizaEncabezado(QStringLiteral("V"));
+        recargaPlanilla();
+    }
+    sincroniza();
+}
+
+void Frm_Pl_Contarios::cmdGuardaDep_Click() {
+    app::GrabaDfg(QStringLiteral("DepositoLocalCompartido"), vb::Value(txtDepComp1_->text()));
+    app::GrabaDfg(QStringLiteral("Toma_stockDepositoEspecial"), vb::Value(txtDepComp2_->text()));
+    app::GrabaDfg(QStringLiteral("MotivoStockInventario"), vb::Value(TxtMotivo_->text()));
+    planilla_->txtDepComp1 = txtDepComp1_->text();
+    planilla_->txtDepComp2 = txtDepComp2_->text();
+    ui::msgBox(QStringLiteral("Configuración Grabada!!!"), ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Aviso al Usuario"));
+}
+
+void Frm_Pl_Contarios::SSTab1_Click(int tab) {
+    if (tab == 1 && CmbCalificador_->currentIndex() < 0 && CmbCalificador_->count() > 2)
+        CmbCalificador_->setCurrentIndex(2);
+    if (intercambio().cambioPestana) {
+        PestanaInterfaces t = pestanaInterfaces();
+        intercambio().cambioPestana(*planilla_, t, tab);
+    }
+}
+
+} // namespace counts
