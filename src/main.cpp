@@ -4,6 +4,7 @@
 #include "app/plataforma.h"
 #include "app/startup.h"
 #include "counts/frmplcontarios.h"
+#include "exchange/conexion.h"
 #include "platform/ado/engine_settings.h"
 #include "platform/ui/qtport.h"
 #include "platform/ui/uiport.h"
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
     app::instalaVentanaAcceso();
     app::configuraMotor();
 
+    // The window reaches the collector and personalised-file exchange through
+    // hooks; they are in place before it builds its tabs.
+    exchange::conectaPlanilla();
     counts::Frm_Pl_Contarios w;
     puerto.alTerminar = [&w] { w.liberaBloqueosAlSalir(); };
     // An error nothing caught ends the program: the sheet locks go first.

@@ -6,6 +6,7 @@
 #include "app/texto.h"
 #include "counts/filtros.h"
 #include "counts/frmfiltroscarga.h"
+#include "counts/frmplcontarios_logica.h"
 #include "db/quoting.h"
 #include "platform/ado/command.h"
 #include "platform/companion/globales.h"
@@ -565,8 +566,7 @@ void FiltrosCarga(Planilla& p) {
     FrmFiltrosCarga ventana;
     const int resultado = ui::port().runModal(ventana);
     QString where = resultado == QDialog::Accepted && !ventana.Cancelar ? ventana.Where : QString();
-    where.replace(QStringLiteral(" and "), QStringLiteral(" and \r\n"), Qt::CaseInsensitive);
-    p.OtrosFiltros = where;
+    p.OtrosFiltros = textoOtrosFiltros(where);
 }
 
 } // namespace counts

@@ -132,6 +132,7 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     enlace_ = new EnlaceGrilla(*QvDbGrid_, *planilla_, this);
     planilla_->TxtEditGrilla = &campoActual_;
     planilla_->pasaFoco = [this](int index, int keyCode) { pasaFoco(index, keyCode); };
+    planilla_->barraEstado = [this](const QString& t) { muestraProgreso(t); };
     if (intercambio().creaPestanaTestigos) {
         testigos_ = intercambio().creaPestanaTestigos(tabTestigos_, *planilla_);
         if (testigos_)

@@ -372,14 +372,8 @@ void Frm_Pl_Contarios::cmdFiltrar_Click() {
 }
 
 void Frm_Pl_Contarios::cmdOtrosFiltros_Click() {
-    QString where;
-    {
-        FrmFiltrosCarga filtros(this);
-        ui::port().runModal(filtros);
-        where = filtros.Where;
-    }
-    txtOtrosFiltros_->setText(textoOtrosFiltros(where));
-    planilla_->OtrosFiltros = txtOtrosFiltros_->Text();
+    FiltrosCarga(*planilla_);
+    txtOtrosFiltros_->setText(planilla_->OtrosFiltros);
 }
 
 CabeceraPlanilla Frm_Pl_Contarios::cabecera() const {
@@ -393,8 +387,9 @@ void Frm_Pl_Contarios::muestraProgreso(const QString& texto) {
 
 void Frm_Pl_Contarios::CmdLeerStock_Click() {
     recogeCabecera();
-    if (LeerStock(cabecera(), [this](const QString& t) { muestraProgreso(t); }) == ResultadoProceso::Hecho)
-        cmdFiltrar_Click();
+    // The re-read ends with "Cargar >>>" on the sheet.
+    LeerStock(*planilla_);
+    sincroniza();
 }
 
 void Frm_Pl_Contarios::recargaPlanilla() {
