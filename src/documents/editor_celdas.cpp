@@ -161,6 +161,16 @@ double sumaColumna(const ctl::FlexGrid& grilla, int col, int menosCual) {
     return suma;
 }
 
+void anchosSegunTexto(ctl::FlexGrid& grilla, const std::function<int(int letras)>& anchoLetras) {
+    for (int c = 0; c < grilla.Cols(); ++c) {
+        qsizetype largo = 0;
+        for (int f = 0; f < grilla.Rows(); ++f)
+            largo = std::max(largo, grilla.TextMatrix(f, c).size());
+        if (largo > 0)
+            grilla.setColWidth(c, anchoLetras(int(largo)));
+    }
+}
+
 void repartoAutomatico(ctl::FlexGrid& grilla, int colDisponible, int colCantidad, double cantidad) {
     if (grilla.Rows() == 2) {
         grilla.setTextMatrix(1, colCantidad, textoNumero(cantidad));

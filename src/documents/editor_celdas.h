@@ -113,6 +113,9 @@ bool esEntero(double valor);
 // The sum of the quantity column over the data rows, leaving out row
 // `menosCual` (-1 leaves out nothing).
 double sumaColumna(const ctl::FlexGrid& grilla, int col, int menosCual);
+// Each column with text as wide as its longest text (header included) in
+// letters "X"; a column without text keeps its width.
+void anchosSegunTexto(ctl::FlexGrid& grilla, const std::function<int(int letras)>& anchoLetras);
 // Spreads `cantidad` over the data rows in their order: each row takes what
 // its available column holds (never less than nothing) until the quantity is
 // covered; a grid of one data row takes it all, whatever it holds.

@@ -18,21 +18,21 @@ namespace documents {
 namespace {
 
 constexpr int kExLote = 0, kExSerie = 1, kExStock = 2, kExCantidad = 3;
-const QChar kMarcaItem = QChar(0xFF);
+const QChar kMarcaItemStock = QChar(0xFF);
 
-QString claveFila(const ctl::FlexGrid& g, int fila) {
-    return g.TextMatrix(fila, kExLote).trimmed() + kMarcaItem + g.TextMatrix(fila, kExSerie).trimmed();
+QString claveFilaStock(const ctl::FlexGrid& g, int fila) {
+    return g.TextMatrix(fila, kExLote).trimmed() + kMarcaItemStock + g.TextMatrix(fila, kExSerie).trimmed();
 }
 
 // The first data row whose item equals `item` (case ignored); -1 when none.
-int filaDeItem(const ctl::FlexGrid& g, const QString& item) {
+int filaDeItemStock(const ctl::FlexGrid& g, const QString& item) {
     for (int f = 1; f < g.Rows(); ++f)
-        if (claveFila(g, f).compare(item.trimmed(), Qt::CaseInsensitive) == 0)
+        if (claveFilaStock(g, f).compare(item.trimmed(), Qt::CaseInsensitive) == 0)
             return f;
     return -1;
 }
 
-void agregaFila(ctl::FlexGrid& g, const QString& lote, const QString& serie, const QString& stock,
+void agregaFilaStock(ctl::FlexGrid& g, const QString& lote, const QString& serie, const QString& stock,
                 const QString& cantidad) {
     const int f = g.Rows();
     g.setRows(f + 1);
@@ -62,7 +62,7 @@ void CargaLotesSeries::VerificaAnterioresConsulta() {
         hayStock = true;
         // Serial rows carry their lot and stock too, so the proposal and the
         // other lines' deduction work on them as on lots.
-        agregaFila(grilla_, posting::campoTexto(rs, QStringLiteral("NroLote")).trimmed(),
+        agregaFilaStock(grilla_, posting::campoTexto(rs, QStringLiteral("NroLote")).trimmed(),
                    posting::campoTexto(rs, QStringLiteral("NroSerie")).trimmed(),
                    textoNumero(numeroCelda(posting::campoTexto(rs, QStringLiteral("Cantidad")))), QString());
         rs.MoveNext();
@@ -75,10 +75,10 @@ void CargaLotesSeries::VerificaAnterioresConsulta() {
     listas().DescomponeSerieLote(Lotes, anteriores);
     for (qsizetype i = 0; i + 1 < anteriores.size(); ++i) {
         const QString item = anteriores.at(i);
-        if (item.isEmpty() || item == QString(kMarcaItem) || filaDeItem(grilla_, item) > 0)
+        if (item.isEmpty() || item == QString(kMarcaItemStock) || filaDeItemStock(grilla_, item) > 0)
             continue;
-        const qsizetype marca = item.indexOf(kMarcaItem);
-        agregaFila(grilla_, marca < 0 ? item : item.left(marca), marca < 0 ? QString() : item.mid(marca + 1),
+        const qsizetype marca = item.indexOf(kMarcaItemStock);
+        agregaFilaStock(grilla_, marca < 0 ? item : item.left(marca), marca < 0 ? QString() : item.mid(marca + 1),
                    QStringLiteral("0"), QStringLiteral("0"));
     }
     if (!hayStock)
@@ -88,7 +88,7 @@ void CargaLotesSeries::VerificaAnterioresConsulta() {
         return;
     const qint32 items = listas().Cantidad_Series_Lotes(Lotes);
     for (int f = 1; f < grilla_.Rows(); ++f) {
-        const qint32 pos = listas().Busca_Lotes_Series(Lotes, claveFila(grilla_, f));
+        const qint32 pos = listas().Busca_Lotes_Series(Lotes, claveFilaStock(grilla_, f));
         const QString cantidad = pos >= 1 && pos <= items ? listas().ExtraeSerieLote(Series, qint16(std::min(pos, 32767)))
                                                           : QString();
         grilla_.setTextMatrix(f, kExCantidad, textoNumero(numeroCelda(cantidad)));
@@ -105,7 +105,7 @@ void CargaLotesSeries::VerificaExistenciasEnGrilla() {
         for (qsizetype i = 0; i + 1 < items.size(); ++i) {
             try {
                 const double tomado = i < cantidades.size() ? numeroCelda(cantidades.at(i)) : 0.0;
-                const int f = filaDeItem(grilla_, items.at(i));
+                const int f = filaDeItemStock(grilla_, items.at(i));
                 if (f > 0)
                     grilla_.setTextMatrix(f, kExStock,
                                           textoNumero(numeroCelda(grilla_.TextMatrix(f, kExStock)) - tomado));

@@ -18,22 +18,22 @@ namespace documents {
 
 namespace {
 
-constexpr int kColLote = 0, kColSerie = 1, kColStock = 2, kColCantidad = 3;
+constexpr int kLsLote = 0, kLsSerie = 1, kLsStock = 2, kLsCantidad = 3;
 // One entry row per unit: more than this many units is refused rather than
 // building a grid nobody could fill.
 constexpr double kMaxUnidadesEntrada = 10000;
 
-const QChar kSeparadorItem = QChar(0xFF);
+const QChar kLsSeparadorItem = QChar(0xFF);
 
 // A step of the load that fails is left at that point without a message.
-void pasoSilencioso(const std::function<void()>& paso) {
+void pasoCargaLotes(const std::function<void()>& paso) {
     try {
         paso();
     } catch (const core::VbError&) {
     }
 }
 
-void avisoOperador(const QString& texto) {
+void avisoLotesSeries(const QString& texto) {
     ui::msgBox(texto, ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al Operador"));
 }
 
@@ -49,10 +49,10 @@ EditorCeldas::Reglas CargaLotesSeries::reglasEditor() {
     EditorCeldas::Reglas r;
     // Query mode: only the quantity taken; entry mode: the value column
     // (column 0 is hidden).
-    r.editable = [this](int col) { return EsConsultaDeSerieLote ? col == kColCantidad : col >= 1; };
+    r.editable = [this](int col) { return EsConsultaDeSerieLote ? col == kLsCantidad : col >= 1; };
     r.propiedades = [this](EditorCeldas& e, int col) {
         e.setMaxLength(25);
-        if (EsConsultaDeSerieLote && (col == kColStock || col == kColCantidad)) {
+        if (EsConsultaDeSerieLote && (col == kLsStock || col == kLsCantidad)) {
             e.setDataField(QStringLiteral("Cantidad"));
             e.setMaxLength(0);
         }
@@ -60,7 +60,7 @@ EditorCeldas::Reglas CargaLotesSeries::reglasEditor() {
     r.valida = [this](const QString& v, int fila, int col) { return CampoValida(v, fila, col); };
     r.enter = [this] { enter(); };
     // Down stays in the column the user types in.
-    r.columnaAlBajar = [this] { return EsConsultaDeSerieLote ? kColCantidad : 1; };
+    r.columnaAlBajar = [this] { return EsConsultaDeSerieLote ? kLsCantidad : 1; };
     return r;
 }
 
@@ -72,8 +72,8 @@ ClsCmnCptes& CargaLotesSeries::listas() {
 
 void CargaLotesSeries::CargaDatos() {
     aceptado_ = false;
-    pasoSilencioso([&] { EsSerieYLote = EsSerie && EsLote; });
-    pasoSilencioso([&] {
+    pasoCargaLotes([&] { EsSerieYLote = EsSerie && EsLote; });
+    pasoCargaLotes([&] {
         const QString dep = QStringLiteral(" (Deposito: ") + Deposito + QLatin1Char(')');
         if (EsTalle) {
             caption_ = QStringLiteral("Talles, Colores, Sexo") + dep;
@@ -91,15 +91,15 @@ void CargaLotesSeries::CargaDatos() {
             caption_ = QStringLiteral("Números de Lote") + dep;
         }
     });
-    pasoSilencioso([&] { lblArticulo = tipoTitulo(ArticuloDescripcion); });
-    pasoSilencioso([&] { InicializaGrid(); });
-    pasoSilencioso([&] { VerificaAnteriores(); });
-    pasoSilencioso([&] { VerificaExistenciasEnGrilla(); });
-    pasoSilencioso([&] { AjustaAnchoColumnas(); });
-    pasoSilencioso([&] {
+    pasoCargaLotes([&] { lblArticulo = tipoTitulo(ArticuloDescripcion); });
+    pasoCargaLotes([&] { InicializaGrid(); });
+    pasoCargaLotes([&] { VerificaAnteriores(); });
+    pasoCargaLotes([&] { VerificaExistenciasEnGrilla(); });
+    pasoCargaLotes([&] { AjustaAnchoColumnas(); });
+    pasoCargaLotes([&] {
         if (grilla_.Rows() > 1) {
             grilla_.setRow(1);
-            grilla_.setCol(EsConsultaDeSerieLote ? kColCantidad : 1);
+            grilla_.setCol(EsConsultaDeSerieLote ? kLsCantidad : 1);
         }
     });
 }
@@ -112,19 +112,19 @@ void CargaLotesSeries::InicializaGrid() {
         grilla_.setCols(4);
         grilla_.setFixedRows(1);
         grilla_.setFixedCols(2);
-        grilla_.setTextMatrix(0, kColLote, EsTalle ? QStringLiteral("TALLE-COLOR-SEXO") : QStringLiteral("LOTE"));
-        grilla_.setTextMatrix(0, kColSerie, QStringLiteral("SERIE"));
-        grilla_.setTextMatrix(0, kColStock, QStringLiteral("CANT. STOCK"));
-        grilla_.setTextMatrix(0, kColCantidad, QStringLiteral("CANT. "));
-        grilla_.setColAlignment(kColLote, ctl::flexAlignCenterTop);
-        grilla_.setColAlignment(kColSerie, ctl::flexAlignCenterTop);
+        grilla_.setTextMatrix(0, kLsLote, EsTalle ? QStringLiteral("TALLE-COLOR-SEXO") : QStringLiteral("LOTE"));
+        grilla_.setTextMatrix(0, kLsSerie, QStringLiteral("SERIE"));
+        grilla_.setTextMatrix(0, kLsStock, QStringLiteral("CANT. STOCK"));
+        grilla_.setTextMatrix(0, kLsCantidad, QStringLiteral("CANT. "));
+        grilla_.setColAlignment(kLsLote, ctl::flexAlignCenterTop);
+        grilla_.setColAlignment(kLsSerie, ctl::flexAlignCenterTop);
         return;
     }
     grilla_.setCols(2);
     grilla_.setFixedCols(1);
     double filas = std::nearbyint(Cantidad + 1);
     if (!(filas <= kMaxUnidadesEntrada + 1)) {
-        avisoOperador(QStringLiteral("No se pueden informar más de %1 unidades de a una.").arg(kMaxUnidadesEntrada));
+        avisoLotesSeries(QStringLiteral("No se pueden informar más de %1 unidades de a una.").arg(kMaxUnidadesEntrada));
         filas = 1;
     }
     grilla_.setRows(std::max(1, int(filas)));
@@ -158,15 +158,7 @@ void CargaLotesSeries::VerificaAnteriores() {
     }
 }
 
-void CargaLotesSeries::AjustaAnchoColumnas() {
-    for (int c = 0; c < grilla_.Cols(); ++c) {
-        qsizetype largo = 0;
-        for (int f = 0; f < grilla_.Rows(); ++f)
-            largo = std::max(largo, grilla_.TextMatrix(f, c).size());
-        if (largo > 0)
-            grilla_.setColWidth(c, anchoLetras(int(largo)));
-    }
-}
+void CargaLotesSeries::AjustaAnchoColumnas() { anchosSegunTexto(grilla_, anchoLetras); }
 
 int CargaLotesSeries::ultimaColumna() const {
     int ultima = 2;
@@ -194,12 +186,12 @@ void CargaLotesSeries::enter() {
         if (EsSerieYLote)
             ponCol(2);
         if (EsConsultaDeSerieLote)
-            ponCol(kColCantidad);
+            ponCol(kLsCantidad);
     } else if (EsSerieYLote) {
         if (grilla_.Col() < grilla_.Cols() - 1)
             ponCol(grilla_.Col() + 1);
     } else if (EsConsultaDeSerieLote) {
-        ponCol(kColCantidad);
+        ponCol(kLsCantidad);
     }
 }
 
@@ -221,15 +213,15 @@ bool CargaLotesSeries::CampoValida(const QString& valor, int fila, int col) {
                     rechazo = QStringLiteral("No Puede Informase Cantidades que no Sean Enteras");
                     return;
                 }
-                QString lote = grilla_.TextMatrix(fila, kColLote);
-                QString serie = grilla_.TextMatrix(fila, kColSerie);
+                QString lote = grilla_.TextMatrix(fila, kLsLote);
+                QString serie = grilla_.TextMatrix(fila, kLsSerie);
                 if (!EsSerieYLote) {
                     if (EsLote)
                         serie = QStringLiteral("Ignorar");
                     if (EsSerie)
                         lote = QStringLiteral("Ignorar");
                 }
-                if (d > numeroCelda(grilla_.TextMatrix(fila, kColStock)) && !lote.isEmpty()
+                if (d > numeroCelda(grilla_.TextMatrix(fila, kLsStock)) && !lote.isEmpty()
                     && serie.compare(QLatin1String("ignorar"), Qt::CaseInsensitive) == 0)
                     rechazo = QStringLiteral("La Cantidad supera a la cantidad disponible en Stock");
                 return;
@@ -250,7 +242,7 @@ bool CargaLotesSeries::CampoValida(const QString& valor, int fila, int col) {
     if (rechazo.isEmpty())
         return true;
     errorValidacion_ = true;
-    avisoOperador(rechazo);
+    avisoLotesSeries(rechazo);
     return false;
 }
 
@@ -266,7 +258,7 @@ void CargaLotesSeries::CompletaTodoIgual() {
 void CargaLotesSeries::Toolbar1_ButtonClick(int boton) {
     // Only the column the user types in is copied or emptied: the stock
     // and the codes of the query grid are not the user's to overwrite.
-    const bool editable = EsConsultaDeSerieLote ? grilla_.Col() == kColCantidad : grilla_.Col() >= 1;
+    const bool editable = EsConsultaDeSerieLote ? grilla_.Col() == kLsCantidad : grilla_.Col() >= 1;
     if (!editable || grilla_.Row() < 1 || !editor_.confirma())
         return;
     if (boton == 1)
@@ -275,7 +267,7 @@ void CargaLotesSeries::Toolbar1_ButtonClick(int boton) {
         editor_.blanqueaHaciaAbajo();
 }
 
-double CargaLotesSeries::SumaFilas(qint32 MenosCual) const { return sumaColumna(grilla_, kColCantidad, MenosCual); }
+double CargaLotesSeries::SumaFilas(qint32 MenosCual) const { return sumaColumna(grilla_, kLsCantidad, MenosCual); }
 
 bool CargaLotesSeries::ValidaCantidadCantidadPedida() const { return SumaFilas(-1) == Cantidad; }
 
@@ -308,11 +300,11 @@ bool CargaLotesSeries::aceptaConsulta() {
         return false;
     QString items = QStringLiteral("|");
     for (int f = 1; f < grilla_.Rows(); ++f)
-        items += grilla_.TextMatrix(f, kColLote).trimmed() + kSeparadorItem + grilla_.TextMatrix(f, kColSerie).trimmed()
+        items += grilla_.TextMatrix(f, kLsLote).trimmed() + kLsSeparadorItem + grilla_.TextMatrix(f, kLsSerie).trimmed()
                  + QLatin1Char('|');
     if (vexalon2::gUtiles().QuitaCaracteres(items, QStringLiteral("|")).trimmed().isEmpty())
         items.clear();
-    const QString cantidades = listaColumna(kColCantidad, true);
+    const QString cantidades = listaColumna(kLsCantidad, true);
     Cantidad = pedida;
     Lotes = items;
     Series = cantidades;

@@ -1,5 +1,6 @@
 #include "documents/lotes_ventana.h"
 
+#include "app/look.h"
 #include "platform/companion/globales.h"
 
 #include <QFontMetrics>
@@ -16,6 +17,7 @@ FrmCargaLotesySeries::FrmCargaLotesySeries(QWidget* parent)
     setObjectName(QStringLiteral("FrmCargaLotesySeries"));
     enlaza(logica_.MSFlexGrid1(), logica_.TxtEdit());
     vexalon2::gUtiles().CentraFormulario(this, false);
+    app::AsignaIconoFormulario(this);
     logica_.anchoLetras = [this](int letras) {
         return QFontMetrics(font()).horizontalAdvance(QString(letras, QLatin1Char('X'))) * 15;
     };

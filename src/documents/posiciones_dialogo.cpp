@@ -19,13 +19,13 @@ namespace {
 
 constexpr int kPosPosicion = 0, kPosLote = 1, kPosUnidad = 2, kPosDisponible = 3, kPosCantidad = 4;
 
-QString codigoDeposito(const QString& d) { return posting::codigoStock(d, 4); }
+QString depositoPosiciones(const QString& d) { return posting::codigoStock(d, 4); }
 
 QString condicionSaldos(const QString& articulo, const QString& deposito) {
     return QStringLiteral("FROM AC_SALDOSLAYOUT, ma_posiciones WHERE  "
                           "ac_saldoslayout.iddeposito=ma_posiciones.iddeposito and "
                           "ac_saldoslayout.idposicion=ma_posiciones.idposicion and  ac_saldoslayout.IDDEPOSITO=")
-           + posting::textoSql(codigoDeposito(deposito)) + QStringLiteral(" and ac_saldoslayout.idarticulo=")
+           + posting::textoSql(depositoPosiciones(deposito)) + QStringLiteral(" and ac_saldoslayout.idarticulo=")
            + posting::textoSql(posting::codigoStock(articulo, 25))
            + QStringLiteral(" and ac_saldoslayout.saldo > 0 order by "
                             "ac_saldoslayout.nrolote,ma_posiciones.ordeningreso,ac_saldoslayout.idposicion  ");
@@ -36,7 +36,7 @@ bool igualesPosicion(const QString& a, const QString& b) {
 }
 
 // A step of the load that fails is left at that point without a message.
-void pasoCarga(const std::function<void()>& paso) {
+void pasoCargaPosiciones(const std::function<void()>& paso) {
     try {
         paso();
     } catch (const core::VbError&) {
@@ -61,7 +61,7 @@ QString sqlSaldoSinPosicion(const QString& articulo, const QString& deposito) {
     // The unit of each balance comes along, so that it can be expressed in
     // the line's unit like the position balances.
     return QStringLiteral("SELECT (ISNULL(SALDO,0)) AS SALDO, IDUNIDADBASE FROM AC_SALDOSLAYOUT WHERE IDDEPOSITO=")
-           + posting::textoSql(codigoDeposito(deposito)) + QStringLiteral(" AND IDARTICULO=")
+           + posting::textoSql(depositoPosiciones(deposito)) + QStringLiteral(" AND IDARTICULO=")
            + posting::textoSql(posting::codigoStock(articulo, 25)) + QStringLiteral(" and idposicion is null");
 }
 
@@ -104,8 +104,8 @@ EditorCeldas::Reglas LoteYPosicion::reglasEditor() {
 }
 
 void LoteYPosicion::CargaDatos() {
-    pasoCarga([&] { EsPosicionYLote = EsPosicion && EsLote; });
-    pasoCarga([&] {
+    pasoCargaPosiciones([&] { EsPosicionYLote = EsPosicion && EsLote; });
+    pasoCargaPosiciones([&] {
         const QString dep = QStringLiteral(" (Deposito: ") + Deposito + QLatin1Char(')');
         if (EsPosicionYLote)
             caption_ = QStringLiteral("Posiciones y Lotes") + dep;
@@ -114,18 +114,18 @@ void LoteYPosicion::CargaDatos() {
         else if (EsLote)
             caption_ = QStringLiteral("Números de Lote") + dep;
     });
-    pasoCarga([&] { lblArticulo = tipoTitulo(ArticuloDescripcion); });
-    pasoCarga([&] {
+    pasoCargaPosiciones([&] { lblArticulo = tipoTitulo(ArticuloDescripcion); });
+    pasoCargaPosiciones([&] {
         InicializaGrid();
         VerificaAnteriores();
     });
-    pasoCarga([&] {
+    pasoCargaPosiciones([&] {
         if (grilla_.Rows() > 1) {
             grilla_.setRow(grilla_.Rows() - 1);
             grilla_.setCol(kPosCantidad);
         }
     });
-    pasoCarga([&] { AjustaAnchoColumnas(); });
+    pasoCargaPosiciones([&] { AjustaAnchoColumnas(); });
 }
 
 void LoteYPosicion::InicializaGrid() {
@@ -256,15 +256,7 @@ void LoteYPosicion::ProponerAutomaticamente() {
         repartoAutomatico(grilla_, kPosDisponible, kPosCantidad, Cantidad1);
 }
 
-void LoteYPosicion::AjustaAnchoColumnas() {
-    for (int c = 0; c < grilla_.Cols(); ++c) {
-        qsizetype largo = 0;
-        for (int f = 0; f < grilla_.Rows(); ++f)
-            largo = std::max(largo, grilla_.TextMatrix(f, c).size());
-        if (largo > 0)
-            grilla_.setColWidth(c, anchoLetras(int(largo)));
-    }
-}
+void LoteYPosicion::AjustaAnchoColumnas() { anchosSegunTexto(grilla_, anchoLetras); }
 
 bool LoteYPosicion::CampoValida(const QString& valor, int fila) {
     errorValidacion_ = false;

@@ -1,5 +1,6 @@
 #include "documents/posiciones_ventana.h"
 
+#include "app/look.h"
 #include "platform/companion/globales.h"
 
 #include <QFontMetrics>
@@ -18,6 +19,7 @@ FrmLoteyPosicion::FrmLoteyPosicion(QWidget* parent)
     setObjectName(QStringLiteral("FrmLoteyPosicion"));
     enlaza(logica_.MSFlexGrid1(), logica_.TxtEdit());
     vexalon2::gUtiles().CentraFormulario(this, false);
+    app::AsignaIconoFormulario(this);
     logica_.anchoLetras = [this](int letras) {
         return QFontMetrics(font()).horizontalAdvance(QString(letras, QLatin1Char('X'))) * 15;
     };

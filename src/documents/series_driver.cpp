@@ -16,7 +16,7 @@ namespace documents {
 
 namespace {
 
-constexpr int kColArticulo = 0, kColItems = 24, kColCantidades = 25;
+constexpr int kDocColArticulo = 0, kDocColItems = 24, kDocColCantidades = 25;
 
 core::ErrorAnswer dialogoSeries(const QString& rutina) {
     return [rutina](const core::VbError& e) {
@@ -25,7 +25,7 @@ core::ErrorAnswer dialogoSeries(const QString& rutina) {
 }
 
 // Appends a list to the joined one, keeping one "|" between items.
-void uneLista(QString& unida, const QString& lista) {
+void uneListaLotes(QString& unida, const QString& lista) {
     if (!unida.isEmpty() && lista.startsWith(QLatin1Char('|')))
         unida += lista.mid(1);
     else
@@ -77,13 +77,13 @@ bool ClsCmnCptes::PideSerieLote(const QString& Articulo, double Cantidad, const 
 void ClsCmnCptes::CuentaLotesEnGrilla(const ctl::FlexGrid& Grilla, const QString& Articulo, QString& LotesEnGrid,
                                       QString& CantidadesEnGrid, qint32 FilaExcluida) const {
     QString items, cantidades;
-    if (Grilla.Cols() > kColCantidades) {
+    if (Grilla.Cols() > kDocColCantidades) {
         for (int f = 1; f < Grilla.Rows(); ++f) {
             if (f == FilaExcluida
-                || Grilla.TextMatrix(f, kColArticulo).compare(Articulo, Qt::CaseInsensitive) != 0)
+                || Grilla.TextMatrix(f, kDocColArticulo).compare(Articulo, Qt::CaseInsensitive) != 0)
                 continue;
-            uneLista(items, Grilla.TextMatrix(f, kColItems));
-            uneLista(cantidades, Grilla.TextMatrix(f, kColCantidades));
+            uneListaLotes(items, Grilla.TextMatrix(f, kDocColItems));
+            uneListaLotes(cantidades, Grilla.TextMatrix(f, kDocColCantidades));
         }
     }
     LotesEnGrid = items;
@@ -102,11 +102,11 @@ bool ClsCmnCptes::PideSerieLote_Salidas(const ctl::FlexGrid& Grilla, const QStri
     // The line being edited is not one of the "other" lines: its own
     // earlier choice must not lower the stock it is offered.
     qint32 fila = FilaLinea;
-    if (fila < 1 && !SeriesLoteAnt.isEmpty() && Grilla.Cols() > kColCantidades) {
+    if (fila < 1 && !SeriesLoteAnt.isEmpty() && Grilla.Cols() > kDocColCantidades) {
         for (int f = 1; f < Grilla.Rows() && fila < 1; ++f)
-            if (Grilla.TextMatrix(f, kColArticulo).compare(Articulo, Qt::CaseInsensitive) == 0
-                && Grilla.TextMatrix(f, kColItems) == SeriesLoteAnt
-                && Grilla.TextMatrix(f, kColCantidades) == CantidadANT)
+            if (Grilla.TextMatrix(f, kDocColArticulo).compare(Articulo, Qt::CaseInsensitive) == 0
+                && Grilla.TextMatrix(f, kDocColItems) == SeriesLoteAnt
+                && Grilla.TextMatrix(f, kDocColCantidades) == CantidadANT)
                 fila = f;
     }
     FrmCargaLotesySeries ventana;

@@ -1,6 +1,6 @@
 // The stock lots and serials offered for an outgoing line, the query mode's
 // checks and acceptance, and the outgoing driver, on SQLite and PostgreSQL.
-#include "documentos_fixture.h"
+#include "lotes_fixture.h"
 
 #include "documents/lotes_ventana.h"
 #include "platform/controls/keys.h"
@@ -13,12 +13,12 @@ namespace {
 
 using documents::CargaLotesSeries;
 
-const QString kM = QString(QChar(0xFF));
+const QString kMarcaConsulta = QString(QChar(0xFF));
 
-class ConsultaLotes : public DocumentosEnMotores {
+class ConsultaLotes : public LotesEnMotores {
 protected:
     void SetUp() override {
-        DocumentosEnMotores::SetUp();
+        LotesEnMotores::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         cfg(QStringLiteral("DepositoDefault"), QStringLiteral("1"));
@@ -32,11 +32,7 @@ protected:
             stock(QStringLiteral("S1"), QStringLiteral("   1"), QString(), QString::fromLatin1(s), 1);
     }
     void stock(const QString& art, const QString& dep, const QString& lote, const QString& serie, double cant) {
-        bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDDEPOSITO, IDARTICULO, NROLOTE, NROSERIE, "
-                                "CANTIDAD, CANTIDADUD, IDUNIDADBASE) VALUES ('AJP', '1', %1, %2, %3, %4, %5, %5, 'UN')")
-                     .arg(texto(dep), texto(art), lote.isEmpty() ? QStringLiteral("NULL") : texto(lote),
-                          serie.isEmpty() ? QStringLiteral("NULL") : texto(serie))
-                     .arg(cant));
+        movimiento(art, dep, QString(), lote, serie, cant);
     }
     // The query dialog of an article of depot 1, filled.
     void consulta(CargaLotesSeries& d, const QString& art, double cantidad, bool lote = true, bool serie = false) {
@@ -47,12 +43,6 @@ protected:
         d.EsLote = lote;
         d.EsSerie = serie;
         d.CargaDatos();
-    }
-    static QStringList columna(ctl::FlexGrid& g, int c) {
-        QStringList r;
-        for (int f = 1; f < g.Rows(); ++f)
-            r << g.TextMatrix(f, c);
-        return r;
     }
 };
 
@@ -68,7 +58,7 @@ TEST_P(ConsultaLotes, StockRowsAndTheProposal) {
     EXPECT_EQ(columna(g, 2), (QStringList{"5", "4", ""}));
     EXPECT_EQ(columna(g, 3), (QStringList{"5", "2", "0"}));
     ASSERT_TRUE(d.CmdAceptar_Click());   // unseen: the sum equals the request
-    EXPECT_EQ(d.Lotes, "|L1" + kM + "|L2" + kM + "|" + kM + "|");
+    EXPECT_EQ(d.Lotes, "|L1" + kMarcaConsulta + "|L2" + kMarcaConsulta + "|" + kMarcaConsulta + "|");
     EXPECT_EQ(d.Series, QStringLiteral("|5|2|0|"));
     EXPECT_TRUE(ui_->shown().empty());
 }
@@ -103,15 +93,15 @@ TEST_P(ConsultaLotes, OtherLinesLowerTheStockButNotTheLineItself) {
     doc.setCols(120);
     doc.setRows(3);
     doc.setTextMatrix(1, 0, QStringLiteral("a1"));
-    doc.setTextMatrix(1, 24, "|L1" + kM + "|");
+    doc.setTextMatrix(1, 24, "|L1" + kMarcaConsulta + "|");
     doc.setTextMatrix(1, 25, QStringLiteral("|3|"));
     doc.setTextMatrix(2, 0, QStringLiteral("A1"));
-    doc.setTextMatrix(2, 24, "|L2" + kM + "|");
+    doc.setTextMatrix(2, 24, "|L2" + kMarcaConsulta + "|");
     doc.setTextMatrix(2, 25, QStringLiteral("|4|"));
     QString items, cants;
     documents::ClsCmnCptes cls;
     cls.CuentaLotesEnGrilla(doc, QStringLiteral("A1"), items, cants);
-    EXPECT_EQ(items, "|L1" + kM + "|L2" + kM + "|");
+    EXPECT_EQ(items, "|L1" + kMarcaConsulta + "|L2" + kMarcaConsulta + "|");
     EXPECT_EQ(cants, QStringLiteral("|3|4|"));
 
     double cantidad = 6;
@@ -119,7 +109,7 @@ TEST_P(ConsultaLotes, OtherLinesLowerTheStockButNotTheLineItself) {
     ASSERT_TRUE(cls.PideSerieLote_Salidas(doc, QStringLiteral("A1"), QStringLiteral("Tornillo"), cantidad, QString(),
                                           QString(), nuevos, nuevas, true, false, false, deposito, false, 2));
     EXPECT_EQ(deposito, QStringLiteral("1"));   // the default depot, written back
-    EXPECT_EQ(nuevos, "|L1" + kM + "|L2" + kM + "|" + kM + "|");
+    EXPECT_EQ(nuevos, "|L1" + kMarcaConsulta + "|L2" + kMarcaConsulta + "|" + kMarcaConsulta + "|");
     EXPECT_EQ(nuevas, QStringLiteral("|2|4|0|"));
     EXPECT_TRUE(ui_->shown().empty());
 
@@ -136,9 +126,9 @@ TEST_P(ConsultaLotes, OtherLinesLowerTheStockButNotTheLineItself) {
     });
     cantidad = 7;
     ASSERT_TRUE(cls.PideSerieLote_Salidas(doc, QStringLiteral("A1"), QStringLiteral("Tornillo"), cantidad,
-                                          "|L2" + kM + "|", QStringLiteral("|4|"), nuevos, nuevas, true, false, false,
+                                          "|L2" + kMarcaConsulta + "|", QStringLiteral("|4|"), nuevos, nuevas, true, false, false,
                                           deposito, true));
-    EXPECT_EQ(nuevos, "|L2" + kM + "|");
+    EXPECT_EQ(nuevos, "|L2" + kMarcaConsulta + "|");
     EXPECT_EQ(nuevas, QStringLiteral("|4|"));
     EXPECT_EQ(cantidad, 7);
 
@@ -161,7 +151,7 @@ TEST_P(ConsultaLotes, OtherLinesLowerTheStockButNotTheLineItself) {
 TEST_P(ConsultaLotes, EarlierChoiceNamingALotNoLongerInStock) {
     CargaLotesSeries d;
     // The earlier list ends with the item of its empty last row.
-    d.Lotes = "|L9" + kM + "|L2" + kM + "|L9" + kM + "|" + kM + "|";
+    d.Lotes = "|L9" + kMarcaConsulta + "|L2" + kMarcaConsulta + "|L9" + kMarcaConsulta + "|" + kMarcaConsulta + "|";
     d.Series = QStringLiteral("|3|1|3|2|");
     consulta(d, QStringLiteral("A1"), 10);
     ctl::FlexGrid& g = d.MSFlexGrid1();
@@ -226,7 +216,7 @@ TEST_P(ConsultaLotes, QuantityChecks) {
 
 TEST_P(ConsultaLotes, SerialsAreOfferedAndDeductedLikeLots) {
     CargaLotesSeries d;
-    d.LotesExistentes = "|" + kM + "N1|";
+    d.LotesExistentes = "|" + kMarcaConsulta + "N1|";
     d.SeriesExistentes = QStringLiteral("|1|");
     consulta(d, QStringLiteral("S1"), 2, false, true);
     ctl::FlexGrid& g = d.MSFlexGrid1();
@@ -234,7 +224,7 @@ TEST_P(ConsultaLotes, SerialsAreOfferedAndDeductedLikeLots) {
     EXPECT_EQ(columna(g, 2), (QStringList{"0", "1", "1", ""}));
     EXPECT_EQ(columna(g, 3), (QStringList{"0", "1", "1", "0"}));
     ASSERT_TRUE(d.CmdAceptar_Click());
-    EXPECT_EQ(d.Lotes, "|" + kM + "N1|" + kM + "N2|" + kM + "N3|" + kM + "|");
+    EXPECT_EQ(d.Lotes, "|" + kMarcaConsulta + "N1|" + kMarcaConsulta + "N2|" + kMarcaConsulta + "N3|" + kMarcaConsulta + "|");
 
     // Chosen again: the earlier serials match their rows, none is added twice.
     CargaLotesSeries otra;

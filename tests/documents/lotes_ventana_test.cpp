@@ -1,7 +1,7 @@
 // The dialogs' windows over their logic, offscreen: a value left by a click
 // elsewhere or open at F2 is checked, a decimal-comma stock is read whole,
 // and a driver that meets an error changes none of its outputs.
-#include "documentos_fixture.h"
+#include "lotes_fixture.h"
 
 #include "documents/lotes_ventana.h"
 #include "platform/controls/flexgridview.h"
@@ -16,22 +16,21 @@ namespace documentostest {
 
 namespace {
 
-const QString kMarca = QString(QChar(0xFF));
+const QString kMarcaVentana = QString(QChar(0xFF));
 
-void pulsa(QWidget* w, Qt::Key tecla, const QString& texto = {}) {
+void pulsaTeclaLotes(QWidget* w, Qt::Key tecla, const QString& texto = {}) {
     QKeyEvent e(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
     QCoreApplication::sendEvent(w, &e);
 }
 
-class VentanaLotes : public DocumentosEnMotores {
+class VentanaLotes : public LotesEnMotores {
 protected:
     void SetUp() override {
-        DocumentosEnMotores::SetUp();
+        LotesEnMotores::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDDEPOSITO, IDARTICULO, NROLOTE, CANTIDAD, "
-                                "CANTIDADUD, IDUNIDADBASE) VALUES ('AJP', '1', '   1', 'A1', 'L1', 2.5, 2.5, 'UN'), "
-                                "('AJP', '1', '   1', 'A1', 'L2', 4, 4, 'UN')"));
+        movimiento(QStringLiteral("A1"), QStringLiteral("   1"), QString(), QStringLiteral("L1"), QString(), 2.5);
+        movimiento(QStringLiteral("A1"), QStringLiteral("   1"), QString(), QStringLiteral("L2"), QString(), 4);
     }
     void consulta(documents::FrmCargaLotesySeries& v, double cantidad) {
         documents::CargaLotesSeries& d = v.logica();
@@ -53,7 +52,7 @@ TEST_P(VentanaLotes, ValueLeftByAClickOrOpenAtF2IsChecked) {
     v.show();
     g.setRow(2);
     g.setCol(3);
-    pulsa(v.MSFlexGrid1(), Qt::Key_9, QStringLiteral("9"));
+    pulsaTeclaLotes(v.MSFlexGrid1(), Qt::Key_9, QStringLiteral("9"));
     ASSERT_TRUE(v.TxtEdit()->isVisible());
     EXPECT_EQ(v.TxtEdit()->text(), QStringLiteral("9"));
     // A click on another row: the value is refused and the grid stays on it.
@@ -85,7 +84,7 @@ TEST_P(VentanaLotes, DecimalCommaStockIsReadWhole) {
     EXPECT_EQ(g.TextMatrix(2, 3), QStringLiteral("3,5"));
     // Another line took 0,5 of L1: 2 left, read whole.
     documents::FrmCargaLotesySeries w;
-    w.logica().LotesExistentes = "|L1" + kMarca + "|";
+    w.logica().LotesExistentes = "|L1" + kMarcaVentana + "|";
     w.logica().SeriesExistentes = QStringLiteral("|0,5|");
     consulta(w, 6);
     EXPECT_EQ(w.logica().MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("2"));

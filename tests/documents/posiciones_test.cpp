@@ -1,7 +1,7 @@
 // The position and lot picking: balances by position and without one, the
 // proposal, the earlier choice, the checks, the lists and the driver, on
 // SQLite and PostgreSQL.
-#include "documentos_fixture.h"
+#include "lotes_fixture.h"
 
 #include "documents/posiciones_ventana.h"
 #include "platform/controls/keys.h"
@@ -15,10 +15,10 @@ namespace {
 
 using documents::LoteYPosicion;
 
-class PosicionesLote : public DocumentosEnMotores {
+class PosicionesLote : public LotesEnMotores {
 protected:
     void SetUp() override {
-        DocumentosEnMotores::SetUp();
+        LotesEnMotores::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         bd_.exec(QStringLiteral("INSERT INTO MA_POSICIONES (IDDEPOSITO, IDPOSICION, ORDENINGRESO) VALUES "
@@ -39,12 +39,7 @@ protected:
     }
     void mov(const QString& art, const QString& pos, const QString& lote, double cant,
              const QString& unidad = QStringLiteral("UN")) {
-        const auto nulo = [](const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : texto(v); };
-        bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDDEPOSITO, IDPOSICION, IDARTICULO, NROLOTE, "
-                                "CANTIDAD, CANTIDADUD, IDUNIDADBASE) VALUES ('AJP', '1', '   1', %1, %2, %3, %4, %4, %5)")
-                     .arg(nulo(pos), texto(art), nulo(lote))
-                     .arg(cant)
-                     .arg(texto(unidad)));
+        movimiento(art, QStringLiteral("   1"), pos, lote, QString(), cant, unidad);
     }
     void carga(LoteYPosicion& d, const QString& art, double cantidad, bool lote = true) {
         d.Deposito = QStringLiteral("1");
@@ -54,12 +49,6 @@ protected:
         d.EsPosicion = true;
         d.EsLote = lote;
         d.CargaDatos();
-    }
-    static QStringList columna(ctl::FlexGrid& g, int c) {
-        QStringList r;
-        for (int f = 1; f < g.Rows(); ++f)
-            r << g.TextMatrix(f, c);
-        return r;
     }
 };
 
