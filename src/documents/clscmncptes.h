@@ -263,6 +263,38 @@ public:
     double ObtieneStock(const QString& IdArticulo, QString& IdDeposito, const QString& NroLote,
                         const QString& NroSerie, const QString& IdPosicion, QString& IdUnidad) const;
 
+    // ---- Serial, lot, size and position entry of one line (series_driver.cpp,
+    //      posiciones_driver.cpp) ---------------------------------------------------
+    // Each call opens a fresh modal dialog and reads it back. They return
+    // false when an error left the call (the outputs are then unchanged);
+    // a cancelled dialog is no error.
+    //
+    // Incoming line: one serial, lot or size per unit. A quantity of 0 gives
+    // two empty lists without a dialog; cancelling gives two empty lists.
+    bool PideSerieLote(const QString& Articulo, double Cantidad, const QString& SerieAnt, const QString& LoteAnt,
+                       QString& SerieNvo, QString& LoteNvo, bool Serie, bool Lote, bool Talle);
+    // Outgoing line: the depot's lots and serials in stock, lowered by what
+    // the document's other lines of the article took, with the earlier
+    // choice or a proposal; the items (lot, character 255, serial) and the
+    // parallel quantities come back. An empty `Deposito` becomes the default
+    // depot. Without `MostrarForm` the proposal is accepted unseen. The line
+    // being edited is left out of the other lines: row `FilaLinea` of the
+    // grid, or (-1) the first row of the article holding the earlier lists.
+    bool PideSerieLote_Salidas(const ctl::FlexGrid& Grilla, const QString& Articulo, const QString& Descripcion,
+                               double& Cantidad, const QString& SeriesLoteAnt, const QString& CantidadANT,
+                               QString& SeriesLoteNvo, QString& CantidadesNvo, bool Lote, bool Serie, bool Talle,
+                               QString& Deposito, bool MostrarForm, qint32 FilaLinea = -1);
+    // The item and quantity lists the grid's lines of the article hold
+    // (columns 24 and 25) joined into one pair; `FilaExcluida` is left out.
+    void CuentaLotesEnGrilla(const ctl::FlexGrid& Grilla, const QString& Articulo, QString& LotesEnGrid,
+                             QString& CantidadesEnGrid, qint32 FilaExcluida = -1) const;
+    // Storage positions (and lots) a line is taken from: "|A1*3|*2|" and
+    // "|L1||". A quantity of 0 gives two empty lists without a dialog;
+    // cancelling gives two empty lists and `Cantidad` unchanged.
+    bool PidePosicionLote(const QString& Articulo, const QString& IdUnidad, double& Cantidad, const QString& Deposito,
+                          const QString& PosicionAnt, const QString& LoteAnt, QString& PosicionNVO, QString& LoteNvo,
+                          bool Posicion, bool Lote);
+
     static constexpr int kLenDescDefecto = 100;
 
 private:
