@@ -278,7 +278,9 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
                 // master fills the whole window instead.
                 descripcion = ObtenerDescMaestra2025(barra, false);
             } else if (r.configurado) {
-                ObtenerDescMaestra2025(barra, false);
+                // No description from the articles service: the product
+                // master fills the window, and what it found is kept.
+                descripcion = ObtenerDescMaestra2025(barra, false);
                 lblProceso = r.estado;
                 fondoProceso = Fondo::Blanco;
             }

@@ -217,7 +217,7 @@ void avisaNoGrabado(const QString& motivo);
 // The general equivalences (PARATODOS) that other articles hold for the
 // unit, on either side, copied to the new article in place of its own rows
 // for the same pair of units.
-void copiaEquivalencias(const QString& codigo, const QString& unidad)
+void copiaEquivalenciasUnidad(const QString& codigo, const QString& unidad)
 {
     const QString a = db::quoteText(codigo);
     const QString u = db::quoteText(completa(unidad, 4));
@@ -256,7 +256,7 @@ void copiaEquivalencias(const QString& codigo, const QString& unidad)
 // The automatic barcode: the article's row number, right-aligned in 25.
 // Written after the save, by itself; a schema without the row number
 // leaves the barcode as it is.
-void codigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
+void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
 {
     db::DB_Dll& base = db::gBaseDatos();
     ado::Recordset rs;
@@ -434,7 +434,7 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
             if (nuevo) {
                 insertaArticulo(trabajo, reglas, codigo);
                 if (reglas.copiaEquivalencias)
-                    copiaEquivalencias(codigo, trabajo.idUnidad);
+                    copiaEquivalenciasUnidad(codigo, trabajo.idUnidad);
             } else
                 actualizaArticulo(trabajo, reglas, codigo);
             grabaPrecio(trabajo, reglas, codigo);
@@ -455,7 +455,7 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
         out.codigo = codigo;
         despuesDeGrabar(d, reglas, codigo, balanzaNueva);
         if (reglas.codigoBarraAutomatico && (!nuevo || reglas.copiaEquivalencias))
-            codigoBarraAutomatico(d, codigo);
+            aplicaCodigoBarraAutomatico(d, codigo);
         return out;
     }
     return out;

@@ -38,17 +38,6 @@ struct ShellDeVentanaArticulos : vexalon2::ShellBackend {
     bool startDetached(const QString&, const QStringList&, const QString&) override { return false; }
 };
 
-QByteArray imagenPng(int ancho, int alto)
-{
-    QImage img(ancho, alto, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return bytes;
-}
-
 // The article window over the suite's schema, with the product-master
 // service on a local server and a temporary folder of its own.
 class VentanaArticulosEnMotores : public ::testing::TestWithParam<sql::Engine> {
@@ -125,7 +114,7 @@ TEST_P(VentanaArticulosEnMotores, FillFromTheProductMaster)
                                                    {"Mayorista", 1, "8.00", 9, true},
                                                    {"Chino", -5, "1.00", 9, true},
                                                    {"Viejo", -4, "2.00", 0, true}})});
-    maestra_.on(QStringLiteral("/api/v1/ProductImage/779"), {200, imagenPng(40, 20), "image/jpeg"});
+    maestra_.on(QStringLiteral("/api/v1/ProductImage/779"), {200, testsupport::pngDePrueba(40, 20), "image/jpeg"});
     maestra_.on(QStringLiteral("/api/v1/CommerceFavIcon/"), {404, "no", "text/plain"});
     maestra_.on(QStringLiteral("/api/v1/ProductInfo/000"), {200, R"({"error":{"message":"barcode not found"}})"});
 
@@ -178,6 +167,17 @@ TEST_P(VentanaArticulosEnMotores, FillFromTheProductMaster)
     EXPECT_EQ(f.lblProceso, QStringLiteral("No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente "
                                            "error: \r\n\r\nNo se ha encontrado el CODIGO de BARRAS en nuestro web service"));
     EXPECT_TRUE(ui_->messages().empty());
+
+    // The articles service without the article: the product master fills
+    // the window and its description stays.
+    maestra_.on(QStringLiteral("/art/779"), {200, "[]"});
+    bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'WSArticulos', %1)")
+                 .arg(db::quoteText(maestra_.base() + QStringLiteral("/art/"))));
+    f.setTexto(QStringLiteral("Codigo"), QStringLiteral("779"));
+    f.CampoValida(QStringLiteral("Codigo"));
+    EXPECT_EQ(f.texto(QStringLiteral("Descripcion")), QStringLiteral("YERBA SUAVE"));
+    EXPECT_EQ(f.lblProceso, QStringLiteral("Actualmente el codigo informado no existe en la base maestra"));
+    EXPECT_TRUE(f.modoAlta);
 }
 
 TEST_P(VentanaArticulosEnMotores, LoadingAnArticleShowsItsRelationsAndPrices)
@@ -271,7 +271,7 @@ TEST_P(VentanaArticulosEnMotores, PictureCommands)
 
     // A chosen file: the path trimmed in the field, the picture shown.
     const QString buena = temporal_.filePath(QStringLiteral("buena.png"));
-    ASSERT_TRUE(QImage::fromData(imagenPng(30, 60)).save(buena));
+    ASSERT_TRUE(QImage::fromData(testsupport::pngDePrueba(30, 60)).save(buena));
     ui_->clear();
     ui_->answerFile(buena);
     w.CmdBuscar1_Click();
@@ -284,7 +284,7 @@ TEST_P(VentanaArticulosEnMotores, PictureCommands)
 
     // Pasted: TMP_ and the code, dots made underscores, in the picture folder.
     f.setTexto(QStringLiteral("IdArticulo"), QStringLiteral(" 10.5 "));
-    f.CmdPegar(QImage::fromData(imagenPng(8, 8)));
+    f.CmdPegar(QImage::fromData(testsupport::pngDePrueba(8, 8)));
     EXPECT_EQ(QFileInfo(f.texto(QStringLiteral("RutaImagen"))).fileName(), QStringLiteral("TMP_10_5.jpg"));
     EXPECT_TRUE(QFileInfo(f.texto(QStringLiteral("RutaImagen"))).isFile());
     EXPECT_FALSE(f.imagen.isNull());
