@@ -147,9 +147,127 @@ QString numeraCodigoTabla(const QString& tabla, const QString& columna)
     return codigo;
 }
 
+namespace {
+
+// The statement of one new row; a refusal stops the caller.
+void insertaCodigo(const QString& sql, const QString& valor, const QString& tabla)
+{
+    db::DB_Dll& base = db::gBaseDatos();
+    if (!base.EjecutaConsultaSQL(sql) || base.gCnn.Errors().Count() > 0) {
+        const QString motivo = base.gCnn.Errors().Count() > 0 ? base.gCnn.Errors().Item(0).Description()
+                                                              : QStringLiteral("la base de datos rechazo la fila");
+        fallaCodigo(QStringLiteral("No se pudo dar de alta \"") + valor + QStringLiteral("\" en ") + tabla
+                    + QStringLiteral(": ") + motivo);
+    }
+}
+
+// The next family code of a level of `largo` characters under `padre`:
+// the parent's code and two digits (01 first), or a level-1 number.
+QString numeraFamilia(const QString& tabla, int largo, const QString& padre)
+{
+    const QString c = QStringLiteral("Idfamilia");
+    QString sql = QStringLiteral("SELECT MAX(") + c + QStringLiteral(") AS Maximo From ") + tabla;
+    if (!padre.isEmpty())
+        sql += QStringLiteral(" WHERE substring(idfamilia,1,") + QString::number(padre.size())
+            + QStringLiteral(") = ") + db::quoteText(padre) + QStringLiteral(" and LEN(LTRIM(RTRIM(") + c
+            + QStringLiteral("))) = ") + QString::number(largo) + QStringLiteral(" ");
+    else
+        sql += QStringLiteral(" WHERE LEN(LTRIM(RTRIM(") + c + QStringLiteral("))) = ") + QString::number(largo)
+            + QStringLiteral(" ");
+    const auto maximo = primerValorCodigo(sql);
+    if (!maximo)
+        return {};
+    const bool vacio = maximo->isNull() || maximo->isEmpty() || maximo->text().trimmed().isEmpty();
+    QString codigo;
+    if (!padre.isEmpty()) {
+        const qint64 n = vacio ? 1
+                               : qint64(vexalon2::gUtiles().TextoANumero(maximo->text().trimmed().mid(padre.size()))
+                                            .toDouble())
+                + 1;
+        codigo = padre + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    } else {
+        const qint64 n = vacio ? 1 : qint64(numeroEstricto(maximo->text())) + 1;
+        codigo = QStringLiteral("%1").arg(n, largo, 10, QLatin1Char('0'));
+    }
+    // Past 99 children the code would outgrow its level, where no lookup by
+    // level finds it again: refused instead.
+    if (codigo.size() != largo)
+        return {};
+    return codigo;
+}
+
+// A family description, its levels split by "\u00ff": each level found by
+// its description among the families of that level, or numbered under the
+// level above and inserted. The code of the last level.
+QString codigoFamilia(const QString& tabla, QString& valor)
+{
+    const QStringList partes = valor.split(QChar(0xFF), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    QString padre, codigo;
+    for (qsizetype i = 0; i < partes.size(); ++i) {
+        valor = partes.at(i).trimmed();
+        if (valor.isEmpty())
+            continue;
+        const int largo = int(2 * (i + 1));
+        const auto encontrado = primerValorCodigo(
+            QStringLiteral("SELECT idfamilia FROM ") + tabla + QStringLiteral(" with(nolock)   where Descripcion = ")
+            + db::quoteText(valor) + QStringLiteral(" and len(ltrim(rtrim(idfamilia))) = ") + QString::number(largo));
+        if (encontrado) {
+            codigo = encontrado->text().trimmed();
+        } else {
+            codigo = numeraFamilia(tabla, largo, padre);
+            if (codigo.isEmpty())
+                fallaCodigo(QStringLiteral("No quedan codigos libres en ") + tabla + QStringLiteral(": \"") + valor
+                            + QStringLiteral("\" no se pudo dar de alta."));
+            insertaCodigo(QStringLiteral("insert into ") + tabla + QStringLiteral("(idfamilia,descripcion) values(")
+                              + db::quoteText(codigo) + QStringLiteral(",") + db::quoteText(valor)
+                              + QStringLiteral(")"),
+                          valor, tabla);
+        }
+        padre = codigo;
+    }
+    return codigo;
+}
+
+// A colour or size ("Color", "Talle"): a settings row whose VALOR is the
+// description and whose DESCRIPCION is the code, right-aligned in 25.
+QString codigoConfiguracion(const QString& clase, const QString& valor)
+{
+    const QString d = valor.trimmed();
+    if (d.isEmpty())
+        return {};
+    const QString prefijo = clase.toUpper() + QStringLiteral("_ART_");
+    const auto encontrado = primerValorCodigo(QStringLiteral("SELECT DESCRIPCION FROM TA_CONFIGURACION WHERE VALOR = ")
+                                              + db::quoteText(d) + QStringLiteral(" AND CLAVE LIKE ")
+                                              + db::quoteText(prefijo + QStringLiteral("%")));
+    if (encontrado)
+        return encontrado->text();
+    const auto maximo = primerValorCodigo(QStringLiteral("SELECT MAX(DESCRIPCION) AS Maximo From TA_CONFIGURACION WHERE "
+                                                         "CLAVE LIKE ")
+                                          + db::quoteText(clase + QStringLiteral("_ART_%")) + QStringLiteral(" "));
+    vexalon2::Utiles& u = vexalon2::gUtiles();
+    QString codigo;
+    if (!maximo || maximo->isNull() || maximo->isEmpty() || maximo->text().trimmed().isEmpty())
+        codigo = u.CompletaCodigo(QStringLiteral("1"), 25);
+    else
+        codigo = u.CompletaCodigo(textoDecimal(numeroEstricto(maximo->text().mid(1)) + 1), 25);
+    codigo = u.CompletaCodigo(codigo, 25);
+    insertaCodigo(QStringLiteral("insert into TA_CONFIGURACION(Grupo,Clave,Valor,Descripcion) values('DATOS',")
+                      + db::quoteText(prefijo + d) + QStringLiteral(",") + db::quoteText(d) + QStringLiteral(",")
+                      + db::quoteText(codigo) + QStringLiteral(")"),
+                  d, QStringLiteral("TA_CONFIGURACION"));
+    return codigo;
+}
+
+} // namespace
+
 QString ElCodigo(const QString& tabla, QString& valor)
 {
     valor = limpiaDescripcion(valor);
+    if (tabla.compare(QStringLiteral("v_ta_familias"), Qt::CaseInsensitive) == 0)
+        return codigoFamilia(tabla, valor);
+    for (const char* clase : {"Color", "Talle"})
+        if (tabla.compare(QLatin1String(clase), Qt::CaseInsensitive) == 0)
+            return codigoConfiguracion(QString::fromLatin1(clase), valor);
     static const TablaDeCodigos tablas[] = {
         {"v_ta_tipoarticulo", "idtipo", false},
         {"v_ta_rubros", "idrubro", true},
@@ -165,7 +283,6 @@ QString ElCodigo(const QString& tabla, QString& valor)
         return {};
 
     const QString columna = QString::fromLatin1(t->columna);
-    db::DB_Dll& base = db::gBaseDatos();
     const auto encontrado = primerValorCodigo(QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM ") + tabla
                                               + QStringLiteral(" with(nolock)   WHERE descripcion =")
                                               + db::quoteText(valor));
@@ -178,15 +295,10 @@ QString ElCodigo(const QString& tabla, QString& valor)
                     + QStringLiteral("\" no se pudo dar de alta."));
     if (t->completa)
         codigo = vexalon2::gUtiles().CompletaCodigo(codigo, 4);
-    QString sql = QStringLiteral("insert into ") + tabla + QStringLiteral("(") + columna
-        + QStringLiteral(",descripcion) values(") + db::quoteText(codigo) + QStringLiteral(",") + db::quoteText(valor)
-        + QStringLiteral(")");
-    if (!base.EjecutaConsultaSQL(sql) || base.gCnn.Errors().Count() > 0) {
-        const QString motivo = base.gCnn.Errors().Count() > 0 ? base.gCnn.Errors().Item(0).Description()
-                                                              : QStringLiteral("la base de datos rechazo la fila");
-        fallaCodigo(QStringLiteral("No se pudo dar de alta \"") + valor + QStringLiteral("\" en ") + tabla
-                    + QStringLiteral(": ") + motivo);
-    }
+    insertaCodigo(QStringLiteral("insert into ") + tabla + QStringLiteral("(") + columna
+                      + QStringLiteral(",descripcion) values(") + db::quoteText(codigo) + QStringLiteral(",")
+                      + db::quoteText(valor) + QStringLiteral(")"),
+                  valor, tabla);
     return codigo;
 }
 

@@ -17,10 +17,16 @@ QString limpiaDescripcion(const QString& descripcion);
 // ("v_ta_rubros", "V_TA_TipoArticulo", "v_ta_unidad", any letter case): the
 // stored code of a row with that description, or a new code inserted with
 // it. `valor` is cleaned (limpiaDescripcion) in the caller's variable too.
+// "v_ta_familias" takes a description of levels split by "\u00ff" and gives
+// the last level's code (two digits per level), numbering and inserting each
+// missing level; `valor` ends holding the last level's text. "Color" and
+// "Talle" find or add a settings row (the description in VALOR, the code,
+// right-aligned in 25, in DESCRIPCION); a blank one gives an empty code.
 // "Sexo" maps sex and side words to one letter. Any other kind gives an
 // empty code and writes nothing.
 // Raises a VbError with a Spanish description when no code is left (after
-// "z999") or the new row is refused; nothing is inserted then.
+// "z999", or a 100th family under one parent) or the new row is refused;
+// nothing is inserted then.
 QString ElCodigo(const QString& tabla, QString& valor);
 
 // The next code of a lookup table by first character: a blank and three

@@ -5,6 +5,8 @@
 #include "articles/artalta_codigos.h"
 #include "articles/artalta_precios.h"
 #include "articles/artalta_servicio.h"
+#include "articles/barcodepicture.h"
+#include "articles/pictures.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
 #include "lookup/existearticulo.h"
@@ -13,6 +15,9 @@
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/locale.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -100,7 +105,11 @@ void ArticuloForm::Inicializa()
     else
         setTexto(QStringLiteral("IdArticulo"), QString());
     foco = QStringLiteral("Codigo");
-    conImagen = false;
+    // The picture goes with the values: kept with them, cleared with them.
+    if (!limpiar) {
+        imagen = QImage();
+        imagenTooltip.clear();
+    }
     maestroConIva = cfgSi("MaestroArticuloConIva");
     pIdLista.clear();
     if (tasaIvaDefecto.isZero())
@@ -122,6 +131,7 @@ void ArticuloForm::Inicializa()
     exento = false;
     pesable = false;
     lblProceso.clear();
+    fondoProceso = Fondo::Blanco;
     grabando = false;
     precioAnterior = {};
     costoAnterior = {};
@@ -189,6 +199,7 @@ QString ArticuloForm::buscaCuenta(const QString& t)
     const QString tipo = cuenta ? textoDe(*cuenta, "TIPOVISTA").trimmed().toUpper() : QString();
     if (tipo != u"PR" && tipo != u"CL")
         return QStringLiteral("El Codigo Ingresado no Corresponde a un Proveedor ");
+    VerRelacion(true);
     foco = QStringLiteral("CuentaProveedor");
     return {};
 }
@@ -230,7 +241,6 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
 {
     const QString barra = t.trimmed();
     if (!barra.isEmpty()) {
-        barraConsultada_ = barra;
         const auto fila = primeraFila(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
                                                      "LTRIM(RTRIM(codigobarra)) = ")
                                       + db::quoteText(barra));
@@ -238,15 +248,18 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
             AsignarDatos(textoDe(*fila, "IDARTICULO"));
             modoAlta = false;
             modoModificacion = true;
+            descargaImagenBarra();
             foco = QStringLiteral("Precio");
             return;
         }
         QString descripcion;
         if (!baseMaestra) {
             lblProceso = QStringLiteral("Consultando Base Maestra DESACTIVADA...");
+            fondoProceso = Fondo::Amarillo;
         } else {
             const RespuestaArticulos r = consultaServicioArticulos(app::Cfg(QStringLiteral("WSArticulos")), barra);
             lblProceso = r.estado;
+            fondoProceso = Fondo::Amarillo;
             if (r.encontrado) {
                 // The codes follow the descriptions when the article is
                 // saved, so a fill that is never saved writes no row.
@@ -256,6 +269,20 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
                 descUnidad = limpiaDescripcion(r.descUnidad);
                 for (const char* campo : {"IdRubro", "IdTipo", "IdUnidad"})
                     setTexto(QString::fromLatin1(campo), QString());
+                fondoProceso = Fondo::Verde;
+                // The service knows the article: the product master adds
+                // its reference prices only.
+                ObtenerDescMaestra2025(barra, true);
+            } else if (r.inalcanzable) {
+                // The articles service cannot be reached: the product
+                // master fills the whole window instead.
+                descripcion = ObtenerDescMaestra2025(barra, false);
+            } else if (r.configurado) {
+                // No description from the articles service: the product
+                // master fills the window, and what it found is kept.
+                descripcion = ObtenerDescMaestra2025(barra, false);
+                lblProceso = r.estado;
+                fondoProceso = Fondo::Blanco;
             }
         }
         if (!limpiar || !descripcion.isEmpty()) {
@@ -268,7 +295,21 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
     }
     modoAlta = true;
     modoModificacion = false;
+    descargaImagenBarra();
     foco = QStringLiteral("Precio");
+}
+
+void ArticuloForm::descargaImagenBarra()
+{
+    if (!buscarImagen || !imagen.isNull())
+        return;
+    QString barra = texto(QStringLiteral("Codigo"));
+    BarcodePictureDownload descarga;
+    const QImage bajada = descarga.DescargarImagen(barra, texto(QStringLiteral("IdArticulo")),
+                                                   app::Cfg(QStringLiteral("RutaImagenes")).trimmed(), lblMensaje);
+    setTexto(QStringLiteral("Codigo"), barra);
+    if (!bajada.isNull())
+        imagen = bajada;
 }
 
 void ArticuloForm::buscaCodigoTabla(const QString& campo, const QString& t)
@@ -353,9 +394,44 @@ void ArticuloForm::AsignarDatos(const QString& idArticulo)
     costoAnterior = importeForm(texto(QStringLiteral("Costo")));
     recalcula(QStringLiteral("Precio"), false);
 
-    // The descriptions of its rubro, brand and unit.
-    for (const char* campo : {"IdRubro", "IdTipo", "IdUnidad"})
-        buscaCodigoTabla(QString::fromLatin1(campo), texto(QString::fromLatin1(campo)));
+    // Its picture, then the descriptions of its rubro, brand, unit and
+    // supplier, then the reference prices of the product master.
+    cargaImagenGuardada(textoDe(*fila, "IDARTICULO").trimmed(), textoDe(*fila, "RUTAIMAGEN"));
+    VerRelacion();
+    ObtenerDescMaestra2025(textoDe(*fila, "CODIGOBARRA").trimmed(), true);
+}
+
+void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada)
+{
+    const QString carpeta = pictures::RutaAbsoluta(app::Cfg(QStringLiteral("RutaImagenes")).trimmed());
+    const QString nombre = pictures::stemFor(codigo, 0);
+    if (carpeta.isEmpty() || nombre.isEmpty()) {
+        imagen = QImage();
+        return;
+    }
+    const auto existe = [](const QString& ruta) { return QFileInfo(ruta).isFile(); };
+    if (!rutaGuardada.trimmed().isEmpty()) {
+        const QString miniaturas = QDir(carpeta).filePath(QStringLiteral("thumbs4"));
+        for (const char* ext : {".bmp", ".jpg"}) {
+            const QString ruta = QDir(miniaturas).filePath(nombre + QLatin1String(ext));
+            if (existe(ruta)) {
+                AsignarFoto(ruta);
+                return;
+            }
+        }
+    } else {
+        imagen = QImage();
+    }
+    for (const char* ext : {".bmp", ".jpg"}) {
+        const QString ruta = QDir(carpeta).filePath(nombre + QLatin1String(ext));
+        if (existe(ruta)) {
+            AsignarFoto(ruta);
+            setTexto(QStringLiteral("RutaImagen"), ruta);
+            return;
+        }
+    }
+    imagen = QImage();
+    imagenTooltip.clear();
 }
 
 DatosArticulo ArticuloForm::datos() const
@@ -379,7 +455,7 @@ DatosArticulo ArticuloForm::datos() const
     d.rutaImagen = texto(QStringLiteral("RutaImagen"));
     d.exento = exento;
     d.pesable = pesable;
-    d.conImagen = conImagen;
+    d.conImagen = !imagen.isNull();
     return d;
 }
 
@@ -388,22 +464,26 @@ bool ArticuloForm::CmdAlta()
     pAceptar = true;
     grabando = true;
     errorValidacion = false;
-    if (!texto(QStringLiteral("Descripcion")).trimmed().isEmpty()) {
-        // Every check again: a value that failed its check is never saved.
-        for (const char* campo : {"TasaIVA", "Costo", "Precio", "CuentaProveedor"}) {
-            const QString mensaje = hallazgo(QString::fromLatin1(campo));
-            if (!mensaje.isEmpty()) {
-                errorValidacion = true;
-                foco = QString::fromLatin1(campo);
-                ui::msgBox(mensaje, ui::Buttons::OK, ui::Icon::Critical, QString::fromUtf8(kTituloAviso));
-                return false;
-            }
+    if (texto(QStringLiteral("Descripcion")).trimmed().isEmpty()) {
+        // Nothing to write: the caller gets the barcode last looked up.
+        codArtNuevo = barraMaestra.trimmed();
+        return !desdeConsulta;
+    }
+    // Every check again: a value that failed its check is never saved.
+    for (const char* campo : {"TasaIVA", "Costo", "Precio", "CuentaProveedor"}) {
+        const QString mensaje = hallazgo(QString::fromLatin1(campo));
+        if (!mensaje.isEmpty()) {
+            errorValidacion = true;
+            foco = QString::fromLatin1(campo);
+            ui::msgBox(mensaje, ui::Buttons::OK, ui::Icon::Critical, QString::fromUtf8(kTituloAviso));
+            return false;
         }
     }
     DatosArticulo d = datos();
     const ResultadoGrabacion r = GrabaArticulo(d, leeReglasGrabacion(programaCompras));
     if (r.resultado == Grabacion::Rechazado) {
-        // Nothing was written: the typed values stay for another try.
+        // Nothing was written: the window stays open with the typed values
+        // for another try.
         errorValidacion = true;
         return false;
     }
@@ -412,7 +492,7 @@ bool ArticuloForm::CmdAlta()
     modoModificacion = !modoAlta;
     Inicializa();
     lblProceso = QStringLiteral("Se ha grabado correctamente el articulo ") + codArtNuevo;
-    codArtNuevo = barraConsultada_;
+    codArtNuevo = barraMaestra.trimmed();
     return !desdeConsulta;
 }
 

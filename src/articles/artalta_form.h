@@ -1,17 +1,24 @@
 #pragma once
 // The article window's logic, without a display: its fields by data field,
 // its options and state, the reset, the check of each field after entry,
-// the loading of an existing article and the save command. The Qt window
+// the loading of an existing article, the save command, the fill from the
+// product-master service, the picture commands and the lookup (F5). The
+// picture and the reference prices are held here as data; the Qt window
 // (frmartalta.h) binds its controls to one of these and stays thin.
 //
 // Dialogs go through the UI port. Focus requests are left in `foco` (the
 // data field that should get the focus next) for the window to act on.
 #include "articles/artalta_grabacion.h"
+#include "articles/productmaster.h"
 #include "platform/vb/currency.h"
 
+#include <QImage>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 namespace articles::alta {
 
@@ -28,13 +35,19 @@ public:
     QString descRubro, descMarca, descUnidad;
     bool exento = false;    // "Exento de IVA"
     bool pesable = false;   // "Producto para Balanza"
-    bool conImagen = false; // the window shows a picture
+    // The article's picture as the window shows it (null: none), and the
+    // tool tip that names its file.
+    QImage imagen;
+    QString imagenTooltip;
+    // The supplier's name shown beside the account ("..." when no account).
+    QString descProveedor = QStringLiteral("...");
 
     // Options.
     bool limpiar = true;           // "&Mantener valores al grabar" (keeps the values when checked)
     bool ordenDescripcionPrecio = false;
     bool controlPrecios = false;
     bool baseMaestra = false;      // "Buscar en Base Maestra": ask the articles service
+    bool buscarImagen = false;     // "Descargar imagen ": fetch a picture for a barcode without one
 
     // Public variables of the window.
     bool desdeConsulta = false;
@@ -52,6 +65,23 @@ public:
     bool modoRetail = false;
     vb::Currency precioAnterior, costoAnterior, tasaIvaDefecto;
     QString lblProceso;
+    enum class Fondo { Blanco, Amarillo, Verde };
+    Fondo fondoProceso = Fondo::Blanco;
+    QString lblMensaje = QStringLiteral("...");   // the picture download's messages
+    // The data field that last had the focus (the lookup's field).
+    QString campoConFoco = QStringLiteral("IdArticulo");
+    // The product-master service, its last reference prices (the rows of
+    // the list), the best offer among them (-1: none) and the barcode last
+    // asked for.
+    ProductMasterClient maestra;
+    std::vector<PrecioReferencia> referencias;
+    int mejorReferencia = -1;
+    QString barraMaestra;
+    // Commerce icons fetched for the reference list, by commerce.
+    QMap<QString, QImage> iconosComercio;
+    // Called when the status line must show before a wait (the window
+    // repaints it).
+    std::function<void()> alAvisar;
     QString lblLista;
     QString foco;
 
@@ -69,6 +99,33 @@ public:
     // The cancel command.
     void CmdCancelar() { pAceptar = false; }
 
+    // Fills the window from the product-master service: with llenarlist
+    // false a reset and the description, brand, unit and picture; always the
+    // reference prices. Gives the description shown after a full fill.
+    QString ObtenerDescMaestra2025(const QString& codigo, bool llenarlist);
+    // The icon file of a commerce: present, or downloaded now.
+    bool TryGetFavIconCommerce(const QString& commerce, const QString& iconFile);
+
+    // Picture commands.
+    void AsignarFoto(const QString& ruta);
+    void CmdBuscar1();                         // "Buscar": a picture file chosen
+    void CmdPegar(const QImage& portapapeles); // "PEGAR": the clipboard's picture
+    void CmdQuitar1();                         // "Quitar"
+    void CmdGoogle();                          // "Google": a web search of the description
+    // Double click on the reference list: opens the offer of row `fila`
+    // (0-based; -1 when no row is selected).
+    void AbreOferta(int fila);
+    // The web search page; the search text follows it.
+    QString paginaBusqueda = QStringLiteral("https://www.google.com/search?q=");
+
+    // F5: the lookup of the field that last had the focus. A chosen article
+    // is loaded; any other chosen code is put in the field, and the field
+    // to run the advance key in (check and move on) is returned.
+    QString Consultar();
+    // The descriptions of the codes shown: rubro, brand, unit and supplier
+    // (only the supplier's with soloProveedor).
+    void VerRelacion(bool soloProveedor = false);
+
 private:
     // The blocking check of one field: the message, empty when it passes.
     QString hallazgo(const QString& campo);
@@ -76,11 +133,13 @@ private:
     void buscaCodigoBarra(const QString& t);
     void buscaCodigoTabla(const QString& campo, const QString& t);
     QString buscaCuenta(const QString& t);
+    void cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada);
+    void descargaImagenBarra();
+    void fallaMaestra();
     void avisaCodigoProveedor(const QString& t);
     DatosArticulo datos() const;
 
     QMap<QString, QString> textos_;   // keyed by upper-case data field
-    QString barraConsultada_;
 };
 
 } // namespace articles::alta

@@ -15,6 +15,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 #include <optional>
 
 namespace articles::alta {
@@ -210,6 +212,81 @@ void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString
                 + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QStringLiteral(")"));
 }
 
+void avisaNoGrabado(const QString& motivo);
+
+// The general equivalences (PARATODOS) that other articles hold for the
+// unit, on either side, copied to the new article in place of its own rows
+// for the same pair of units.
+void copiaEquivalenciasUnidad(const QString& codigo, const QString& unidad)
+{
+    const QString a = db::quoteText(codigo);
+    const QString u = db::quoteText(completa(unidad, 4));
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    base.AbrirRecordset(QStringLiteral("SELECT IDUNIDAD,IDUNIDAD_EQUIV,COEFICIENTE FROM S_TA_EQUIV WHERE (IDARTICULO <> ")
+                            + a + QStringLiteral(" AND IDUNIDAD=") + u
+                            + QStringLiteral(" AND PARATODOS=1) OR (IDARTICULO <> ") + a
+                            + QStringLiteral(" AND IDUNIDAD_EQUIV=") + u
+                            + QStringLiteral(" AND PARATODOS=1) GROUP BY IDUNIDAD,IDUNIDAD_EQUIV,COEFICIENTE"),
+                        rs);
+    if (rs.State() != ado::adStateOpen)
+        throw FilaRechazada{0, QStringLiteral("No se pudieron leer las equivalencias de la unidad.")};
+    struct Equivalencia {
+        vb::Value unidad, equivalente, coeficiente;
+    };
+    std::vector<Equivalencia> filas;
+    for (; !rs.Eof(); rs.MoveNext())
+        filas.push_back({rs.Fields(0).Value(), rs.Fields(1).Value(), rs.Fields(2).Value()});
+    base.CierraRecordset(rs);
+    for (const Equivalencia& e : filas) {
+        const QString desde = db::SQLValue(e.unidad, QStringLiteral("'"));
+        const QString hacia = db::SQLValue(e.equivalente, QStringLiteral("'"));
+        ejecutaFila(QStringLiteral("DELETE FROM S_TA_EQUIV WHERE IDARTICULO = ") + a + QStringLiteral(" AND IDUNIDAD = ")
+                    + desde + QStringLiteral(" AND IDUNIDAD_EQUIV = ") + hacia);
+        const QString coeficiente = e.coeficiente.isNull() || e.coeficiente.isEmpty()
+                                        ? QStringLiteral("NULL")
+                                        : QString::number(e.coeficiente.toDouble(), 'g', 17);
+        ejecutaFila(QStringLiteral("INSERT INTO S_TA_EQUIV (IdArticulo,IdUnidad,IDUNIDAD_EQUIV,Coeficiente,PARATODOS) "
+                                   "VALUES (")
+                    + a + QStringLiteral(",") + desde + QStringLiteral(",") + hacia + QStringLiteral(",") + coeficiente
+                    + QStringLiteral(",1)"));
+    }
+}
+
+// The automatic barcode: the article's row number, right-aligned in 25.
+// Written after the save, by itself; a schema without the row number
+// leaves the barcode as it is.
+void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
+{
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    base.AbrirRecordset(QStringLiteral("SELECT * FROM V_MA_ARTICULOS WHERE IDARTICULO = ") + db::quoteText(codigo), rs);
+    if (rs.State() != ado::adStateOpen)
+        return;
+    QString numero;
+    bool tieneId = false;
+    if (!rs.Eof()) {
+        const ado::Fields campos = rs.Fields();
+        for (long i = 0; i < campos.Count(); ++i)
+            if (campos.Item(i).Name().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) {
+                tieneId = true;
+                const vb::Value v = campos.Item(i).Value();
+                numero = v.isNull() || v.isEmpty() ? QString() : v.text();
+            }
+    }
+    base.CierraRecordset(rs);
+    if (!tieneId)
+        return;
+    const QString barra = completa(numero, 25);
+    try {
+        ejecutaFila(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = ") + db::quoteText(barra)
+                    + QStringLiteral(" WHERE IDARTICULO = ") + db::quoteText(codigo));
+        d.codigoBarra = barra.trimmed();
+    } catch (const FilaRechazada& f) {
+        avisaNoGrabado(f.descripcion);
+    }
+}
+
 // The existing article that the save rewrites: by barcode, or by
 // description when there is no barcode.
 std::optional<QString> articuloExistente(const DatosArticulo& d)
@@ -289,6 +366,9 @@ ReglasGrabacion leeReglasGrabacion(bool programaCompras)
     if (r.largoCodigoBalanza == 0)
         r.largoCodigoBalanza = 5;
     r.carpetaImagenes = app::Cfg(QStringLiteral("RutaImagenes")).trimmed();
+    r.codigoBarraAutomatico = app::Cfg(QStringLiteral("CodigoBarraAutomatico")).trimmed().compare(
+                                  QStringLiteral("SI"), Qt::CaseInsensitive)
+                              == 0;
     return r;
 }
 
@@ -351,9 +431,11 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
                 trabajo.codigoBarra = codigoBalanza(codigo, reglas.largoCodigoBalanza);
                 balanzaNueva = nuevo;
             }
-            if (nuevo)
+            if (nuevo) {
                 insertaArticulo(trabajo, reglas, codigo);
-            else
+                if (reglas.copiaEquivalencias)
+                    copiaEquivalenciasUnidad(codigo, trabajo.idUnidad);
+            } else
                 actualizaArticulo(trabajo, reglas, codigo);
             grabaPrecio(trabajo, reglas, codigo);
             base.gCnn.CommitTrans();
@@ -372,6 +454,8 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
         out.resultado = nuevo ? Grabacion::Creado : Grabacion::Actualizado;
         out.codigo = codigo;
         despuesDeGrabar(d, reglas, codigo, balanzaNueva);
+        if (reglas.codigoBarraAutomatico && (!nuevo || reglas.copiaEquivalencias))
+            aplicaCodigoBarraAutomatico(d, codigo);
         return out;
     }
     return out;

@@ -38,6 +38,12 @@ struct ReglasGrabacion {
     QString idLista;                        // "Brel_ListaPR" as read
     int largoCodigoBalanza = 5;             // the "C"s of "TIPOEAN", 5 when none
     QString carpetaImagenes;                // "RutaImagenes"
+    // "CodigoBarraAutomatico" is "SI": an updated article's barcode becomes
+    // its row number ("ID"), right-aligned in 25.
+    bool codigoBarraAutomatico = false;
+    // The update's new-article mode (not the window's save): a new article
+    // takes the general equivalences other articles hold for its unit.
+    bool copiaEquivalencias = false;
 };
 ReglasGrabacion leeReglasGrabacion(bool programaCompras);
 

@@ -18,9 +18,11 @@ RespuestaArticulos consultaServicioArticulos(const QString& base, const QString&
                                   "del Sistema, Solapa Articulos");
         return r;
     }
+    r.configurado = true;
     const HttpAnswer a = httpGet(direccion + URLEncode(codigoBarra.trimmed(), false), segundos, kRespuestaMaxima);
     if (!a.error.isEmpty() || a.status < 200 || a.status > 299) {
         r.estado = QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS");
+        r.inalcanzable = true;
         return r;
     }
     const QString texto = QString::fromUtf8(a.body);

@@ -9,6 +9,8 @@ namespace articles::alta {
 
 struct RespuestaArticulos {
     bool encontrado = false;
+    bool configurado = false;    // "WSArticulos" names an address
+    bool inalcanzable = false;   // no answer could be had from it
     QString descripcion;   // as the service wrote it
     QString descRubro, descMarca, descUnidad;
     QString estado;        // the window's status line afterwards

@@ -3,16 +3,25 @@
 #include "app/formstate_db.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "articles/pictures.h"
+#include "cmdbar/utilqv.h"
+#include "platform/controls/buttons.h"
+#include "platform/controls/listview.h"
 #include "platform/companion/archivoini.h"
 #include "platform/companion/globales.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace articles::alta {
@@ -21,6 +30,8 @@ namespace {
 
 constexpr int kAnchoVentana = 741;   // 11115 twips
 constexpr int kAltoVentana = 626;    // 9390 twips
+constexpr int kAnchoImagen = 185;    // 2775 twips
+constexpr int kAltoImagen = 169;     // 2535 twips
 
 struct CampoVentana {
     const char* dataField;
@@ -52,9 +63,33 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmArtAlta"));
     setWindowTitle(QStringLiteral("Articulos"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    resize(kAnchoVentana, kAltoVentana);
+    setFixedSize(kAnchoVentana, kAltoVentana);
 
     auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(6, 4, 6, 6);
+    raiz->setSpacing(3);
+
+    // The command bar across the top, the picture messages at its right.
+    auto* arriba = new QHBoxLayout;
+    utilQv1_ = new cmdbar::UtilQv(this);
+    utilQv1_->setObjectName(QStringLiteral("UtilQv1"));
+    utilQv1_->setTheme(5);
+    utilQv1_->setEstilo(5);
+    utilQv1_->setItemHeight(600);
+    utilQv1_->setIconPx(42);
+    utilQv1_->setNormalBackColor(ctl::rgb(122, 122, 122));
+    utilQv1_->setActiveBackColor(ctl::rgb(88, 88, 88));
+    utilQv1_->setActiveBarColor(ctl::rgb(212, 212, 212));
+    utilQv1_->setFixedSize(300, 62);
+    utilQv1_->setFocusPolicy(Qt::NoFocus);
+    arriba->addWidget(utilQv1_);
+    arriba->addStretch();
+    lblMensaje_ = new QLabel(QStringLiteral("..."), this);
+    lblMensaje_->setObjectName(QStringLiteral("lblMensaje"));
+    arriba->addWidget(lblMensaje_);
+    raiz->addLayout(arriba);
+    connect(utilQv1_, &cmdbar::UtilQv::click, this, [this](const QString& tag) { UtilQv1_click(tag); });
+
     banner_ = new QLabel(QStringLiteral("Articulo inexistente...! - Opcion Alta Directa por Codigo de Barra"), this);
     banner_->setAlignment(Qt::AlignCenter);
     banner_->setStyleSheet(QStringLiteral("color: white; background: rgb(65,65,65); font-weight: bold; font-size: 12pt;"));
@@ -62,21 +97,32 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     auto* esc = new QLabel(QStringLiteral("Pulse ESC para cerrar esta pantalla. "), this);
     esc->setAlignment(Qt::AlignCenter);
     raiz->addWidget(esc);
+
+    auto* marco = new QFrame(this);
+    marco->setObjectName(QStringLiteral("FramAlta"));
+    marco->setFrameShape(QFrame::StyledPanel);
+    auto* enMarco = new QVBoxLayout(marco);
+    enMarco->setContentsMargins(6, 4, 6, 4);
     auto* ayuda = new QLabel(
         QStringLiteral("Puede obtener los datos desde la base de codigos de barra (F7) o completar los datos y pulsar F2 "
                        "para dar de alta el producto desde esta misma pantalla. El Rubro unidad y Marca pueden ser "
                        "cambiados."),
-        this);
+        marco);
     ayuda->setWordWrap(true);
-    raiz->addWidget(ayuda);
+    enMarco->addWidget(ayuda);
 
+    auto* columnas = new QHBoxLayout;
     auto* grilla = new QGridLayout;
+    grilla->setVerticalSpacing(3);
+    grilla->setColumnMinimumWidth(1, 170);
+    grilla->setColumnStretch(2, 1);
     int fila = 0;
     QWidget* anterior = nullptr;
     for (const CampoVentana& c : kCamposVentana) {
-        auto* etiqueta = new QLabel(QString::fromUtf8(c.etiqueta), this);
-        auto* caja = new QLineEdit(this);
-        caja->setObjectName(QStringLiteral("txtFields_") + QString::fromLatin1(c.dataField));
+        auto* etiqueta = new QLabel(QString::fromUtf8(c.etiqueta), marco);
+        auto* caja = new QLineEdit(marco);
+        const QString df = QString::fromLatin1(c.dataField);
+        caja->setObjectName(QStringLiteral("txtFields_") + df);
         if (c.largo > 0)
             caja->setMaxLength(c.largo);
         if (c.negrita) {
@@ -85,32 +131,54 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
             caja->setFont(f);
             etiqueta->setFont(f);
         }
+        if (df == u"TasaIVA" || df == u"Costo" || df == u"Utl_P1" || df == u"Precio")
+            caja->setAlignment(Qt::AlignRight);
         etiqueta->setBuddy(caja);
         caja->installEventFilter(this);
         grilla->addWidget(etiqueta, fila, 0);
-        grilla->addWidget(caja, fila, 1);
-        campos_.insert(QString::fromLatin1(c.dataField).toUpper(), caja);
+        if (df == u"Descripcion")
+            grilla->addWidget(caja, fila, 1, 1, 2);
+        else
+            grilla->addWidget(caja, fila, 1);
+        campos_.insert(df.toUpper(), caja);
         if (anterior)
             setTabOrder(anterior, caja);
         anterior = caja;
         QLineEdit* descripcion = nullptr;
-        const QString df = QString::fromLatin1(c.dataField);
         if (df == u"IdUnidad")
-            descripcion = descUnidad_ = new QLineEdit(this);
+            descripcion = descUnidad_ = new QLineEdit(marco);
         else if (df == u"IdRubro")
-            descripcion = descRubro_ = new QLineEdit(this);
+            descripcion = descRubro_ = new QLineEdit(marco);
         else if (df == u"IdTipo")
-            descripcion = descMarca_ = new QLineEdit(this);
+            descripcion = descMarca_ = new QLineEdit(marco);
         if (descripcion) {
             grilla->addWidget(descripcion, fila, 2);
             setTabOrder(anterior, descripcion);
             anterior = descripcion;
         }
+        if (df == u"Codigo") {
+            auto* maestro = new QPushButton(QStringLiteral("[F7] Obtener de Base Maestra"), marco);
+            maestro->setObjectName(QStringLiteral("CmdMaestro"));
+            maestro->setAutoDefault(false);
+            maestro->setFocusPolicy(Qt::NoFocus);
+            connect(maestro, &QPushButton::clicked, this, [this] { CmdMaestro_Click(); });
+            grilla->addWidget(maestro, fila, 2);
+        }
         if (df == u"Precio") {
-            lblPreciosIva_ = new QLabel(QStringLiteral("El precios de Venta informado incluye IVA"), this);
+            lblPreciosIva_ = new QLabel(QStringLiteral("El precios de Venta informado incluye IVA"), marco);
             lblPreciosIva_->setFrameShape(QFrame::Box);
+            lblPreciosIva_->setAlignment(Qt::AlignCenter);
+            QFont f = lblPreciosIva_->font();
+            f.setBold(true);
+            lblPreciosIva_->setFont(f);
             lblPreciosIva_->setVisible(false);
             grilla->addWidget(lblPreciosIva_, fila, 2);
+        }
+        if (df == u"CuentaProveedor") {
+            lblProveedor_ = new QLabel(QStringLiteral("..."), marco);
+            lblProveedor_->setObjectName(QStringLiteral("lblDesc_CuentaProveedor"));
+            lblProveedor_->setEnabled(false);
+            grilla->addWidget(lblProveedor_, fila, 2);
         }
         ++fila;
     }
@@ -119,47 +187,99 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     descUnidad_->setToolTip(QStringLiteral("Ingrese la descripcion de la Unidad de Medida"));
     campos_.value(QStringLiteral("CODIGOARTPROVEEDOR"))
         ->setToolTip(QStringLiteral("Este es el codigo de articulo que utiliza el proveedor"));
-    exento_ = new QCheckBox(QStringLiteral("Exento de IVA"), this);
-    pesable_ = new QCheckBox(QStringLiteral("Producto para Balanza"), this);
+    exento_ = new QCheckBox(QStringLiteral("Exento de IVA"), marco);
+    pesable_ = new QCheckBox(QStringLiteral("Producto para Balanza"), marco);
     grilla->addWidget(exento_, 2, 2);
     grilla->addWidget(pesable_, 3, 2);
-    raiz->addLayout(grilla);
+    columnas->addLayout(grilla, 1);
 
-    lblLista_ = new QLabel(QStringLiteral("LISTA:"), this);
+    // The picture and its commands at the right.
+    auto* derecha = new QVBoxLayout;
+    picLogo_ = new QLabel(marco);
+    picLogo_->setObjectName(QStringLiteral("PicLogo"));
+    picLogo_->setFixedSize(kAnchoImagen, kAltoImagen);
+    picLogo_->setAlignment(Qt::AlignCenter);
+    derecha->addWidget(picLogo_);
+    auto* comandosImagen = new QGridLayout;
+    int botonImagen = 0;
+    struct BotonImagen {
+        const char* nombre;
+        const char* texto;
+        void (FrmArtAlta::*accion)();
+    };
+    const BotonImagen botonesImagen[] = {
+        {"CmdPegar", "PEGAR", &FrmArtAlta::CmdPegar_Click},
+        {"CmdBuscar1", "Buscar", &FrmArtAlta::CmdBuscar1_Click},
+        {"CmdGoogle", "Google", &FrmArtAlta::CmdGoogle_Click},
+        {"CmdQuitar1", "Quitar", &FrmArtAlta::CmdQuitar1_Click},
+    };
+    for (const BotonImagen& b : botonesImagen) {
+        auto* boton = new QPushButton(QString::fromLatin1(b.texto), marco);
+        boton->setObjectName(QString::fromLatin1(b.nombre));
+        boton->setAutoDefault(false);
+        boton->setFocusPolicy(Qt::NoFocus);
+        const auto accion = b.accion;
+        connect(boton, &QPushButton::clicked, this, [this, accion] { (this->*accion)(); });
+        comandosImagen->addWidget(boton, botonImagen / 2, botonImagen % 2);
+        ++botonImagen;
+    }
+    derecha->addLayout(comandosImagen);
+    derecha->addStretch();
+    columnas->addLayout(derecha);
+    enMarco->addLayout(columnas);
+
+    lblLista_ = new QLabel(QStringLiteral("LISTA:"), marco);
     lblLista_->setStyleSheet(QStringLiteral("font-weight: bold; background: white;"));
-    raiz->addWidget(lblLista_);
-    limpiar_ = new QCheckBox(QStringLiteral("&Mantener valores al grabar"), this);
-    limpiar_->setObjectName(QStringLiteral("ChkLimpiar"));
-    limpiar_->setChecked(true);
-    ordenDP_ = new QCheckBox(QStringLiteral("Descripcion y precio"), this);
-    ordenDP_->setObjectName(QStringLiteral("ChkOrdenDP"));
-    baseMaestra_ = new QCheckBox(QStringLiteral("Buscar en Base Maestra"), this);
-    baseMaestra_->setObjectName(QStringLiteral("ChkBaseMaestra"));
-    auto* opciones = new QHBoxLayout;
-    opciones->addWidget(baseMaestra_);
-    opciones->addWidget(limpiar_);
-    opciones->addWidget(ordenDP_);
-    opciones->addStretch();
-    raiz->addLayout(opciones);
-    lblProceso_ = new QLabel(QStringLiteral("..."), this);
+    enMarco->addWidget(lblLista_);
+    lblProceso_ = new QLabel(QStringLiteral("..."), marco);
+    lblProceso_->setObjectName(QStringLiteral("LblProceso"));
     lblProceso_->setFrameShape(QFrame::Box);
     lblProceso_->setAlignment(Qt::AlignCenter);
-    raiz->addWidget(lblProceso_);
+    lblProceso_->setWordWrap(true);
+    enMarco->addWidget(lblProceso_);
+    raiz->addWidget(marco);
 
-    auto* botones = new QHBoxLayout;
-    auto* grabar = new QPushButton(QStringLiteral("[F2] Grabar"), this);
-    auto* cancelar = new QPushButton(QStringLiteral("[ESC] Cancelar"), this);
-    auto* maestro = new QPushButton(QStringLiteral("[F7] Obtener de Base Maestra"), this);
-    for (QPushButton* b : {grabar, cancelar, maestro}) {
-        b->setAutoDefault(false);
-        botones->addWidget(b);
+    const auto opcion = [this](const char* nombre, const char* texto) {
+        // The suite's check box: the user's form state keeps its value.
+        auto* c = new ctl::CheckBox(QString::fromLatin1(texto), this);
+        c->setObjectName(QString::fromLatin1(nombre));
+        return c;
+    };
+    baseMaestra_ = opcion("ChkBaseMaestra", "Buscar en Base Maestra");
+    buscarImagen_ = opcion("ChkBuscarImagen", "Descargar imagen ");
+    ordenDP_ = opcion("ChkOrdenDP", "Descripcion y precio");
+    controlPrecios_ = opcion("ChkControlPrecios", "Modo control de precio. ");
+    controlPrecios_->setToolTip(QStringLiteral("solo pide codigo de barra"));
+    limpiar_ = opcion("ChkLimpiar", "&Mantener valores al grabar");
+    limpiar_->setChecked(true);
+    auto* opciones = new QGridLayout;
+    int posicion = 0;
+    for (QCheckBox* c : {baseMaestra_, buscarImagen_, ordenDP_, controlPrecios_, limpiar_}) {
+        opciones->addWidget(c, posicion / 3, posicion % 3);
+        ++posicion;
     }
-    raiz->addLayout(botones);
-    connect(grabar, &QPushButton::clicked, this, [this] { CmdAlta_Click(); });
-    connect(cancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
-    connect(maestro, &QPushButton::clicked, this, [this] { CmdMaestro_Click(); });
+    raiz->addLayout(opciones);
 
+    auto* titulo = new QLabel(QStringLiteral("PRECIOS DE REFERENCIA"), this);
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setStyleSheet(QStringLiteral("color: white; background: black; font-weight: bold;"));
+    raiz->addWidget(titulo);
+    listView1_ = new ctl::ListView(this);
+    listView1_->setObjectName(QStringLiteral("ListView1"));
+    for (const char* columna : {"Comencio", "Fecha", "Precio", "Cantidad Disponible", "Disponible", " URL"})
+        listView1_->ColumnHeaders().Add(0, QString(), QString::fromLatin1(columna));
+    listView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    raiz->addWidget(listView1_, 1);
+    connect(listView1_, &ctl::ListView::dblClick, this, [this] { ListView1_DblClick(); });
+    auto* pista = new QLabel(QStringLiteral("<Haga doble click en un item para abrir la oferta>"), this);
+    raiz->addWidget(pista);
+
+    form_.alAvisar = [this] {
+        muestraProceso();
+        lblProceso_->repaint();
+    };
     form_.Inicializa();
+    cargarbotones();
     // The articles service is asked whenever it is configured.
     form_.baseMaestra = !app::Cfg(QStringLiteral("WSArticulos")).trimmed().isEmpty();
     form_.limpiar = leeOpcionLimpiar();
@@ -167,8 +287,32 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     muestra();
     // Each option is kept as soon as it changes.
     connect(limpiar_, &QCheckBox::toggled, this, [](bool v) { grabaOpcionLimpiar(v); });
-    for (QCheckBox* c : {ordenDP_, baseMaestra_})
-        connect(c, &QCheckBox::toggled, this, [this, c] { app::GrabarConfigForm(this, QString(), c->objectName()); });
+    for (QCheckBox* c : {ordenDP_, baseMaestra_, buscarImagen_, controlPrecios_})
+        connect(c, &QCheckBox::toggled, this, [this, c] { guardaOpcion(c); });
+    app::GrabarConfigForm(this, QString(), baseMaestra_->objectName());
+}
+
+void FrmArtAlta::guardaOpcion(QCheckBox* c)
+{
+    app::GrabarConfigForm(this, QString(), c->objectName());
+}
+
+void FrmArtAlta::cargarbotones()
+{
+    utilQv1_->ClearItems();
+    utilQv1_->AddItem(QStringLiteral("CONSULTAR"), QStringLiteral("Consultar"), QStringLiteral("F5 Consultar"));
+    utilQv1_->AddItem(QStringLiteral("CANCELAR"), QStringLiteral("Cancelar"), QStringLiteral("ESC Cancelar"));
+    utilQv1_->AddItem(QStringLiteral("GRABAR"), QStringLiteral("Grabar"), QStringLiteral("F2 Grabar"));
+}
+
+void FrmArtAlta::UtilQv1_click(const QString& tag)
+{
+    if (tag.compare(QStringLiteral("CONSULTAR"), Qt::CaseInsensitive) == 0)
+        CmdConsultar_Click();
+    else if (tag.compare(QStringLiteral("GRABAR"), Qt::CaseInsensitive) == 0)
+        CmdAlta_Click();
+    else if (tag.compare(QStringLiteral("CANCELAR"), Qt::CaseInsensitive) == 0)
+        cmdCancelar_Click();
 }
 
 namespace {
@@ -194,7 +338,7 @@ void FrmArtAlta::grabaOpcionLimpiar(bool valor)
 void FrmArtAlta::showEvent(QShowEvent* e)
 {
     // The user's options come back each time the window is shown.
-    for (QCheckBox* c : {ordenDP_, baseMaestra_})
+    for (QCheckBox* c : {buscarImagen_, baseMaestra_, ordenDP_, controlPrecios_})
         app::CargarConfigForm(this, QString(), c->objectName());
     recoge();
     QDialog::showEvent(e);
@@ -202,6 +346,7 @@ void FrmArtAlta::showEvent(QShowEvent* e)
 
 void FrmArtAlta::done(int r)
 {
+    app::GrabarConfigForm(this, QString(), QString());
     grabaOpcionLimpiar(limpiar_->isChecked());
     QDialog::done(r);
 }
@@ -211,6 +356,23 @@ QLineEdit* FrmArtAlta::campo(const QString& dataField) const
     return campos_.value(dataField.toUpper(), nullptr);
 }
 
+QString FrmArtAlta::campoDe(const QObject* o) const
+{
+    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
+        if (it.value() == o)
+            return it.key();
+    return {};
+}
+
+void FrmArtAlta::muestraProceso()
+{
+    lblProceso_->setText(form_.lblProceso);
+    const char* fondo = form_.fondoProceso == ArticuloForm::Fondo::Amarillo ? "yellow"
+                        : form_.fondoProceso == ArticuloForm::Fondo::Verde  ? "rgb(0,255,0)"
+                                                                           : "white";
+    lblProceso_->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(fondo)));
+}
+
 void FrmArtAlta::muestra()
 {
     for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
@@ -218,15 +380,28 @@ void FrmArtAlta::muestra()
     descRubro_->setText(form_.descRubro);
     descMarca_->setText(form_.descMarca);
     descUnidad_->setText(form_.descUnidad);
+    lblProveedor_->setText(form_.descProveedor);
+    lblProveedor_->setToolTip(form_.descProveedor);
     exento_->setChecked(form_.exento);
     pesable_->setChecked(form_.pesable);
     limpiar_->setChecked(form_.limpiar);
     ordenDP_->setChecked(form_.ordenDescripcionPrecio);
     baseMaestra_->setChecked(form_.baseMaestra);
+    buscarImagen_->setChecked(form_.buscarImagen);
+    controlPrecios_->setChecked(form_.controlPrecios);
     banner_->setVisible(!form_.desdeConsulta);
     lblPreciosIva_->setVisible(form_.maestroConIva);
     lblLista_->setText(form_.lblLista);
-    lblProceso_->setText(form_.lblProceso);
+    lblMensaje_->setText(form_.lblMensaje);
+    muestraProceso();
+    picLogo_->clear();
+    picLogo_->setToolTip(form_.imagenTooltip);
+    if (!form_.imagen.isNull())
+        pictures::Escalar_Imagen(form_.imagen, *picLogo_);
+    // The reference prices, one row each, in the answer's order.
+    listView1_->ListItems().Clear();
+    for (const PrecioReferencia& p : form_.referencias)
+        ProductMasterClient::AddGetPriceListItem(*listView1_, p);
 }
 
 void FrmArtAlta::recoge()
@@ -241,6 +416,8 @@ void FrmArtAlta::recoge()
     form_.limpiar = limpiar_->isChecked();
     form_.ordenDescripcionPrecio = ordenDP_->isChecked();
     form_.baseMaestra = baseMaestra_->isChecked();
+    form_.buscarImagen = buscarImagen_->isChecked();
+    form_.controlPrecios = controlPrecios_->isChecked();
 }
 
 void FrmArtAlta::enfoca(const QString& foco)
@@ -258,14 +435,19 @@ void FrmArtAlta::enfoca(const QString& foco)
         destino->setFocus();
 }
 
-void FrmArtAlta::avanza(const QString& dataField)
+void FrmArtAlta::avanza(const QString& dataField, bool haciaAtras)
 {
     recoge();
     form_.foco.clear();
+    validarAlSalir_.remove(dataField.toUpper());
     form_.CampoValida(dataField);
     muestra();
     if (form_.errorValidacion) {
         enfoca(dataField);
+        return;
+    }
+    if (haciaAtras) {
+        focusPreviousChild();
         return;
     }
     if (dataField.compare(QStringLiteral("Descripcion"), Qt::CaseInsensitive) == 0 && form_.ordenDescripcionPrecio) {
@@ -279,9 +461,42 @@ void FrmArtAlta::avanza(const QString& dataField)
     focusNextChild();
 }
 
+void FrmArtAlta::alEntrar(QLineEdit* caja, const QString& dataField)
+{
+    form_.campoConFoco = dataField;
+    QPalette paleta = caja->palette();
+    paleta.setColor(QPalette::Base, ctl::toQColor(ctl::VbColor(app::gColorFondo)));
+    paleta.setColor(QPalette::Text, Qt::black);
+    caja->setPalette(paleta);
+    caja->selectAll();
+    validarAlSalir_.insert(dataField);
+    // Price control: the window only asks for barcodes.
+    if (controlPrecios_->isChecked() && dataField != u"CODIGO")
+        QTimer::singleShot(0, this, [this] { enfoca(QStringLiteral("Codigo")); });
+}
+
+void FrmArtAlta::alSalir(QLineEdit* caja, const QString& dataField)
+{
+    QPalette paleta = caja->palette();
+    paleta.setColor(QPalette::Base, Qt::white);
+    paleta.setColor(QPalette::Text, Qt::black);
+    caja->setPalette(paleta);
+    // A field left without the advance key is checked now; the description
+    // only by the advance key. The move is never refused.
+    if (!validarAlSalir_.contains(dataField) || dataField == u"DESCRIPCION" || validando_)
+        return;
+    validarAlSalir_.remove(dataField);
+    validando_ = true;
+    recoge();
+    form_.CampoValida(dataField);
+    muestra();
+    validando_ = false;
+}
+
 void FrmArtAlta::CmdAlta_Click()
 {
     recoge();
+    validarAlSalir_.clear();
     const bool cerrar = form_.CmdAlta();
     muestra();
     enfoca(form_.errorValidacion && !form_.foco.isEmpty() ? form_.foco : QStringLiteral("Codigo"));
@@ -298,6 +513,7 @@ void FrmArtAlta::cmdCancelar_Click()
 void FrmArtAlta::CmdMaestro_Click()
 {
     recoge();
+    validarAlSalir_.clear();
     const QString barra = form_.texto(QStringLiteral("Codigo"));
     form_.Inicializa();
     form_.setTexto(QStringLiteral("Codigo"), barra);
@@ -306,11 +522,63 @@ void FrmArtAlta::CmdMaestro_Click()
     enfoca(form_.foco.isEmpty() ? QStringLiteral("Precio") : form_.foco);
 }
 
+void FrmArtAlta::CmdConsultar_Click()
+{
+    recoge();
+    const QString avanzar = form_.Consultar();
+    muestra();
+    if (!avanzar.isEmpty())
+        avanza(avanzar);
+}
+
+void FrmArtAlta::Command1_Click()
+{
+    recoge();
+    form_.ObtenerDescMaestra2025(form_.texto(QStringLiteral("Codigo")), false);
+    muestra();
+}
+
+void FrmArtAlta::CmdBuscar1_Click()
+{
+    recoge();
+    form_.CmdBuscar1();
+    muestra();
+}
+
+void FrmArtAlta::CmdPegar_Click()
+{
+    recoge();
+    form_.CmdPegar(QGuiApplication::clipboard()->image());
+    muestra();
+}
+
+void FrmArtAlta::CmdQuitar1_Click()
+{
+    recoge();
+    form_.CmdQuitar1();
+    muestra();
+}
+
+void FrmArtAlta::CmdGoogle_Click()
+{
+    recoge();
+    form_.CmdGoogle();
+}
+
+void FrmArtAlta::ListView1_DblClick()
+{
+    const ctl::ListItem* fila = listView1_->SelectedItem();
+    form_.AbreOferta(fila ? fila->Index() - 1 : -1);
+}
+
 void FrmArtAlta::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_F2:
         CmdAlta_Click();
+        return;
+    case Qt::Key_F5:
+        CmdConsultar_Click();
         return;
     case Qt::Key_F7:
         CmdMaestro_Click();
@@ -325,15 +593,30 @@ void FrmArtAlta::keyPressEvent(QKeyEvent* e)
 
 bool FrmArtAlta::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            for (auto it = campos_.cbegin(); it != campos_.cend(); ++it) {
-                if (it.value() == o) {
-                    avanza(it.key());
-                    return true;
-                }
+    const QString df = campoDe(o);
+    if (!df.isEmpty()) {
+        auto* caja = static_cast<QLineEdit*>(o);
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            alEntrar(caja, df);
+            break;
+        case QEvent::FocusOut:
+            alSalir(caja, df);
+            break;
+        case QEvent::KeyPress: {
+            const int tecla = static_cast<QKeyEvent*>(e)->key();
+            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Down) {
+                avanza(df);
+                return true;
             }
+            if (tecla == Qt::Key_Up) {
+                avanza(df, true);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
         }
     }
     return QDialog::eventFilter(o, e);

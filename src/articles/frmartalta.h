@@ -9,10 +9,19 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QSet>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+
+namespace cmdbar {
+class UtilQv;
+}
+namespace ctl {
+class ListView;
+}
 
 namespace articles::alta {
 
@@ -32,8 +41,19 @@ public:
     void CmdAlta_Click();       // F2
     void cmdCancelar_Click();   // ESC
     void CmdMaestro_Click();    // F7
-    // The advance key in a text box.
-    void avanza(const QString& dataField);
+    void CmdConsultar_Click();  // F5
+    void Command1_Click();      // fill from the product master
+    // The command bar's items and its click.
+    void cargarbotones();
+    void UtilQv1_click(const QString& tag);
+    // Picture commands and the reference list's double click.
+    void CmdBuscar1_Click();
+    void CmdPegar_Click();
+    void CmdQuitar1_Click();
+    void CmdGoogle_Click();
+    void ListView1_DblClick();
+    // The advance key in a text box (Up: back to the previous field).
+    void avanza(const QString& dataField, bool haciaAtras = false);
     // Puts the form's values on the controls / the controls' into the form.
     void muestra();
     void recoge();
@@ -41,6 +61,11 @@ public:
     // and Windows user in "ZT417mx.INI".
     static bool leeOpcionLimpiar();
     static void grabaOpcionLimpiar(bool valor);
+
+    cmdbar::UtilQv& barra() const { return *utilQv1_; }
+    ctl::ListView& listaReferencias() const { return *listView1_; }
+    QLabel& picLogo() const { return *picLogo_; }
+    QLabel& lblProveedor() const { return *lblProveedor_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -50,6 +75,11 @@ protected:
 
 private:
     void enfoca(const QString& foco);
+    void muestraProceso();
+    void alEntrar(QLineEdit* caja, const QString& dataField);
+    void alSalir(QLineEdit* caja, const QString& dataField);
+    void guardaOpcion(QCheckBox* c);
+    QString campoDe(const QObject* o) const;
 
     ArticuloForm form_;
     QMap<QString, QLineEdit*> campos_;   // keyed by upper-case data field
@@ -61,6 +91,17 @@ private:
     QCheckBox* limpiar_ = nullptr;
     QCheckBox* ordenDP_ = nullptr;
     QCheckBox* baseMaestra_ = nullptr;
+    QCheckBox* buscarImagen_ = nullptr;
+    QCheckBox* controlPrecios_ = nullptr;
+    cmdbar::UtilQv* utilQv1_ = nullptr;
+    ctl::ListView* listView1_ = nullptr;
+    QLabel* picLogo_ = nullptr;
+    QLabel* lblMensaje_ = nullptr;
+    QLabel* lblProveedor_ = nullptr;
+    // Fields whose check runs when the focus leaves them (armed when they
+    // get the focus, disarmed by the advance key).
+    QSet<QString> validarAlSalir_;
+    bool validando_ = false;
     QLabel* banner_ = nullptr;
     QLabel* lblPreciosIva_ = nullptr;
     QLabel* lblLista_ = nullptr;

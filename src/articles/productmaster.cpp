@@ -24,7 +24,7 @@
 
 namespace articles {
 
-const QString ProductMasterClient::DefaultServiceUrl = QStringLiteral("http://productmaster.local/api");
+const QString ProductMasterClient::DefaultServiceUrl = QStringLiteral("http://productmaster.local/api/v1");
 const QString ProductMasterClient::DefaultApiKey = QStringLiteral("0000-DEMO-KEY");
 
 namespace {

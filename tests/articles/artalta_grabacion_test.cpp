@@ -200,6 +200,90 @@ TEST_P(AltaArticuloEnMotores, ScaleArticleWithoutBarcodeGetsOneFromItsCode)
     EXPECT_TRUE(valor(QStringLiteral("SELECT PESABLE FROM V_MA_ARTICULOS")).toBool());
 }
 
+TEST_P(AltaArticuloEnMotores, FamilyColourSizeAndSexCodes)
+{
+    // Two new levels on an empty table; the caller's text ends as the last level.
+    QString familia = QStringLiteral("Bebidas\u00ffGaseosas, light");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("V_TA_FAMILIAS"), familia), QStringLiteral("0101"));
+    EXPECT_EQ(familia, QStringLiteral("Gaseosas light"));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_FAMILIAS")), 2);
+    // A known level is found among all of its level; the next is numbered under it.
+    familia = QStringLiteral("Bebidas\u00ffAguas");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("v_ta_familias"), familia), QStringLiteral("0102"));
+    familia = QStringLiteral("Almacen");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("v_ta_familias"), familia), QStringLiteral("02"));
+    // A description starting with the separator is numbered at level 2
+    // without a parent: after the greatest 4-character code, whatever its parent.
+    familia = QStringLiteral("\u00ffSueltos");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("v_ta_familias"), familia), QStringLiteral("0103"));
+
+    QString color = QStringLiteral(" Rojo ");
+    const QString primero = QStringLiteral("1").rightJustified(25);
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("Color"), color), primero);
+    color = QStringLiteral("Azul");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("COLOR"), color), QStringLiteral("2").rightJustified(25));
+    color = QStringLiteral("Rojo");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("Color"), color), primero);   // found, nothing written
+    QString talle = QStringLiteral("XL");
+    EXPECT_EQ(alta::ElCodigo(QStringLiteral("Talle"), talle), primero);   // sizes count apart
+    QString blanco = QStringLiteral("  ");
+    EXPECT_TRUE(alta::ElCodigo(QStringLiteral("Talle"), blanco).isEmpty());
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE LIKE 'COLOR_ART_%'")), 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'TALLE_ART_XL'")).text(),
+              QStringLiteral("XL"));
+
+    struct Caso { const char* palabra; const char* letra; };
+    for (const Caso& c : {Caso{"masculino", "M"}, Caso{"", "F"}, Caso{"Derecha", "D"}, Caso{"izquierdo", "I"},
+                          Caso{"otro", "U"}}) {
+        QString v = QString::fromLatin1(c.palabra);
+        EXPECT_EQ(alta::ElCodigo(QStringLiteral("Sexo"), v), QString::fromLatin1(c.letra)) << c.palabra;
+    }
+}
+
+TEST_P(AltaArticuloEnMotores, NewArticleModeCopiesGeneralEquivalences)
+{
+    bd_.exec(QStringLiteral("INSERT INTO S_TA_EQUIV (IDARTICULO, IDUNIDAD, IDUNIDAD_EQUIV, COEFICIENTE, PARATODOS) VALUES "
+                            "(%1, 'KG', 'GR', 1000, 1), (%2, 'KG', 'GR', 1000, 1), (%1, 'LT', 'KG', 0.5, 1), "
+                            "(%1, 'KG', 'TN', 0.001, 0)")
+                 .arg(db::quoteText(codigo25("90")), db::quoteText(codigo25("91"))));
+    alta::DatosArticulo d = leche();
+    d.idUnidad = QStringLiteral("KG");
+    // The window's own save copies nothing.
+    ASSERT_EQ(alta::GrabaArticulo(d, reglas_).resultado, alta::Grabacion::Creado);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM S_TA_EQUIV WHERE IDARTICULO = ") + db::quoteText(codigo25("1"))), 0);
+
+    reglas_.copiaEquivalencias = true;
+    alta::DatosArticulo otra = leche();
+    otra.codigoBarra = QStringLiteral("7790002");
+    otra.idUnidad = QStringLiteral("KG");
+    ASSERT_EQ(alta::GrabaArticulo(otra, reglas_).resultado, alta::Grabacion::Creado);
+    const QString nueva = db::quoteText(codigo25("2"));
+    // Both sides of the unit, each distinct pair once; the private one stays behind.
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM S_TA_EQUIV WHERE PARATODOS = 1 AND IDARTICULO = ") + nueva), 2);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT COEFICIENTE FROM S_TA_EQUIV WHERE IDUNIDAD = 'LT' AND IDARTICULO = ")
+                           + nueva)
+                         .toDouble(),
+                     0.5);
+}
+
+TEST_P(AltaArticuloEnMotores, AutomaticBarcodeIsTheRowNumberOnUpdate)
+{
+    alta::DatosArticulo d = leche();
+    ASSERT_EQ(alta::GrabaArticulo(d, reglas_).resultado, alta::Grabacion::Creado);
+    reglas_.codigoBarraAutomatico = true;
+    // Without a row number in the table the barcode stays as it is.
+    alta::DatosArticulo otra = leche();
+    ASSERT_EQ(alta::GrabaArticulo(otra, reglas_).resultado, alta::Grabacion::Actualizado);
+    EXPECT_EQ(vb::Trim(valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS")).text()), QStringLiteral("7790001"));
+
+    bd_.exec(QStringLiteral("ALTER TABLE V_MA_ARTICULOS ADD ID INT"));
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET ID = 57"));
+    alta::DatosArticulo tercera = leche();
+    ASSERT_EQ(alta::GrabaArticulo(tercera, reglas_).resultado, alta::Grabacion::Actualizado);
+    EXPECT_EQ(valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS")).text(), codigo25("57"));
+    EXPECT_EQ(tercera.codigoBarra, QStringLiteral("57"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AltaArticuloEnMotores,
                          ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
 

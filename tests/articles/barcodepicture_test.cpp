@@ -34,23 +34,13 @@ struct BarcodeFixture : ::testing::Test {
         else
             qputenv("CONTARIOS_DATA_DIR", oldData);
     }
-    static QByteArray png(int w, int h)
-    {
-        QImage img(w, h, QImage::Format_RGB32);
-        img.fill(Qt::blue);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        img.save(&buffer, "PNG");
-        return bytes;
-    }
 };
 
 } // namespace
 
 TEST_F(BarcodeFixture, DownloadsShowsAndRemovesTheTemporaryFile)
 {
-    server.on(QStringLiteral("/UPC/"), {200, png(30, 20), "image/png"});
+    server.on(QStringLiteral("/UPC/"), {200, testsupport::pngDePrueba(30, 20), "image/png"});
     QString barcode = QStringLiteral("  7790001 ");
     QString message;
     const QImage picture = download.DescargarImagen(barcode, QStringLiteral("A1"), QStringLiteral("Imagenes"), message);
@@ -67,7 +57,7 @@ TEST_F(BarcodeFixture, MissingPictureOrBarcodeIsTold)
     QDir(dir.path()).mkpath(QStringLiteral("Imagenes"));
     QFile stale(dir.filePath(QStringLiteral("Imagenes/TMP_A1.jpg")));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write(png(5, 5));
+    stale.write(testsupport::pngDePrueba(5, 5));
     stale.close();
     server.on(QStringLiteral("/UPC/"), {404, "", "text/plain"});
     QString barcode = QStringLiteral("123");

@@ -3,7 +3,9 @@
 // with the recorded answer whose path prefix matches, and keeps the request
 // targets it saw. It runs on the test's own thread; the client's wait for
 // its answer turns the event loop, which serves the request.
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -72,5 +74,17 @@ private:
     QTcpServer server_;
     std::map<QString, RecordedAnswer> answers_;
 };
+
+// A small blue PNG picture, as a picture service would send it.
+inline QByteArray pngDePrueba(int ancho, int alto)
+{
+    QImage img(ancho, alto, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
 
 } // namespace testsupport

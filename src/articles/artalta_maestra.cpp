@@ -1,0 +1,240 @@
+// The article window's fill from the product-master service and its picture
+// commands: the picture shown, chosen, pasted, removed, searched on the web,
+// and the reference offers opened.
+#include "articles/artalta_form.h"
+
+#include "app/settings.h"
+#include "articles/pictures.h"
+#include "platform/companion/dialogoarchivo.h"
+#include "platform/companion/entorno.h"
+#include "platform/companion/globales.h"
+#include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace articles::alta {
+
+namespace {
+
+// The service's picture name as the window stores it: up to its first dot,
+// then ".jpg" (x.png -> x.jpg, a.b.c -> a.jpg, "" -> .jpg).
+QString nombreImagenMaestra(const QString& nombre)
+{
+    const qsizetype punto = nombre.indexOf(QLatin1Char('.'));
+    return (punto < 0 ? nombre : nombre.left(punto)) + QStringLiteral(".jpg");
+}
+
+// An answer without prices leaves one empty entry behind: no row for it.
+bool esPrecioVacio(const PrecioReferencia& p)
+{
+    return p.commerce.isEmpty() && !p.priceDate.isValid() && p.url.isEmpty() && p.currentPrice.isZero();
+}
+
+} // namespace
+
+QString ArticuloForm::ObtenerDescMaestra2025(const QString& codigo, bool llenarlist)
+{
+    if (!llenarlist) {
+        Inicializa();
+        setTexto(QStringLiteral("Codigo"), codigo);
+    }
+    barraMaestra = codigo;
+    maestra.configureFromSettings();
+    referencias.clear();
+    mejorReferencia = -1;
+    iconosComercio.clear();
+    maestra.pDescription.clear();
+    maestra.pDescriptionBrand.clear();
+    maestra.pDescriptionUnitOfMeasurement.clear();
+    maestra.pImageLinkToDownload.clear();
+    maestra.pImageName.clear();
+    lblProceso = QStringLiteral("Consultando Base Maestra...");
+    fondoProceso = Fondo::Amarillo;
+    if (alAvisar)
+        alAvisar();   // the status shows while the request waits
+
+    if (!maestra.GetProductInfo(codigo)) {
+        lblProceso = QStringLiteral("No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente "
+                                    "error: \r\n\r\n")
+            + maestra.ErrMessage;
+        return {};
+    }
+
+    QString cache;
+    if (!llenarlist) {
+        setTexto(QStringLiteral("Descripcion"), maestra.Description.toUpper());
+        descMarca = maestra.DescriptionBrand.toUpper();
+        descUnidad = maestra.DescriptionUnitOfMeasurement.toUpper();
+        maestra.pDescription = texto(QStringLiteral("Descripcion"));
+        maestra.pDescriptionBrand = descMarca;
+        maestra.pDescriptionUnitOfMeasurement = descUnidad;
+        maestra.pImageLinkToDownload = maestra.ImageLinkToDownload;
+        maestra.pImageName = maestra.ImageName;
+        maestra.ImageName = nombreImagenMaestra(maestra.ImageName);
+        const QString carpeta = app::Cfg(QStringLiteral("PRODUCTINFO_CACHE_IMAGE_DIRECTORY")).trimmed();
+        if (!carpeta.isEmpty() && QFileInfo::exists(carpeta))
+            cache = carpeta;
+    }
+
+    if (baseMaestra) {
+        // The name comes from the service: it is kept a plain file name
+        // inside the chosen folder.
+        QString archivo = fileInFolder(cache.isEmpty() ? pictures::CarpetaTemporal() : cache, maestra.ImageName);
+        if (!QFileInfo(archivo).isFile()
+            && !maestra.DownloadProductImage(codigo, archivo, maestra.ErrMessage, QStringLiteral("JPG")))
+            archivo.clear();
+        if (!archivo.isEmpty()) {
+            const QImage leida = pictures::loadPicture(archivo);
+            if (!leida.isNull())
+                imagen = leida;   // a file that is no picture is passed over
+            setTexto(QStringLiteral("RutaImagen"), archivo);
+        }
+    }
+
+    for (const PrecioReferencia& p : maestra.prices())
+        if (!esPrecioVacio(p))
+            referencias.push_back(p);
+
+    // The commerces' icons, fetched once into the temporary folder.
+    QSet<QString> pedidos;
+    for (const PrecioReferencia& p : referencias) {
+        if (pedidos.contains(p.commerce))
+            continue;   // a commerce with two prices has one icon
+        pedidos.insert(p.commerce);
+        const QString icono = fileInFolder(pictures::CarpetaTemporal(), p.commerce + QStringLiteral("fav-icon.ico"));
+        if (TryGetFavIconCommerce(p.commerce, icono)) {
+            const QImage leida = pictures::loadPicture(icono);
+            if (!leida.isNull())
+                iconosComercio.insert(p.commerce, leida);
+        }
+    }
+
+    // Today's best offer: dated today or later, in stock and available; a
+    // strictly lower price replaces it, a zero best counts as none.
+    const QDate hoy = QDate::currentDate();
+    vb::Currency mejor;
+    for (size_t i = 0; i < referencias.size(); ++i) {
+        const PrecioReferencia& p = referencias[i];
+        const qint64 dias = hoy.daysTo(p.priceDate);
+        if (dias >= 0 && (mejor.isZero() || p.currentPrice < mejor) && p.availableQuantity > 0 && p.isAvailable) {
+            mejor = p.currentPrice;
+            mejorReferencia = int(i);
+        }
+    }
+    return maestra.pDescription;
+}
+
+bool ArticuloForm::TryGetFavIconCommerce(const QString& commerce, const QString& iconFile)
+{
+    if (QFileInfo(iconFile).isFile())
+        return true;
+    QString error;
+    return maestra.DownloadCommerceFavIcon(commerce, iconFile, error, QStringLiteral("ICO"));
+}
+
+void ArticuloForm::AsignarFoto(const QString& ruta)
+{
+    if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) {
+        imagenTooltip = QStringLiteral("No existe el archivo...");
+        imagen = QImage();
+        return;
+    }
+    QString motivo;
+    const QImage leida = pictures::loadPicture(ruta, &motivo);
+    if (leida.isNull()) {
+        imagen = QImage();
+        ui::msgBox(motivo.isEmpty() ? QStringLiteral("El archivo no es una imagen.") : motivo, ui::Buttons::OK,
+                   ui::Icon::Critical, QStringLiteral("Aviso al operador!!!"));
+        return;
+    }
+    imagen = leida;
+    imagenTooltip = ruta;
+}
+
+void ArticuloForm::CmdBuscar1()
+{
+    vexalon2::DialogoArchivo dialogo;
+    dialogo.FiltroArchivos = QStringLiteral("Archivos de Imagenes|*.Bmp;*.Wmf;*.Jpg;*.Gif;*.ico");
+    dialogo.TituloDialogo = QStringLiteral("Buscar Archivos");
+    dialogo.IndiceFiltro = 1;
+    dialogo.CancelaConError = true;
+    try {
+        dialogo.MuestraAbrir();
+    } catch (const core::VbError&) {
+        return;   // cancelled
+    }
+    const QString nombre = dialogo.NombreArchivo;
+    if (nombre.isEmpty())
+        return;
+    setTexto(QStringLiteral("RutaImagen"), nombre.trimmed());
+    AsignarFoto(nombre);
+}
+
+void ArticuloForm::CmdPegar(const QImage& portapapeles)
+{
+    if (portapapeles.isNull()) {
+        ui::msgBox(QStringLiteral("El portapapeles no contiene una imagen."), ui::Buttons::OK, ui::Icon::Exclamation,
+                   QStringLiteral("Aviso al operador"));
+        return;
+    }
+    imagen = portapapeles;
+    // TMP_<code>.jpg in the picture folder under the program folder; the
+    // code and the folder setting cannot lead the file out of it.
+    const QString carpetaImagenes = app::Cfg(QStringLiteral("RutaImagenes")).trimmed();
+    const QString carpeta = carpetaImagenes.isEmpty()
+                                ? pictures::carpetaPrograma()
+                                : QDir(pictures::carpetaPrograma()).filePath(safeFileName(carpetaImagenes));
+    const QString codigo = texto(QStringLiteral("IdArticulo")).trimmed();
+    const QString archivo = QDir(carpeta).filePath(
+        QStringLiteral("TMP_") + (codigo.isEmpty() ? QString() : safeFileName(pictures::NombreArchivoImagen(codigo)))
+        + QStringLiteral(".jpg"));
+    if (!QDir().mkpath(carpeta) || !portapapeles.save(archivo, "JPG")) {
+        ui::msgBox(QStringLiteral("No se pudo guardar la imagen en ") + archivo, ui::Buttons::OK, ui::Icon::Critical,
+                   QStringLiteral("Aviso al operador"));
+        return;
+    }
+    setTexto(QStringLiteral("RutaImagen"), archivo);
+    const QImage leida = pictures::loadPicture(archivo);
+    if (!leida.isNull())
+        imagen = leida;
+}
+
+void ArticuloForm::CmdQuitar1()
+{
+    imagen = QImage();
+    setTexto(QStringLiteral("RutaImagen"), QString());
+}
+
+void ArticuloForm::CmdGoogle()
+{
+    // Every blank becomes "+"; the rest is escaped so that the description
+    // stays a search text and cannot change the address.
+    const QStringList palabras = texto(QStringLiteral("Descripcion")).trimmed().split(QLatin1Char(' '));
+    QStringList escapadas;
+    for (const QString& p : palabras)
+        escapadas << URLEncode(p, false);
+    vexalon2::gEntorno().EjecutaShell(0, QStringLiteral("open"), paginaBusqueda + escapadas.join(QLatin1Char('+')),
+                                      QString(), QString(), 0);
+}
+
+void ArticuloForm::AbreOferta(int fila)
+{
+    if (fila < 0 || size_t(fila) >= referencias.size()) {
+        ui::msgBox(QStringLiteral("Debe seleccionar un item para abrir. Verifiquelo y vuelva a intentarlo"),
+                   ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+        return;
+    }
+    // The address comes from the service: only a web page is opened, never
+    // a file or a program.
+    const QString url = referencias[size_t(fila)].url.trimmed();
+    if (!url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
+        && !url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+        return;
+    vexalon2::gEntorno().EjecutaShell(0, QStringLiteral("open"), url, QString(), QString(), 0);
+}
+
+} // namespace articles::alta
