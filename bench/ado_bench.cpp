@@ -2,6 +2,7 @@
 // the same insert done directly with SQLite's own interface, in a SQLite file
 // of a temporary folder. Each figure is rows per second, except the first-row
 // figures, which are the time from opening a recordset to its first row.
+#include "banco_base.h"
 #include "platform/ado/command.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/engine_settings.h"
@@ -33,14 +34,11 @@ struct Database {
     QTemporaryDir dir;
     QString name = QStringLiteral("bench");
     Database() {
-        ado::EngineSettings s;
-        s.dataFolder = dir.path();
-        ado::setEngineSettings(s);
-        ado::createSqliteDatabase(name);
+        banco::creaBase(dir.path(), name);
     }
     QString path() const { return ado::sqliteDatabasePath(name); }
     QString text() const {
-        return QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =%1;UId=%1;Pwd=%1;Connect Timeout=5;").arg(name);
+        return banco::textoConexion(name);
     }
     ado::Connection open() const {
         ado::Connection cn;

@@ -3,6 +3,7 @@
 // at the sheet's date from the stock movements). Beside them, in the same
 // run, the bound: one plain INSERT ... SELECT of the same 100,000 lines on
 // the same file. Every load must stay under 5 s.
+#include "banco_base.h"
 #include "counts/carga.h"
 #include "db/dbdll.h"
 #include "platform/ado/engine_settings.h"
@@ -34,10 +35,7 @@ struct BancoCarga {
     qint64 siguiente = 1;
 
     bool prepara() {
-        ado::EngineSettings s;
-        s.dataFolder = dir.path();
-        ado::setEngineSettings(s);
-        ado::createSqliteDatabase(nombre);
+        banco::creaBase(dir.path(), nombre);
         {
             ado::Connection cn;
             cn.Open(texto());
@@ -86,7 +84,7 @@ struct BancoCarga {
         return true;
     }
     QString texto() const {
-        return QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =%1;UId=%1;Pwd=%1;Connect Timeout=5;").arg(nombre);
+        return banco::textoConexion(nombre);
     }
 };
 

@@ -4,6 +4,7 @@
 // next to the bound of the same 100,000 V_MV_STOCK rows written by plain
 // prepared INSERTs in one transaction on the same engine. Prints both and
 // their ratio; the data set is made here.
+#include "banco_base.h"
 #include "app/globals.h"
 #include "counts/cierre.h"
 #include "db/dbdll.h"
@@ -42,10 +43,7 @@ public:
         qputenv("CONTARIOS_CONFIG_DIR", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("TEMP", dir_.path().toLocal8Bit());
         qputenv("TMP", dir_.path().toLocal8Bit());
-        ado::EngineSettings s;
-        s.dataFolder = dir_.filePath(QStringLiteral("datos"));
-        ado::setEngineSettings(s);
-        ado::createSqliteDatabase(nombre_);
+        banco::creaBase(dir_.filePath(QStringLiteral("datos")), nombre_);
         ado::Connection cn;
         cn.Open(texto());
         QSqlDatabase qdb = cn.database();
@@ -92,16 +90,10 @@ public:
         vexalon2::releaseGlobals();
     }
     QString texto() const {
-        return QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =%1;UId=%1;Pwd=%1;Connect Timeout=5;").arg(nombre_);
+        return banco::textoConexion(nombre_);
     }
     bool abre() {
-        db::DB_Dll& d = db::gBaseDatos();
-        d.gServidor = QStringLiteral("local");
-        d.gDbName = nombre_;
-        d.gUsuario = nombre_;
-        d.gUserPassWord = nombre_;
-        d.OpenServerADODB(false, 3, QString(), true, false);
-        return d.gOpenFlag;
+        return banco::abreBaseDatos(nombre_, true);
     }
 
 private:

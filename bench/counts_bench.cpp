@@ -2,6 +2,7 @@
 // grid stores it (the cell store on the main database object), next to the
 // bare UPDATE by key on the same SQLite file. Both figures are printed in
 // one run with the bound the cell store must keep: 10 ms a count.
+#include "banco_base.h"
 #include "counts/planilla.h"
 #include "db/dbdll.h"
 #include "platform/ado/engine_settings.h"
@@ -32,10 +33,7 @@ struct BaseBanco {
     qint64 idMedio = 0;
 
     bool prepara() {
-        ado::EngineSettings s;
-        s.dataFolder = dir.path();
-        ado::setEngineSettings(s);
-        ado::createSqliteDatabase(nombre);
+        banco::creaBase(dir.path(), nombre);
         {
             ado::Connection cn;
             cn.Open(texto());
@@ -84,7 +82,7 @@ struct BaseBanco {
         return true;
     }
     QString texto() const {
-        return QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =%1;UId=%1;Pwd=%1;Connect Timeout=5;").arg(nombre);
+        return banco::textoConexion(nombre);
     }
 };
 

@@ -3,6 +3,7 @@
 // file and summing its counts per code in memory. The import stores the
 // counts, copies and archives the file, and deletes it; every iteration
 // imports a fresh copy into a fresh sheet. Figures in milliseconds.
+#include "banco_base.h"
 #include "db/dbdll.h"
 #include "exchange/importacion.h"
 #include "platform/ado/connection.h"
@@ -38,10 +39,7 @@ struct BaseBench {
     QByteArray archivo;   // the count file's bytes
     BaseBench() {
         qputenv("CONTARIOS_DATA_DIR", dir.path().toLocal8Bit());
-        ado::EngineSettings s;
-        s.dataFolder = dir.path();
-        ado::setEngineSettings(s);
-        ado::createSqliteDatabase(name);
+        banco::creaBase(dir.path(), name);
         ado::Connection cn;
         cn.Open(text());
         {
@@ -74,7 +72,7 @@ struct BaseBench {
         archivo = b;
     }
     QString text() const {
-        return QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =%1;UId=%1;Pwd=%1;Connect Timeout=5;").arg(name);
+        return banco::textoConexion(name);
     }
     QString ruta() const { return dir.filePath(QStringLiteral("INVENT.TXT")); }
     void escribe() const {

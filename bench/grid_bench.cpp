@@ -2,6 +2,7 @@
 // fresh load (fields, count, page list and page 1) and the move to the last
 // page, next to a plain "SELECT ... LIMIT" of the same rows on the same
 // connection. Figures in milliseconds per operation.
+#include "banco_base.h"
 #include "db/dbdll.h"
 #include "grid/qvdbgrid.h"
 #include "platform/ado/connection.h"
@@ -26,10 +27,7 @@ struct Base {
     QString name = QStringLiteral("bench_grid");
     Base() {
         qputenv("CONTARIOS_DATA_DIR", dir.path().toLocal8Bit());
-        ado::EngineSettings s;
-        s.dataFolder = dir.path();
-        ado::setEngineSettings(s);
-        ado::createSqliteDatabase(name);
+        banco::creaBase(dir.path(), name);
         ado::Connection cn;
         cn.Open(text());
         {
@@ -59,7 +57,7 @@ struct Base {
         d.OpenServerADODB(false, 3, QString(), true, false);
     }
     QString text() const {
-        return QStringLiteral("PROVIDER=SQLOLEDB;Server=local;Database =%1;UId=%1;Pwd=%1;Connect Timeout=5;").arg(name);
+        return banco::textoConexion(name);
     }
 };
 
