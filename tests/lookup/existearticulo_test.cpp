@@ -199,6 +199,8 @@ TEST_P(Buscador, ShortCodeNeverSearchesDirectly) {
 }
 
 TEST_P(Buscador, LeavingFromTheErrorDialogKeepsEveryArgument) {
+    // The price view reads the table: it goes first, or PostgreSQL refuses the drop.
+    exec(QStringLiteral("DROP VIEW IF EXISTS VT_MA_PRECIOS_ARTICULOS"));
     exec(QStringLiteral("DROP TABLE V_MA_PRECIOS"));
     ui_->answer(ui::Abort);   // the database object's own report of the failed statement
     ui_->answer(ui::Abort);   // the finder's error dialog
