@@ -469,12 +469,19 @@ void Frm_Pl_Contarios::cmdImportar_Click() {
 }
 
 void Frm_Pl_Contarios::cmdGuardaDep_Click() {
-    app::GrabaDfg(QStringLiteral("DepositoLocalCompartido"), vb::Value(txtDepComp1_->text()));
-    app::GrabaDfg(QStringLiteral("Toma_stockDepositoEspecial"), vb::Value(txtDepComp2_->text()));
-    app::GrabaDfg(QStringLiteral("MotivoStockInventario"), vb::Value(TxtMotivo_->text()));
+    // The shared-depot settings change the stock every sheet reads: they are
+    // saved only through the exchange's checked save (an administrator, every
+    // write checked); a refused save leaves the sheet's values as they were.
+    if (!intercambio().guardaDepositos)
+        return;
+    const QString previo1 = planilla_->txtDepComp1, previo2 = planilla_->txtDepComp2;
     planilla_->txtDepComp1 = txtDepComp1_->text();
     planilla_->txtDepComp2 = txtDepComp2_->text();
-    ui::msgBox(QStringLiteral("Configuración Grabada!!!"), ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Aviso al Usuario"));
+    PestanaInterfaces t = pestanaInterfaces();
+    if (!intercambio().guardaDepositos(*planilla_, t)) {
+        planilla_->txtDepComp1 = previo1;
+        planilla_->txtDepComp2 = previo2;
+    }
 }
 
 void Frm_Pl_Contarios::SSTab1_Click(int tab) {
