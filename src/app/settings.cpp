@@ -98,13 +98,17 @@ QString leeConfiguracion(db::DB_Dll& base, const QString& sql, const QString& ca
     return resultado;
 }
 
+QString tablaConfiguracion() {
+    return vb::Trim(gTablaConfiguracion).isEmpty() ? QStringLiteral("TA_CONFIGURACION") : gTablaConfiguracion;
+}
+
 QString Cfg(const QString& campo, QString& valorAux, const QString& grupo) {
     db::DB_Dll& base = db::gBaseDatos();
     if (!base.gOpenFlag)
         return QString();
     if (vb::Trim(gTablaConfiguracion).isEmpty())
         gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
-    return leeConfiguracion(base, sqlCfg(campo, grupo, gTablaConfiguracion), campo, valorAux, QStringLiteral("Cfg"));
+    return leeConfiguracion(base, sqlCfg(campo, grupo, tablaConfiguracion()), campo, valorAux, QStringLiteral("Cfg"));
 }
 
 QString Cfg(const QString& campo, const QString& grupo) {
@@ -169,7 +173,7 @@ bool grabaConfiguracion(db::DB_Dll& base, const QString& sql, const QString& cla
 
 bool GrabaDfg(const QString& clave, const vb::Value& valor, const QString& valorAux, bool politicaNegocio,
               const QString& grupo, bool recortar, bool borrar) {
-    return grabaConfiguracion(db::gBaseDatos(), sqlGrabaDfg(clave, grupo, gTablaConfiguracion), clave, valor,
+    return grabaConfiguracion(db::gBaseDatos(), sqlGrabaDfg(clave, grupo, tablaConfiguracion()), clave, valor,
                               valorAux, politicaNegocio, grupo, recortar, borrar);
 }
 

@@ -25,6 +25,10 @@ inline constexpr char kGrupoDatos[] = "DATOS";
 // The settings table's name ("ta_configuracion" once the run-time settings
 // are loaded; "TA_CONFIGURACION" when a read finds it blank).
 extern QString gTablaConfiguracion;
+// The table reads and writes go to: gTablaConfiguracion, or
+// "TA_CONFIGURACION" while it is blank (before the settings are loaded), so
+// an early write never builds a statement without a table.
+QString tablaConfiguracion();
 
 // "SELECT VALOR, valoraux FROM <tabla> with(nolock)  WHERE CLAVE = '<key
 // trimmed>'" [+ " AND GRUPO ='<group>'" when the group is not "DATOS"]; all

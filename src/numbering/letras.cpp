@@ -31,8 +31,7 @@ QString ObtieneTcNumeracion(const QString& TC, db::DB_Dll& base) {
     if (!base.gOpenFlag)
         return TC;
     const QString clave = QStringLiteral("NUM_") + vb::Trim(TC);
-    const QString tabla =
-        vb::Trim(app::gTablaConfiguracion).isEmpty() ? QStringLiteral("TA_CONFIGURACION") : app::gTablaConfiguracion;
+    const QString tabla = app::tablaConfiguracion();
     QString valorAux;
     const QString alias = vb::Trim(app::leeConfiguracion(
         base, app::sqlCfg(clave, QString::fromLatin1(app::kGrupoDatos), tabla), clave, valorAux, QStringLiteral("Cfg")));

@@ -123,6 +123,11 @@ TEST_P(Settings, WriteKeysValuesAndGroups) {
     // A key holding an apostrophe is written and read back as it is.
     EXPECT_TRUE(GrabaDfg(QStringLiteral("D'Angelo"), vb::Value(QStringLiteral("d"))));
     EXPECT_EQ(Cfg(QStringLiteral("D'ANGELO")), QStringLiteral("d"));
+    // Written before the settings are loaded (no table name yet): the
+    // standard table, not a statement without one.
+    gTablaConfiguracion.clear();
+    EXPECT_TRUE(GrabaDfg(QStringLiteral("TEMPRANA"), vb::Value(QStringLiteral("t"))));
+    EXPECT_EQ(fila(QStringLiteral("TEMPRANA")), QStringList({kDatos, QStringLiteral("t"), QString()}));
 }
 
 TEST_P(Settings, DeleteRemovesOnlyWhatExists) {
