@@ -75,9 +75,16 @@ public:
     void lotesEImpuestos();
 
     // ---- timber and closing (asignar_madera.cpp) -------------------------------------
-    // The row the closing steps work on: the merged row after a merge.
-    int medidasYFusion();
-    void pasosFinales(int fila);
+    // The row the closing steps of a line work on: the merged row after a
+    // merge, else the line's own row.
+    struct FilaDeCierre {
+        int fila = 0;
+        bool fusionada = false;
+    };
+    FilaDeCierre medidasYFusion();
+    void pasosFinales(FilaDeCierre destino);
+    // An order line without cost takes the article's present cost.
+    void completaCostoDePedido(int fila);
 
     // ---- helpers ---------------------------------------------------------------------
     // Runs one step with the loader's error answers; throws SalidaCarga when

@@ -27,9 +27,9 @@ vb::Currency promedioPonderadoMadera(vb::Currency vi, vb::Currency qi, vb::Curre
 
 } // namespace
 
-int CargaComprobante::medidasYFusion() {
+CargaComprobante::FilaDeCierre CargaComprobante::medidasYFusion() {
     if (origenCompras_ || !app::gMaderera)
-        return ultima();
+        return {ultima(), false};
     ctl::FlexGrid& g = *a_.articulos;
     const auto blanco = [&](int col) {
         g.setCol(col);
@@ -65,7 +65,7 @@ int CargaComprobante::medidasYFusion() {
                      ? vb::Trim(textoDoble(numero(lin("Importe_Ud")) * numero(valor(cab_, "Cotizacion"))))
                      : linT("Importe_Ud"));
     });
-    int destino = ultima();
+    FilaDeCierre destino{ultima(), false};
     paso([&] {
         const int L = ultima();
         const auto t = [&](int fila, int col) { return vb::Trim(g.TextMatrix(fila, col)); };
@@ -78,6 +78,8 @@ int CargaComprobante::medidasYFusion() {
                 iguales = iguales && igual(t(i, col), t(L, col));
             if (!iguales)
                 continue;
+            // A missing cost is the article's before it is averaged in, not 0.
+            completaCostoDePedido(L);
             const auto n = [&](int fila, int col) { return u_.TextoANumero(g.TextMatrix(fila, col)); };
             const auto d = [&](int fila, int col) { return u_.TextoADoble(g.TextMatrix(fila, col)); };
             const double qi = d(i, 8), ql = d(L, 8);
@@ -100,16 +102,30 @@ int CargaComprobante::medidasYFusion() {
             g.setTextMatrix(i, 18, textoCantidadMadera(n(L, 18) + n(i, 18)));
             g.setTextMatrix(i, 20, precio);
             g.setRows(g.Rows() - 1);
-            destino = i;
+            destino = {i, true};
             return;
         }
     });
     return destino;
 }
 
-void CargaComprobante::pasosFinales(int fila) {
+void CargaComprobante::completaCostoDePedido(int fila) {
     ctl::FlexGrid& g = *a_.articulos;
+    if (tipoEs(linT("TC"), {"NP"}) && u_.TextoANumero(g.TextMatrix(fila, 41)).isZero())
+        g.setTextMatrix(fila, 41,
+                        base_.DatosTabla(QStringLiteral("V_MA_ARTICULOS"), lin("IdArticulo").text(),
+                                         QStringLiteral("Costo"), QStringLiteral("IdArticulo"), 8, {}, true, false)
+                            .text());
+}
+
+void CargaComprobante::pasosFinales(FilaDeCierre destino) {
+    ctl::FlexGrid& g = *a_.articulos;
+    const int fila = destino.fila;
     const auto poneEn = [&](int col, const QString& v) { g.setTextMatrix(fila, col, v); };
+    // The bulks the merged row held before this line joined it.
+    vb::Currency bultosPrevios;
+    if (destino.fusionada)
+        bultosPrevios = u_.TextoANumero(g.TextMatrix(fila, 66));
     paso([&] {
         poneEn(66, sustituyeKilos() ? lin("Equiv_UDBase").text() : lin("Cant_BL").text());
         poneEn(67, lin("CANT_KG").text());
@@ -129,19 +145,17 @@ void CargaComprobante::pasosFinales(int fila) {
                 poneEn(19, QStringLiteral("1"));
         });
     }
-    paso([&] {
-        if (tipoEs(linT("TC"), {"NP"}) && u_.TextoANumero(g.TextMatrix(fila, 41)).isZero())
-            poneEn(41, base_.DatosTabla(QStringLiteral("V_MA_ARTICULOS"), lin("IdArticulo").text(),
-                                        QStringLiteral("Costo"), QStringLiteral("IdArticulo"), 8, {}, true, false)
-                           .text());
-    });
+    paso([&] { completaCostoDePedido(fila); });
     paso([&] {
         g.setRow(fila);
         numbering::CalculaCantidadesBlKgM3(g, base_);
     });
     paso([&] {
+        // Bulks as stored: a merged row carries those of all its lines.
         if (pideBultosAPP_)
-            poneEn(66, lin("Cant_BL").text());
+            poneEn(66, destino.fusionada
+                           ? textoCantidadMadera(bultosPrevios + u_.TextoANumero(lin("Cant_BL").text()))
+                           : lin("Cant_BL").text());
     });
 }
 

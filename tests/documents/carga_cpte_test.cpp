@@ -2,7 +2,7 @@
 // both sides (with lots, timber pieces, tasks and observations) are loaded
 // and their rows compared cell by cell; the repairs of branch-"9999" orders,
 // the pending delivery and the typed extra conditions.
-#include "documentos_fixture.h"
+#include "carga_fixture.h"
 
 #include "app/globals.h"
 #include "app/texto.h"
@@ -19,82 +19,10 @@
 
 namespace {
 
-using documentostest::DocumentosEnMotores;
-
-// A cell of the grid and what it must hold.
-struct CeldaEsperada {
-    int fila;
-    int col;
-    QString valor;
-};
-
 QString fmtCarga(const char* importe) { return app::FmtMoneda(QLatin1String(importe), app::kDecimalesConfigurados, false); }
 QString dobleCarga(double d) { return vb::CStr(vb::Value(d)); }
 
-class CargaCpte : public DocumentosEnMotores {
-protected:
-    void SetUp() override {
-        DocumentosEnMotores::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        tipo(QStringLiteral("FC"), QStringLiteral("VENTAS"));
-        tipo(QStringLiteral("NP"), QStringLiteral("VENTAS"));
-        tipo(QStringLiteral("RM"), QStringLiteral("VENTAS"));
-        tipo(QStringLiteral("PR"), QStringLiteral("VENTAS"));
-        tipo(QStringLiteral("FCC"), QStringLiteral("COMPRAS"));
-        cfg(QStringLiteral("CONDIVA"), QStringLiteral("1"));
-        cfg(QStringLiteral("PIVA"), QStringLiteral("21"));
-        reiniciaGrillas();
-    }
-    void TearDown() override {
-        app::gMaderera = false;
-        app::gMadTiras.clear();
-        DocumentosEnMotores::TearDown();
-    }
-    void reiniciaGrillas() {
-        for (auto* g : {&g1_, &g2_, &g3_}) {
-            g->setRows(1);
-            g->setRows(2);
-        }
-        g1_.setCols(24);
-        g2_.setCols(120);
-        g3_.setCols(7);
-    }
-    // One row; the values are SQL literals written by the test.
-    void fila(const QString& tabla, std::initializer_list<std::pair<const char*, const char*>> campos) {
-        QStringList c, v;
-        for (const auto& [k, x] : campos) {
-            c << QLatin1String(k);
-            v << QString::fromUtf8(x);
-        }
-        bd_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, c.join(','), v.join(',')));
-    }
-    vb::Value dato(const QString& sql) {
-        ado::Recordset rs;
-        db::gBaseDatos().AbrirRecordset(sql, rs);
-        return rs.Fields(0L).Value();
-    }
-    void carga(const char* tc, const char* nro, const char* destino, QString letra = QStringLiteral("A"),
-               bool compras = false, const char* proveedor = "", bool convertir = false, bool esModificacion = false) {
-        if (!cls_)
-            cls_ = std::make_unique<documents::ClsCmnCptes>();
-        letra_ = letra;
-        documents::CondicionCpte sinCondicion;
-        cls_->AsignarDatosComprobante(QLatin1String(tc), QLatin1String(nro), 0, g1_, g2_, g3_, &cabecera_, compras,
-                                      QLatin1String(proveedor), reparto_, convertir, sinCondicion,
-                                      QLatin1String(destino), letra_, esModificacion, sinCondicion);
-    }
-    void compara(const ctl::FlexGrid& g, const std::vector<CeldaEsperada>& celdas) {
-        for (const CeldaEsperada& c : celdas)
-            EXPECT_EQ(g.TextMatrix(c.fila, c.col), c.valor) << "fila " << c.fila << " columna " << c.col;
-    }
-
-    ctl::FlexGrid g1_, g2_, g3_;
-    std::unique_ptr<documents::ClsCmnCptes> cls_;
-    ado::Recordset cabecera_;
-    qint16 reparto_ = 0;
-    QString letra_;
-};
+class CargaCpte : public documentostest::CargaEnGrillas {};
 
 TEST_P(CargaCpte, FacturaDeVentaConLotesTareasYObservaciones) {
     fila(QStringLiteral("V_TA_TIPOARTICULO"), {{"IDTIPO", "'T1'"}, {"DESCRIPCION", "'Tipo uno'"}});
