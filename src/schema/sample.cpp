@@ -561,9 +561,35 @@ bool prepareDatabase(QSqlDatabase& db, Engine engine, bool* sampleLoaded, QStrin
     return true;
 }
 
+namespace {
+
+// A database file made by an earlier version of the program: what its schema
+// lacks (columns, indexes, views) is added, the data stay as they are.
+// Nothing is written when nothing is missing.
+bool upgradeSqliteFile(const QString& sqliteFile, QString* why) {
+    const QString connection = QStringLiteral("schema-upgrade-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    QString reason;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(sqliteFile);
+        if (!db.open())
+            reason = db.lastError().text();
+        else
+            ok = create(db, Engine::SQLite, &reason);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!ok && why)
+        *why = QStringLiteral("No se pudo actualizar la base de datos %1: %2").arg(sqliteFile, reason);
+    return ok;
+}
+
+} // namespace
+
 bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
     if (QFileInfo::exists(sqliteFile))
-        return true;
+        return upgradeSqliteFile(sqliteFile, why);
     const QFileInfo info(sqliteFile);
     if (!QDir().mkpath(info.absolutePath())) {
         if (why)
