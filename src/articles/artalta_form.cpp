@@ -8,10 +8,12 @@
 #include "articles/barcodepicture.h"
 #include "articles/pictures.h"
 #include "db/dbdll.h"
+#include "db/errordialogs.h"
 #include "db/quoting.h"
 #include "lookup/existearticulo.h"
 #include "platform/companion/globales.h"
 #include "platform/companion/utiles.h"
+#include "platform/core/steps.h"
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/locale.h"
@@ -71,6 +73,8 @@ QString textoDe(const QMap<QString, vb::Value>& fila, const char* columna)
 }
 
 const char* const kTituloAviso = "Aviso al operador...";
+// An answer of the articles service that is no object ("object required").
+constexpr long kErrorRespuestaIlegible = 424;
 
 } // namespace
 
@@ -105,11 +109,12 @@ void ArticuloForm::Inicializa()
     else
         setTexto(QStringLiteral("IdArticulo"), QString());
     foco = QStringLiteral("Codigo");
-    // The picture goes with the values: kept with them, cleared with them.
-    if (!limpiar) {
-        imagen = QImage();
-        imagenTooltip.clear();
-    }
+    // The picture box is cleared at every reset, and the hidden picture and
+    // its path with it, even when the typed values stay: a picture the box
+    // no longer shows is never stored with the next article.
+    imagenMostrada = QImage();
+    imagen = QImage();
+    setTexto(QStringLiteral("RutaImagen"), QString());
     maestroConIva = cfgSi("MaestroArticuloConIva");
     pIdLista.clear();
     if (tasaIvaDefecto.isZero())
@@ -207,6 +212,21 @@ QString ArticuloForm::buscaCuenta(const QString& t)
 void ArticuloForm::CampoValida(const QString& campo)
 {
     errorValidacion = false;
+    QString mensaje;
+    // A run-time failure goes to the database object's error dialog: 4 checks
+    // again, 5 goes on to the end of the check, anything else ends it
+    // without its message.
+    const bool seguir = core::runStep([&] { mensaje = validaCampo(campo); }, [](const core::VbError& e) {
+        return db::gBaseDatos().TratamientoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("CAMPO_VALIDA"));
+    });
+    if (seguir && !mensaje.isEmpty()) {
+        errorValidacion = true;
+        ui::msgBox(mensaje, ui::Buttons::OK, ui::Icon::Critical, QString::fromUtf8(kTituloAviso));
+    }
+}
+
+QString ArticuloForm::validaCampo(const QString& campo)
+{
     const QString t = texto(campo);
     QString mensaje;
     if (esCampo(campo, "Codigo")) {
@@ -231,10 +251,7 @@ void ArticuloForm::CampoValida(const QString& campo)
     } else if (esCampo(campo, "CodigoArtProveedor")) {
         avisaCodigoProveedor(t);
     }
-    if (!mensaje.isEmpty()) {
-        errorValidacion = true;
-        ui::msgBox(mensaje, ui::Buttons::OK, ui::Icon::Critical, QString::fromUtf8(kTituloAviso));
-    }
+    return mensaje;
 }
 
 void ArticuloForm::buscaCodigoBarra(const QString& t)
@@ -257,7 +274,20 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
             lblProceso = QStringLiteral("Consultando Base Maestra DESACTIVADA...");
             fondoProceso = Fondo::Amarillo;
         } else {
-            const RespuestaArticulos r = consultaServicioArticulos(app::Cfg(QStringLiteral("WSArticulos")), barra);
+            // An answer that cannot be read goes to the program's error
+            // dialog: 4 asks again; any other answer leaves without a
+            // description.
+            RespuestaArticulos r;
+            core::runStep(
+                [&] {
+                    r = consultaServicioArticulos(app::Cfg(QStringLiteral("WSArticulos")), barra);
+                    if (r.ilegible)
+                        throw core::VbError(kErrorRespuestaIlegible,
+                                            QStringLiteral("La respuesta del web service de articulos no se pudo leer."));
+                },
+                [](const core::VbError& e) {
+                    return db::ManejoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("ObtenerDescMaestra"));
+                });
             lblProceso = r.estado;
             fondoProceso = Fondo::Amarillo;
             if (r.encontrado) {
@@ -273,6 +303,8 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
                 // The service knows the article: the product master adds
                 // its reference prices only.
                 ObtenerDescMaestra2025(barra, true);
+            } else if (r.ilegible) {
+                // Told through the error dialog: no fill after it.
             } else if (r.inalcanzable) {
                 // The articles service cannot be reached: the product
                 // master fills the whole window instead.
@@ -299,9 +331,11 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
     foco = QStringLiteral("Precio");
 }
 
+// The barcode's picture from the image site, into the picture box only:
+// its file is gone once shown, so there is nothing for a save to store.
 void ArticuloForm::descargaImagenBarra()
 {
-    if (!buscarImagen || !imagen.isNull())
+    if (!buscarImagen || !imagenMostrada.isNull())
         return;
     QString barra = texto(QStringLiteral("Codigo"));
     BarcodePictureDownload descarga;
@@ -309,7 +343,7 @@ void ArticuloForm::descargaImagenBarra()
                                                    app::Cfg(QStringLiteral("RutaImagenes")).trimmed(), lblMensaje);
     setTexto(QStringLiteral("Codigo"), barra);
     if (!bajada.isNull())
-        imagen = bajada;
+        imagenMostrada = bajada;
 }
 
 void ArticuloForm::buscaCodigoTabla(const QString& campo, const QString& t)
@@ -407,6 +441,7 @@ void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rut
     const QString nombre = pictures::stemFor(codigo, 0);
     if (carpeta.isEmpty() || nombre.isEmpty()) {
         imagen = QImage();
+        imagenMostrada = QImage();
         return;
     }
     const auto existe = [](const QString& ruta) { return QFileInfo(ruta).isFile(); };
@@ -431,7 +466,7 @@ void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rut
         }
     }
     imagen = QImage();
-    imagenTooltip.clear();
+    imagenMostrada = QImage();
 }
 
 DatosArticulo ArticuloForm::datos() const

@@ -35,10 +35,15 @@ public:
     QString descRubro, descMarca, descUnidad;
     bool exento = false;    // "Exento de IVA"
     bool pesable = false;   // "Producto para Balanza"
-    // The article's picture as the window shows it (null: none), and the
-    // tool tip that names its file.
+    // The two picture controls. `imagen` is the hidden image "imglogo": the
+    // picture loaded from the picture path, the one a save stores (null:
+    // none), with its tool tip naming the file. `imagenMostrada` is the
+    // picture box "PicLogo": what the clerk sees. They differ after a file
+    // that is no picture (the box keeps what it showed, nothing is stored)
+    // and after the barcode's picture download (shown only).
     QImage imagen;
     QString imagenTooltip;
+    QImage imagenMostrada;
     // The supplier's name shown beside the account ("..." when no account).
     QString descProveedor = QStringLiteral("...");
 
@@ -109,7 +114,11 @@ public:
     // Picture commands.
     void AsignarFoto(const QString& ruta);
     void CmdBuscar1();                         // "Buscar": a picture file chosen
-    void CmdPegar(const QImage& portapapeles); // "PEGAR": the clipboard's picture
+    // "PEGAR": the clipboard's picture, saved as TMP_<code>.jpg in the
+    // picture folder; `portapapeles` is asked again when a step is retried.
+    void CmdPegar(const std::function<QImage()>& portapapeles);
+    // The file "PEGAR" writes for the article code shown.
+    QString archivoPegado() const;
     void CmdQuitar1();                         // "Quitar"
     void CmdGoogle();                          // "Google": a web search of the description
     // Double click on the reference list: opens the offer of row `fila`
@@ -129,6 +138,8 @@ public:
 private:
     // The blocking check of one field: the message, empty when it passes.
     QString hallazgo(const QString& campo);
+    // What CampoValida does for one field; the blocking message it found.
+    QString validaCampo(const QString& campo);
     void recalcula(const QString& campo, bool desdeUtilidad);
     void buscaCodigoBarra(const QString& t);
     void buscaCodigoTabla(const QString& campo, const QString& t);
@@ -136,6 +147,9 @@ private:
     void cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada);
     void descargaImagenBarra();
     void fallaMaestra();
+    void imagenDeMaestra(const QString& codigo, const QString& cache);
+    void iconosDeComercios();
+    void eligeMejorReferencia();
     void avisaCodigoProveedor(const QString& t);
     DatosArticulo datos() const;
 

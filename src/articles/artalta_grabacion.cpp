@@ -253,9 +253,10 @@ void copiaEquivalenciasUnidad(const QString& codigo, const QString& unidad)
     }
 }
 
-// The automatic barcode: the article's row number, right-aligned in 25.
-// Written after the save, by itself; a schema without the row number
-// leaves the barcode as it is.
+// The automatic barcode: the article's row number ("ID"), right-aligned in
+// 25. Written after the save, by itself. A row without a number (a suite
+// database whose article view lacks it) keeps its barcode: an article never
+// loses its barcode to a blank one.
 void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
 {
     db::DB_Dll& base = db::gBaseDatos();
@@ -275,7 +276,7 @@ void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
             }
     }
     base.CierraRecordset(rs);
-    if (!tieneId)
+    if (!tieneId || numero.trimmed().isEmpty())
         return;
     const QString barra = completa(numero, 25);
     try {

@@ -5,16 +5,22 @@
 
 #include "app/settings.h"
 #include "articles/pictures.h"
+#include "db/errordialogs.h"
 #include "platform/companion/dialogoarchivo.h"
 #include "platform/companion/entorno.h"
 #include "platform/companion/globales.h"
+#include "platform/companion/utiles.h"
+#include "platform/core/steps.h"
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <vector>
 
 namespace articles::alta {
 
@@ -28,6 +34,12 @@ QString nombreImagenMaestra(const QString& nombre)
     return (punto < 0 ? nombre : nombre.left(punto)) + QStringLiteral(".jpg");
 }
 
+// Error numbers of the picture steps, as the platform's picture services
+// raise them.
+constexpr long kErrorAccesoArchivo = 75;    // path or file access error
+constexpr long kErrorValorPropiedad = 380;  // invalid property value (no picture)
+constexpr long kErrorImagenInvalida = 481;  // invalid picture
+
 // An answer without prices leaves one empty entry behind: no row for it.
 bool esPrecioVacio(const PrecioReferencia& p)
 {
@@ -38,68 +50,114 @@ bool esPrecioVacio(const PrecioReferencia& p)
 
 QString ArticuloForm::ObtenerDescMaestra2025(const QString& codigo, bool llenarlist)
 {
-    if (!llenarlist) {
-        Inicializa();
-        setTexto(QStringLiteral("Codigo"), codigo);
-    }
-    barraMaestra = codigo;
-    maestra.configureFromSettings();
-    referencias.clear();
-    mejorReferencia = -1;
-    iconosComercio.clear();
-    maestra.pDescription.clear();
-    maestra.pDescriptionBrand.clear();
-    maestra.pDescriptionUnitOfMeasurement.clear();
-    maestra.pImageLinkToDownload.clear();
-    maestra.pImageName.clear();
-    lblProceso = QStringLiteral("Consultando Base Maestra...");
-    fondoProceso = Fondo::Amarillo;
-    if (alAvisar)
-        alAvisar();   // the status shows while the request waits
-
-    if (!maestra.GetProductInfo(codigo)) {
-        lblProceso = QStringLiteral("No se ha podido consultar el EAN en el webservice, ha ocurrido el siguiente "
-                                    "error: \r\n\r\n")
-            + maestra.ErrMessage;
-        return {};
-    }
-
+    bool hallado = false;
     QString cache;
-    if (!llenarlist) {
-        setTexto(QStringLiteral("Descripcion"), maestra.Description.toUpper());
-        descMarca = maestra.DescriptionBrand.toUpper();
-        descUnidad = maestra.DescriptionUnitOfMeasurement.toUpper();
-        maestra.pDescription = texto(QStringLiteral("Descripcion"));
-        maestra.pDescriptionBrand = descMarca;
-        maestra.pDescriptionUnitOfMeasurement = descUnidad;
-        maestra.pImageLinkToDownload = maestra.ImageLinkToDownload;
-        maestra.pImageName = maestra.ImageName;
-        maestra.ImageName = nombreImagenMaestra(maestra.ImageName);
-        const QString carpeta = app::Cfg(QStringLiteral("PRODUCTINFO_CACHE_IMAGE_DIRECTORY")).trimmed();
-        if (!carpeta.isEmpty() && QFileInfo::exists(carpeta))
-            cache = carpeta;
-    }
+    // Each step runs under the fill's error trap: 4 runs it again, 5 goes on
+    // with the next, anything else leaves with an empty result and the
+    // window as far as the steps got.
+    const std::vector<core::Step> pasos = {
+        [&] {
+            if (!llenarlist) {
+                Inicializa();
+                setTexto(QStringLiteral("Codigo"), codigo);
+            }
+            barraMaestra = codigo;
+        },
+        [&] { maestra.configureFromSettings(); },
+        [&] {
+            referencias.clear();
+            mejorReferencia = -1;
+            iconosComercio.clear();
+            maestra.pDescription.clear();
+            maestra.pDescriptionBrand.clear();
+            maestra.pDescriptionUnitOfMeasurement.clear();
+            maestra.pImageLinkToDownload.clear();
+            maestra.pImageName.clear();
+            lblProceso = QStringLiteral("Consultando Base Maestra...");
+            fondoProceso = Fondo::Amarillo;
+            if (alAvisar)
+                alAvisar();   // the status shows while the request waits
+        },
+        [&] { hallado = maestra.GetProductInfo(codigo); },
+        [&] {
+            if (!hallado || llenarlist)
+                return;
+            setTexto(QStringLiteral("Descripcion"), maestra.Description.toUpper());
+            descMarca = maestra.DescriptionBrand.toUpper();
+            descUnidad = maestra.DescriptionUnitOfMeasurement.toUpper();
+            maestra.pDescription = texto(QStringLiteral("Descripcion"));
+            maestra.pDescriptionBrand = descMarca;
+            maestra.pDescriptionUnitOfMeasurement = descUnidad;
+            maestra.pImageLinkToDownload = maestra.ImageLinkToDownload;
+            maestra.pImageName = maestra.ImageName;
+            maestra.ImageName = nombreImagenMaestra(maestra.ImageName);
+            const QString carpeta = app::Cfg(QStringLiteral("PRODUCTINFO_CACHE_IMAGE_DIRECTORY")).trimmed();
+            if (!carpeta.isEmpty() && QFileInfo::exists(carpeta))
+                cache = carpeta;
+        },
+        [&] {
+            if (hallado && baseMaestra)
+                imagenDeMaestra(codigo, cache);
+        },
+        [&] {
+            if (hallado)
+                iconosDeComercios();
+        },
+        [&] {
+            if (hallado)
+                eligeMejorReferencia();
+            else
+                lblProceso = QStringLiteral("No se ha podido consultar el EAN en el webservice, ha ocurrido el "
+                                            "siguiente error: \r\n\r\n")
+                    + maestra.ErrMessage;
+        },
+    };
+    const auto alFallar = [](const core::VbError& e) {
+        return vexalon2::gUtiles().MuestraError(e, QStringLiteral("ObtenerDescMaestra2025"));
+    };
+    if (core::runSteps(pasos, alFallar) != core::StepsOutcome::Completed || !hallado)
+        return {};
+    return maestra.pDescription;
+}
 
-    if (baseMaestra) {
-        // The name comes from the service: it is kept a plain file name
-        // inside the chosen folder.
-        QString archivo = fileInFolder(cache.isEmpty() ? pictures::CarpetaTemporal() : cache, maestra.ImageName);
-        if (!QFileInfo(archivo).isFile()
-            && !maestra.DownloadProductImage(codigo, archivo, maestra.ErrMessage, QStringLiteral("JPG")))
-            archivo.clear();
-        if (!archivo.isEmpty()) {
-            const QImage leida = pictures::loadPicture(archivo);
-            if (!leida.isNull())
-                imagen = leida;   // a file that is no picture is passed over
-            setTexto(QStringLiteral("RutaImagen"), archivo);
-        }
+// The product's picture: from the cache folder when one is set and exists,
+// else the temporary folder; asked for only when no file of its name is there.
+// A file that is no picture is passed over (the box redraws what the hidden
+// picture held); one that cannot be read is an error of the fill.
+void ArticuloForm::imagenDeMaestra(const QString& codigo, const QString& cache)
+{
+    QString carpeta = cache;
+    if (carpeta.isEmpty()) {
+        carpeta = pictures::CarpetaTemporal();
+        if (!QFileInfo(carpeta).isDir())
+            throw core::VbError(core::err::PathNotFound, QStringLiteral("No se pudo crear la carpeta ") + carpeta);
     }
+    // The name comes from the service: it is kept a plain file name inside
+    // the chosen folder.
+    QString archivo = fileInFolder(carpeta, maestra.ImageName);
+    if (!QFileInfo(archivo).isFile()
+        && !maestra.DownloadProductImage(codigo, archivo, maestra.ErrMessage, QStringLiteral("JPG")))
+        archivo.clear();
+    if (archivo.isEmpty())
+        return;
+    QFile leible(archivo);
+    if (!leible.open(QIODevice::ReadOnly))
+        throw core::VbError(kErrorAccesoArchivo, QStringLiteral("No se pudo leer el archivo ") + archivo);
+    leible.close();
+    const QImage leida = pictures::loadPicture(archivo);
+    if (!leida.isNull())
+        imagen = leida;
+    setTexto(QStringLiteral("RutaImagen"), archivo);
+    if (!imagen.isNull())
+        imagenMostrada = imagen;
+}
 
+// The commerces' icons, fetched once into the temporary folder.
+void ArticuloForm::iconosDeComercios()
+{
     for (const PrecioReferencia& p : maestra.prices())
         if (!esPrecioVacio(p))
             referencias.push_back(p);
-
-    // The commerces' icons, fetched once into the temporary folder.
     QSet<QString> pedidos;
     for (const PrecioReferencia& p : referencias) {
         if (pedidos.contains(p.commerce))
@@ -112,9 +170,12 @@ QString ArticuloForm::ObtenerDescMaestra2025(const QString& codigo, bool llenarl
                 iconosComercio.insert(p.commerce, leida);
         }
     }
+}
 
-    // Today's best offer: dated today or later, in stock and available; a
-    // strictly lower price replaces it, a zero best counts as none.
+// Today's best offer: dated today or later, in stock and available; a
+// strictly lower price replaces it, a zero best counts as none.
+void ArticuloForm::eligeMejorReferencia()
+{
     const QDate hoy = QDate::currentDate();
     vb::Currency mejor;
     for (size_t i = 0; i < referencias.size(); ++i) {
@@ -125,7 +186,6 @@ QString ArticuloForm::ObtenerDescMaestra2025(const QString& codigo, bool llenarl
             mejorReferencia = int(i);
         }
     }
-    return maestra.pDescription;
 }
 
 bool ArticuloForm::TryGetFavIconCommerce(const QString& commerce, const QString& iconFile)
@@ -141,17 +201,20 @@ void ArticuloForm::AsignarFoto(const QString& ruta)
     if (ruta.isEmpty() || !QFileInfo(ruta).isFile()) {
         imagenTooltip = QStringLiteral("No existe el archivo...");
         imagen = QImage();
+        imagenMostrada = QImage();
         return;
     }
     QString motivo;
     const QImage leida = pictures::loadPicture(ruta, &motivo);
     if (leida.isNull()) {
-        imagen = QImage();
+        // The box keeps what it showed; nothing is left to store.
         ui::msgBox(motivo.isEmpty() ? QStringLiteral("El archivo no es una imagen.") : motivo, ui::Buttons::OK,
                    ui::Icon::Critical, QStringLiteral("Aviso al operador!!!"));
+        imagen = QImage();
         return;
     }
     imagen = leida;
+    imagenMostrada = leida;
     imagenTooltip = ruta;
 }
 
@@ -174,14 +237,8 @@ void ArticuloForm::CmdBuscar1()
     AsignarFoto(nombre);
 }
 
-void ArticuloForm::CmdPegar(const QImage& portapapeles)
+QString ArticuloForm::archivoPegado() const
 {
-    if (portapapeles.isNull()) {
-        ui::msgBox(QStringLiteral("El portapapeles no contiene una imagen."), ui::Buttons::OK, ui::Icon::Exclamation,
-                   QStringLiteral("Aviso al operador"));
-        return;
-    }
-    imagen = portapapeles;
     // TMP_<code>.jpg in the picture folder under the program folder; the
     // code and the folder setting cannot lead the file out of it.
     const QString carpetaImagenes = app::Cfg(QStringLiteral("RutaImagenes")).trimmed();
@@ -189,23 +246,49 @@ void ArticuloForm::CmdPegar(const QImage& portapapeles)
                                 ? pictures::carpetaPrograma()
                                 : QDir(pictures::carpetaPrograma()).filePath(safeFileName(carpetaImagenes));
     const QString codigo = texto(QStringLiteral("IdArticulo")).trimmed();
-    const QString archivo = QDir(carpeta).filePath(
-        QStringLiteral("TMP_") + (codigo.isEmpty() ? QString() : safeFileName(pictures::NombreArchivoImagen(codigo)))
-        + QStringLiteral(".jpg"));
-    if (!QDir().mkpath(carpeta) || !portapapeles.save(archivo, "JPG")) {
-        ui::msgBox(QStringLiteral("No se pudo guardar la imagen en ") + archivo, ui::Buttons::OK, ui::Icon::Critical,
-                   QStringLiteral("Aviso al operador"));
-        return;
-    }
-    setTexto(QStringLiteral("RutaImagen"), archivo);
-    const QImage leida = pictures::loadPicture(archivo);
-    if (!leida.isNull())
-        imagen = leida;
+    return QDir(carpeta).filePath(QStringLiteral("TMP_")
+                                  + (codigo.isEmpty() ? QString() : safeFileName(pictures::NombreArchivoImagen(codigo)))
+                                  + QStringLiteral(".jpg"));
+}
+
+void ArticuloForm::CmdPegar(const std::function<QImage()>& portapapeles)
+{
+    QString archivo;
+    // Each step under the command's error trap (4 again, 5 next, else
+    // leave); what the steps before a failure did stays done.
+    const std::vector<core::Step> pasos = {
+        [&] { imagen = portapapeles(); },
+        [&] { archivo = archivoPegado(); },
+        [&] {
+            if (imagen.isNull())
+                throw core::VbError(kErrorValorPropiedad, QStringLiteral("El portapapeles no contiene una imagen."));
+            const QString carpeta = QFileInfo(archivo).absolutePath();
+            if (!QDir().mkpath(carpeta))
+                throw core::VbError(core::err::PathNotFound, QStringLiteral("No se pudo crear la carpeta ") + carpeta);
+            if (!imagen.save(archivo, "JPG"))
+                throw core::VbError(kErrorAccesoArchivo, QStringLiteral("No se pudo guardar la imagen en ") + archivo);
+        },
+        [&] { setTexto(QStringLiteral("RutaImagen"), archivo); },
+        [&] {
+            const QImage leida = pictures::loadPicture(archivo);
+            if (leida.isNull())
+                throw core::VbError(kErrorImagenInvalida, QStringLiteral("No se pudo leer la imagen de ") + archivo);
+            imagen = leida;
+        },
+        [&] {
+            if (!imagen.isNull())
+                imagenMostrada = imagen;
+        },
+    };
+    core::runSteps(pasos, [](const core::VbError& e) {
+        return db::ManejoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("CmdPegar_Click"));
+    });
 }
 
 void ArticuloForm::CmdQuitar1()
 {
     imagen = QImage();
+    imagenMostrada = QImage();
     setTexto(QStringLiteral("RutaImagen"), QString());
 }
 

@@ -41,7 +41,8 @@ RespuestaArticulos consultaServicioArticulos(const QString& base, const QString&
         objeto = objeto.at(1);
     }
     if (!objeto.isObject()) {
-        r.estado = QStringLiteral("La respuesta del web service de articulos no se pudo leer.");
+        r.estado = QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS");
+        r.ilegible = true;
         return r;
     }
     r.descripcion = objeto.member(QStringLiteral("descripcion")).asText();

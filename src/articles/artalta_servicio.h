@@ -11,6 +11,7 @@ struct RespuestaArticulos {
     bool encontrado = false;
     bool configurado = false;    // "WSArticulos" names an address
     bool inalcanzable = false;   // no answer could be had from it
+    bool ilegible = false;       // it answered something that is no JSON object
     QString descripcion;   // as the service wrote it
     QString descRubro, descMarca, descUnidad;
     QString estado;        // the window's status line afterwards

@@ -200,6 +200,11 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     picLogo_->setFixedSize(kAnchoImagen, kAltoImagen);
     picLogo_->setAlignment(Qt::AlignCenter);
     derecha->addWidget(picLogo_);
+    // The picture as loaded, at the same place and never shown; its tool tip
+    // names the file.
+    imglogo_ = new QLabel(marco);
+    imglogo_->setObjectName(QStringLiteral("imglogo"));
+    imglogo_->setVisible(false);
     auto* comandosImagen = new QGridLayout;
     int botonImagen = 0;
     struct BotonImagen {
@@ -280,7 +285,9 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     };
     form_.Inicializa();
     cargarbotones();
-    // The articles service is asked whenever it is configured.
+    // The articles service is asked whenever it is configured: then the box
+    // is checked, and kept so for the user, at every load; otherwise it
+    // comes back on activation as the user left it.
     form_.baseMaestra = !app::Cfg(QStringLiteral("WSArticulos")).trimmed().isEmpty();
     form_.limpiar = leeOpcionLimpiar();
     grabaOpcionLimpiar(form_.limpiar);
@@ -289,7 +296,8 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
     connect(limpiar_, &QCheckBox::toggled, this, [](bool v) { grabaOpcionLimpiar(v); });
     for (QCheckBox* c : {ordenDP_, baseMaestra_, buscarImagen_, controlPrecios_})
         connect(c, &QCheckBox::toggled, this, [this, c] { guardaOpcion(c); });
-    app::GrabarConfigForm(this, QString(), baseMaestra_->objectName());
+    if (form_.baseMaestra)
+        guardaOpcion(baseMaestra_);
 }
 
 void FrmArtAlta::guardaOpcion(QCheckBox* c)
@@ -335,13 +343,39 @@ void FrmArtAlta::grabaOpcionLimpiar(bool valor)
                                      valor ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void FrmArtAlta::showEvent(QShowEvent* e)
+void FrmArtAlta::Form_Activate()
 {
-    // The user's options come back each time the window is shown.
+    // A restored value that differs stores itself again through its box's
+    // handler. Only the options are taken into the form: the fields may be
+    // in the middle of a command that showed a message.
     for (QCheckBox* c : {buscarImagen_, baseMaestra_, ordenDP_, controlPrecios_})
         app::CargarConfigForm(this, QString(), c->objectName());
-    recoge();
+    form_.buscarImagen = buscarImagen_->isChecked();
+    form_.baseMaestra = baseMaestra_->isChecked();
+    form_.ordenDescripcionPrecio = ordenDP_->isChecked();
+    form_.controlPrecios = controlPrecios_->isChecked();
+}
+
+void FrmArtAlta::PonerCodigo()
+{
+    form_.PonerCodigo();
+    campo(QStringLiteral("Codigo"))->setText(form_.texto(QStringLiteral("Codigo")));
+}
+
+void FrmArtAlta::showEvent(QShowEvent* e)
+{
+    // Opened from a lookup: no banner.
+    banner_->setVisible(!form_.desdeConsulta);
+    // The first activation may reach the window only after it shows.
+    Form_Activate();
     QDialog::showEvent(e);
+}
+
+void FrmArtAlta::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        Form_Activate();
+    QDialog::changeEvent(e);
 }
 
 void FrmArtAlta::done(int r)
@@ -390,14 +424,15 @@ void FrmArtAlta::muestra()
     buscarImagen_->setChecked(form_.buscarImagen);
     controlPrecios_->setChecked(form_.controlPrecios);
     banner_->setVisible(!form_.desdeConsulta);
-    lblPreciosIva_->setVisible(form_.maestroConIva);
+    lblPreciosIva_->setVisible(form_.maestroConIva || form_.modoRetail);
     lblLista_->setText(form_.lblLista);
     lblMensaje_->setText(form_.lblMensaje);
     muestraProceso();
+    imglogo_->setPixmap(QPixmap::fromImage(form_.imagen));
+    imglogo_->setToolTip(form_.imagenTooltip);
     picLogo_->clear();
-    picLogo_->setToolTip(form_.imagenTooltip);
-    if (!form_.imagen.isNull())
-        pictures::Escalar_Imagen(form_.imagen, *picLogo_);
+    if (!form_.imagenMostrada.isNull())
+        pictures::Escalar_Imagen(form_.imagenMostrada, *picLogo_);
     // The reference prices, one row each, in the answer's order.
     listView1_->ListItems().Clear();
     for (const PrecioReferencia& p : form_.referencias)
@@ -548,7 +583,7 @@ void FrmArtAlta::CmdBuscar1_Click()
 void FrmArtAlta::CmdPegar_Click()
 {
     recoge();
-    form_.CmdPegar(QGuiApplication::clipboard()->image());
+    form_.CmdPegar([] { return QGuiApplication::clipboard()->image(); });
     muestra();
 }
 

@@ -46,6 +46,11 @@ public:
     // The command bar's items and its click.
     void cargarbotones();
     void UtilQv1_click(const QString& tag);
+    // The caller's code (CodArtNuevo), trimmed, into the barcode box.
+    void PonerCodigo();
+    // Each time the window becomes the active one: the user's four option
+    // boxes come back from the form state.
+    void Form_Activate();
     // Picture commands and the reference list's double click.
     void CmdBuscar1_Click();
     void CmdPegar_Click();
@@ -65,11 +70,13 @@ public:
     cmdbar::UtilQv& barra() const { return *utilQv1_; }
     ctl::ListView& listaReferencias() const { return *listView1_; }
     QLabel& picLogo() const { return *picLogo_; }
+    QLabel& imgLogo() const { return *imglogo_; }
     QLabel& lblProveedor() const { return *lblProveedor_; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -96,6 +103,7 @@ private:
     cmdbar::UtilQv* utilQv1_ = nullptr;
     ctl::ListView* listView1_ = nullptr;
     QLabel* picLogo_ = nullptr;
+    QLabel* imglogo_ = nullptr;   // hidden: the picture loaded, as the save stores it
     QLabel* lblMensaje_ = nullptr;
     QLabel* lblProveedor_ = nullptr;
     // Fields whose check runs when the focus leaves them (armed when they

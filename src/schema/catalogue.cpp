@@ -89,6 +89,10 @@ bool parseType(const QString& word, Column& col) {
     } else if (w == QLatin1String("identity")) {
         col.kind = ColumnKind::Identity;
         col.notNull = true;
+    } else if (w == QLatin1String("rownumber")) {
+        // Every row has one once it is written (the DDL says how per engine).
+        col.kind = ColumnKind::RowNumber;
+        col.notNull = true;
     } else {
         return false;
     }

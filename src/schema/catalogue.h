@@ -25,6 +25,7 @@ enum class ColumnKind {
     DateTime,
     Blob,
     Identity,  // the table's key, numbered by the database
+    RowNumber, // numbered by the database on insert (1, 2, …) beside the table's own key
 };
 
 struct Column {

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace schema {
@@ -561,9 +562,45 @@ bool prepareDatabase(QSqlDatabase& db, Engine engine, bool* sampleLoaded, QStrin
     return true;
 }
 
+namespace {
+
+// Runs `work` on a connection of its own to the SQLite file, closed and
+// removed afterwards. False with the reason when the file cannot be opened
+// (*opened false) or the work fails.
+bool withSqliteFile(const QString& file, const std::function<bool(QSqlDatabase&, QString*)>& work, QString* reason,
+                    bool* opened) {
+    const QString connection = QStringLiteral("schema-file-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        *opened = db.open();
+        if (!*opened)
+            *reason = db.lastError().text();
+        else
+            ok = work(db, reason);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+} // namespace
+
 bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
-    if (QFileInfo::exists(sqliteFile))
-        return true;
+    QString reason;
+    bool opened = false;
+    if (QFileInfo::exists(sqliteFile)) {
+        // A file made by an earlier version: what its schema lacks (columns,
+        // indexes, views) is added, the data stay as they are. Nothing is
+        // written when nothing is missing.
+        const auto upgrade = [](QSqlDatabase& db, QString* r) { return create(db, Engine::SQLite, r); };
+        if (withSqliteFile(sqliteFile, upgrade, &reason, &opened))
+            return true;
+        if (why)
+            *why = QStringLiteral("No se pudo actualizar la base de datos %1: %2").arg(sqliteFile, reason);
+        return false;
+    }
     const QFileInfo info(sqliteFile);
     if (!QDir().mkpath(info.absolutePath())) {
         if (why)
@@ -574,19 +611,10 @@ bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
     // so that an interrupted first run leaves no half-made database behind.
     const QString building = sqliteFile + QStringLiteral(".nuevo");
     QFile::remove(building);
-    const QString connection = QStringLiteral("schema-sample-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    QString reason;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(building);
-        if (!db.open())
-            reason = QStringLiteral("No se pudo crear la base de datos %1: %2").arg(building, db.lastError().text());
-        else
-            ok = createSample(db, Engine::SQLite, &reason);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    const auto fill = [](QSqlDatabase& db, QString* r) { return createSample(db, Engine::SQLite, r); };
+    bool ok = withSqliteFile(building, fill, &reason, &opened);
+    if (!opened)
+        reason = QStringLiteral("No se pudo crear la base de datos %1: %2").arg(building, reason);
     if (ok && !QFile::rename(building, sqliteFile)) {
         ok = false;
         reason = QStringLiteral("No se pudo dejar la base de datos en %1.").arg(sqliteFile);

@@ -179,8 +179,9 @@ bool createObjects(QSqlDatabase& db, Engine engine, const Catalogue& cat, bool w
         for (const Column& c : t.columns) {
             if (have.contains(c.name.toLower()))
                 continue;
-            if (!run.exec(ddl::addColumn(t, c, engine)))
-                return abort(t.name + QLatin1Char('.') + c.name);
+            for (const QString& s : ddl::addColumnStatements(t, c, engine))
+                if (!run.exec(s))
+                    return abort(t.name + QLatin1Char('.') + c.name);
             tablesChanged = true;
         }
         for (const Index& ix : t.indexes) {

@@ -46,8 +46,10 @@ bool createInTransaction(QSqlDatabase& db, sql::Engine engine, QString* why);
 }
 
 // Creates the SQLite file with the schema and the sample company when it does
-// not exist; an existing file is left untouched. The file appears whole or
-// not at all.
+// not exist; the file appears whole or not at all. An existing file (perhaps
+// made by an earlier version) keeps its data and gets what the schema has
+// gained since, as create() adds it: in one transaction, and without writing
+// anything when nothing is missing.
 bool ensureSampleDatabase(const QString& sqliteFile, QString* why = nullptr);
 
 // What the sample holds, for callers and tests.

@@ -182,6 +182,7 @@ TEST_P(FormArticuloEnMotores, FillFromTheArticlesService)
                       R"("descUnidad":"Caja"}])"});
     servicio.on(QStringLiteral("/art/500"), {500, "error", "text/plain"});
     servicio.on(QStringLiteral("/art/404"), {200, "[]"});
+    servicio.on(QStringLiteral("/art/htm"), {200, "<html>Mantenimiento</html>", "text/html"});
     bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'WSArticulos', %1)")
                  .arg(db::quoteText(servicio.base() + QStringLiteral("/art/"))));
     f_.baseMaestra = true;
@@ -205,7 +206,24 @@ TEST_P(FormArticuloEnMotores, FillFromTheArticlesService)
     EXPECT_EQ(f_.descRubro, QStringLiteral("Almacen seco"));
     EXPECT_EQ(f_.descMarca, QStringLiteral("DOro"));
     EXPECT_TRUE(ui_->messages().empty());
-    // Nothing is written until the article is saved.
+
+    // An answer that is no JSON object: the program's error dialog, and no
+    // description after Abort.
+    ui_->answer(ui::Abort);
+    escribe("Descripcion", "antes");
+    escribe("Codigo", "htm");
+    valida("Codigo");
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text,
+              QStringLiteral("Ha ocurrido el Siguiente Error (424) La respuesta del web service de articulos no se pudo leer."));
+    EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("contarios - ObtenerDescMaestra Aviso al operador!!! - 2 "));
+    EXPECT_EQ(f_.lblProceso, QStringLiteral("NO SE PUDO CONECTAR AL WEB SERVICE DE ARTICULOS"));
+    EXPECT_TRUE(f_.texto(QStringLiteral("Descripcion")).isEmpty());
+    ui_->clear();
+
+    // The found article once more; nothing is written until it is saved.
+    escribe("Codigo", "779 1");
+    valida("Codigo");
     EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_TIPOARTICULO")).toInt(), 0);
     escribe("Precio", "10");
     EXPECT_TRUE(f_.CmdAlta());

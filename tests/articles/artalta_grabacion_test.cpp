@@ -268,20 +268,30 @@ TEST_P(AltaArticuloEnMotores, NewArticleModeCopiesGeneralEquivalences)
 
 TEST_P(AltaArticuloEnMotores, AutomaticBarcodeIsTheRowNumberOnUpdate)
 {
+    articulo("90", "111");
+    articulo("91", "222");
     alta::DatosArticulo d = leche();
     ASSERT_EQ(alta::GrabaArticulo(d, reglas_).resultado, alta::Grabacion::Creado);
+    const QString laLeche = QStringLiteral(" FROM V_MA_ARTICULOS WHERE CODIGOBARRA = ") + db::quoteText(codigo25("7790001"));
+    // The database numbered the rows: the third article is 3. A new article
+    // keeps its barcode even with the setting on.
     reglas_.codigoBarraAutomatico = true;
-    // Without a row number in the table the barcode stays as it is.
+    ASSERT_EQ(cuenta(QStringLiteral("SELECT ID") + laLeche), 3);
     alta::DatosArticulo otra = leche();
-    ASSERT_EQ(alta::GrabaArticulo(otra, reglas_).resultado, alta::Grabacion::Actualizado);
-    EXPECT_EQ(vb::Trim(valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS")).text()), QStringLiteral("7790001"));
+    otra.codigoBarra = QStringLiteral("7790002");
+    ASSERT_EQ(alta::GrabaArticulo(otra, reglas_).resultado, alta::Grabacion::Creado);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE CODIGOBARRA = ")
+                     + db::quoteText(codigo25("7790002"))),
+              1);
 
-    bd_.exec(QStringLiteral("ALTER TABLE V_MA_ARTICULOS ADD ID INT"));
-    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET ID = 57"));
+    // The update writes the row number as the barcode, right-aligned in 25.
     alta::DatosArticulo tercera = leche();
     ASSERT_EQ(alta::GrabaArticulo(tercera, reglas_).resultado, alta::Grabacion::Actualizado);
-    EXPECT_EQ(valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS")).text(), codigo25("57"));
-    EXPECT_EQ(tercera.codigoBarra, QStringLiteral("57"));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE CODIGOBARRA = ") + db::quoteText(codigo25("3"))
+                     + QStringLiteral(" AND DESCRIPCION = 'Leche O''Higgins'")),
+              1);
+    EXPECT_EQ(tercera.codigoBarra, QStringLiteral("3"));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM V_MA_ARTICULOS")), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AltaArticuloEnMotores,

@@ -257,41 +257,86 @@ TEST_P(VentanaArticulosEnMotores, PictureCommands)
         EXPECT_TRUE(f.imagen.isNull());
         EXPECT_EQ(f.imagenTooltip, QStringLiteral("No existe el archivo...")) << ruta.toStdString();
     }
+    // A chosen file: the path trimmed in the field, the picture loaded and shown.
+    const QString buena = temporal_.filePath(QStringLiteral("buena.png"));
+    ASSERT_TRUE(QImage::fromData(testsupport::pngDePrueba(30, 60)).save(buena));
+    ui_->answerFile(buena);
+    w.CmdBuscar1_Click();
+    EXPECT_EQ(f.texto(QStringLiteral("RutaImagen")), buena);
+    EXPECT_EQ(f.imagenTooltip, buena);
+    EXPECT_EQ(f.imagen.size(), QSize(30, 60));
+    EXPECT_FALSE(w.picLogo().pixmap().isNull());
+    EXPECT_EQ(w.imgLogo().toolTip(), buena);
+    ui_->answerFile(QString());   // cancelled: nothing changes
+    w.CmdBuscar1_Click();
+    EXPECT_EQ(f.texto(QStringLiteral("RutaImagen")), buena);
+
+    // A file that is no picture: the box keeps what it showed, the hidden
+    // picture is emptied, so a save stores nothing.
     const QString roto = temporal_.filePath(QStringLiteral("roto.jpg"));
     {
         QFile archivo(roto);
         ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
         archivo.write("no es una imagen");
     }
+    ui_->clear();
     ui_->answer(ui::OK);
     f.AsignarFoto(roto);
+    w.muestra();
     ASSERT_EQ(ui_->messages().size(), 1u);
     EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("Aviso al operador!!!"));
     EXPECT_TRUE(f.imagen.isNull());
-
-    // A chosen file: the path trimmed in the field, the picture shown.
-    const QString buena = temporal_.filePath(QStringLiteral("buena.png"));
-    ASSERT_TRUE(QImage::fromData(testsupport::pngDePrueba(30, 60)).save(buena));
-    ui_->clear();
-    ui_->answerFile(buena);
-    w.CmdBuscar1_Click();
-    EXPECT_EQ(f.texto(QStringLiteral("RutaImagen")), buena);
-    EXPECT_EQ(f.imagenTooltip, buena);
-    EXPECT_EQ(f.imagen.size(), QSize(30, 60));
-    ui_->answerFile(QString());   // cancelled: nothing changes
-    w.CmdBuscar1_Click();
-    EXPECT_EQ(f.texto(QStringLiteral("RutaImagen")), buena);
+    EXPECT_EQ(f.imagenMostrada.size(), QSize(30, 60));
+    EXPECT_FALSE(w.picLogo().pixmap().isNull());
+    EXPECT_TRUE(w.imgLogo().pixmap().isNull());
 
     // Pasted: TMP_ and the code, dots made underscores, in the picture folder.
     f.setTexto(QStringLiteral("IdArticulo"), QStringLiteral(" 10.5 "));
-    f.CmdPegar(QImage::fromData(testsupport::pngDePrueba(8, 8)));
-    EXPECT_EQ(QFileInfo(f.texto(QStringLiteral("RutaImagen"))).fileName(), QStringLiteral("TMP_10_5.jpg"));
-    EXPECT_TRUE(QFileInfo(f.texto(QStringLiteral("RutaImagen"))).isFile());
-    EXPECT_FALSE(f.imagen.isNull());
+    f.CmdPegar([] { return QImage::fromData(testsupport::pngDePrueba(8, 8)); });
+    const QString pegada = f.texto(QStringLiteral("RutaImagen"));
+    EXPECT_EQ(QFileInfo(pegada).fileName(), QStringLiteral("TMP_10_5.jpg"));
+    EXPECT_TRUE(QFileInfo(pegada).isFile());
+    EXPECT_EQ(f.imagen.size(), QSize(8, 8));
+    EXPECT_EQ(f.imagenMostrada.size(), QSize(8, 8));
+
+    // An empty clipboard goes to the error dialog of the command: Abort
+    // leaves at once, the field and the box as they were.
+    ui_->clear();
+    ui_->answer(ui::Abort);
+    f.CmdPegar([] { return QImage(); });
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text,
+              QStringLiteral("Ha ocurrido el Siguiente Error (380) El portapapeles no contiene una imagen."));
+    EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("contarios - CmdPegar_Click Aviso al operador!!! - 2 "));
+    EXPECT_EQ(f.texto(QStringLiteral("RutaImagen")), pegada);
+    EXPECT_EQ(f.imagenMostrada.size(), QSize(8, 8));
+    // Ignore goes on with the next step: the path is written, and the file
+    // read back is the one pasted before.
+    ui_->clear();
+    ui_->answer(ui::Ignore);
+    f.setTexto(QStringLiteral("RutaImagen"), QString());
+    f.CmdPegar([] { return QImage(); });
+    EXPECT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(f.texto(QStringLiteral("RutaImagen")), pegada);
+    EXPECT_EQ(f.imagen.size(), QSize(8, 8));
 
     w.muestra();
     w.CmdQuitar1_Click();
     EXPECT_TRUE(f.imagen.isNull());
+    EXPECT_TRUE(f.imagenMostrada.isNull());
+    EXPECT_TRUE(w.picLogo().pixmap().isNull());
+    EXPECT_TRUE(f.texto(QStringLiteral("RutaImagen")).isEmpty());
+
+    // A reset clears the picture box, and the hidden picture and its path
+    // with it, also while the typed values are kept.
+    f.limpiar = true;
+    f.setTexto(QStringLiteral("Descripcion"), QStringLiteral("Yerba"));
+    f.AsignarFoto(buena);
+    f.setTexto(QStringLiteral("RutaImagen"), buena);
+    f.Inicializa();
+    EXPECT_EQ(f.texto(QStringLiteral("Descripcion")), QStringLiteral("Yerba"));
+    EXPECT_TRUE(f.imagen.isNull());
+    EXPECT_TRUE(f.imagenMostrada.isNull());
     EXPECT_TRUE(f.texto(QStringLiteral("RutaImagen")).isEmpty());
 
     // The web search: one "+" per blank, the rest escaped.
@@ -357,6 +402,110 @@ TEST_P(VentanaArticulosEnMotores, CommandBarKeysAndOptions)
         QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), tercera.campo(QStringLiteral("Codigo")));
     tercera.hide();
+}
+
+TEST_P(VentanaArticulosEnMotores, FillErrorsGoToItsErrorDialog)
+{
+    maestra_.on(QStringLiteral("/api/v1/ProductInfo/779"),
+                {200, respuestaMaestra("y.png", {{"Super", 0, "10.00", 5, true}})});
+    maestra_.on(QStringLiteral("/api/v1/CommerceFavIcon/"), {404, "no", "text/plain"});
+    // No temporary folder, and none can be made where it would go.
+    QTemporaryDir datos;
+    const QByteArray datosAntes = qgetenv("CONTARIOS_DATA_DIR");
+    qputenv("CONTARIOS_DATA_DIR", datos.path().toUtf8());
+    qputenv("Temp", QByteArray());
+    {
+        QFile estorbo(datos.filePath(QStringLiteral(".temp")));
+        ASSERT_TRUE(estorbo.open(QIODevice::WriteOnly));
+    }
+    alta::ArticuloForm f;
+    f.baseMaestra = true;
+    f.limpiar = false;
+    const QString esperado = QStringLiteral("Ha ocurrido el Siguiente Error (76) No se pudo crear la carpeta ")
+                             + datos.path() + QStringLiteral("/.temp\nRutina: ObtenerDescMaestra2025");
+    // Ignore: the fill goes on without the picture.
+    ui_->answer(ui::Ignore);
+    EXPECT_EQ(f.ObtenerDescMaestra2025(QStringLiteral("779"), false), QStringLiteral("YERBA SUAVE"));
+    // Abort: the fill ends there, with an empty result and what it did so far.
+    ui_->answer(ui::Abort);
+    EXPECT_TRUE(f.ObtenerDescMaestra2025(QStringLiteral("779"), false).isEmpty());
+    EXPECT_EQ(f.texto(QStringLiteral("Descripcion")), QStringLiteral("YERBA SUAVE"));
+    if (datosAntes.isNull())
+        qunsetenv("CONTARIOS_DATA_DIR");
+    else
+        qputenv("CONTARIOS_DATA_DIR", datosAntes);
+    ASSERT_EQ(ui_->messages().size(), 2u);
+    for (const auto& m : ui_->messages()) {
+        EXPECT_EQ(m.text, esperado);
+        EXPECT_EQ(m.title, QStringLiteral("Aviso al operador"));
+    }
+    EXPECT_TRUE(f.imagen.isNull());
+    EXPECT_TRUE(f.referencias.empty());
+}
+
+TEST_P(VentanaArticulosEnMotores, OptionsComeBackOnEveryActivation)
+{
+    // No articles service: the user's own choice of "Buscar en Base Maestra"
+    // survives the next load.
+    {
+        alta::FrmArtAlta una;
+        EXPECT_FALSE(una.form().baseMaestra);
+        una.findChild<QCheckBox*>(QStringLiteral("ChkBaseMaestra"))->setChecked(true);
+    }
+    alta::FrmArtAlta w;
+    EXPECT_FALSE(w.findChild<QCheckBox*>(QStringLiteral("ChkBaseMaestra"))->isChecked());
+    w.Form_Activate();
+    EXPECT_TRUE(w.form().baseMaestra);
+    // A change kept meanwhile (another window of the same user) comes back
+    // when the window is active again; the fields are left as they are.
+    w.form().setTexto(QStringLiteral("Descripcion"), QStringLiteral("a medio escribir"));
+    {
+        alta::FrmArtAlta otra;
+        otra.findChild<QCheckBox*>(QStringLiteral("ChkOrdenDP"))->setChecked(true);
+    }
+    EXPECT_FALSE(w.form().ordenDescripcionPrecio);
+    w.Form_Activate();
+    EXPECT_TRUE(w.form().ordenDescripcionPrecio);
+    EXPECT_TRUE(w.findChild<QCheckBox*>(QStringLiteral("ChkOrdenDP"))->isChecked());
+    EXPECT_EQ(w.form().texto(QStringLiteral("Descripcion")), QStringLiteral("a medio escribir"));
+
+    // With the service configured the box is checked, and kept so, at every load.
+    bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'WSArticulos', 'http://x/')"));
+    {
+        alta::FrmArtAlta una;
+        una.findChild<QCheckBox*>(QStringLiteral("ChkBaseMaestra"))->setChecked(false);
+    }
+    alta::FrmArtAlta servicio;
+    servicio.Form_Activate();
+    EXPECT_TRUE(servicio.form().baseMaestra);
+    EXPECT_TRUE(ui_->messages().empty());
+}
+
+TEST_P(VentanaArticulosEnMotores, AutomaticBarcodeIsTheArticlesRowNumber)
+{
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA) VALUES (%1, 'Fideos', %2)")
+                 .arg(db::quoteText(QStringLiteral("13").rightJustified(25)),
+                      db::quoteText(QStringLiteral("7790013").rightJustified(25))));
+    bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'CodigoBarraAutomatico', 'si')"));
+    // Every article has its row number, one each.
+    const int numero = bd_.valor(QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE DESCRIPCION = 'Fideos'")).toInt();
+    EXPECT_EQ(numero, 2);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM V_MA_ARTICULOS")).toInt(), 2);
+
+    // The article loaded by its barcode and saved with F2: its barcode is
+    // now its row number, right-aligned in 25.
+    alta::FrmArtAlta w;
+    w.campo(QStringLiteral("Codigo"))->setText(QStringLiteral("7790013"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.campo(QStringLiteral("Codigo")), &enter);
+    ASSERT_TRUE(w.form().modoModificacion);
+    w.campo(QStringLiteral("Descripcion"))->setText(QStringLiteral("Fideos largos"));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(&w, &f2);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE DESCRIPCION = 'Fideos largos'")).text(),
+              QStringLiteral("2").rightJustified(25));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toInt(), 2);
+    EXPECT_TRUE(ui_->messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaArticulosEnMotores,

@@ -276,6 +276,45 @@ TEST_P(Engines, AddsAColumnMissingFromAnOlderDatabaseAndItsViews) {
     EXPECT_FALSE(run(db(), QStringLiteral("CREATE INDEX ix_V_MA_ARTICULOS_descripcion ON V_MA_ARTICULOS (DESCRIPCION)")).ok);
 }
 
+// What an older database looks like: the articles without their row number,
+// and without the views that read every article column.
+void dropArticleRowNumber(QSqlDatabase& db, Engine engine) {
+    if (engine == Engine::SQLite) {
+        for (const char* s : {"DROP VIEW VT_PL_CONTARIOS", "DROP VIEW STK_MA_ARTICULOS", "DROP TRIGGER rn_V_MA_ARTICULOS_ID",
+                              "DROP INDEX ix_V_MA_ARTICULOS_id", "ALTER TABLE V_MA_ARTICULOS DROP COLUMN ID"})
+            ASSERT_TRUE(run(db, QString::fromLatin1(s)).ok) << s;
+    } else {
+        ASSERT_TRUE(run(db, QStringLiteral("ALTER TABLE V_MA_ARTICULOS DROP COLUMN ID CASCADE")).ok);
+    }
+}
+
+TEST_P(Engines, ArticlesAreNumberedAlsoInAnOlderDatabase) {
+    createSchema();
+    const auto article = [&](const char* code) {
+        return run(db(), QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION) VALUES ('%1', 'x')")
+                             .arg(QString::fromLatin1(code).rightJustified(25)));
+    };
+    ASSERT_TRUE(article("1").ok);
+    ASSERT_TRUE(article("2").ok);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'")
+                               .arg(QStringLiteral("2").rightJustified(25)))
+                  .toInt(),
+              2);
+
+    dropArticleRowNumber(db(), engine());
+    ASSERT_TRUE(article("3").ok);
+    createSchema();
+    // The rows already stored got distinct numbers, and so do new ones.
+    ASSERT_TRUE(article("4").ok);
+    EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS WHERE ID IS NULL")), 0);
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(DISTINCT ID) FROM V_MA_ARTICULOS")).toInt(), 4);
+    EXPECT_TRUE(exists(db(), QStringLiteral("STK_MA_ARTICULOS")));
+    EXPECT_EQ(count(db(), QStringLiteral("STK_MA_ARTICULOS WHERE ID IS NOT NULL")), 4);
+    // Running it again changes nothing.
+    createSchema();
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(DISTINCT ID) FROM V_MA_ARTICULOS")).toInt(), 4);
+}
+
 TEST_P(Engines, CodesCompareAsTheServerDoes) {
     createSchema();
     ASSERT_TRUE(run(db(), QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('KG', 'Kilogramo')")).ok);
@@ -619,6 +658,37 @@ TEST(SampleDatabase, IsCreatedWholeOnlyWhenMissing) {
     EXPECT_FALSE(schema::ensureSampleDatabase(impossible, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(QFile::exists(impossible));
+}
+
+TEST(SampleDatabase, AnOlderFileGetsWhatTheSchemaGained) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("EJEMPLO.sqlite"));
+    QString why;
+    ASSERT_TRUE(schema::ensureSampleDatabase(file, &why)) << why.toStdString();
+    {
+        auto c = openSqlite(file);
+        ASSERT_TRUE(c);
+        dropArticleRowNumber(c->db, Engine::SQLite);
+    }
+    // At the next start the file keeps its articles and numbers them.
+    ASSERT_TRUE(schema::ensureSampleDatabase(file, &why)) << why.toStdString();
+    {
+        auto c = openSqlite(file);
+        EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS")), schema::sample::kArticulos);
+        EXPECT_EQ(scalar(c->db, QStringLiteral("SELECT COUNT(DISTINCT ID) FROM V_MA_ARTICULOS")).toInt(),
+                  schema::sample::kArticulos);
+        EXPECT_TRUE(exists(c->db, QStringLiteral("VT_PL_CONTARIOS")));
+    }
+    // A file that is no database is reported, not taken for one.
+    const QString ajeno = dir.filePath(QStringLiteral("AJENO.sqlite"));
+    {
+        QFile f(ajeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("esto no es una base de datos, es un texto bastante largo para que no parezca vacio");
+    }
+    why.clear();
+    EXPECT_FALSE(schema::ensureSampleDatabase(ajeno, &why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("No se pudo actualizar la base de datos"))) << why.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Schema, Engines, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), engineName);
