@@ -35,46 +35,25 @@ struct BancoCarga {
     qint64 siguiente = 1;
 
     bool prepara() {
-        banco::creaBase(dir.path(), nombre);
-        {
-            ado::Connection cn;
-            cn.Open(texto());
-            QSqlDatabase qdb = cn.database();
-            QString why;
-            if (!schema::create(qdb, sql::Engine::SQLite, &why)) {
-                std::fprintf(stderr, "%s\n", qPrintable(why));
+        const bool sembrada = banco::creaBaseSembrada(dir.path(), nombre, [](QSqlDatabase& qdb) {
+            if (!banco::ejecutaTextos(
+                    qdb, {QStringLiteral("INSERT INTO V_TA_DEPOSITO (IDDEPOSITO, DESCRIPCION) VALUES ('   1', 'Central')")}))
                 return false;
-            }
-            qdb.transaction();
             QSqlQuery q(qdb);
-            q.exec(QStringLiteral("INSERT INTO V_TA_DEPOSITO (IDDEPOSITO, DESCRIPCION) VALUES ('   1', 'Central')"));
             q.prepare(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, IDFAMILIA, COSTO) "
                                      "VALUES (?, ?, 'UN', 'F1', ?)"));
             QSqlQuery m(qdb);
             m.prepare(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, "
                                      "IDUNIDADBASE, ANULADO) VALUES ('AJP', ?, ?, '   1', '2024-01-10 00:00:00', ?, 'UN', 0)"));
             for (int i = 1; i <= kArticulosDeposito; ++i) {
-                const QString codigo = QStringLiteral("%1").arg(i, 25, 10, QLatin1Char(' '));
-                q.addBindValue(codigo);
-                q.addBindValue(QStringLiteral("Articulo %1").arg(i));
-                q.addBindValue(double(i % 50) + 0.25);
-                m.addBindValue(QString::number(i));
-                m.addBindValue(codigo);
-                m.addBindValue(double(i % 40 + 1));
-                if (!q.exec() || !m.exec()) {
-                    std::fprintf(stderr, "%s %s\n", qPrintable(q.lastError().text()), qPrintable(m.lastError().text()));
+                const QString codigo = banco::codigo25(i);
+                if (!banco::ejecutaConValores(q, {codigo, QStringLiteral("Articulo %1").arg(i), double(i % 50) + 0.25})
+                    || !banco::ejecutaConValores(m, {QString::number(i), codigo, double(i % 40 + 1)}))
                     return false;
-                }
             }
-            qdb.commit();
-            qdb = QSqlDatabase();
-            cn.Close();
-        }
-        db::DB_Dll& d = db::gBaseDatos();
-        d.gServidor = QStringLiteral("local");
-        d.gDbName = d.gUsuario = d.gUserPassWord = nombre;
-        d.OpenServerADODB(false, 3, QString(), false, false);
-        if (!d.gOpenFlag)
+            return true;
+        });
+        if (!sembrada || !banco::abreBaseDatos(nombre, false))
             return false;
         planilla = std::make_unique<counts::Planilla>(grilla);
         planilla->Equipo = QStringLiteral("BANCO");

@@ -9,18 +9,15 @@
 #include "counts/cierre.h"
 #include "db/dbdll.h"
 #include "platform/ado/connection.h"
-#include "platform/ado/engine_settings.h"
 #include "platform/companion/globales.h"
 #include "platform/controls/flexgrid.h"
 #include "platform/ui/scriptedport.h"
-#include "schema/schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QVariant>
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +28,7 @@ namespace {
 constexpr int LineasPlanilla = 100000;
 constexpr int NumeroPlanilla = 500;
 
-QString articuloCierre(int i) { return QStringLiteral("%1").arg(i + 1, 25, 10, QLatin1Char(' ')); }
+QString articuloCierre(int i) { return banco::codigo25(i + 1); }
 double diferenciaCierre(int i) { return i % 10 == 0 ? 0 : (i % 2 ? -(i % 9 + 1) : i % 9 + 1); }
 
 // A suite database with the adjustment's number book and motive, one
@@ -43,47 +40,31 @@ public:
         qputenv("CONTARIOS_CONFIG_DIR", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("TEMP", dir_.path().toLocal8Bit());
         qputenv("TMP", dir_.path().toLocal8Bit());
-        banco::creaBase(dir_.filePath(QStringLiteral("datos")), nombre_);
-        ado::Connection cn;
-        cn.Open(texto());
-        QSqlDatabase qdb = cn.database();
-        schema::create(qdb, sql::Engine::SQLite);
-        QSqlQuery q(qdb);
-        q.exec(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, ADMINISTRADOR) VALUES ('%1', 'VEXA', 1)").arg(nombre_));
-        q.exec(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
-                              "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 1, 1, 99999999)"));
-        q.exec(QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')"));
-        q.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')"));
-        q.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockDefault', '1')"));
-        q.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, FINALIZADA, "
-                              "CONSOLIDADO, AJUSTESTOCK) VALUES (%1, '2026-12-14', '   1', '', 0, 0, '')")
-                   .arg(NumeroPlanilla));
-        qdb.transaction();
-        QSqlQuery a(qdb);
-        a.prepare(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, COSTO, IDUNIDAD) "
-                                 "VALUES (?, ?, ?, ?, 'UN')"));
-        QSqlQuery l(qdb);
-        l.prepare(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
-                                 "DIFERENCIA, COSTO, FINALIZADA) VALUES (?, ?, 'UN', 20, ?, 0, ?, ?, 0)"));
-        for (int i = 0; i < LineasPlanilla; ++i) {
-            a.addBindValue(articuloCierre(i));
-            a.addBindValue(QStringLiteral("Articulo %1").arg(i));
-            a.addBindValue(QStringLiteral("PROV%1").arg(i % 50));
-            a.addBindValue(1.5 + i % 7);
-            a.exec();
-            l.addBindValue(NumeroPlanilla);
-            l.addBindValue(articuloCierre(i));
-            l.addBindValue(20 + diferenciaCierre(i));
-            l.addBindValue(diferenciaCierre(i));
-            l.addBindValue(2.5);
-            l.exec();
-        }
-        qdb.commit();
-        a = QSqlQuery();
-        l = QSqlQuery();
-        q = QSqlQuery();
-        qdb = QSqlDatabase();
-        cn.Close();
+        lista_ = banco::creaBaseSembrada(dir_.filePath(QStringLiteral("datos")), nombre_, [this](QSqlDatabase& qdb) {
+            if (!banco::ejecutaTextos(
+                    qdb,
+                    {QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, ADMINISTRADOR) VALUES ('%1', 'VEXA', 1)")
+                         .arg(nombre_),
+                     QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                                    "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 1, 1, 99999999)"),
+                     QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')"),
+                     QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')"),
+                     QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockDefault', '1')"),
+                     QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, FINALIZADA, "
+                                    "CONSOLIDADO, AJUSTESTOCK) VALUES (%1, '2026-12-14', '   1', '', 0, 0, '')")
+                         .arg(NumeroPlanilla)}))
+                return false;
+            if (!banco::siembraArticulosPosteo(qdb, LineasPlanilla, articuloCierre))
+                return false;
+            QSqlQuery l(qdb);
+            l.prepare(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                                     "DIFERENCIA, COSTO, FINALIZADA) VALUES (?, ?, 'UN', 20, ?, 0, ?, ?, 0)"));
+            for (int i = 0; i < LineasPlanilla; ++i)
+                if (!banco::ejecutaConValores(
+                        l, {NumeroPlanilla, articuloCierre(i), 20 + diferenciaCierre(i), diferenciaCierre(i), 2.5}))
+                    return false;
+            return true;
+        });
     }
     ~BaseDeCierre() {
         db::releaseBaseDatos();
@@ -93,12 +74,13 @@ public:
         return banco::textoConexion(nombre_);
     }
     bool abre() {
-        return banco::abreBaseDatos(nombre_, true);
+        return lista_ && banco::abreBaseDatos(nombre_, true);
     }
 
 private:
     QTemporaryDir dir_;
     QString nombre_ = QStringLiteral("cierre");
+    bool lista_ = false;
 };
 
 // The bound: the stock rows of the lines with a difference, by one prepared
@@ -111,36 +93,20 @@ double insercionPlanaCierre() {
     QElapsedTimer t;
     t.start();
     qdb.transaction();
-    QSqlQuery q(qdb);
-    q.prepare(QStringLiteral(
-        "INSERT INTO V_MV_STOCK(TC,IDCOMPROBANTE,IDCOMPLEMENTO,SECUENCIA,FECHA,IDDEPOSITO,IDPOSICION,IDARTICULO,"
-        "DESCRIPCION,NROLOTE,CONTROLADOPOR,IDORIGEN,NROSERIE,IDUNIDAD,CANTIDAD,CANTIDADUD,IDUNIDADBASE,CUENTAPROVEEDOR,"
-        "IDMOTIVOSTOCK,PRECIOVENTA,IMPORTE_S_IVA,COSTO,IMPUESTOS,DTOITEM,TC_ORIGEN,IDCOMPROBANTE_ORIGEN,ID_ORIGEN,IVARI,"
-        "IVARNI,EQUIV_UDBASE,IDINSERT,IDCOMPULSA,OFERTA,IDVENDEDOR,IMPORTE_UD,UD_PR,UNEGOCIO,ARTMONEDA,ARTCOTIZACION,"
-        "ENCOMODATO,CANT_BL,CANT_KG,CANT_M3) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-        "?,?,?,?,?,?,?,?)"));
-    const QVariant nulo;
-    for (int i = 0; i < LineasPlanilla; ++i) {
-        const double cantidad = diferenciaCierre(i);
-        if (cantidad == 0)
-            continue;
-        const QVariantList valores{
-            QStringLiteral("AJP"), QStringLiteral("000100000001X"), 0, i + 2, QStringLiteral("2026-12-14"),
-            QStringLiteral("   1"), QString(), articuloCierre(i), QStringLiteral("Articulo %1").arg(i), nulo, QString(),
-            nulo, nulo, QStringLiteral("UN"), cantidad, cantidad, QStringLiteral("UN"),
-            QStringLiteral("PROV%1").arg(i % 50), QStringLiteral("   1"), 0, 0, 2.5, 0, 0, QStringLiteral("PLNV"),
-            QString::number(NumeroPlanilla), 0, 21, 0, 1, 0, 0, 0, QString(), 0, QString(), QStringLiteral("   1"),
-            QStringLiteral("   1"), 1, 0, 0, 0, 0};
-        for (const QVariant& v : valores)
-            q.addBindValue(v);
-        q.exec();
+    bool bien = true;
+    {
+        banco::InsertStockPlano fila(qdb);
+        for (int i = 0; i < LineasPlanilla && bien; ++i) {
+            const double cantidad = diferenciaCierre(i);
+            if (cantidad != 0)
+                bien = fila.inserta(i + 2, articuloCierre(i), i, cantidad, QString::number(NumeroPlanilla));
+        }
     }
     qdb.commit();
     const double segundos = double(t.nsecsElapsed()) / 1e9;
-    q = QSqlQuery();
     qdb = QSqlDatabase();
     cn.Close();
-    return segundos;
+    return bien ? segundos : -1;
 }
 
 double cierreCompleto(int& filas) {
@@ -171,6 +137,10 @@ void CerrarPlanilla100k(benchmark::State& state) {
         const double plano = insercionPlanaCierre();
         int filas = 0;
         const double cierre = cierreCompleto(filas);
+        if (plano < 0) {
+            state.SkipWithError("el INSERT plano falló");
+            return;
+        }
         if (cierre < 0) {
             state.SkipWithError("el cierre de la planilla falló");
             return;

@@ -33,42 +33,23 @@ struct BaseBanco {
     qint64 idMedio = 0;
 
     bool prepara() {
-        banco::creaBase(dir.path(), nombre);
-        {
-            ado::Connection cn;
-            cn.Open(texto());
-            QSqlDatabase qdb = cn.database();
-            QString why;
-            if (!schema::create(qdb, sql::Engine::SQLite, &why)) {
-                std::fprintf(stderr, "%s\n", qPrintable(why));
+        const bool sembrada = banco::creaBaseSembrada(dir.path(), nombre, [this](QSqlDatabase& qdb) {
+            if (!banco::ejecutaTextos(
+                    qdb, {QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, FINALIZADA, "
+                                         "CONSOLIDADO, AJUSTESTOCK) VALUES (1, '2024-01-31 00:00:00', '   1', 0, 0, '')")}))
                 return false;
-            }
-            qdb.transaction();
             QSqlQuery q(qdb);
-            q.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, FINALIZADA, CONSOLIDADO, "
-                                  "AJUSTESTOCK) VALUES (1, '2024-01-31 00:00:00', '   1', 0, 0, '')"));
             q.prepare(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
                                      "DIFERENCIA, COSTO, FINALIZADA) VALUES (1, ?, 'UN', 10, 0, 0, -10, 1, 0)"));
-            for (int i = 0; i < kLineasPlanilla; ++i) {
-                q.addBindValue(QStringLiteral("%1").arg(i, 25, 10, QLatin1Char(' ')));
-                if (!q.exec()) {
-                    std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            for (int i = 0; i < kLineasPlanilla; ++i)
+                if (!banco::ejecutaConValores(q, {banco::codigo25(i)}))
                     return false;
-                }
-            }
-            qdb.commit();
-            q.exec(QStringLiteral("SELECT ID FROM PL_CONTARIOS WHERE IDARTICULO = '%1'")
-                       .arg(kLineasPlanilla / 2, 25, 10, QLatin1Char(' ')));
+            q.exec(QStringLiteral("SELECT ID FROM PL_CONTARIOS WHERE IDARTICULO = '%1'").arg(banco::codigo25(kLineasPlanilla / 2)));
             q.next();
             idMedio = q.value(0).toLongLong();
-            qdb = QSqlDatabase();
-            cn.Close();
-        }
-        db::DB_Dll& d = db::gBaseDatos();
-        d.gServidor = QStringLiteral("local");
-        d.gDbName = d.gUsuario = d.gUserPassWord = nombre;
-        d.OpenServerADODB(false, 3, QString(), false, false);
-        if (!d.gOpenFlag)
+            return true;
+        });
+        if (!sembrada || !banco::abreBaseDatos(nombre, false))
             return false;
         planilla = std::make_unique<counts::Planilla>(grilla);
         planilla->IdInventario = QStringLiteral("1");

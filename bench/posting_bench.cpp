@@ -9,18 +9,15 @@
 #include "db/dbdll.h"
 #include "documents/clscmncptes.h"
 #include "platform/ado/connection.h"
-#include "platform/ado/engine_settings.h"
 #include "platform/companion/globales.h"
 #include "platform/controls/flexgrid.h"
 #include "platform/ui/scriptedport.h"
-#include "schema/schema.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QVariant>
 
 #include <benchmark/benchmark.h>
 
@@ -41,30 +38,17 @@ public:
         qputenv("CONTARIOS_CONFIG_DIR", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("TEMP", dir_.path().toLocal8Bit());
         qputenv("TMP", dir_.path().toLocal8Bit());
-        banco::creaBase(dir_.filePath(QStringLiteral("datos")), nombre_);
-        ado::Connection cn;
-        cn.Open(texto());
-        QSqlDatabase qdb = cn.database();
-        schema::create(qdb, sql::Engine::SQLite);
-        QSqlQuery q(qdb);
-        q.exec(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, ADMINISTRADOR) VALUES ('%1', 'VEXA', 1)").arg(nombre_));
-        q.exec(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA) VALUES ('AJP', 1, 'STOCK')"));
-        q.exec(QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')"));
-        q.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')"));
-        qdb.transaction();
-        QSqlQuery a(qdb);
-        a.prepare(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, COSTO, IDUNIDAD) "
-                                 "VALUES (?, ?, ?, ?, 'UN')"));
-        for (int i = 0; i < Lineas; ++i) {
-            a.addBindValue(codigoArticulo(i));
-            a.addBindValue(QStringLiteral("Articulo %1").arg(i));
-            a.addBindValue(QStringLiteral("PROV%1").arg(i % 50));
-            a.addBindValue(1.5 + i % 7);
-            a.exec();
-        }
-        qdb.commit();
-        qdb = QSqlDatabase();
-        cn.Close();
+        lista_ = banco::creaBaseSembrada(dir_.filePath(QStringLiteral("datos")), nombre_, [this](QSqlDatabase& qdb) {
+            if (!banco::ejecutaTextos(
+                    qdb,
+                    {QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, ADMINISTRADOR) VALUES ('%1', 'VEXA', 1)")
+                         .arg(nombre_),
+                     QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA) VALUES ('AJP', 1, 'STOCK')"),
+                     QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')"),
+                     QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')")}))
+                return false;
+            return banco::siembraArticulosPosteo(qdb, Lineas, codigoArticulo);
+        });
     }
     ~BaseDePosteo() {
         db::releaseBaseDatos();
@@ -74,12 +58,13 @@ public:
         return banco::textoConexion(nombre_);
     }
     bool abre() {
-        return banco::abreBaseDatos(nombre_, true);
+        return lista_ && banco::abreBaseDatos(nombre_, true);
     }
 
 private:
     QTemporaryDir dir_;
     QString nombre_ = QStringLiteral("posteo");
+    bool lista_ = false;
 };
 
 void lineaDeAjuste(ctl::FlexGrid& g, int i) {
@@ -101,34 +86,17 @@ double insercionDirecta() {
     QElapsedTimer t;
     t.start();
     qdb.transaction();
-    QSqlQuery q(qdb);
-    q.prepare(QStringLiteral(
-        "INSERT INTO V_MV_STOCK(TC,IDCOMPROBANTE,IDCOMPLEMENTO,SECUENCIA,FECHA,IDDEPOSITO,IDPOSICION,IDARTICULO,"
-        "DESCRIPCION,NROLOTE,CONTROLADOPOR,IDORIGEN,NROSERIE,IDUNIDAD,CANTIDAD,CANTIDADUD,IDUNIDADBASE,CUENTAPROVEEDOR,"
-        "IDMOTIVOSTOCK,PRECIOVENTA,IMPORTE_S_IVA,COSTO,IMPUESTOS,DTOITEM,TC_ORIGEN,IDCOMPROBANTE_ORIGEN,ID_ORIGEN,IVARI,"
-        "IVARNI,EQUIV_UDBASE,IDINSERT,IDCOMPULSA,OFERTA,IDVENDEDOR,IMPORTE_UD,UD_PR,UNEGOCIO,ARTMONEDA,ARTCOTIZACION,"
-        "ENCOMODATO,CANT_BL,CANT_KG,CANT_M3) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-        "?,?,?,?,?,?,?,?)"));
-    const QVariant nulo;
-    for (int i = 0; i < Lineas; ++i) {
-        const double cantidad = i % 2 ? -(i % 9 + 1) : i % 9 + 1;
-        const QVariantList valores{
-            QStringLiteral("AJP"), QStringLiteral("000100000001X"), 0, i + 1, QStringLiteral("2026-12-14"),
-            QStringLiteral("   1"), QString(), codigoArticulo(i), QStringLiteral("Articulo %1").arg(i), nulo, QString(),
-            nulo, nulo, QStringLiteral("UN"), cantidad, cantidad, QStringLiteral("UN"),
-            QStringLiteral("PROV%1").arg(i % 50), QStringLiteral("   1"), 0, 0, 2.5, 0, 0, QStringLiteral("PLNV"),
-            QStringLiteral("15"), 0, 21, 0, 1, 0, 0, 0, QString(), 0, QString(), QStringLiteral("   1"),
-            QStringLiteral("   1"), 1, 0, 0, 0, 0};
-        for (const QVariant& v : valores)
-            q.addBindValue(v);
-        q.exec();
+    bool bien = true;
+    {
+        banco::InsertStockPlano fila(qdb);
+        for (int i = 0; i < Lineas && bien; ++i)
+            bien = fila.inserta(i + 1, codigoArticulo(i), i, i % 2 ? -(i % 9 + 1) : i % 9 + 1, QStringLiteral("15"));
     }
     qdb.commit();
     const double segundos = double(t.nsecsElapsed()) / 1e9;
-    q = QSqlQuery();
     qdb = QSqlDatabase();
     cn.Close();
-    return segundos;
+    return bien ? segundos : -1;
 }
 
 double posteo() {
@@ -164,6 +132,10 @@ void CierreDePlanilla100k(benchmark::State& state) {
     for (auto _ : state) {
         const double directa = insercionDirecta();
         const double posteado = posteo();
+        if (directa < 0) {
+            state.SkipWithError("el INSERT directo falló");
+            return;
+        }
         if (posteado < 0) {
             state.SkipWithError("la grabación de stock falló");
             return;

@@ -11,6 +11,7 @@
 #include "counts/transaccion_cierre.h"
 #include "db/quoting.h"
 #include "documents/clscmncptes.h"
+#include "documents/posting.h"
 #include "numbering/numeracion.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
@@ -139,10 +140,15 @@ QString cierreCampo(ado::Recordset& rs, const char* campo) {
     return v.isNull() || v.isEmpty() ? QString() : v.text();
 }
 
-std::vector<LineaCierre> leeLineasCierre(ado::Connection& cn, qint64 n) {
+// The lines to post; what the posting reads of their articles goes to
+// `articulos`, so that it does not read the master once per line.
+std::vector<LineaCierre> leeLineasCierre(ado::Connection& cn, qint64 n, documents::ArticulosPrecargadosStock& articulos) {
     std::vector<LineaCierre> lineas;
     ado::Recordset rs = cn.Execute(sqlLineasCierre(n));
     for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+        articulos.agrega(rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")).Value().text(),
+                         rs.Fields(QStringLiteral("CUENTAPROVEEDOR")).Value(),
+                         rs.Fields(QStringLiteral("COSTO_MAESTRO")).Value());
         LineaCierre l;
         l.articulo = cierreCampo(rs, "IDARTICULO").trimmed();
         l.descripcion = cierreCampo(rs, "DESCRIPCION").trimmed();
@@ -174,7 +180,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const OpcionesCi
         throw FalloCierre{QStringLiteral("No se pudo tomar un número de comprobante AJP.")};
     sucNroLetra = suc + num + letra;
 
-    const std::vector<LineaCierre> lineas = leeLineasCierre(cn, n);
+    documents::ArticulosPrecargadosStock articulos;
+    const std::vector<LineaCierre> lineas = leeLineasCierre(cn, n, articulos);
     if (lineas.empty()) {
         sinLineas = true;
         return false;
@@ -251,7 +258,9 @@ QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
 
 QString sqlLineasCierre(qint64 planilla) {
     return QStringLiteral("SELECT PL_CONTARIOS.ID, PL_CONTARIOS.IDARTICULO, PL_CONTARIOS.IDUNIDAD, "
-                          "PL_CONTARIOS.DIFERENCIA, PL_CONTARIOS.COSTO, V_MA_ARTICULOS.DESCRIPCION FROM PL_CONTARIOS "
+                          "PL_CONTARIOS.DIFERENCIA, PL_CONTARIOS.COSTO, V_MA_ARTICULOS.DESCRIPCION, "
+                          "V_MA_ARTICULOS.IDARTICULO AS IDARTICULO_MAESTRO, V_MA_ARTICULOS.CUENTAPROVEEDOR, "
+                          "V_MA_ARTICULOS.COSTO AS COSTO_MAESTRO FROM PL_CONTARIOS "
                           "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
            + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");

@@ -57,8 +57,9 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& opciones);
 // The other open sheets of the depot that hold an article of the sheet's
 // lines with a difference: one row per pair (line, other sheet), in line order.
 QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
-// The lines to post, with the master's description; lines whose article is
-// missing from the master are not read.
+// The lines to post, with the master's code, description, supplier account
+// and cost (what the stock posting reads of the article); lines whose
+// article is missing from the master are not read.
 QString sqlLineasCierre(qint64 planilla);
 // Marks the sheet as posting; changes nothing unless the sheet is open.
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);

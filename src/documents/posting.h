@@ -9,6 +9,9 @@
 // transaction; a caller that posts a whole document in several calls (the
 // count sheet's closing) opens one transaction on the main connection
 // around all of them, and rolls it back when any call raised HayError.
+#include "platform/vb/value.h"
+
+#include <QHash>
 #include <QString>
 
 namespace documents {
@@ -17,5 +20,33 @@ namespace documents {
 // the database's first error, when any failed (nothing is then kept when
 // the transaction is its own).
 bool EjecutaLoteStock(const QString& SqlTemp);
+
+// The article master's supplier account and cost, which each stock row of a
+// line reads by the line's article code, taken beforehand for many lines in
+// one query (a count sheet's closing posts tens of thousands of lines, and a
+// read per line is most of its time). While an object of this class lives,
+// the posting takes an article's data from it when it holds the article's
+// exact code, and reads the master as usual otherwise; the rows written are
+// the same. Not nested: one at a time, on the posting's thread.
+class ArticulosPrecargadosStock {
+public:
+    ArticulosPrecargadosStock();
+    ~ArticulosPrecargadosStock();
+    ArticulosPrecargadosStock(const ArticulosPrecargadosStock&) = delete;
+    ArticulosPrecargadosStock& operator=(const ArticulosPrecargadosStock&) = delete;
+
+    // The master's row of `codigo` (its IDARTICULO exactly as stored) with
+    // its CUENTAPROVEEDOR and COSTO fields as read.
+    void agrega(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo);
+
+    struct Datos {
+        vb::Value cuentaProveedor, costo;
+    };
+    // The data of the code given exactly, or null.
+    static const Datos* busca(const QString& codigo);
+
+private:
+    QHash<QString, Datos> datos_;
+};
 
 } // namespace documents

@@ -23,6 +23,9 @@ struct ClsCmnCptes::DatosDocumentoStock {
     bool cargaInsumos = false, loteAutomatico = false, loteAutomaticoOP = false, equivUD = false, irOblig = false;
     bool descargaInsumos = false;
     QString depositoDefault, motivoDefault, cuentaCtroDist;
+    // The movement date of the last call and its literal: a document posted
+    // line by line gives the same date to every call.
+    QString fecha, fechaSql;
 };
 
 namespace {
@@ -102,7 +105,10 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
         return;
     }
     posting::EstadoPosteo e;
-    e.fechaSql = posting::fechaSql(Fecha);
+    const bool mismaFecha = datosDocumentoStock_ && datosDocumentoStock_->tc == Tc
+                            && datosDocumentoStock_->sucNroLetra == SucNroLetra && datosDocumentoStock_->fecha == Fecha
+                            && !datosDocumentoStock_->fechaSql.isEmpty();
+    e.fechaSql = mismaFecha ? datosDocumentoStock_->fechaSql : posting::fechaSql(Fecha);
     if (e.fechaSql.isEmpty()) {
         ui::msgBox(QStringLiteral("La fecha del movimiento de stock no es válida: ") + Fecha, ui::Buttons::OK,
                    ui::Icon::Critical, QStringLiteral("Atencion!"));
@@ -165,6 +171,8 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
         }
         datosDocumentoStock_ = d;
     }
+    datosDocumentoStock_->fecha = Fecha;
+    datosDocumentoStock_->fechaSql = e.fechaSql;
     const DatosDocumentoStock& doc = *datosDocumentoStock_;
 
     // Arguments.
@@ -408,7 +416,9 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                         return;
                     }
                     std::vector<db::CampoValor> pares;
-                    const QString sentencia = posting::sentenciaFilaStock(e, fila, &pares);
+                    // The text is wanted only in statement mode; a direct
+                    // posting binds the pairs.
+                    const QString sentencia = posting::sentenciaFilaStock(e, fila, &pares, GeneraSentenciaSQL);
                     if (cartel) {
                         bool cancelado = false;
                         cartel->CartelMostrar(cancelado, vb::Value(QStringLiteral("Grabando Stock...")),

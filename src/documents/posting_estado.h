@@ -59,8 +59,10 @@ struct EstadoPosteo {
 };
 
 // The INSERT of one stock row for grid row `fila` with the item in `e`;
-// `pares`, when given, receives its columns and SQL values.
-QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* pares = nullptr);
+// `pares`, when given, receives its columns and SQL values. With `conTexto`
+// false only the pairs are made and the text returned is empty.
+QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* pares = nullptr,
+                           bool conTexto = true);
 
 // Runs the INSERT of the pairs with their values bound (a date stays a
 // literal), so that every row of a document reuses one prepared statement.

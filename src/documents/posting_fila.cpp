@@ -1,5 +1,6 @@
 // One row of V_MV_STOCK from one line of a document's articles grid: the
 // columns in their fixed order, each value already an SQL literal.
+#include "documents/posting.h"
 #include "documents/posting_comun.h"
 #include "documents/posting_estado.h"
 
@@ -50,8 +51,19 @@ struct DatosArticulo {
     vb::Currency costo;
 };
 
+// The preloaded articles while a caller keeps them (see posting.h).
+const QHash<QString, ArticulosPrecargadosStock::Datos>* gArticulosPrecargados = nullptr;
+
 DatosArticulo leeArticulo(const QString& codigo25) {
     DatosArticulo d;
+    if (const ArticulosPrecargadosStock::Datos* p = ArticulosPrecargadosStock::busca(codigo25)) {
+        // The same fields the query below reads, taken the same way.
+        const vexalon2::Utiles& u = vexalon2::gUtiles();
+        d.cuenta = vb::Trim(u.ValorCampo(p->cuentaProveedor).text());
+        d.costo = importe(u.ValorCampo(p->costo).text());
+        d.leido = true;
+        return d;
+    }
     // One prepared statement for every line: the code is bound.
     ado::Command cmd;
     cmd.setActiveConnection(db::gBaseDatos().gCnn);
@@ -68,7 +80,7 @@ DatosArticulo leeArticulo(const QString& codigo25) {
 
 } // namespace
 
-QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* salida) {
+QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* salida, bool conTexto) {
     ctl::FlexGrid& g = *e.grid;
     const auto celda = [&](int c) { return g.TextMatrix(fila, c); };
     const vexalon2::Utiles& u = vexalon2::gUtiles();
@@ -280,7 +292,7 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
 
     if (salida)
         *salida = pares.lista();
-    return pares.insert(QStringLiteral("V_MV_STOCK"));
+    return conTexto ? pares.insert(QStringLiteral("V_MV_STOCK")) : QString();
 }
 
 void ejecutaFilaPreparada(db::DB_Dll& base, const QString& tabla, const std::vector<db::CampoValor>& pares) {
@@ -311,3 +323,28 @@ void ejecutaFilaPreparada(db::DB_Dll& base, const QString& tabla, const std::vec
 }
 
 } // namespace documents::posting
+
+namespace documents {
+
+ArticulosPrecargadosStock::ArticulosPrecargadosStock() {
+    if (!posting::gArticulosPrecargados)
+        posting::gArticulosPrecargados = &datos_;
+}
+
+ArticulosPrecargadosStock::~ArticulosPrecargadosStock() {
+    if (posting::gArticulosPrecargados == &datos_)
+        posting::gArticulosPrecargados = nullptr;
+}
+
+void ArticulosPrecargadosStock::agrega(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo) {
+    datos_.insert(codigo, Datos{cuentaProveedor, costo});
+}
+
+const ArticulosPrecargadosStock::Datos* ArticulosPrecargadosStock::busca(const QString& codigo) {
+    if (!posting::gArticulosPrecargados)
+        return nullptr;
+    const auto it = posting::gArticulosPrecargados->constFind(codigo);
+    return it == posting::gArticulosPrecargados->constEnd() ? nullptr : &*it;
+}
+
+} // namespace documents
