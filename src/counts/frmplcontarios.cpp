@@ -524,10 +524,8 @@ void Frm_Pl_Contarios::aplicaDisposicion() {
         lblInfo_->setGeometry(4, 2, px(*d.anchoLblInfo), 20);
     if (d.anchoGrilla && d.altoGrilla)
         QvDbGrid_->setGeometry(2, 24, px(*d.anchoGrilla), std::min(px(*d.altoGrilla), std::max(0, altoPagina - 26)));
-    // The interfaces tab scrolls when the window is smaller than what its
-    // frames need, rather than squeezing their captions and boxes.
-    if (d.anchoExt && d.altoExt)
-        FrmExt_->setMinimumSize(FrmExt_->minimumSizeHint());
+    // FrmExt keeps the size its frames need: the interfaces tab scrolls when
+    // the window is smaller, rather than squeezing their captions and boxes.
     if (d.anchoLblExt)
         lblExt_->setMaximumWidth(px(*d.anchoLblExt));
 }

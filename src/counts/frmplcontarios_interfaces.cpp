@@ -166,6 +166,7 @@ QWidget* Frm_Pl_Contarios::construyeDisenoPersonalizado(QWidget* padre) {
     capaCampos->setSpacing(2);
     frmAncho_ = new QGroupBox(QStringLiteral(" Ancho de Campos "), FrmPerson_);
     frmAncho_->setObjectName(QStringLiteral("frmAncho"));
+    frmAncho_->setMinimumWidth(frmAncho_->fontMetrics().horizontalAdvance(frmAncho_->title()) + 24);
     auto* capaAncho = new QVBoxLayout(frmAncho_);
     capaAncho->setSpacing(2);
     const char* const kTitulosDiseno[] = {"Depósito", "Artículo", "Descripción", "Unidad de Medida", "Stock",
