@@ -3,6 +3,7 @@
 #include "app/fechas.h"
 #include "app/settings.h"
 #include "app/texto.h"
+#include "counts/enlacegrilla.h"
 #include "counts/planilla.h"
 #include "db/quoting.h"
 #include "lookup/clscons3.h"
@@ -93,6 +94,13 @@ void Planilla::AsignarDatos() {
     const vb::Value fecha = rs.Fields(QStringLiteral("FECHA")).Value();
     Fecha = fecha.isNull() ? QString() : textoFecha(vb::CDate(fecha).date());
     IdDeposito = valorTexto(rs, "IDDEPOSITO").trimmed();
+    // The depot's description beside its code, as when it is typed.
+    controles.lblDep = IdDeposito.isEmpty()
+                           ? QStringLiteral("...")
+                           : base_.DatosTabla(QStringLiteral("V_TA_DEPOSITO"), vexalon2::gUtiles().CompletaCodigo(IdDeposito, 4),
+                                              QStringLiteral("DESCRIPCION"), QStringLiteral("IDDEPOSITO"), 8, QString(), true,
+                                              false)
+                                 .text();
     PlanillaFinalizada = rs.Fields(QStringLiteral("FINALIZADA")).Value().toDouble() != 0;
     Consolidado = int(rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble());
     AjusteStock = valorTexto(rs, "AJUSTESTOCK").trimmed();
@@ -177,6 +185,7 @@ void Planilla::cargaTodasLasFilas(const QString& sql) {
         rs.MoveNext();
     }
     base_.CierraRecordset(rs);
+    recortaCodigosGrilla(grilla_);
     if (grilla_.Rows() > 1)
         grilla_.setRow(1);
 }

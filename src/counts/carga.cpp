@@ -563,10 +563,7 @@ bool CargarArticulos(Planilla& p) {
 }
 
 void FiltrosCarga(Planilla& p) {
-    FrmFiltrosCarga ventana;
-    const int resultado = ui::port().runModal(ventana);
-    QString where = resultado == QDialog::Accepted && !ventana.Cancelar ? ventana.Where : QString();
-    p.OtrosFiltros = textoOtrosFiltros(where);
+    p.OtrosFiltros = textoOtrosFiltros(PideFiltrosCarga());
 }
 
 } // namespace counts

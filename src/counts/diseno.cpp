@@ -1,5 +1,8 @@
 #include "counts/diseno.h"
 
+#include "db/dbdll.h"
+#include "platform/ado/recordset.h"
+
 namespace counts {
 
 namespace {
@@ -118,6 +121,93 @@ QString EscribeDisenoInterfaz(const DisenoInterfaz& d) {
     for (const auto& ancho : d.anchos)
         t += QLatin1Char('|') + escapaTextoDiseno(ancho.value_or(QString()));
     return t;
+}
+
+// ---- Editing a layout on the interfaces tab -----------------------------------------------
+
+void MarcaCampo(DisenoInterfaz& d, int indice, bool marcado) {
+    if (indice < 0 || indice >= int(d.campos.size()))
+        return;
+    if (!marcado) {
+        d.campos.fill(false);
+        d.posiciones.fill(QLatin1Char('0'));
+        return;
+    }
+    int otros = 0;
+    for (size_t i = 0; i < d.campos.size(); ++i)
+        otros += (int(i) != indice && d.campos[i]) ? 1 : 0;
+    d.campos[size_t(indice)] = true;
+    d.posiciones[size_t(indice)] = QChar(char16_t(u'1' + otros));
+}
+
+void EligeSeparador(DisenoInterfaz& d, int opcion) {
+    if (opcion < 0 || opcion >= int(d.separadores.size()))
+        return;
+    d.separadores.fill(false);
+    d.separadores[size_t(opcion)] = true;
+    d.otroSeparador = false;
+    d.separador.clear();
+}
+
+void MarcaOtroSeparador(DisenoInterfaz& d, bool marcado) {
+    d.otroSeparador = marcado;
+    d.separadores.fill(false);
+    if (!marcado) {
+        d.separadores[0] = true;
+        d.separador.clear();
+    }
+}
+
+void LimpiaDiseno(DisenoInterfaz& d) {
+    d.guardado = false;
+    d.valido = true;
+    d.campos.fill(false);
+    d.posiciones.fill(QLatin1Char('0'));
+    d.separador.clear();
+    d.anchos.fill(std::nullopt);
+    d.anchoUbicacion.reset();
+}
+
+DisenoInterfaz DisenoAlAbrir(const DisenoInterfaz& pestana, const DisenoInterfaz& leido) {
+    if (!leido.valido)
+        return pestana;
+    DisenoInterfaz d = leido;
+    if (!leido.guardado) {
+        d.separadores = pestana.separadores;
+        d.otroSeparador = pestana.otroSeparador;
+    }
+    // The separator text goes into its box only while "Otro" is ticked.
+    if (!leido.guardado || !d.otroSeparador)
+        d.separador = pestana.separador;
+    for (size_t i = 0; i < d.anchos.size(); ++i) {
+        if (!leido.guardado || !d.anchos[i])
+            d.anchos[i] = pestana.anchos[i];
+    }
+    d.anchoUbicacion = pestana.anchoUbicacion;
+    return d;
+}
+
+QString TextoCampoDiseno(const QString& titulo, QChar posicion, bool aMano) {
+    const qsizetype barra = titulo.indexOf(QStringLiteral(" |"));
+    const QString base = barra < 0 ? titulo : titulo.left(barra);
+    if (!posicion.isDigit() || posicion == QLatin1Char('0'))
+        return base;
+    return base + (aMano ? QStringLiteral(" |  Posición ") : QStringLiteral(" | Posición ")) + posicion;
+}
+
+std::optional<std::array<QString, 8>> AnchosPorDefecto(db::DB_Dll& base) {
+    static const char* const kColumnasVistaAnchos[] = {"IDDEPOSITO", "IDARTICULO", "DESCRIPCION", "IDUNIDAD",
+                                                       "STOCK",      "CONTEO1",    "CONTEO2",     "DIFERENCIA"};
+    ado::Recordset rs;
+    base.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM vt_pl_contarios  with(nolock) "), rs);
+    std::optional<std::array<QString, 8>> anchos;
+    if (rs.State() == ado::adStateOpen && !rs.Bof() && !rs.Eof()) {
+        anchos.emplace();
+        for (size_t i = 0; i < anchos->size(); ++i)
+            (*anchos)[i] = QString::number(rs.Fields(QString::fromLatin1(kColumnasVistaAnchos[i])).DefinedSize());
+    }
+    base.CierraRecordset(rs);
+    return anchos;
 }
 
 } // namespace counts

@@ -13,6 +13,10 @@
 #include <array>
 #include <optional>
 
+namespace db {
+class DB_Dll;
+}
+
 namespace counts {
 
 struct DisenoInterfaz {
@@ -30,6 +34,8 @@ struct DisenoInterfaz {
     std::array<std::optional<QString>, 8> anchos{};
     // UbicacionM: never stored; the window keeps it here with the tab.
     std::optional<QString> anchoUbicacion;
+
+    bool operator==(const DisenoInterfaz&) const = default;
 };
 
 // The names of the eight width boxes, in the setting's order.
@@ -43,5 +49,37 @@ DisenoInterfaz LeeDisenoInterfaz(const QString& valor);
 // other-separator tick, qualifier, separator text and the eight widths (a
 // width with no text is written empty). LeeDisenoInterfaz gives it back.
 QString EscribeDisenoInterfaz(const DisenoInterfaz& d);
+
+// ---- Editing a layout on the interfaces tab -----------------------------------------------
+
+// Ticking (true) gives the box the next position, one more than the other
+// ticked boxes; unticking clears every box and position, so the user ticks
+// the fields again in the order wanted.
+void MarcaCampo(DisenoInterfaz& d, int indice, bool marcado);
+// One of the separator options (0 tab, 1 semicolon, 2 comma) chosen: "Otro"
+// is unticked and its text emptied.
+void EligeSeparador(DisenoInterfaz& d, int opcion);
+// "Otro" ticked: no option stays chosen. Unticked: "Tabuladores" is chosen
+// again and the other separator's text emptied.
+void MarcaOtroSeparador(DisenoInterfaz& d, bool marcado);
+// The window's reset: no box ticked, no position, the separator and width
+// texts emptied (the default widths then go in); file type, separator
+// options and qualifier stay as they were.
+void LimpiaDiseno(DisenoInterfaz& d);
+// What the tab shows once a sheet is opened: its stored layout over what the
+// tab held. A sheet with no stored layout gets every box in index order,
+// fixed width and no qualifier, keeping the tab's separator and widths; an
+// unreadable one leaves the tab as it was; a width the stored text does not
+// reach keeps the tab's.
+DisenoInterfaz DisenoAlAbrir(const DisenoInterfaz& pestana, const DisenoInterfaz& leido);
+// A box's caption with its position: the caption cut before its " |", then
+// " |  Posición n" for a box ticked by hand or " | Posición n" for one set
+// from a layout; no position, the caption alone.
+QString TextoCampoDiseno(const QString& titulo, QChar posicion, bool aMano);
+
+// The width boxes' default texts (IdDepositoM .. DiferenciaM, in the order
+// of camposAncho): the defined sizes of the sheet view's columns; nullopt
+// when the view gives no row (the boxes then stay as they are).
+std::optional<std::array<QString, 8>> AnchosPorDefecto(db::DB_Dll& base);
 
 } // namespace counts

@@ -78,6 +78,10 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         if (tecla == 13)
             keyCode = 0;
     });
+    // The article codes come in their stored form, right-aligned in 25
+    // characters: each page shows them trimmed, so a narrow column does not
+    // cut them (the stored lines keep their form).
+    connect(qv, &grid::QvDbGrid::PaginaCargada, this, [this](qint32&) { recortaCodigosGrilla(*qv_.MsFlexGrid()); });
     connect(qv, &grid::QvDbGrid::txtEditKeyPress, this, [this](int& keyAscii) {
         leeEdit();
         const int resultado = p_.txtEditKeyPress(keyAscii);
@@ -132,6 +136,17 @@ void EnlaceGrilla::vuelcaEdit() {
     qv_.MsFlexGrid()->setText(e->text());
     e->hide();
     p_.TxtEdit.Visible = false;
+}
+
+void recortaCodigosGrilla(ctl::FlexGrid& g) {
+    if (g.Cols() <= col::Articulo)
+        return;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+        const QString codigo = g.TextMatrix(r, col::Articulo);
+        const QString recortado = codigo.trimmed();
+        if (recortado.size() != codigo.size())
+            g.setTextMatrix(r, col::Articulo, recortado);
+    }
 }
 
 } // namespace counts

@@ -14,6 +14,10 @@ class QvDbGrid;
 
 namespace counts {
 
+// The article column's codes shown trimmed (they arrive in their stored
+// 25-character form).
+void recortaCodigosGrilla(ctl::FlexGrid& g);
+
 class EnlaceGrilla : public QObject {
     Q_OBJECT
 public:

@@ -233,4 +233,10 @@ bool FrmFiltrosCarga::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+QString PideFiltrosCarga() {
+    FrmFiltrosCarga ventana;
+    const int resultado = ui::port().runModal(ventana);
+    return resultado == QDialog::Accepted && !ventana.Cancelar ? ventana.Where : QString();
+}
+
 } // namespace counts

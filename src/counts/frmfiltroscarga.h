@@ -65,4 +65,9 @@ private:
     bool proponeFamilias_ = false;
 };
 
+// Shows a new load filters window modally and gives the `Where` it built;
+// empty when the user chose nothing or cancelled. The window goes with the
+// call, so each use starts from an empty one.
+QString PideFiltrosCarga();
+
 } // namespace counts

@@ -11,6 +11,7 @@
 #include "grid/qvdbgrid.h"
 #include "lookup/existearticulo.h"
 #include "platform/companion/globales.h"
+#include "platform/controls/buttons.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/textboxarray.h"
 #include "platform/controls/units.h"
@@ -30,6 +31,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace counts {
 
@@ -133,18 +136,30 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     planilla_->TxtEditGrilla = &campoActual_;
     planilla_->pasaFoco = [this](int index, int keyCode) { pasaFoco(index, keyCode); };
     planilla_->barraEstado = [this](const QString& t) { muestraProgreso(t); };
+    // The layout as designed: fixed width, "Tabuladores", no field ticked.
+    planilla_->diseno.tipoDatos = {false, true};
+    planilla_->diseno.separadores = {true, false, false};
+    if (intercambio().registraVentana)
+        intercambio().registraVentana([this](int tab) {
+            if (SSTab1_->isTabEnabled(tab))
+                SSTab1_->setCurrentIndex(tab);
+        });
     if (intercambio().creaPestanaTestigos) {
         testigos_ = intercambio().creaPestanaTestigos(tabTestigos_, *planilla_);
         if (testigos_)
             capaTestigos->addWidget(testigos_);
     }
     conecta();
+    conectaPestanaInterfaces();
+    muestraDiseno(-1, false);
     qApp->installEventFilter(this);
     aplicaDisposicion();
 }
 
 Frm_Pl_Contarios::~Frm_Pl_Contarios() {
     qApp->removeEventFilter(this);
+    if (intercambio().registraVentana)
+        intercambio().registraVentana(nullptr);
     // The binding goes first and the sheet next, while the grid they work
     // on still stands; the widgets go with the window, their events no
     // longer reaching either.
@@ -222,131 +237,6 @@ void Frm_Pl_Contarios::construyeFiltros(QWidget* central) {
     capa->setColumnStretch(4, 1);
 }
 
-QWidget* Frm_Pl_Contarios::construyePestanaInterfaces() {
-    auto* desplazable = new QScrollArea;
-    desplazable->setObjectName(QStringLiteral("tabInterfaces"));
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    FrmExt_ = new QGroupBox(QStringLiteral(" Realice la configuración de las Interfaces de Exportación - Importación "));
-    FrmExt_->setObjectName(QStringLiteral("FrmExt"));
-    auto* vertical = new QVBoxLayout(FrmExt_);
-    lblExt_ = new QLabel(QStringLiteral("Configuración de Interfaces"), FrmExt_);
-    lblExt_->setObjectName(QStringLiteral("lblExt"));
-    lblExt_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; font-size: 11pt; }"));
-    vertical->addWidget(lblExt_);
-    auto* columnas = new QHBoxLayout;
-    vertical->addLayout(columnas);
-
-    // Collector and count column.
-    auto* izquierda = new QVBoxLayout;
-    auto* grupoColector = new QGroupBox(QStringLiteral("Colector"), FrmExt_);
-    auto* capaColector = new QVBoxLayout(grupoColector);
-    const std::pair<const char*, const char*> kOpciones[] = {
-        {"optSymbol", "Symbol"},       {"optPSion", "PSion"},
-        {"optUnitech", "Unitech"},     {"OptUnitechBasico", "Unitech basico (PT630)"},
-        {"OptGeneral", "Configuracion General"}, {"OptSos", "s.o.s"},
-        {"optPersonalizada", "Personalizada"},
-    };
-    for (size_t i = 0; i < opcionesColector_.size(); ++i) {
-        auto* o = new QRadioButton(QString::fromUtf8(kOpciones[i].second), grupoColector);
-        o->setObjectName(QString::fromLatin1(kOpciones[i].first));
-        capaColector->addWidget(o);
-        opcionesColector_[i] = o;
-    }
-    opcionesColector_[0]->setChecked(true);
-    izquierda->addWidget(grupoColector);
-    auto* frmAcumulaen = new QGroupBox(QStringLiteral("Acumula en"), FrmExt_);
-    frmAcumulaen->setObjectName(QStringLiteral("frmAcumulaen"));
-    auto* capaAcumula = new QHBoxLayout(frmAcumulaen);
-    optConteo1_ = new QRadioButton(QStringLiteral("Conteo 1"), frmAcumulaen);
-    optConteo1_->setObjectName(QStringLiteral("optConteo1"));
-    optConteo2_ = new QRadioButton(QStringLiteral("Conteo 2"), frmAcumulaen);
-    optConteo2_->setObjectName(QStringLiteral("optConteo2"));
-    optConteo1_->setChecked(true);
-    capaAcumula->addWidget(optConteo1_);
-    capaAcumula->addWidget(optConteo2_);
-    izquierda->addWidget(frmAcumulaen);
-    izquierda->addStretch();
-    columnas->addLayout(izquierda);
-
-    // Price source, export filter and revaluation.
-    auto* medio = new QGridLayout;
-    medio->addWidget(new QLabel(QStringLiteral("Lista"), FrmExt_), 0, 0);
-    dpdLista_ = new QComboBox(FrmExt_);
-    dpdLista_->setObjectName(QStringLiteral("dpdLista"));
-    dpdLista_->setMinimumWidth(180);
-    medio->addWidget(dpdLista_, 0, 1);
-    medio->addWidget(new QLabel(QStringLiteral("Filtro de artículos"), FrmExt_), 1, 0);
-    txtWhere_ = new QLineEdit(FrmExt_);
-    txtWhere_->setObjectName(QStringLiteral("txtWhere"));
-    medio->addWidget(txtWhere_, 1, 1);
-    auto* CmdRevaloriza = new QPushButton(QStringLiteral("Revalorizar Stock (toma el costo actual)"), FrmExt_);
-    CmdRevaloriza->setObjectName(QStringLiteral("CmdRevaloriza"));
-    auto* cmdValorizaXFecha = new QPushButton(QStringLiteral("Valorizar al costo segun fecha planilla"), FrmExt_);
-    cmdValorizaXFecha->setObjectName(QStringLiteral("cmdValorizaXFecha"));
-    medio->addWidget(CmdRevaloriza, 2, 0, 1, 2);
-    medio->addWidget(cmdValorizaXFecha, 3, 0, 1, 2);
-    medio->setRowStretch(4, 1);
-    columnas->addLayout(medio);
-    connect(CmdRevaloriza, &QPushButton::clicked, this, &Frm_Pl_Contarios::CmdRevaloriza_Click);
-    connect(cmdValorizaXFecha, &QPushButton::clicked, this, &Frm_Pl_Contarios::cmdValorizaXFecha_Click);
-
-    // Personalised layout, with the shared depots right under it.
-    auto* derecha = new QVBoxLayout;
-    auto* FrmPerson = new QGroupBox(QStringLiteral("Interfaz  de exportacion-exportacion personalizada"), FrmExt_);
-    FrmPerson->setObjectName(QStringLiteral("FrmPerson"));
-    auto* capaPerson = new QGridLayout(FrmPerson);
-    const char* const kDiseno[] = {"Depósito", "Artículo", "Descripción", "Unidad de Medida", "Stock",
-                                   "Conteo 1", "Conteo 2", "Diferencia",  "Ubicación"};
-    for (int i = 0; i < 9; ++i) {
-        auto* c = new QCheckBox(QString::fromUtf8(kDiseno[i]), FrmPerson);
-        c->setObjectName(QStringLiteral("chkCampos%1").arg(i));
-        chkCampos_[size_t(i)] = c;
-        capaPerson->addWidget(c, i, 0);
-        ctl::TextBox* ancho = caja(11 + i);
-        ancho->setParent(FrmPerson);
-        ancho->setVisible(true);
-        ancho->setFixedWidth(40);
-        capaPerson->addWidget(ancho, i, 1);
-    }
-    capaPerson->addWidget(new QLabel(QStringLiteral("Separador"), FrmPerson), 9, 0);
-    ctl::TextBox* separador = caja(10);
-    separador->setParent(FrmPerson);
-    separador->setVisible(true);
-    separador->setFixedWidth(40);
-    capaPerson->addWidget(separador, 9, 1);
-    capaPerson->addWidget(new QLabel(QStringLiteral("Calificador"), FrmPerson), 10, 0);
-    CmbCalificador_ = new QComboBox(FrmPerson);
-    CmbCalificador_->setObjectName(QStringLiteral("CmbCalificador"));
-    capaPerson->addWidget(CmbCalificador_, 10, 1);
-    derecha->addWidget(FrmPerson);
-    auto* FrmDeps = new QGroupBox(QStringLiteral("Configuración de Depósitos Compartidos"), FrmExt_);
-    FrmDeps->setObjectName(QStringLiteral("FrmDeps"));
-    auto* capaDeps = new QGridLayout(FrmDeps);
-    txtDepComp1_ = new QLineEdit(FrmDeps);
-    txtDepComp1_->setObjectName(QStringLiteral("txtDepComp1"));
-    txtDepComp2_ = new QLineEdit(FrmDeps);
-    txtDepComp2_->setObjectName(QStringLiteral("txtDepComp2"));
-    TxtMotivo_ = new QLineEdit(FrmDeps);
-    TxtMotivo_->setObjectName(QStringLiteral("TxtMotivo"));
-    capaDeps->addWidget(new QLabel(QStringLiteral("Depósito Local:"), FrmDeps), 0, 0);
-    capaDeps->addWidget(txtDepComp1_, 0, 1);
-    capaDeps->addWidget(new QLabel(QStringLiteral("Depósito Compartido:"), FrmDeps), 1, 0);
-    capaDeps->addWidget(txtDepComp2_, 1, 1);
-    capaDeps->addWidget(new QLabel(QStringLiteral("Motivo de stock:"), FrmDeps), 2, 0);
-    capaDeps->addWidget(TxtMotivo_, 2, 1);
-    auto* cmdGuardaDep = new QPushButton(QStringLiteral("Grabar"), FrmDeps);
-    cmdGuardaDep->setObjectName(QStringLiteral("cmdGuardaDep"));
-    capaDeps->addWidget(cmdGuardaDep, 3, 1, Qt::AlignRight);
-    connect(cmdGuardaDep, &QPushButton::clicked, this, &Frm_Pl_Contarios::cmdGuardaDep_Click);
-    derecha->addWidget(FrmDeps);
-    derecha->addStretch();
-    columnas->addLayout(derecha);
-
-    desplazable->setWidget(FrmExt_);
-    return desplazable;
-}
-
 void Frm_Pl_Contarios::construyeBotones(QWidget* central) {
     botones_ = new QWidget(central);
     botones_->setObjectName(QStringLiteral("botones"));
@@ -421,7 +311,7 @@ std::vector<core::Step> Frm_Pl_Contarios::pasosDescarga() {
 }
 
 void Frm_Pl_Contarios::liberaBloqueosAlSalir() {
-    if (!planilla_ || !planilla_->base().gCnn.State() != 0)
+    if (!planilla_ || planilla_->base().gCnn.State() == 0)
         return;
     planilla_->LiberaBloqueos();
 }
@@ -469,15 +359,15 @@ void Frm_Pl_Contarios::Inicializa() {
                     chkCampos_[size_t(i)]->setText(QString::fromUtf8(kCaptionsCampos[i]));
             },
             [this, &p] {
-                p.CargandoConfiguracion = true;
-                for (QCheckBox* c : chkCampos_)
-                    c->setChecked(false);
-                p.CargandoConfiguracion = false;
+                // No box ticked (no layout recalculation), the boxes emptied.
+                LimpiaDiseno(p.diseno);
+                muestraDiseno(-1, false);
             },
-            [this] {
-                if (const auto anchos = AnchosPorDefecto(planilla_->base()))
+            [this, &p] {
+                if (const auto anchos = AnchosPorDefecto(p.base()))
                     for (size_t i = 0; i < anchos->size(); ++i)
-                        campo(camposAnchoPorDefecto()[i])->setText((*anchos)[i]);
+                        p.diseno.anchos[i] = (*anchos)[i];
+                muestraDiseno(-1, false);
             },
             [this, &p] {
                 txtOtrosFiltros_->setText(QString());
@@ -584,30 +474,19 @@ void Frm_Pl_Contarios::sincroniza() {
     pon(21, p.filtros.StockHasta);
     if (txtOtrosFiltros_->Text() != p.OtrosFiltros)
         txtOtrosFiltros_->setText(p.OtrosFiltros);
+    // A layout the sheet took elsewhere (an opened sheet's, a saved one).
+    if (!(p.diseno == disenoMostrado_)) {
+        DisenoInterfaz& d = planilla_->diseno;
+        d = DisenoAlAbrir(disenoMostrado_, d);
+        // The widths the reset could not default (the view had no line then).
+        if (std::any_of(d.anchos.begin(), d.anchos.end(), [](const auto& a) { return !a.has_value(); }))
+            if (const auto anchos = AnchosPorDefecto(planilla_->base()))
+                for (size_t i = 0; i < anchos->size(); ++i)
+                    if (!d.anchos[i])
+                        d.anchos[i] = (*anchos)[i];
+        muestraDiseno();
+    }
     aplicaControles();
-}
-
-void Frm_Pl_Contarios::MuestraColector() {
-    Interfaz elegida = Interfaz::Personalizada;
-    for (size_t i = 0; i < opcionesColector_.size(); ++i)
-        if (opcionesColector_[i]->isChecked()) {
-            elegida = Interfaz(i);
-            break;
-        }
-    lblLector_->setText(textoColector(elegida, optConteo1_->isChecked()));
-}
-
-PestanaInterfaces Frm_Pl_Contarios::pestanaInterfaces() const {
-    PestanaInterfaces t;
-    t.interfaz = Interfaz::Symbol;
-    for (size_t i = 0; i < opcionesColector_.size(); ++i)
-        if (opcionesColector_[i]->isChecked())
-            t.interfaz = Interfaz(i);
-    t.conteo1 = optConteo1_->isChecked();
-    t.txtWhere = txtWhere_->text();
-    t.motivo = TxtMotivo_->text();
-    t.lista = codigoLista(dpdLista_->currentText());
-    return t;
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
@@ -645,8 +524,8 @@ void Frm_Pl_Contarios::aplicaDisposicion() {
         lblInfo_->setGeometry(4, 2, px(*d.anchoLblInfo), 20);
     if (d.anchoGrilla && d.altoGrilla)
         QvDbGrid_->setGeometry(2, 24, px(*d.anchoGrilla), std::min(px(*d.altoGrilla), std::max(0, altoPagina - 26)));
-    if (d.anchoExt && d.altoExt)
-        FrmExt_->setMinimumSize(std::min(px(*d.anchoExt), FrmExt_->sizeHint().width()), FrmExt_->sizeHint().height());
+    // FrmExt keeps the size its frames need: the interfaces tab scrolls when
+    // the window is smaller, rather than squeezing their captions and boxes.
     if (d.anchoLblExt)
         lblExt_->setMaximumWidth(px(*d.anchoLblExt));
 }

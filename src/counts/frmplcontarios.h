@@ -7,10 +7,15 @@
 //
 // The window is thin: it owns one Planilla bound to its paged grid, copies
 // its header boxes into the sheet before each routine and the sheet's texts
-// and control states back after it (sincroniza). Every handler is a public
+// and control states back after it (sincroniza). The personalised layout's
+// controls on tab 1 show the sheet's `diseno`: each control edits it through
+// the layout's functions (counts/diseno.h) and the controls are redrawn from
+// it; a layout the sheet takes elsewhere (opening a sheet, saving) is shown
+// by the next sincroniza. Every handler is a public
 // member so tests drive the window without showing it. The frame (start-up,
 // status bar, look, saved state, unload) is app::MainWindow's.
 #include "app/mainwindow.h"
+#include "counts/diseno.h"
 #include "counts/frmplcontarios_logica.h"
 #include "counts/planilla.h"
 
@@ -31,6 +36,7 @@ namespace cmdbar {
 class UtilQv;
 }
 namespace ctl {
+class OptionButton;
 class TextBox;
 class TextBoxArray;
 }
@@ -65,13 +71,22 @@ public:
     QComboBox* dpdLista() const { return dpdLista_; }
     QComboBox* CmbCalificador() const { return CmbCalificador_; }
     QCheckBox* chkCampos(int i) const { return chkCampos_[size_t(i)]; }
-    QRadioButton* opcionColector(Interfaz i) const { return opcionesColector_[size_t(i)]; }
-    QRadioButton* optConteo1() const { return optConteo1_; }
-    QRadioButton* optConteo2() const { return optConteo2_; }
+    QRadioButton* OptTipoDatos(int i) const { return OptTipoDatos_[size_t(i)]; }
+    QRadioButton* OptSeparadores(int i) const { return OptSeparadores_[size_t(i)]; }
+    QCheckBox* ChkOtroSeparador() const { return ChkOtroSeparador_; }
+    QGroupBox* FrmPerson() const { return FrmPerson_; }
+    QGroupBox* FrmSeparadores() const { return FrmSeparadores_; }
+    QGroupBox* frmAncho() const { return frmAncho_; }
+    QGroupBox* frmAcumulaen() const { return frmAcumulaen_; }
+    QPushButton* cmdGrabaCfg() const { return cmdGrabaCfg_; }
+    QPushButton* cmdAplicarFiltros() const { return cmdAplicarFiltros_; }
+    QRadioButton* opcionColector(Interfaz i) const;
+    QRadioButton* optConteo1() const;
+    QRadioButton* optConteo2() const;
     QLineEdit* txtDepComp1() const { return txtDepComp1_; }
     QLineEdit* txtDepComp2() const { return txtDepComp2_; }
-    QLineEdit* TxtMotivo() const { return TxtMotivo_; }
-    QLineEdit* txtWhere() const { return txtWhere_; }
+    ctl::TextBox* TxtMotivo() const { return TxtMotivo_; }
+    ctl::TextBox* txtWhere() const { return txtWhere_; }
     ctl::TextBox* txtOtrosFiltros() const { return txtOtrosFiltros_; }
     QPushButton* cmdFiltrar() const { return cmdFiltrar_; }
     QPushButton* CmdLeerStock() const { return CmdLeerStock_; }
@@ -122,6 +137,18 @@ public:
     void cmdGuardaDep_Click();
     void SSTab1_Click(int tab);
 
+    // ---- Interfaces tab: the personalised layout -------------------------------------------------
+    // True: the personalised layout's frames; false: the collector settings.
+    void HabilitaPersonalizada(bool on);
+    void opcionColector_Click(Interfaz i);
+    void chkCampos_Click(int index, bool marcado);
+    void OptTipoDatos_Click(int index);
+    void OptSeparadores_Click(int index);
+    void ChkOtroSeparador_Click(bool marcado);
+    void CmbCalificador_Click(int index);
+    void cmdGrabaCfg_Click();
+    void cmdAplicarFiltros_Click();
+
     // The header boxes into the sheet, and the sheet's texts and states back.
     void recogeCabecera();
     void sincroniza();
@@ -140,6 +167,14 @@ private:
     void construyeCabecera(QWidget* central);
     void construyeFiltros(QWidget* central);
     QWidget* construyePestanaInterfaces();
+    QWidget* construyeDisenoPersonalizado(QWidget* padre);
+    void conectaPestanaInterfaces();
+    // Draws the sheet's layout into the tab's controls. `aMano`: the box the
+    // user just ticked (its caption takes the hand-ticked form);
+    // `calificador`: the qualifier list follows the layout too.
+    void muestraDiseno(int aMano = -1, bool calificador = true);
+    // A width or separator box typed into.
+    void disenoEditado(int index);
     void construyeBotones(QWidget* central);
     void conecta();
     void aplicaControles();
@@ -178,16 +213,29 @@ private:
     QWidget* tabTestigos_ = nullptr;
     QGroupBox* FrmExt_ = nullptr;
     QLabel* lblExt_ = nullptr;
-    std::array<QRadioButton*, 7> opcionesColector_{};
-    QRadioButton* optConteo1_ = nullptr;
-    QRadioButton* optConteo2_ = nullptr;
+    std::array<ctl::OptionButton*, 7> opcionesColector_{};
+    ctl::OptionButton* optConteo1_ = nullptr;
+    ctl::OptionButton* optConteo2_ = nullptr;
+    QGroupBox* frmAcumulaen_ = nullptr;
     QComboBox* dpdLista_ = nullptr;
-    QLineEdit* txtWhere_ = nullptr;
+    ctl::TextBox* txtWhere_ = nullptr;
+    QPushButton* cmdAplicarFiltros_ = nullptr;
+    QGroupBox* FrmPerson_ = nullptr;
+    QGroupBox* frmCampos_ = nullptr;
+    QGroupBox* frmTipoDatos_ = nullptr;
+    QGroupBox* FrmSeparadores_ = nullptr;
+    QGroupBox* frmAncho_ = nullptr;
     std::array<QCheckBox*, 9> chkCampos_{};
+    std::array<QRadioButton*, 2> OptTipoDatos_{};
+    std::array<QRadioButton*, 3> OptSeparadores_{};
+    QCheckBox* ChkOtroSeparador_ = nullptr;
     QComboBox* CmbCalificador_ = nullptr;
+    QPushButton* cmdGrabaCfg_ = nullptr;
+    bool personalizadaHabilitada_ = false;
+    DisenoInterfaz disenoMostrado_;
     QLineEdit* txtDepComp1_ = nullptr;
     QLineEdit* txtDepComp2_ = nullptr;
-    QLineEdit* TxtMotivo_ = nullptr;
+    ctl::TextBox* TxtMotivo_ = nullptr;
     QWidget* testigos_ = nullptr;
 };
 

@@ -84,29 +84,6 @@ void Frm_Pl_Contarios::conecta() {
     connect(cmdRptCiego_, &QToolButton::clicked, this, &Frm_Pl_Contarios::cmdRptCiego_Click);
     connect(CmdValorizado_, &QToolButton::clicked, this, &Frm_Pl_Contarios::CmdValorizado_Click);
     connect(SSTab1_, &QTabWidget::currentChanged, this, &Frm_Pl_Contarios::SSTab1_Click);
-    for (QRadioButton* o : opcionesColector_)
-        connect(o, &QRadioButton::toggled, this, [this] { MuestraColector(); });
-    connect(optConteo1_, &QRadioButton::toggled, this, [this] { MuestraColector(); });
-    for (size_t i = 0; i < chkCampos_.size(); ++i)
-        connect(chkCampos_[i], &QCheckBox::clicked, this, [this, i](bool marcado) {
-            // The field's position in the personalised layout goes beside its
-            // caption; unticking any box starts the layout over.
-            if (planilla_->CargandoConfiguracion)
-                return;
-            if (marcado) {
-                int posicion = 0;
-                for (QCheckBox* c : chkCampos_)
-                    posicion += c->isChecked() ? 1 : 0;
-                chkCampos_[i]->setText(chkCampos_[i]->text() + QStringLiteral(" |  Posición ") + QString::number(posicion));
-                return;
-            }
-            planilla_->CargandoConfiguracion = true;
-            for (QCheckBox* c : chkCampos_) {
-                c->setText(c->text().section(QStringLiteral(" |"), 0, 0));
-                c->setChecked(false);
-            }
-            planilla_->CargandoConfiguracion = false;
-        });
     // Tab order of the header and the load filters.
     setTabOrder(caja(0), caja(1));
     setTabOrder(caja(1), caja(2));
@@ -466,31 +443,6 @@ void Frm_Pl_Contarios::cmdImportar_Click() {
         recargaPlanilla();
     }
     sincroniza();
-}
-
-void Frm_Pl_Contarios::cmdGuardaDep_Click() {
-    // The shared-depot settings change the stock every sheet reads: they are
-    // saved only through the exchange's checked save (an administrator, every
-    // write checked); a refused save leaves the sheet's values as they were.
-    if (!intercambio().guardaDepositos)
-        return;
-    const QString previo1 = planilla_->txtDepComp1, previo2 = planilla_->txtDepComp2;
-    planilla_->txtDepComp1 = txtDepComp1_->text();
-    planilla_->txtDepComp2 = txtDepComp2_->text();
-    PestanaInterfaces t = pestanaInterfaces();
-    if (!intercambio().guardaDepositos(*planilla_, t)) {
-        planilla_->txtDepComp1 = previo1;
-        planilla_->txtDepComp2 = previo2;
-    }
-}
-
-void Frm_Pl_Contarios::SSTab1_Click(int tab) {
-    if (tab == 1 && CmbCalificador_->currentIndex() < 0 && CmbCalificador_->count() > 2)
-        CmbCalificador_->setCurrentIndex(2);
-    if (intercambio().cambioPestana) {
-        PestanaInterfaces t = pestanaInterfaces();
-        intercambio().cambioPestana(*planilla_, t, tab);
-    }
 }
 
 } // namespace counts

@@ -55,6 +55,10 @@ ComandosPlanilla comandosPlanilla(const EstadoControles& c, bool importacionEnCu
     return k;
 }
 
+bool esInterfazPersonalizada(Interfaz interfaz) {
+    return interfaz == Interfaz::Sos || interfaz == Interfaz::Personalizada;
+}
+
 QString textoColector(Interfaz interfaz, bool conteo1) {
     QString texto;
     switch (interfaz) {
@@ -128,29 +132,6 @@ QString codigoLista(const QString& item) {
     if (item.size() <= 100)
         return QString();
     return item.right(4);
-}
-
-const std::array<QString, 8>& camposAnchoPorDefecto() {
-    static const std::array<QString, 8> kCampos = {
-        QStringLiteral("IDDEPOSITOM"), QStringLiteral("IDARTICULOM"), QStringLiteral("DESCRIPCIONM"), QStringLiteral("IDUNIDADM"),
-        QStringLiteral("STOCKM"),      QStringLiteral("CONTEO1M"),    QStringLiteral("CONTEO2M"),     QStringLiteral("DIFERENCIAM"),
-    };
-    return kCampos;
-}
-
-std::optional<std::array<QString, 8>> AnchosPorDefecto(db::DB_Dll& base) {
-    static const char* const kColumnasVista[] = {"IDDEPOSITO", "IDARTICULO", "DESCRIPCION", "IDUNIDAD",
-                                                 "STOCK",      "CONTEO1",    "CONTEO2",     "DIFERENCIA"};
-    ado::Recordset rs;
-    base.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM vt_pl_contarios  with(nolock) "), rs);
-    std::optional<std::array<QString, 8>> anchos;
-    if (rs.State() != 0 && !rs.Bof() && !rs.Eof()) {
-        anchos.emplace();
-        for (size_t i = 0; i < 8; ++i)
-            (*anchos)[i] = QString::number(rs.Fields(QString::fromLatin1(kColumnasVista[i])).DefinedSize());
-    }
-    base.CierraRecordset(rs);
-    return anchos;
 }
 
 QString textoOtrosFiltros(const QString& where) {

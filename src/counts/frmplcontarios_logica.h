@@ -2,8 +2,8 @@
 // What the count-sheet window decides without a display: which command a
 // command-bar tag names, which items and commands a state enables, the
 // collector label, the arithmetic of the window's layout on resize, the next
-// sheet number, the price-source list and the personalised layout's default
-// widths. The window (frmplcontarios.h) only applies what these return.
+// sheet number and the price-source list (the personalised layout's editing
+// and default widths are with the layout, counts/diseno.h). The window (frmplcontarios.h) only applies what these return.
 #include "counts/intercambio.h"
 
 #include <QString>
@@ -51,6 +51,9 @@ ComandosPlanilla comandosPlanilla(const EstadoControles& c, bool importacionEnCu
 
 // ---- Interfaces tab -------------------------------------------------------------------
 
+// Whether entering the interfaces tab shows the personalised layout: for
+// "Personalizada" and "s.o.s" (whose export is the personalised one).
+bool esInterfazPersonalizada(Interfaz interfaz);
 // lblLector's caption.
 QString textoColector(Interfaz interfaz, bool conteo1);
 
@@ -92,12 +95,6 @@ QString ProximoNroPlanilla(db::DB_Dll& base);
 QStringList LlenarListas(db::DB_Dll& base);
 // The code of a dpdLista item ("" for "Costo" or nothing chosen).
 QString codigoLista(const QString& item);
-// The personalised layout's default widths (IDDEPOSITOM .. DIFERENCIAM, in
-// that order) from the sheet view's defined sizes; nullopt when the view is
-// empty.
-std::optional<std::array<QString, 8>> AnchosPorDefecto(db::DB_Dll& base);
-// The DataFields of the eight width boxes, in the order above.
-const std::array<QString, 8>& camposAnchoPorDefecto();
 
 // What "[F6] Filtros" parks in txtOtrosFiltros: the load filters' WHERE
 // fragment with a line break after every " and " (any case).

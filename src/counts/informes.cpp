@@ -105,8 +105,12 @@ public:
             c.totaliza = totaliza;
             return c;
         };
-        std::vector<vexalon2::ColumnaReporte> c{col("Artículo", "IDARTICULO", 2.2), col("Descripción", "DESCRIPCION", 4.5),
-                                                col("Unidad", "IDUNIDAD", 1.3)};
+        // The valued report gives the room of the code and the description to
+        // its amounts, so a depot's totals print whole.
+        const bool valorizado = tipo_ == TipoInforme::Valorizado;
+        std::vector<vexalon2::ColumnaReporte> c{col("Artículo", "IDARTICULO", valorizado ? 1.6 : 2.2),
+                                                col("Descripción", "DESCRIPCION", valorizado ? 3.4 : 4.5),
+                                                col("Unidad", "IDUNIDAD", valorizado ? 0.9 : 1.3)};
         switch (tipo_) {
         case TipoInforme::Saldos:
             c.push_back(col("Stock", "STOCK", 1.5, 2, true));
@@ -119,13 +123,13 @@ public:
             c.push_back(col("Conteo 2", "CONTEO2", 1.5, 2));
             break;
         case TipoInforme::Valorizado:
-            c.push_back(col("Stock", "STOCK", 1.3, 2));
-            c.push_back(col("Conteo", "CONTEO", 1.3, 2));
+            c.push_back(col("Stock", "STOCK", 1.2, 2));
+            c.push_back(col("Conteo", "CONTEO", 1.2, 2));
             c.push_back(col("Diferencia", "DIFERENCIA", 1.3, 2));
             c.push_back(col("Costo", "COSTO", 1.3, 2));
-            c.push_back(col("Valor Stock", "VALORSTOCK", 1.6, 2, true));
-            c.push_back(col("Valor Conteo", "VALORCONTEO", 1.6, 2, true));
-            c.push_back(col("Valor Dif.", "VALORDIFERENCIA", 1.6, 2, true));
+            c.push_back(col("Valor Stock", "VALORSTOCK", 2.4, 2, true));
+            c.push_back(col("Valor Conteo", "VALORCONTEO", 2.4, 2, true));
+            c.push_back(col("Valor Dif.", "VALORDIFERENCIA", 2.4, 2, true));
             break;
         }
         return c;

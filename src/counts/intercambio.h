@@ -13,6 +13,7 @@ class QWidget;
 namespace counts {
 
 class Planilla;
+struct DisenoInterfaz;
 
 enum class Interfaz { Symbol, PSion, Unitech, UnitechBasico, General, Sos, Personalizada };
 
@@ -42,6 +43,13 @@ struct Intercambio {
     // "&Guardar" of the shared depots: true when the settings were saved
     // (the user has been told either way).
     std::function<bool(Planilla&, PestanaInterfaces&)> guardaDepositos;
+    // "<<< Guardar Configuración >>>": checks the personalised layout and
+    // saves it as the sheet's; true when saved (the user has been told
+    // either way). On success the sheet keeps it as its layout.
+    std::function<bool(Planilla&, const DisenoInterfaz&)> grabaDiseno;
+    // The window hands over how to show one of its tabs (0 the grid, 1 the
+    // interfaces tab) when it is built, and an empty function when it goes.
+    std::function<void(std::function<void(int tab)>)> registraVentana;
     // Builds the import archive tab (tab 2) inside `parent`.
     std::function<QWidget*(QWidget* parent, Planilla&)> creaPestanaTestigos;
 };

@@ -2,8 +2,10 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "counts/frmplcontarios_logica.h"
 #include "counts/planilla.h"
 #include "exchange/conteos.h"
+#include "exchange/diseno_personalizado.h"
 #include "exchange/exportacion.h"
 #include "exchange/filtro.h"
 #include "exchange/personalizado.h"
@@ -40,7 +42,7 @@ std::optional<LectorColector> lectorDeImportacion(counts::Interfaz i) {
 }
 
 bool muestraPersonalizada(counts::Interfaz i) {
-    return !colectorDeExportacion(i).has_value();
+    return counts::esInterfazPersonalizada(i);
 }
 
 void ExportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana) {
@@ -154,6 +156,10 @@ void conectaPlanilla() {
         pestana.txtWhere = filtroDesdeCarga(whereDialogo);
     };
     h.guardaDepositos = GuardaDepositosCompartidos;
+    h.grabaDiseno = GrabaCfgInterfaz;
+    h.registraVentana = [](std::function<void(int)> muestraPestana) {
+        ventanaPersonalizada().muestraPestana = std::move(muestraPestana);
+    };
 }
 
 } // namespace exchange

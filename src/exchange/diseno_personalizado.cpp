@@ -2,8 +2,6 @@
 
 #include "app/settings.h"
 #include "counts/planilla.h"
-#include "db/dbdll.h"
-#include "platform/ado/recordset.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
 
@@ -45,21 +43,6 @@ const std::array<CampoDiseno, 9>& camposDiseno() {
         {QStringLiteral("Ubicación"), QStringLiteral("Ubicacion"), 7, QStringLiteral("UbicacionM")},
     }};
     return campos;
-}
-
-void MarcaCampo(counts::DisenoInterfaz& d, int indice, bool marcado) {
-    if (indice < 0 || indice >= int(d.campos.size()))
-        return;
-    if (!marcado) {
-        d.campos.fill(false);
-        d.posiciones.fill(QLatin1Char('0'));
-        return;
-    }
-    int otros = 0;
-    for (size_t i = 0; i < d.campos.size(); ++i)
-        otros += (int(i) != indice && d.campos[i]) ? 1 : 0;
-    d.campos[size_t(indice)] = true;
-    d.posiciones[size_t(indice)] = QChar(char16_t(u'1' + otros));
 }
 
 std::vector<int> camposEnArchivo(const counts::DisenoInterfaz& d) {
@@ -175,21 +158,6 @@ bool GrabaCfgInterfaz(counts::Planilla& p, const counts::DisenoInterfaz& d) {
 
 counts::DisenoInterfaz LeeCfgInterfaz(qint64 planilla) {
     return counts::LeeDisenoInterfaz(app::Cfg(claveDiseno(planilla)));
-}
-
-std::optional<std::array<QString, 8>> AnchosPorDefecto(db::DB_Dll& base) {
-    ado::Recordset rs;
-    base.AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM vt_pl_contarios  with(nolock) "), rs);
-    std::optional<std::array<QString, 8>> anchos;
-    if (rs.State() == ado::adStateOpen && !rs.Eof()) {
-        static const char* const columnas[] = {"IDDEPOSITO", "IDARTICULO", "DESCRIPCION", "IDUNIDAD",
-                                               "STOCK",      "CONTEO1",    "CONTEO2",     "DIFERENCIA"};
-        anchos.emplace();
-        for (size_t i = 0; i < anchos->size(); ++i)
-            (*anchos)[i] = QString::number(rs.Fields(QString::fromLatin1(columnas[i])).DefinedSize());
-    }
-    base.CierraRecordset(rs);
-    return anchos;
 }
 
 } // namespace exchange

@@ -17,9 +17,6 @@
 namespace counts {
 class Planilla;
 }
-namespace db {
-class DB_Dll;
-}
 
 namespace exchange {
 
@@ -47,10 +44,8 @@ namespace campo {
 inline constexpr int Deposito = 0, Articulo = 1, Conteo1 = 5, Conteo2 = 6, Ubicacion = 8;
 }
 
-// Ticking (true) gives the box the next position, one more than the other
-// ticked boxes; unticking clears every box and position, so the user ticks
-// the fields again in the order wanted.
-void MarcaCampo(counts::DisenoInterfaz& d, int indice, bool marcado);
+// Ticking and unticking a field box, as the window's tab does it.
+using counts::MarcaCampo;
 
 // The boxes that take part in a file, in file order: positions 1 to 8 (a
 // box at position 9, or without one, takes no part; of two boxes at one
@@ -86,9 +81,8 @@ bool GrabaCfgInterfaz(counts::Planilla& p, const counts::DisenoInterfaz& d);
 // The sheet's stored layout (the defaults when none was saved).
 counts::DisenoInterfaz LeeCfgInterfaz(qint64 planilla);
 
-// The default widths of IdDepositoM … DiferenciaM: the defined sizes of the
-// view's columns, from "SELECT TOP 1 * FROM vt_pl_contarios  with(nolock) ";
-// nullopt when the view gives no row (the boxes then stay as they are).
-std::optional<std::array<QString, 8>> AnchosPorDefecto(db::DB_Dll& base);
+// The default widths of IdDepositoM … DiferenciaM from the sheet view
+// (the window's reset fills the width boxes with the same).
+using counts::AnchosPorDefecto;
 
 } // namespace exchange
