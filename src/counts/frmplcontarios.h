@@ -160,6 +160,7 @@ protected:
     std::vector<core::Step> pasosCarga() override;
     std::vector<core::Step> pasosDescarga() override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
