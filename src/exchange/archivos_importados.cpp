@@ -1,6 +1,5 @@
 #include "exchange/archivos_importados.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,14 +9,19 @@ namespace exchange {
 
 namespace {
 
-std::optional<QByteArray> resumenArchivo(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!h.addData(&f))
-        return std::nullopt;
-    return h.result();
+// Whether two files hold the same bytes, read side by side.
+bool mismosBytesArchivo(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    for (;;) {
+        const QByteArray ta = fa.read(1 << 20);
+        const QByteArray tb = fb.read(1 << 20);
+        if (ta != tb || fa.error() != QFile::NoError || fb.error() != QFile::NoError)
+            return false;
+        if (ta.isEmpty())
+            return fa.atEnd() && fb.atEnd();
+    }
 }
 
 } // namespace
@@ -88,9 +92,7 @@ bool copiaVerificada(const QString& origen, const QString& destino) {
     }
     if (!salida.commit())
         return false;
-    const auto a = resumenArchivo(origen);
-    const auto b = resumenArchivo(destino);
-    return a && b && *a == *b;
+    return mismosBytesArchivo(origen, destino);
 }
 
 } // namespace exchange

@@ -2,10 +2,12 @@
 
 #include "counts/planilla.h"
 #include "db/quoting.h"
+#include "platform/ado/command.h"
 #include "platform/companion/utiles.h"
 
 #include <QStringList>
 
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -39,6 +41,21 @@ double redondeaConteoImportado(double v) {
     return std::round(v * 10000.0) / 10000.0;
 }
 
+// New lines go in a few rows per statement with bound values: one text
+// per row count, so the engine prepares it once and runs it again and
+// again. 250 rows of 8 values stay under the 2,100 parameters SQL Server
+// takes in one statement.
+constexpr int FilasPorInsercionConteo = 250;
+constexpr int ValoresPorFilaConteo = 8;
+
+QString sentenciaInsercionConteo(int filas) {
+    QString sql = QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                                 "DIFERENCIA, COSTO) VALUES ");
+    for (int i = 0; i < filas; ++i)
+        sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
+    return sql;
+}
+
 } // namespace
 
 std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<ConteoImportado>& conteos) {
@@ -49,15 +66,29 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     const vexalon2::Utiles u;
     const qint32 planilla = conteos.front().planilla;
     std::unordered_map<QString, long> lineas = lineasDePlanilla(cn, planilla);
-    QStringList filas;
+    // Numbers go as the text a literal would have been, so every engine
+    // converts them to its column exactly as before; counts, stocks and
+    // costs repeat, so each number's text is made once.
+    std::unordered_map<quint64, vb::Value> textosNumero;
+    auto numero = [&](double v) -> const vb::Value& {
+        const quint64 bits = std::bit_cast<quint64>(v);   // 0 and -0 apart
+        auto it = textosNumero.find(bits);
+        if (it == textosNumero.end())
+            it = textosNumero.emplace(bits, vb::Value(db::sqlNumberText(v))).first;
+        return it->second;
+    };
+    std::vector<vb::Value> valores;
+    valores.reserve(size_t(FilasPorInsercionConteo * ValoresPorFilaConteo));
+    ado::Command insercion;
+    insercion.setActiveConnection(cn);
     auto insertaFilas = [&] {
-        if (filas.isEmpty())
+        if (valores.empty())
             return;
-        cn.Execute(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, "
-                                  "CONTEO2, DIFERENCIA, COSTO) VALUES ") +
-                       filas.join(QStringLiteral(", ")),
-                   nullptr, ado::adExecuteNoRecords);
-        filas.clear();
+        const int filas = int(valores.size() / ValoresPorFilaConteo);
+        if (insercion.CommandText().isEmpty() || filas != FilasPorInsercionConteo)
+            insercion.setCommandText(sentenciaInsercionConteo(filas));
+        insercion.Execute(nullptr, valores, ado::adExecuteNoRecords);
+        valores.clear();
     };
     std::vector<size_t> nuevas;
     for (size_t i = 0; i < conteos.size(); ++i) {
@@ -76,11 +107,12 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         const double conteo2 = redondeaConteoImportado(c.conteo1 ? 0 : c.cantidad);
         const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - c.stock);
         ids[i] = LineaGuardada{0, conteo1, conteo2, diferencia};
-        filas << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, %8)")
-                     .arg(QString::number(planilla), db::quoteText(articulo), db::quoteText(c.unidad),
-                          db::sqlNumberText(c.stock), db::sqlNumberText(conteo1), db::sqlNumberText(conteo2),
-                          db::sqlNumberText(diferencia), db::sqlNumberText(c.costo));
-        if (filas.size() >= 500)
+        valores.emplace_back(planilla);
+        valores.emplace_back(articulo);
+        valores.emplace_back(c.unidad);
+        for (double v : {c.stock, conteo1, conteo2, diferencia, c.costo})
+            valores.push_back(numero(v));
+        if (valores.size() >= size_t(FilasPorInsercionConteo * ValoresPorFilaConteo))
             insertaFilas();
     }
     insertaFilas();

@@ -16,7 +16,9 @@
 #include "platform/vb/convert.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
+#include <bit>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,12 +57,51 @@ QString textoNumero(double v) {
 }
 
 double numeroCelda(const QString& texto) {
-    return vexalon2::Utiles().TextoANumero(texto).toDouble();
+    return numeroDeCantidad(texto);
 }
 
-QString campoImport(const ado::Recordset& rs, const QString& nombre) {
-    return vexalon2::Utiles().ValorCampo(rs.Fields().Item(nombre).Value()).text();
+// The position of a field as Fields().Item finds it by name (the exact name
+// first, then without case); a name the result lacks raises as Item does.
+// Found once per result, not once per row.
+int posicionCampoImport(const ado::Recordset& rs, const QString& nombre) {
+    const ado::Fields campos = rs.Fields();
+    const long n = campos.Count();
+    for (long i = 0; i < n; ++i)
+        if (campos.Item(i).Name() == nombre)
+            return int(i);
+    for (long i = 0; i < n; ++i)
+        if (campos.Item(i).Name().compare(nombre, Qt::CaseInsensitive) == 0)
+            return int(i);
+    campos.Item(nombre);
+    return -1;
 }
+
+QString campoImport(const ado::Recordset& rs, int posicion) {
+    return vexalon2::Utiles().ValorCampo(rs.Fields(posicion).Value()).text();
+}
+
+// Counts repeat (a few distinct quantities over a hundred thousand rows):
+// the grid text of each number is made once per import.
+class TextosNumeroImport {
+public:
+    const QString& texto(double v) {
+        auto it = textos_.find(clave(v));
+        if (it == textos_.end())
+            it = textos_.emplace(clave(v), textoNumero(v)).first;
+        return it->second;
+    }
+    const QString& diferencia(double v) {
+        auto it = diferencias_.find(clave(v));
+        if (it == diferencias_.end())
+            it = diferencias_.emplace(clave(v), app::FmtMoneda(texto(v), app::kDecimalesConfigurados, false)).first;
+        return it->second;
+    }
+
+private:
+    // By bits: 0 and -0 compare equal but may not read the same.
+    static quint64 clave(double v) { return std::bit_cast<quint64>(v); }
+    std::unordered_map<quint64, QString> textos_, diferencias_;
+};
 
 // Codes compared as the server compares them: case and trailing blanks ignored.
 QString claveCodigoImport(const QString& codigo) {
@@ -91,7 +132,7 @@ public:
             throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudo buscar el artículo ") + codigo);
         std::optional<ArticuloImportado> a;
         if (!rs.Eof())
-            a = articulo(rs);
+            a = articulo(rs, camposArticulo(rs));
         base_.CierraRecordset(rs);
         cache_.emplace(codigo, a);
         return a;
@@ -111,24 +152,45 @@ public:
     }
 
 private:
-    ArticuloImportado articulo(const ado::Recordset& rs) const {
+    // Where the article's fields stand in a result of the reader's query.
+    struct CamposArticulo {
+        int id, descripcion, presentacion, marca, unidad, barra, familia, costo, dun = -1, udCompra = -1;
+    };
+
+    CamposArticulo camposArticulo(const ado::Recordset& rs) const {
         const bool acento = lector_ != LectorColector::Symbol;
-        const bool psion = lector_ == LectorColector::PSion;
-        return ArticuloImportado{
-            campoImport(rs, QStringLiteral("IdArticulo")).trimmed(),
-            campoImport(rs, acento ? QStringLiteral("Descripción") : QStringLiteral("Descripcion")),
-            campoImport(rs, QStringLiteral("Presentacion")),
-            campoImport(rs, QStringLiteral("MARCA")),
-            campoImport(rs, QStringLiteral("Unidad")),
-            campoImport(rs, QStringLiteral("codigobarra")).trimmed(),
-            campoImport(rs, QStringLiteral("IdFamilia")).trimmed(),
-            campoImport(rs, QStringLiteral("Costo")).trimmed(),
-            psion ? QString() : campoImport(rs, QStringLiteral("CodigoBarraDUN")),
-            psion ? QString() : campoImport(rs, QStringLiteral("ud_cpra")).trimmed()};
+        CamposArticulo c{posicionCampoImport(rs, QStringLiteral("IdArticulo")),
+                         posicionCampoImport(rs, acento ? QStringLiteral("Descripción") : QStringLiteral("Descripcion")),
+                         posicionCampoImport(rs, QStringLiteral("Presentacion")),
+                         posicionCampoImport(rs, QStringLiteral("MARCA")),
+                         posicionCampoImport(rs, QStringLiteral("Unidad")),
+                         posicionCampoImport(rs, QStringLiteral("codigobarra")),
+                         posicionCampoImport(rs, QStringLiteral("IdFamilia")),
+                         posicionCampoImport(rs, QStringLiteral("Costo"))};
+        if (lector_ != LectorColector::PSion) {
+            c.dun = posicionCampoImport(rs, QStringLiteral("CodigoBarraDUN"));
+            c.udCompra = posicionCampoImport(rs, QStringLiteral("ud_cpra"));
+        }
+        return c;
+    }
+
+    static ArticuloImportado articulo(const ado::Recordset& rs, const CamposArticulo& c) {
+        return ArticuloImportado{campoImport(rs, c.id).trimmed(),
+                                 campoImport(rs, c.descripcion),
+                                 campoImport(rs, c.presentacion),
+                                 campoImport(rs, c.marca),
+                                 campoImport(rs, c.unidad),
+                                 campoImport(rs, c.barra).trimmed(),
+                                 campoImport(rs, c.familia).trimmed(),
+                                 campoImport(rs, c.costo).trimmed(),
+                                 c.dun < 0 ? QString() : campoImport(rs, c.dun),
+                                 c.udCompra < 0 ? QString() : campoImport(rs, c.udCompra).trimmed()};
     }
 
     void precargaLote(const std::vector<QString>& codigos, bool todos) {
         std::unordered_map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
+        porClave.reserve(codigos.size());
+        cache_.reserve(cache_.size() + codigos.size());
         QStringList lista;
         for (const QString& c : codigos) {
             if (cache_.count(c))
@@ -152,6 +214,12 @@ private:
                                                : QStringLiteral(" OR DEPOSITO IS NULL)"));
         QString cabeza = sentenciaArticuloImport(lector_, QString(), QString());
         cabeza = cabeza.left(cabeza.indexOf(QLatin1String(" Where ")));
+        // The stock and the sheet's empty columns of the reader's query are
+        // not read here; left out, a hundred thousand rows take a third less.
+        static const QRegularExpression sinUsar(
+            QStringLiteral("round\\(convert\\(money,Stock\\),3\\) as Stock,\\s*'' as Conteo1, '' as Conteo2, '' as "
+                           "Diferencia, '' AS ID,"));
+        cabeza.remove(sinUsar);
         cabeza.replace(QLatin1String(" FROM STK_MA_ARTICULOS "),
                        QLatin1String(", DEPOSITO AS DEPOSITOCARGA, STK_MA_ARTICULOS.IDARTICULO AS IDCARGA FROM "
                                      "STK_MA_ARTICULOS "));
@@ -187,22 +255,23 @@ private:
         if (rs.State() != ado::adStateOpen)
             throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudieron buscar los artículos"));
         const QString claveDeposito = claveCodigoImport(deposito);
+        const CamposArticulo campos = camposArticulo(rs);
+        const int campoDeposito = posicionCampoImport(rs, QStringLiteral("DEPOSITOCARGA"));
+        const int campoId = posicionCampoImport(rs, QStringLiteral("IDCARGA"));
         while (!rs.Eof()) {
-            const vb::Value dep = rs.Fields().Item(QStringLiteral("DEPOSITOCARGA")).Value();
+            const vb::Value dep = rs.Fields(campoDeposito).Value();
             const QString textoDep = claveCodigoImport(dep.text());
             const bool depositoBien = dep.isNull() || textoDep == claveDeposito || (conVacio && textoDep.isEmpty());
-            const QString barra = claveCodigoImport(campoImport(rs, QStringLiteral("codigobarra")));
-            const QString dun = lector_ == LectorColector::PSion
-                                    ? QString()
-                                    : claveCodigoImport(campoImport(rs, QStringLiteral("CodigoBarraDUN")));
-            const QString id = claveCodigoImport(campoImport(rs, QStringLiteral("IDCARGA")));
+            const QString barra = claveCodigoImport(campoImport(rs, campos.barra));
+            const QString dun = campos.dun < 0 ? QString() : claveCodigoImport(campoImport(rs, campos.dun));
+            const QString id = claveCodigoImport(campoImport(rs, campoId));
             std::optional<ArticuloImportado> a;
             auto asigna = [&](const QString& clave) {
                 const auto it = porClave.find(clave);
                 if (clave.isEmpty() || it == porClave.end())
                     return;
                 if (!a)
-                    a = articulo(rs);
+                    a = articulo(rs, campos);
                 for (const QString& c : it->second) {
                     auto& destino = cache_[c];
                     if (!destino)
@@ -290,10 +359,7 @@ struct Pendiente {
 } // namespace
 
 FilaGrilla filaGrillaVacia() {
-    FilaGrilla f;
-    for (int i = 0; i < colgrilla::Cantidad; ++i)
-        f << QString();
-    return f;
+    return FilaGrilla(colgrilla::Cantidad);
 }
 
 double stockDeLaPlanilla(counts::Planilla& planilla, const QString& deposito, const QString& articulo,
@@ -490,28 +556,31 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     std::vector<QString> distintos;
     std::vector<LineaLeida> lineas;
     {
-        const QStringList textos = vb::splitLines(vb::fromCp1252(bytes));
+        const QString texto = vb::fromCp1252(bytes);
         std::unordered_map<QString, qint32> indice;
-        lineas.reserve(size_t(textos.size()));
-        const vexalon2::Utiles u;
-        for (qsizetype i = 0; i < textos.size(); ++i) {
+        // A count file's lines are some twenty characters long.
+        lineas.reserve(size_t(texto.size() / 16 + 1));
+        int numero = 0;
+        vb::forEachLine(texto, [&](QStringView vista) {
+            ++numero;
+            const QString linea = vista.toString();
             LineaConteo l;
             switch (pedido.lector) {
-            case LectorColector::Symbol: l = separaSymbol(textos[i]); break;
-            case LectorColector::PSion: l = separaPSion(textos[i]); break;
-            case LectorColector::UnitechBasico: l = separaUnitechBasico(textos[i]); break;
-            case LectorColector::General: l = separaGeneral(textos[i], formato); break;
-            case LectorColector::Sos: l = separaSos(textos[i]); break;
-            case LectorColector::Unitech: l = separaUnitech(textos[i]); break;
+            case LectorColector::Symbol: l = separaSymbol(linea); break;
+            case LectorColector::PSion: l = separaPSion(linea); break;
+            case LectorColector::UnitechBasico: l = separaUnitechBasico(linea); break;
+            case LectorColector::General: l = separaGeneral(linea, formato); break;
+            case LectorColector::Sos: l = separaSos(linea); break;
+            case LectorColector::Unitech: l = separaUnitech(linea); break;
             }
             LineaLeida leida;
             if (l.estado == LineaConteo::Vacia) {
                 lineas.push_back(leida);
-                continue;
+                return;
             }
             if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::SoloCodigo) {
-                inf.invalidas.emplace_back(int(i + 1), motivoLinea(l));
-                continue;
+                inf.invalidas.emplace_back(numero, motivoLinea(l));
+                return;
             }
             const auto [it, nuevo] = indice.try_emplace(l.codigo, qint32(distintos.size()));
             if (nuevo)
@@ -519,12 +588,12 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             leida.codigo = it->second;
             leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
             if (!leida.soloCodigo) {
-                leida.cantidad = u.TextoANumero(l.cantidad).toDouble();
+                leida.cantidad = numeroDeCantidad(l.cantidad);
                 if (!l.positiva())
                     leida.cantidad = -leida.cantidad;
             }
             lineas.push_back(leida);
-        }
+        });
     }
     if (!inf.invalidas.empty()) {
         avisoImport(mensajeLineasInvalidas(inf.invalidas), ui::Icon::Exclamation);
@@ -569,6 +638,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         const QDateTime hoy = ahora();
         const bool esHoy = pedido.fecha.trimmed() == hoy.toString(QStringLiteral("dd/MM/yyyy"));
         std::unordered_map<QString, double> stocks;
+        TextosNumeroImport numeros;
         std::unordered_map<QString, std::pair<QString, double>> equivalencias;
         std::unordered_map<QString, Pendiente> pendientes;
         std::vector<QString> orden;
@@ -699,7 +769,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                                                             : art->descripcion + QLatin1Char(' ') + art->presentacion +
                                                                   QLatin1Char(' ') + art->marca;
                     f[colgrilla::Unidad] = art->unidad;
-                    f[colgrilla::Stock] = conStock ? textoNumero(s) : QStringLiteral("0");
+                    f[colgrilla::Stock] = conStock ? numeros.texto(s) : QStringLiteral("0");
                     f[otraCol] = QStringLiteral("0");
                     f[colgrilla::Barra] = art->codigoBarra;
                     f[colgrilla::Familia] = art->idFamilia;
@@ -739,9 +809,9 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             FilaGrilla& f = grilla[size_t(pendientes.at(orden[i]).fila)];
             const LineaGuardada& g = guardadas[i];
             f[colgrilla::Id] = QString::number(g.id);
-            f[colgrilla::Conteo1] = textoNumero(g.conteo1);
-            f[colgrilla::Conteo2] = textoNumero(g.conteo2);
-            f[colgrilla::Diferencia] = app::FmtMoneda(textoNumero(g.diferencia), app::kDecimalesConfigurados, false);
+            f[colgrilla::Conteo1] = numeros.texto(g.conteo1);
+            f[colgrilla::Conteo2] = numeros.texto(g.conteo2);
+            f[colgrilla::Diferencia] = numeros.diferencia(g.diferencia);
         }
 
         if (!copiaVerificada(inf.ruta, inf.copiaProcesada))

@@ -60,9 +60,59 @@ QString motivoLinea(const LineaConteo& l) {
     return {};
 }
 
+namespace {
+
+// The blanks and digits of the pattern ^\s*[-+]?(\d+([.,]\d*)?|[.,]\d+)\s*$
+// (ASCII ones only: no Unicode properties).
+bool esBlancoCantidad(QChar c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool esDigitoCantidad(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
 bool esCantidad(const QString& texto) {
-    static const QRegularExpression numero(QStringLiteral("^\\s*[-+]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
-    return numero.match(texto).hasMatch();
+    // Read by hand as the pattern above reads it: this runs once per line of
+    // files of a million lines.
+    qsizetype i = 0, fin = texto.size();
+    while (i < fin && esBlancoCantidad(texto[i]))
+        ++i;
+    while (fin > i && esBlancoCantidad(texto[fin - 1]))
+        --fin;
+    if (i < fin && (texto[i] == u'-' || texto[i] == u'+'))
+        ++i;
+    qsizetype enteros = 0, decimales = 0;
+    for (; i < fin && esDigitoCantidad(texto[i]); ++i)
+        ++enteros;
+    bool marca = false;
+    if (i < fin && (texto[i] == u'.' || texto[i] == u',')) {
+        marca = true;
+        for (++i; i < fin && esDigitoCantidad(texto[i]); ++i)
+            ++decimales;
+    }
+    return i == fin && (enteros > 0 || (marca && decimales > 0));
+}
+
+double numeroDeCantidad(const QString& texto) {
+    // Most counts are a few digits: those read as the whole number they are.
+    const QStringView t = QStringView(texto).trimmed();
+    if (!t.isEmpty() && t.size() <= 9) {
+        qint32 v = 0;
+        bool digitos = true;
+        for (QChar c : t) {
+            if (c < u'0' || c > u'9') {
+                digitos = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (digitos)
+            return double(v);
+    }
+    return vexalon2::Utiles().TextoANumero(texto).toDouble();
 }
 
 LineaConteo separaSymbol(const QString& linea) {

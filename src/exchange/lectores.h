@@ -36,6 +36,10 @@ QString motivoLinea(const LineaConteo& l);
 // decimal mark ("," or "."), blanks around.
 bool esCantidad(const QString& texto);
 
+// The number of a quantity text exactly as TextoANumero reads it (amounts
+// of four decimals), plain whole numbers read without the general reader.
+double numeroDeCantidad(const QString& texto);
+
 // Symbol: columns 1-14 code (two leading zeros dropped, else the first
 // character; the GS1 check digit appended), 15 sign, 17-23 whole part and
 // 24-26 thousandths of the quantity.

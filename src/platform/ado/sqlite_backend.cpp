@@ -388,8 +388,11 @@ private:
                     break;
                 }
                 default: {
-                    const QString s = v.toString();
-                    rc = sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+                    // Sent as UTF-8, the database's own encoding: Qt converts a
+                    // text far quicker than the engine does when given UTF-16.
+                    const QByteArray u = v.toString().toUtf8();
+                    rc = sqlite3_bind_text64(st, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
                     break;
                 }
                 }

@@ -22,6 +22,22 @@ bool fitsCp1252(const QString& text);
 // without terminator counts; the empty piece after a final terminator does not
 // (so "" and "\r\n" give no lines and one empty line respectively).
 QStringList splitLines(const QString& text);
+// The same lines, each given to `f` (as a QStringView into `text`) in order,
+// without building the list: for files of a million lines.
+template <class F>
+void forEachLine(const QString& text, F&& f) {
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    const QChar* d = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = d[i];
+        if (c != u'\r' && c != u'\n') continue;
+        f(QStringView(d + start, i - start));
+        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) f(QStringView(d + start, n - start));
+}
 // Each line followed by CR LF.
 QString joinLines(const QStringList& lines);
 
