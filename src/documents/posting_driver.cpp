@@ -26,6 +26,8 @@ struct ClsCmnCptes::DatosDocumentoStock {
     // The movement date of the last call and its literal: a document posted
     // line by line gives the same date to every call.
     QString fecha, fechaSql;
+    // The prepared INSERT of the document's stock rows.
+    posting::InsertFilaStock insertFila;
 };
 
 namespace {
@@ -300,6 +302,7 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
     const QString nro = vb::Mid(SucNroLetra, 5, 8);
     const QString letra = vb::Mid(SucNroLetra, 13, 1);
     const int filas = MSFlexGrid2.Rows() - 1;
+    posting::FilaStock filaStock;
     for (e.pasada = 1; e.pasada <= pasadas; ++e.pasada) {
         e.signo = signo;
         if (esOP)
@@ -415,10 +418,9 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                         corta = true;
                         return;
                     }
-                    std::vector<db::CampoValor> pares;
                     // The text is wanted only in statement mode; a direct
-                    // posting binds the pairs.
-                    const QString sentencia = posting::sentenciaFilaStock(e, fila, &pares, GeneraSentenciaSQL);
+                    // posting binds the row's values.
+                    const QString sentencia = posting::sentenciaFilaStock(e, fila, &filaStock, GeneraSentenciaSQL);
                     if (cartel) {
                         bool cancelado = false;
                         cartel->CartelMostrar(cancelado, vb::Value(QStringLiteral("Grabando Stock...")),
@@ -444,7 +446,7 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                         return;
                     }
                     try {
-                        posting::ejecutaFilaPreparada(base, QStringLiteral("V_MV_STOCK"), pares);
+                        datosDocumentoStock_->insertFila.ejecuta(base, QStringLiteral("V_MV_STOCK"), filaStock);
                     } catch (const core::VbError& err) {
                         ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical,
                                    QStringLiteral("Aviso al operador"));

@@ -5,6 +5,7 @@
 #include "db/dbdll.h"
 #include "platform/controls/flexgrid.h"
 #include "platform/vb/currency.h"
+#include "platform/vb/value.h"
 
 #include <QString>
 
@@ -58,16 +59,56 @@ struct EstadoPosteo {
     std::map<int, QString> depositoPrimeraPasada;
 };
 
-// The INSERT of one stock row for grid row `fila` with the item in `e`;
-// `pares`, when given, receives its columns and SQL values. With `conTexto`
-// false only the pairs are made and the text returned is empty.
-QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* pares = nullptr,
-                           bool conTexto = true);
+// One stock row as its columns and typed values: a direct posting binds
+// numbers as numbers, texts as texts and Null as Null, with no SQL text
+// made and parsed back; statement mode writes the same values as literals.
+class FilaStock {
+public:
+    void texto(const char* campo, const QString& valor);   // written 'valor'
+    void numero(const char* campo, vb::Currency valor);
+    void entero(const char* campo, qint64 valor);
+    void nulo(const char* campo);
+    // A value that is already an SQL literal (a quoted code, NULL, a date).
+    void sql(const char* campo, const QString& literal);
+    void limpia() { columnas_.clear(); }
+    // "INSERT INTO <tabla>(...) VALUES (...)" through the statement builder.
+    QString insert(const QString& tabla) const;
 
-// Runs the INSERT of the pairs with their values bound (a date stays a
-// literal), so that every row of a document reuses one prepared statement.
-// Raises the provider's error when the database refuses the row.
-void ejecutaFilaPreparada(db::DB_Dll& base, const QString& tabla, const std::vector<db::CampoValor>& pares);
+private:
+    friend class InsertFilaStock;
+    enum class Tipo { Texto, Numero, Entero, Nulo, Sql };
+    struct Columna {
+        const char* campo;
+        Tipo tipo;
+        QString texto;
+        qint64 numero;
+    };
+    QString textoSql(const Columna& c) const;
+    std::vector<Columna> columnas_;
+};
+
+// The prepared INSERT of a document's stock rows: its text is made again
+// only when the columns set (or a literal among them) change from the row
+// before, which within one document they seldom do.
+class InsertFilaStock {
+public:
+    // Runs the INSERT of the row with its values bound (a date stays a
+    // literal). Raises the provider's error when the database refuses it.
+    void ejecuta(db::DB_Dll& base, const QString& tabla, const FilaStock& fila);
+
+private:
+    bool mismaForma(const QString& tabla, const FilaStock& fila) const;
+    QString tabla_;
+    std::vector<const char*> campos_;
+    std::vector<QString> literales_;   // per column: the literal, or empty when bound
+    QString texto_;
+    std::vector<vb::Value> valores_;
+};
+
+// The INSERT of one stock row for grid row `fila` with the item in `e`;
+// `salida`, when given, receives its columns and values. With `conTexto`
+// false only the row is made and the text returned is empty.
+QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida = nullptr, bool conTexto = true);
 
 } // namespace documents::posting
 

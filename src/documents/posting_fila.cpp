@@ -1,5 +1,6 @@
 // One row of V_MV_STOCK from one line of a document's articles grid: the
-// columns in their fixed order, each value already an SQL literal.
+// columns in their fixed order, each value typed (text, number, Null or an
+// SQL literal such as the date).
 #include "documents/posting.h"
 #include "documents/posting_comun.h"
 #include "documents/posting_estado.h"
@@ -12,6 +13,7 @@
 #include "platform/vb/text.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace documents::posting {
@@ -25,24 +27,40 @@ QString sinApostrofes(const QString& s) { return QString(s).remove(QLatin1Char('
 bool esNullTexto(const QString& s) { return igualesTexto(vb::Trim(s), kNullSql); }
 
 // A lot or serial: NULL when blank, cut to 25 characters when longer.
-QString loteOSerieSql(const QString& valor) {
+void loteOSerieFila(FilaStock& f, const char* campo, const QString& valor) {
     const QString t = vb::Trim(valor);
     if (t.isEmpty())
-        return kNullSql;
-    return textoSql(t.size() > 25 ? t.left(25) : valor);
+        f.nulo(campo);
+    else
+        f.texto(campo, t.size() > 25 ? t.left(25) : valor);
 }
 
 // Packages, kilograms and cubic metres: whole numbers, halves to even, with
 // the sign of the pass; beyond 32 bits is an overflow.
-QString medidaSql(const QString& celda, int signo) {
+qint64 medidaFila(const QString& celda, int signo) {
     const double redondeado = std::nearbyint(doble(celda));
     if (redondeado > std::numeric_limits<qint32>::max() || redondeado < std::numeric_limits<qint32>::min())
         throw core::VbError(core::err::Overflow, QStringLiteral("Desbordamiento"));
-    return QString::number(qint64(redondeado) * signo);
+    return qint64(redondeado) * signo;
 }
 
-QString plano(double secuencia) {
-    return secuencia == std::floor(secuencia) ? QString::number(qint64(secuencia)) : numeroSql(secuencia);
+// A value bound as the SQL text of a number would have been read back: a
+// whole amount as an integer, any other as a floating number.
+vb::Value valorNumeroFila(vb::Currency c) {
+    if (c.raw() % vb::Currency::Scale == 0)
+        return vb::Value::longValue(c.raw() / vb::Currency::Scale);
+    return vb::Value(c.toDouble());
+}
+
+// An SQL literal bound as its value: NULL, a quoted text or a number.
+vb::Value valorLiteralFila(const QString& v) {
+    if (igualesTexto(v, kNullSql))
+        return vb::Value::null();
+    if (v.startsWith(QLatin1Char('\'')))
+        return vb::Value(v.mid(1, v.size() - 2).replace(QLatin1String("''"), QLatin1String("'")));
+    if (v.contains(QLatin1Char('.')) || v.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+        return vb::Value(v.toDouble());
+    return vb::Value::longValue(v.toLongLong());
 }
 
 struct DatosArticulo {
@@ -80,7 +98,7 @@ DatosArticulo leeArticulo(const QString& codigo25) {
 
 } // namespace
 
-QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor>* salida, bool conTexto) {
+QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool conTexto) {
     ctl::FlexGrid& g = *e.grid;
     const auto celda = [&](int c) { return g.TextMatrix(fila, c); };
     const vexalon2::Utiles& u = vexalon2::gUtiles();
@@ -96,18 +114,22 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
         return art;
     };
 
-    ParesFila pares;
-    const auto par = [&](const char* campo, const QString& valor) { pares.agrega(campo, valor); };
+    FilaStock propia;
+    FilaStock& f = salida ? *salida : propia;
+    f.limpia();
 
-    par("TC", textoSql(codigoStock(e.tc, 4)));
-    par("IdComprobante", textoSql(e.sucNroLetra));
+    f.texto("TC", codigoStock(e.tc, 4));
+    f.texto("IdComprobante", e.sucNroLetra);
     if (!e.compras)
-        par("IdComplemento", db::DB_Dll::SQLValue(vb::Value(e.idComplemento), QStringLiteral("")));
-    par("Secuencia", plano(e.secuencia));
-    par("Fecha", e.fechaSql);
+        f.sql("IdComplemento", db::DB_Dll::SQLValue(vb::Value(e.idComplemento), QStringLiteral("")));
+    if (e.secuencia == std::floor(e.secuencia))
+        f.entero("Secuencia", qint64(e.secuencia));
+    else
+        f.numero("Secuencia", vb::Currency::fromDouble(e.secuencia));
+    f.sql("Fecha", e.fechaSql);
     if (!vb::Trim(app::gCaja).isEmpty()) {
         app::gCaja = sinApostrofes(app::gCaja);
-        par("IdCaja", textoSql(codigoStock(app::gCaja, 4)));
+        f.texto("IdCaja", codigoStock(app::gCaja, 4));
     }
 
     // Depots. The marker "ELDELGRID" is never written: a line without its
@@ -125,20 +147,20 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
     } else {
         deposito = e.idDepositoDestino;
     }
-    par("IdDeposito", deposito);
+    f.sql("IdDeposito", deposito);
     if (e.esTransferencia) {
         QString destino = e.pasada == 1 ? e.idDepositoDestino : e.depositoPrimeraPasada[fila];
         if (vb::Trim(destino).isEmpty() || esNullTexto(destino))
             destino = QStringLiteral("null");
-        par("IDDEPOSITO_DESTINO", destino);
+        f.sql("IDDEPOSITO_DESTINO", destino);
     }
-    par("IdPosicion", textoSql(sinApostrofes(vb::Trim(celda(colstk::Posicion)))));
-    par("IdArticulo", textoSql(articulo));
+    f.texto("IdPosicion", sinApostrofes(vb::Trim(celda(colstk::Posicion))));
+    f.texto("IdArticulo", articulo);
     QString descripcion = vb::Trim(celda(colstk::Descripcion));
     if (descripcion.size() > e.lenDesc)
         descripcion = descripcion.left(e.lenDesc);
-    par("Descripcion", textoSql(sinApostrofes(descripcion)));
-    par("NroLote", loteOSerieSql(e.lote));
+    f.texto("Descripcion", sinApostrofes(descripcion));
+    loteOSerieFila(f, "NroLote", e.lote);
 
     // Customs data of the item's own lot.
     QString despachoControlado, despachoOrigen;
@@ -152,19 +174,27 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
             break;
         }
     }
-    par("ControladoPor", textoSql(controlado));
-    QString origen = kNullSql;
+    f.texto("ControladoPor", controlado);
+    bool conOrigen = false;
     for (const QString& c : {celda(colstk::OrigenLote), e.loteOrigen, despachoOrigen}) {
         if (!vb::Trim(c).isEmpty()) {
-            origen = textoSql(codigoStock(c, 4));
+            f.texto("IdOrigen", codigoStock(c, 4));
+            conOrigen = true;
             break;
         }
     }
-    par("IdOrigen", origen);
+    if (!conOrigen)
+        f.nulo("IdOrigen");
     const bool segundaDeTransferencia = e.esTransferencia && e.pasada == 2 && signo == 1;
-    par("NroSerie", segundaDeTransferencia && !pideSerie ? kNullSql : loteOSerieSql(e.serie));
+    if (segundaDeTransferencia && !pideSerie)
+        f.nulo("NroSerie");
+    else
+        loteOSerieFila(f, "NroSerie", e.serie);
     const QString unidad = vb::Trim(celda(colstk::Unidad));
-    par("IdUnidad", unidad.isEmpty() ? kNullSql : textoSql(codigoStock(unidad, 4)));
+    if (unidad.isEmpty())
+        f.nulo("IdUnidad");
+    else
+        f.texto("IdUnidad", codigoStock(unidad, 4));
 
     // Quantity.
     const vb::Currency cantidadLinea = importe(celda(colstk::Cantidad));
@@ -192,7 +222,7 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
         }
     }
     const vb::Currency cantidadFirmada = cantidad * signoCur;
-    par("Cantidad", numeroSql(cantidadFirmada));
+    f.numero("Cantidad", cantidadFirmada);
     g.setTextMatrix(fila, colstk::UnidadEquiv, codigoStock(celda(colstk::UnidadEquiv), 4));
     if (vb::Trim(celda(colstk::BaseConfirmada)).isEmpty())
         g.setTextMatrix(fila, colstk::BaseConfirmada, QStringLiteral("0"));
@@ -204,12 +234,12 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
     const QString unidadBase = vb::Trim(celda(colstk::UnidadBase));
     if (banderaPermisiva(celda(colstk::BaseConfirmada))) {
         if (!unidadBase.isEmpty()) {
-            par("CantidadUD", numeroSql(importe(celda(colstk::CantidadBase)) * signoCur));
-            par("IdUnidadBase", textoSql(codigoStock(unidadBase, 4)));
+            f.numero("CantidadUD", importe(celda(colstk::CantidadBase)) * signoCur);
+            f.texto("IdUnidadBase", codigoStock(unidadBase, 4));
         }
     } else if (e.equivUD && !vb::Trim(celda(colstk::UnidadEquiv)).isEmpty()) {
-        par("CantidadUD", numeroSql(importe(celda(colstk::CantidadEquiv)) * signoCur));
-        par("IdUnidadBase", textoSql(codigoStock(celda(colstk::UnidadEquiv), 4)));
+        f.numero("CantidadUD", importe(celda(colstk::CantidadEquiv)) * signoCur);
+        f.texto("IdUnidadBase", codigoStock(celda(colstk::UnidadEquiv), 4));
     } else if (!unidadBase.isEmpty()) {
         const vb::Currency base77 = importe(celda(colstk::CantidadBase));
         vb::Currency ud;
@@ -217,11 +247,11 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
             ud = cantidadFirmada;
         else
             ud = base77 * signoCur;
-        par("CantidadUD", numeroSql(ud));
-        par("IdUnidadBase", textoSql(codigoStock(unidadBase, 4)));
+        f.numero("CantidadUD", ud);
+        f.texto("IdUnidadBase", codigoStock(unidadBase, 4));
     } else {
-        par("CantidadUD", numeroSql(conLoteOSerie ? cantidadFirmada : cantidadLinea * signoCur));
-        par("IdUnidadBase", textoSql(codigoStock(unidad, 4)));
+        f.numero("CantidadUD", conLoteOSerie ? cantidadFirmada : cantidadLinea * signoCur);
+        f.texto("IdUnidadBase", codigoStock(unidad, 4));
     }
 
     // Supplier account.
@@ -233,93 +263,156 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, std::vector<db::CampoValor
     }
     e.cuentaResuelta = cuenta;
     if (!esNullTexto(cuenta))
-        par("CuentaProveedor", textoSql(cuenta));
+        f.texto("CuentaProveedor", cuenta);
 
     // Per-row values of the marker.
     if (e.marcaMotivo)
         e.motivo = codigoStock(celda(colstk::MotivoLinea), 4);
-    par("IdMotivoStock", textoSql(codigoStock(sinApostrofes(e.motivo), 4)));
-    par("PrecioVenta", numeroSql(importe(celda(colstk::PrecioVenta))));
-    par("Importe_S_Iva", numeroSql(importe(celda(colstk::ImporteSinIva))));
+    f.texto("IdMotivoStock", codigoStock(sinApostrofes(e.motivo), 4));
+    f.numero("PrecioVenta", importe(celda(colstk::PrecioVenta)));
+    f.numero("Importe_S_Iva", importe(celda(colstk::ImporteSinIva)));
     vb::Currency costo = importe(celda(colstk::Costo));
     if (costo == vb::Currency())
         costo = articuloLeido().costo;
-    par("Costo", numeroSql(costo));
-    par("Impuestos", numeroSql(importe(celda(colstk::ImpInternos)) + importe(celda(colstk::ImpInternos2))));
-    par("DtoItem", numeroSql(importe(celda(colstk::Descuento))));
-    QString tcOrigen, cpteOrigen;
+    f.numero("Costo", costo);
+    f.numero("Impuestos", importe(celda(colstk::ImpInternos)) + importe(celda(colstk::ImpInternos2)));
+    f.numero("DtoItem", importe(celda(colstk::Descuento)));
     if (e.marcaTcOrigen) {
         const QString t = sinApostrofes(vb::Trim(vb::Mid(celda(colstk::Origen), 1, 4)));
-        tcOrigen = textoSql(t);
+        f.texto("Tc_Origen", t);
         e.tcOrigen = t;
+    } else if (esNullTexto(e.tcOrigen)) {
+        f.nulo("Tc_Origen");
     } else {
-        tcOrigen = esNullTexto(e.tcOrigen) ? kNullSql : textoSql(sinApostrofes(e.tcOrigen));
+        f.texto("Tc_Origen", sinApostrofes(e.tcOrigen));
     }
     if (e.marcaCpteOrigen) {
-        cpteOrigen = textoSql(vb::Trim(vb::Mid(celda(colstk::Origen), 5, 13)));
-        e.comprobanteOrigen = cpteOrigen;
+        const QString cpte = vb::Trim(vb::Mid(celda(colstk::Origen), 5, 13));
+        f.texto("IdComprobante_Origen", cpte);
+        e.comprobanteOrigen = textoSql(cpte);
     } else {
-        cpteOrigen = e.comprobanteOrigen;
+        f.sql("IdComprobante_Origen", e.comprobanteOrigen);
     }
-    par("Tc_Origen", tcOrigen);
-    par("IdComprobante_Origen", cpteOrigen);
-    par("Id_Origen", numeroSql(importe(celda(colstk::IdOrigenLinea))));
+    f.numero("Id_Origen", importe(celda(colstk::IdOrigenLinea)));
     vb::Currency iva = importe(celda(colstk::TasaIva));
     if (iva == vb::Currency() && u.TextoAEntero(celda(colstk::Exento)) != -1)
         iva = vb::Currency::fromDouble(e.tasaPIVA);
-    par("IVARI", numeroSql(iva));
-    par("IVARNI", numeroSql(importe(celda(colstk::ImporteIvaRni))));
+    f.numero("IVARI", iva);
+    f.numero("IVARNI", importe(celda(colstk::ImporteIvaRni)));
     if (!esNullTexto(e.idTecnico))
-        par("IdTecnico", textoSql(codigoStock(e.idTecnico, 4)));
+        f.texto("IdTecnico", codigoStock(e.idTecnico, 4));
     if (vb::Trim(celda(colstk::Coeficiente)).isEmpty())
         g.setTextMatrix(fila, colstk::Coeficiente, QStringLiteral("1"));
-    par("EQUIV_UDBASE", numeroSql(importe(celda(colstk::Coeficiente))));
-    par("IDINSERT", numeroSql(importe(celda(colstk::IdInsert))));
-    par("IDCOMPULSA", numeroSql(importe(celda(colstk::IdCompulsa))));
-    par("Oferta", numeroSql(importe(celda(colstk::Oferta))));
-    par("IdVendedor", textoSql(e.idVendedor));
-    par("Importe_Ud", numeroSql(importe(celda(colstk::ImporteUd))));
-    par("Ud_Pr", textoSql(codigoStock(celda(colstk::UnidadPrecio), 4)));
-    par("UNEGOCIO", textoSql(codigoStock(app::gUNegocio, 4)));
-    par("ARTMONEDA", textoSql(codigoStock(e.artMoneda, 4)));
-    par("ARTCOTIZACION", numeroSql(e.artCotizacion));
-    par("EnComodato", numeroSql(importe(celda(colstk::Comodato))));
+    f.numero("EQUIV_UDBASE", importe(celda(colstk::Coeficiente)));
+    f.numero("IDINSERT", importe(celda(colstk::IdInsert)));
+    f.numero("IDCOMPULSA", importe(celda(colstk::IdCompulsa)));
+    f.numero("Oferta", importe(celda(colstk::Oferta)));
+    f.texto("IdVendedor", e.idVendedor);
+    f.numero("Importe_Ud", importe(celda(colstk::ImporteUd)));
+    f.texto("Ud_Pr", codigoStock(celda(colstk::UnidadPrecio), 4));
+    f.texto("UNEGOCIO", codigoStock(app::gUNegocio, 4));
+    f.texto("ARTMONEDA", codigoStock(e.artMoneda, 4));
+    f.numero("ARTCOTIZACION", e.artCotizacion);
+    f.numero("EnComodato", importe(celda(colstk::Comodato)));
     if (importe(celda(colstk::Comodato)) == vb::Currency::fromInt(1))
         e.comodato = true;
-    par("CANT_BL", medidaSql(celda(colstk::Bultos), signo));
-    par("CANT_KG", medidaSql(celda(colstk::Kg), signo));
-    par("CANT_M3", medidaSql(celda(colstk::M3), signo));
+    f.entero("CANT_BL", medidaFila(celda(colstk::Bultos), signo));
+    f.entero("CANT_KG", medidaFila(celda(colstk::Kg), signo));
+    f.entero("CANT_M3", medidaFila(celda(colstk::M3), signo));
 
-    if (salida)
-        *salida = pares.lista();
-    return conTexto ? pares.insert(QStringLiteral("V_MV_STOCK")) : QString();
+    return conTexto ? f.insert(QStringLiteral("V_MV_STOCK")) : QString();
 }
 
-void ejecutaFilaPreparada(db::DB_Dll& base, const QString& tabla, const std::vector<db::CampoValor>& pares) {
-    QStringList columnas, marcas;
-    std::vector<vb::Value> valores;
-    for (const db::CampoValor& p : pares) {
-        columnas << p.Campo;
-        const QString& v = p.Valor;
-        if (v.startsWith(QLatin1Char('{'))) {
-            marcas << v;   // a date literal: constant through a document
-            continue;
+void FilaStock::texto(const char* campo, const QString& valor) { columnas_.push_back({campo, Tipo::Texto, valor, 0}); }
+void FilaStock::numero(const char* campo, vb::Currency valor) {
+    columnas_.push_back({campo, Tipo::Numero, QString(), valor.raw()});
+}
+void FilaStock::entero(const char* campo, qint64 valor) { columnas_.push_back({campo, Tipo::Entero, QString(), valor}); }
+void FilaStock::nulo(const char* campo) { columnas_.push_back({campo, Tipo::Nulo, QString(), 0}); }
+void FilaStock::sql(const char* campo, const QString& literal) {
+    columnas_.push_back({campo, Tipo::Sql, literal, 0});
+}
+
+QString FilaStock::textoSql(const Columna& c) const {
+    switch (c.tipo) {
+    case Tipo::Texto:
+        return posting::textoSql(c.texto);
+    case Tipo::Numero:
+        return numeroSql(vb::Currency::fromRaw(c.numero));
+    case Tipo::Entero:
+        return QString::number(c.numero);
+    case Tipo::Nulo:
+        return kNullSql;
+    case Tipo::Sql:
+        break;
+    }
+    return c.texto;
+}
+
+QString FilaStock::insert(const QString& tabla) const {
+    ParesFila pares;
+    for (const Columna& c : columnas_)
+        pares.agrega(c.campo, textoSql(c));
+    return pares.insert(tabla);
+}
+
+bool InsertFilaStock::mismaForma(const QString& tabla, const FilaStock& fila) const {
+    if (texto_.isEmpty() || tabla != tabla_ || fila.columnas_.size() != campos_.size())
+        return false;
+    for (size_t i = 0; i < campos_.size(); ++i) {
+        const FilaStock::Columna& c = fila.columnas_[i];
+        if (c.campo != campos_[i] && std::strcmp(c.campo, campos_[i]) != 0)
+            return false;
+        const bool literal = c.tipo == FilaStock::Tipo::Sql && c.texto.startsWith(QLatin1Char('{'));
+        if (literal ? c.texto != literales_[i] : !literales_[i].isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void InsertFilaStock::ejecuta(db::DB_Dll& base, const QString& tabla, const FilaStock& fila) {
+    if (!mismaForma(tabla, fila)) {
+        tabla_ = tabla;
+        campos_.clear();
+        literales_.clear();
+        QStringList columnas, marcas;
+        for (const FilaStock::Columna& c : fila.columnas_) {
+            campos_.push_back(c.campo);
+            columnas << QString::fromLatin1(c.campo);
+            const bool literal = c.tipo == FilaStock::Tipo::Sql && c.texto.startsWith(QLatin1Char('{'));
+            // a date literal: constant through a document
+            literales_.push_back(literal ? c.texto : QString());
+            marcas << (literal ? c.texto : QStringLiteral("?"));
         }
-        marcas << QStringLiteral("?");
-        if (igualesTexto(v, kNullSql))
-            valores.push_back(vb::Value::null());
-        else if (v.startsWith(QLatin1Char('\'')))
-            valores.push_back(vb::Value(v.mid(1, v.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))));
-        else if (v.contains(QLatin1Char('.')) || v.contains(QLatin1Char('E'), Qt::CaseInsensitive))
-            valores.push_back(vb::Value(v.toDouble()));
-        else
-            valores.push_back(vb::Value::longValue(v.toLongLong()));
+        texto_ = QStringLiteral("INSERT INTO ") + tabla + QLatin1Char('(') + columnas.join(QLatin1Char(','))
+                 + QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    valores_.clear();
+    for (size_t i = 0; i < fila.columnas_.size(); ++i) {
+        const FilaStock::Columna& c = fila.columnas_[i];
+        switch (c.tipo) {
+        case FilaStock::Tipo::Texto:
+            valores_.push_back(vb::Value(c.texto));
+            break;
+        case FilaStock::Tipo::Numero:
+            valores_.push_back(valorNumeroFila(vb::Currency::fromRaw(c.numero)));
+            break;
+        case FilaStock::Tipo::Entero:
+            valores_.push_back(vb::Value::longValue(c.numero));
+            break;
+        case FilaStock::Tipo::Nulo:
+            valores_.push_back(vb::Value::null());
+            break;
+        case FilaStock::Tipo::Sql:
+            if (literales_[i].isEmpty())
+                valores_.push_back(valorLiteralFila(c.texto));
+            break;
+        }
     }
     ado::Command cmd;
     cmd.setActiveConnection(base.gCnn);
-    cmd.setCommandText(QStringLiteral("INSERT INTO ") + tabla + QLatin1Char('(') + columnas.join(QLatin1Char(','))
-                       + QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')'));
-    cmd.Execute(nullptr, valores, ado::adExecuteNoRecords);
+    cmd.setCommandText(texto_);
+    cmd.Execute(nullptr, valores_, ado::adExecuteNoRecords);
 }
 
 } // namespace documents::posting

@@ -4,6 +4,10 @@
 
 #include "db/dbdll.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 using namespace documentostest;
 
 namespace {
@@ -190,6 +194,57 @@ TEST_P(Posteo, LoteDeSentenciasEnUnaTransaccion) {
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COSTO FROM V_MV_STOCK WHERE IDARTICULO = 'B2'")), 4);
     EXPECT_TRUE(bd_.valor(QStringLiteral("SELECT CUENTAPROVEEDOR FROM V_MV_STOCK WHERE IDARTICULO = 'B2'")).isNull());
     EXPECT_EQ(cuenta(QStringLiteral("SELECT SECUENCIA FROM V_MV_STOCK WHERE IDARTICULO = 'B2'")), 3);
+}
+
+// Every column of V_MV_STOCK as read back, in order, without the identity.
+// An empty text reads as NULL: PostgreSQL's translation of a statement text
+// stores the literal '' as NULL, a bound empty text as itself (as the direct
+// posting always did).
+QStringList filasStockPosteo() {
+    QSqlQuery c(db::gBaseDatos().gCnn.database());
+    EXPECT_TRUE(c.exec(QStringLiteral("SELECT * FROM V_MV_STOCK ORDER BY SECUENCIA"))) << c.lastError().text().toStdString();
+    QStringList filas;
+    while (c.next()) {
+        QStringList campos;
+        const QSqlRecord r = c.record();
+        for (int i = 0; i < r.count(); ++i)
+            if (r.fieldName(i).compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0)
+                campos << r.fieldName(i).toUpper() + QLatin1Char('=')
+                              + (c.value(i).isNull() || c.value(i).toString().isEmpty() ? QStringLiteral("NULL")
+                                                                                         : c.value(i).toString());
+        filas << campos.join(QLatin1Char('|'));
+    }
+    return filas;
+}
+
+// A direct posting binds each value with its type; the rows it writes are
+// those of the statement text run as a batch: amounts with decimals and
+// whole, Null, texts, and a second line whose columns differ (no account)
+// before a third like the first again.
+TEST_P(Posteo, DirectaYPorSentenciasEscribenLasMismasFilas) {
+    app::gCaja = QStringLiteral("2");
+    const auto postear = [&](bool sentencia) {
+        documents::ClsCmnCptes doc;
+        ctl::FlexGrid g;
+        QString sql;
+        lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("-3.25"), QStringLiteral("12.3456"));
+        EXPECT_TRUE(postea(doc, g, sentencia, sql, 1));
+        lineaAjuste(g, QStringLiteral("B2"), QStringLiteral("7"), QString());
+        EXPECT_TRUE(postea(doc, g, sentencia, sql, 2));
+        lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("0.0001"), QStringLiteral("-1"));
+        EXPECT_TRUE(postea(doc, g, sentencia, sql, 3));
+        if (sentencia) {
+            EXPECT_TRUE(documents::EjecutaLoteStock(sql));
+        }
+    };
+    postear(true);
+    const QStringList porSentencias = filasStockPosteo();
+    ASSERT_EQ(porSentencias.size(), 3);
+    EXPECT_TRUE(porSentencias[0].contains(QStringLiteral("|CANTIDAD=-3.25|"))) << porSentencias[0].toStdString();
+    EXPECT_TRUE(porSentencias[1].contains(QStringLiteral("|CUENTAPROVEEDOR=NULL|"))) << porSentencias[1].toStdString();
+    bd_.exec(QStringLiteral("DELETE FROM V_MV_STOCK"));
+    postear(false);
+    EXPECT_EQ(filasStockPosteo().join(QLatin1Char('\n')).toStdString(), porSentencias.join(QLatin1Char('\n')).toStdString());
 }
 
 SETTINGS_ON_ENGINES(Posteo);
