@@ -5,12 +5,14 @@
 #include "db/dbdll.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/engine_settings.h"
+#include "platform/companion/globales.h"
 #include "schema/schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <cstdio>
@@ -130,6 +132,33 @@ public:
 
 private:
     QSqlQuery q_;
+};
+
+// A seeded database in a throw-away folder that the program's own files
+// (data, settings, temporary) also go to, opened as the program's main
+// database; the program's globals are released when it goes. A benchmark's
+// class seeds it in its constructor and sets `lista_`.
+class BaseTemporal {
+public:
+    explicit BaseTemporal(QString nombre) : nombre_(std::move(nombre)) {
+        qputenv("CONTARIOS_DATA_DIR", dir_.filePath(QStringLiteral("datos")).toLocal8Bit());
+        qputenv("CONTARIOS_CONFIG_DIR", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("TEMP", dir_.path().toLocal8Bit());
+        qputenv("TMP", dir_.path().toLocal8Bit());
+    }
+    ~BaseTemporal() {
+        db::releaseBaseDatos();
+        vexalon2::releaseGlobals();
+    }
+    BaseTemporal(const BaseTemporal&) = delete;
+    BaseTemporal& operator=(const BaseTemporal&) = delete;
+    QString texto() const { return textoConexion(nombre_); }
+    bool abre() { return lista_ && abreBaseDatos(nombre_, true); }
+
+protected:
+    QTemporaryDir dir_;
+    QString nombre_;
+    bool lista_ = false;
 };
 
 } // namespace banco

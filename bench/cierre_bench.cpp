@@ -33,13 +33,9 @@ double diferenciaCierre(int i) { return i % 10 == 0 ? 0 : (i % 2 ? -(i % 9 + 1) 
 
 // A suite database with the adjustment's number book and motive, one
 // article per line and the sheet, opened as the program's main database.
-class BaseDeCierre {
+class BaseDeCierre : public banco::BaseTemporal {
 public:
-    BaseDeCierre() {
-        qputenv("CONTARIOS_DATA_DIR", dir_.filePath(QStringLiteral("datos")).toLocal8Bit());
-        qputenv("CONTARIOS_CONFIG_DIR", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("TEMP", dir_.path().toLocal8Bit());
-        qputenv("TMP", dir_.path().toLocal8Bit());
+    BaseDeCierre() : BaseTemporal(QStringLiteral("cierre")) {
         lista_ = banco::creaBaseSembrada(dir_.filePath(QStringLiteral("datos")), nombre_, [this](QSqlDatabase& qdb) {
             if (!banco::ejecutaTextos(
                     qdb,
@@ -66,21 +62,6 @@ public:
             return true;
         });
     }
-    ~BaseDeCierre() {
-        db::releaseBaseDatos();
-        vexalon2::releaseGlobals();
-    }
-    QString texto() const {
-        return banco::textoConexion(nombre_);
-    }
-    bool abre() {
-        return lista_ && banco::abreBaseDatos(nombre_, true);
-    }
-
-private:
-    QTemporaryDir dir_;
-    QString nombre_ = QStringLiteral("cierre");
-    bool lista_ = false;
 };
 
 // The bound: the stock rows of the lines with a difference, by one prepared

@@ -31,13 +31,9 @@ QString codigoArticulo(int i) { return QStringLiteral("ART%1").arg(i, 6, 10, QLa
 
 // A suite database with the adjustment type, a motive and one article per
 // line, opened as the program's main database object.
-class BaseDePosteo {
+class BaseDePosteo : public banco::BaseTemporal {
 public:
-    BaseDePosteo() {
-        qputenv("CONTARIOS_DATA_DIR", dir_.filePath(QStringLiteral("datos")).toLocal8Bit());
-        qputenv("CONTARIOS_CONFIG_DIR", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("TEMP", dir_.path().toLocal8Bit());
-        qputenv("TMP", dir_.path().toLocal8Bit());
+    BaseDePosteo() : BaseTemporal(QStringLiteral("posteo")) {
         lista_ = banco::creaBaseSembrada(dir_.filePath(QStringLiteral("datos")), nombre_, [this](QSqlDatabase& qdb) {
             if (!banco::ejecutaTextos(
                     qdb,
@@ -50,21 +46,6 @@ public:
             return banco::siembraArticulosPosteo(qdb, Lineas, codigoArticulo);
         });
     }
-    ~BaseDePosteo() {
-        db::releaseBaseDatos();
-        vexalon2::releaseGlobals();
-    }
-    QString texto() const {
-        return banco::textoConexion(nombre_);
-    }
-    bool abre() {
-        return lista_ && banco::abreBaseDatos(nombre_, true);
-    }
-
-private:
-    QTemporaryDir dir_;
-    QString nombre_ = QStringLiteral("posteo");
-    bool lista_ = false;
 };
 
 void lineaDeAjuste(ctl::FlexGrid& g, int i) {
