@@ -29,7 +29,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -529,20 +528,6 @@ void Frm_Pl_Contarios::aplicaDisposicion() {
     // the window is smaller, rather than squeezing their captions and boxes.
     if (d.anchoLblExt)
         lblExt_->setMaximumWidth(px(*d.anchoLblExt));
-}
-
-void Frm_Pl_Contarios::showEvent(QShowEvent* e) {
-    app::MainWindow::showEvent(e);
-    // The proposed sheet number is selected when the window first shows, so
-    // a number typed at once replaces it (the first focus is the window's,
-    // not a move that selects the box's text).
-    QTimer::singleShot(0, this, [this] {
-        ctl::TextBox* numero = caja(0);
-        if (numero->editor()->hasFocus()) {
-            numero->setSelStart(0);
-            numero->setSelLength(int(numero->Text().size()));
-        }
-    });
 }
 
 void Frm_Pl_Contarios::resizeEvent(QResizeEvent* e) {

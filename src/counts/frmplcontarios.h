@@ -160,7 +160,6 @@ protected:
     std::vector<core::Step> pasosCarga() override;
     std::vector<core::Step> pasosDescarga() override;
     void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
