@@ -197,9 +197,13 @@ Grabacion Grabar_Nro_Comprobante(const QString& TC, const QString& Sistema, cons
                 if (GeneraSQL) {
                     r = Grabacion::YaAlDia;
                     if (adelante && !NoActualiza) {
+                        // The script may run after another workstation moved
+                        // the book further: it must not move it back.
                         SentenciaSQL = QStringLiteral(" UPDATE V_TA_CPTE SET ") + col + QStringLiteral(" = ")
                                        + QString::number(n) + QStringLiteral(" WHERE CODIGO = ") + comillas(cod)
-                                       + QStringLiteral(" AND TALONARIO=") + libro;
+                                       + QStringLiteral(" AND TALONARIO=") + libro + QStringLiteral(" AND (") + col
+                                       + QStringLiteral(" IS NULL OR ") + col + QStringLiteral(" < ") + QString::number(n)
+                                       + QStringLiteral(")");
                         r = Grabacion::Texto;
                     }
                     control(sistema);

@@ -121,7 +121,8 @@ struct CasoGrabar {
 TEST_P(Grabar, RecordsTheNextNumberDirectlyOrAsStatementText) {
     if (!listo())
         return;
-    const QString update125 = QStringLiteral(" UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 125 WHERE CODIGO = 'AJP' AND TALONARIO=1");
+    const QString update125 = QStringLiteral(" UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 125 WHERE CODIGO = 'AJP' AND TALONARIO=1"
+                                             " AND (X_ULTIMO_NRO IS NULL OR X_ULTIMO_NRO < 125)");
     const QString control = QStringLiteral(
         "\r\n INSERT INTO V_MV_CTROL_CPTE (TC,SUCURSAL,NUMERO,LETRA) VALUES ('AJP','0001','00000124','X')\r\n");
     const auto nada = [](Grabar&) {};
@@ -169,6 +170,26 @@ TEST_P(Grabar, RecordsTheNextNumberDirectlyOrAsStatementText) {
     }
     EXPECT_EQ(ultimo("AJN"), 8) << "el alias guarda en los libros de su tipo";
     EXPECT_TRUE(ui_->messages().empty());
+}
+
+// The statement text runs later, in a script: by then another workstation
+// may have moved the book past it, and the script must not move it back.
+TEST_P(Grabar, StatementTextMovesTheBookOnlyForward) {
+    if (!listo())
+        return;
+    QString letra = QStringLiteral("X"), sentencia;
+    ASSERT_EQ(numbering::Grabar_Nro_Comprobante(QStringLiteral("AJP"), QStringLiteral("STOCK"), QStringLiteral("0001"),
+                                                QStringLiteral("125"), letra, true, sentencia, false, false),
+              Grabacion::Texto);
+    sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 130"));
+    sql(sentencia);
+    EXPECT_EQ(ultimo(), 130);
+    sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 124"));
+    sql(sentencia);
+    EXPECT_EQ(ultimo(), 125);
+    sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = NULL"));
+    sql(sentencia);
+    EXPECT_EQ(ultimo(), 125);
 }
 
 TEST_P(Grabar, DirectModeStampsTheBookAndGivesAnEmptyLetterAsX) {
