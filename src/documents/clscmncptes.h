@@ -236,8 +236,13 @@ public:
     // +1 / -1 for stock (or the VAT book); 0 when the type is unknown.
     int ObtieneSignoComprobante(const QString& Tc, bool LibroIVA) const;
     bool TieneSPNL(const QString& Tcp, const QString& IdCptep) const;
-    // The next right-aligned numeric lot, as plain digits ("42").
+    // The next right-aligned numeric lot, as plain digits ("42"); only read.
     QString ObtieneLoteAutomatico() const;
+    // The same number, reserved for this caller (inside a transaction, until
+    // its end): past the lots written and past every one reserved before,
+    // so two workstations posting at once never write the same lot. Raises
+    // when none could be taken.
+    QString ReservaLoteAutomatico() const;
 
     // ---- Serial and lot lists ("|A|B|"; stock_listas.cpp) ---------------------------
     QString StrSerieLote(const QString& Serie_Lote) const;

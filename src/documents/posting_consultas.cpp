@@ -3,6 +3,8 @@
 // next automatic lot number.
 #include "documents/clscmncptes.h"
 #include "documents/posting_comun.h"
+#include "numbering/contadores.h"
+#include "platform/core/vberror.h"
 
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
@@ -94,6 +96,15 @@ QString ClsCmnCptes::ObtieneLoteAutomatico() const {
     }
     posting::cierraConsulta(base, rs);
     return resultado;
+}
+
+QString ClsCmnCptes::ReservaLoteAutomatico() const {
+    const qint64 siguiente = qint64(posting::importe(ObtieneLoteAutomatico()).toDouble());
+    const qint64 lote = numbering::TomaNroLote(siguiente);
+    if (lote == 0)
+        throw core::VbError(core::err::UserObjectError, QStringLiteral("No se pudo reservar un número de lote automático."),
+                            QStringLiteral("ReservaLoteAutomatico"));
+    return QString::number(lote);
 }
 
 } // namespace documents

@@ -268,8 +268,9 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
             datosDocumentoStock_->signo = -1;
     }
     if (signo == 1 && (doc.loteAutomatico || (esOP && doc.loteAutomaticoOP))) {
-        // Read inside the posting's transaction, right before the rows that use it.
-        if (!paso([&] { LoteFijo = ObtieneLoteAutomatico(); })) {
+        // Reserved inside the posting's transaction, right before the rows
+        // that use it: another workstation posting meanwhile takes the next.
+        if (!paso([&] { LoteFijo = ReservaLoteAutomatico(); })) {
             falla();
             return;
         }

@@ -1,6 +1,7 @@
 #include "numbering/asientos.h"
 
 #include "numbering/comun.h"
+#include "numbering/contadores.h"
 
 #include "platform/companion/globales.h"
 #include "platform/vb/convert.h"
@@ -134,47 +135,17 @@ qint32 TomaNroAsiento(const vb::Value& MesOperativo, const vb::Value& Periodo, c
     const QString clave = QStringLiteral(" WHERE MES_OPERATIVO = ") + QString::number(entero(MesOperativo))
                           + QStringLiteral(" AND PERIODO = ") + QString::number(entero(Periodo))
                           + QStringLiteral(" AND TIPO_REG = ") + comillas(vb::Trim(TipoReg.text()));
-    bool altaFallida = false;
-    for (int i = 0; i < intentos; ++i) {
-        qint64 candidato = ValidaTCRegistraciones(MesOperativo, Periodo, TipoReg, base);
-        if (candidato == 0)
-            return 0;
-        ado::Recordset rs;
-        std::optional<qint64> ultimo;
-        const bool leido = core::runStep(
-            [&] {
-                abreLectura(base, QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO") + clave, rs);
-                if (!rs.Eof())
-                    ultimo = qint64(std::llround(numero(rs, QStringLiteral("ULTIMO"))));
-            },
-            dialogo(base, QStringLiteral("TomaNroAsiento")));
-        cierra(base, rs);
-        if (!leido)
-            return 0;
-        if (!ultimo && altaFallida)
-            return 0;   // the row could not be created, and nobody else created it
-        long cambiadas = 0;
-        if (ultimo) {
-            candidato = std::max(candidato, *ultimo + 1);
-            QString sql = QStringLiteral("UPDATE AUX_NRO_ASIENTO SET ULTIMO = ") + QString::number(candidato) + clave
-                          + QStringLiteral(" AND ULTIMO = ") + QString::number(*ultimo);
-            if (!base.EjecutaConsultaSQL(sql, &cambiadas))
-                return 0;
-            if (cambiadas == 1)
-                return qint32(candidato);
-        } else {
-            // Two workstations creating the same row meet in its key.
-            QString sql = QStringLiteral("INSERT INTO AUX_NRO_ASIENTO (MES_OPERATIVO, PERIODO, TIPO_REG, ULTIMO) VALUES (")
-                          + QString::number(entero(MesOperativo)) + QStringLiteral(", ")
-                          + QString::number(entero(Periodo)) + QStringLiteral(", ")
-                          + comillas(vb::Trim(TipoReg.text())) + QStringLiteral(", ") + QString::number(candidato)
-                          + QStringLiteral(")");
-            if (base.EjecutaConsultaSQL(sql, &cambiadas) && cambiadas == 1)
-                return qint32(candidato);
-            altaFallida = true;
-        }
-    }
-    return 0;
+    const qint64 n = tomaContador(
+        base, QStringLiteral("TomaNroAsiento"), QStringLiteral("AUX_NRO_ASIENTO"), clave,
+        [&] { return qint64(ValidaTCRegistraciones(MesOperativo, Periodo, TipoReg, base)); },
+        [&](qint64 candidato) {
+            return QStringLiteral("INSERT INTO AUX_NRO_ASIENTO (MES_OPERATIVO, PERIODO, TIPO_REG, ULTIMO) VALUES (")
+                   + QString::number(entero(MesOperativo)) + QStringLiteral(", ") + QString::number(entero(Periodo))
+                   + QStringLiteral(", ") + comillas(vb::Trim(TipoReg.text())) + QStringLiteral(", ")
+                   + QString::number(candidato) + QStringLiteral(")");
+        },
+        intentos);
+    return qint32(n);
 }
 
 } // namespace numbering

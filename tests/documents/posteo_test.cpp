@@ -3,10 +3,15 @@
 #include "posteo_fixture.h"
 
 #include "db/dbdll.h"
+#include "numbering/contadores.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace documentostest;
 
@@ -124,6 +129,79 @@ TEST_P(Posteo, LoteAutomaticoYSPNL) {
                   .text(),
               QStringLiteral("42").rightJustified(25));
     EXPECT_DOUBLE_EQ(doc.ObtieneStockLOTE(QStringLiteral("A1"), QStringLiteral("1"), QStringLiteral("42")), 2);
+}
+
+// Automatic lots of two workstations posting at once: the lot is reserved
+// when it is taken, not when a row carrying it is written, so the second
+// posting gets the next one.
+TEST_P(Posteo, DosEstacionesNoEscribenElMismoLoteAutomatico) {
+    cfg(QStringLiteral("AsignacionAutomaticaDeLoteING"), QStringLiteral("SI"));
+    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, NROLOTE) VALUES ('AJP', 'y', 'A1', '%1')")
+                 .arg(QStringLiteral("41").rightJustified(25)));
+    db::DB_Dll otra;
+    otra.gServidor = bd_.servidor;
+    otra.gDbName = bd_.base;
+    otra.gUsuario = bd_.usuario;
+    otra.gUserPassWord = bd_.password;
+    otra.OpenServerADODB(false, 3, QString(), true, false);
+    ASSERT_TRUE(otra.gOpenFlag);
+    const auto lote = [&](const char* numero) {
+        return bd_.valor(QStringLiteral("SELECT NROLOTE FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '%1'")
+                             .arg(QString::fromLatin1(numero)))
+            .text()
+            .trimmed();
+    };
+    // The other workstation has taken lot 42 for a posting it has not written yet.
+    ASSERT_EQ(numbering::TomaNroLote(42, otra), 42);
+    documents::ClsCmnCptes primero;
+    ctl::FlexGrid g;
+    lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("2"));
+    QString sql;
+    ASSERT_TRUE(postea(primero, g, false, sql, 3, QStringLiteral("000100000050X")));
+    EXPECT_EQ(lote("000100000050X"), QStringLiteral("43"));
+
+    otra.gCnn.Close();
+
+    if (GetParam() == sql::Engine::PostgreSQL) {
+        // Still inside its transaction, the other workstation has taken and
+        // written lot 44; this posting waits for its commit and takes 45.
+        std::promise<bool> escrito;
+        QString falla;
+        std::thread otraEstacion([&] {
+            bool avisado = false;
+            try {
+                db::DB_Dll base;
+                base.gServidor = bd_.servidor;
+                base.gDbName = bd_.base;
+                base.gUsuario = bd_.usuario;
+                base.gUserPassWord = bd_.password;
+                base.OpenServerADODB(false, 3, QString(), true, false);
+                base.gCnn.BeginTrans();
+                const qint64 n = numbering::TomaNroLote(44, base);
+                base.gCnn.Execute(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, NROLOTE) "
+                                                 "VALUES ('AJP', '000100000051X', 'A1', '%1')")
+                                      .arg(QString::number(n).rightJustified(25)));
+                escrito.set_value(true);
+                avisado = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                base.gCnn.CommitTrans();
+                base.gCnn.Close();
+            } catch (const std::exception& e) {
+                falla = QString::fromUtf8(e.what());
+                if (!avisado)
+                    escrito.set_value(false);
+            }
+        });
+        const bool listo = escrito.get_future().get();
+        documents::ClsCmnCptes segundo;
+        const bool posteado = listo && postea(segundo, g, false, sql, 3, QStringLiteral("000100000052X"));
+        otraEstacion.join();
+        ASSERT_TRUE(listo && falla.isEmpty()) << falla.toStdString();
+        ASSERT_TRUE(posteado);
+        EXPECT_EQ(lote("000100000051X"), QStringLiteral("44"));
+        EXPECT_EQ(lote("000100000052X"), QStringLiteral("45"));
+    }
+    EXPECT_TRUE(ui_->messages().empty());
 }
 
 // A posting inside the caller's transaction: a failure raises the flag, and

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -150,5 +152,54 @@ TEST_P(Asientos, TwoWorkstationsPostingAtOnceNeverShareAnEntryNumber) {
             todos.insert(n);
     EXPECT_EQ(todos.size(), 2 * kPorEstacion);
     EXPECT_EQ(numero(QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO WHERE MES_OPERATIVO = 9")), 2 * kPorEstacion);
+    const auto mensajes = ui_->messages();
+    EXPECT_TRUE(mensajes.empty()) << mensajes.front().text.toStdString();
+}
+// The first entry number of a month: another workstation creates the
+// counter row between this one's reading and its own creation. The clash on
+// the row's key is part of taking the number and is not shown to the clerk.
+TEST_P(Asientos, TheFirstNumberOfAMonthTakenElsewhereMeanwhileShowsNoError) {
+    if (!listo())
+        return;
+    if (GetParam() != sql::Engine::PostgreSQL)
+        GTEST_SKIP() << "concurrencia entre estaciones: servidor PostgreSQL";
+    // The other workstation holds its new row uncommitted: this one reads
+    // no row, and its own creation waits for the other's commit and clashes.
+    std::promise<bool> creada;
+    QString falla;
+    std::thread otraEstacion([&] {
+        bool avisado = false;
+        try {
+            db::DB_Dll otra;
+            otra.gServidor = bd_.servidor;
+            otra.gDbName = bd_.base;
+            otra.gUsuario = bd_.usuario;
+            otra.gUserPassWord = bd_.password;
+            otra.OpenServerADODB(false, 3, QString(), true, false);
+            otra.gCnn.BeginTrans();
+            otra.gCnn.Execute(QStringLiteral("INSERT INTO AUX_NRO_ASIENTO (MES_OPERATIVO, PERIODO, TIPO_REG, ULTIMO) "
+                                             "VALUES (4, 2026, 'STK', 1)"));
+            creada.set_value(true);
+            avisado = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            otra.gCnn.CommitTrans();
+            otra.gCnn.Close();
+        } catch (const std::exception& e) {
+            falla = QString::fromUtf8(e.what());
+            if (!avisado)
+                creada.set_value(false);
+        }
+    });
+    const bool lista = creada.get_future().get();
+    // As the posting takes it: inside its own transaction.
+    db::gBaseDatos().gCnn.BeginTrans();
+    const qint32 n = lista ? numbering::TomaNroAsiento(4, 2026, QStringLiteral("STK")) : 0;
+    otraEstacion.join();
+    db::gBaseDatos().gCnn.CommitTrans();
+    ASSERT_TRUE(lista && falla.isEmpty()) << falla.toStdString();
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO WHERE MES_OPERATIVO = 4")), 2);
+    const auto mensajes = ui_->messages();
+    EXPECT_TRUE(mensajes.empty()) << mensajes.front().text.toStdString();
 }
 NUMERACION_ON_ENGINES(Asientos);
