@@ -318,12 +318,31 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
 
 } // namespace
 
-std::optional<QString> valorParametro(const QString& cadena, const QString& clave, bool* sinCorte) {
-    const qsizetype pos = cadena.indexOf(clave, 0, Qt::CaseInsensitive);
+std::optional<TramoParametro> tramoParametro(const QString& cadena, const QString& clave, qsizetype desde) {
+    const qsizetype pos = cadena.indexOf(clave, desde, Qt::CaseInsensitive);
     if (pos < 0)
         return std::nullopt;
-    const qsizetype inicio = pos + clave.size();
-    const qsizetype fin = cadena.indexOf(QLatin1Char(';'), pos);
+    return TramoParametro{pos + clave.size(), cadena.indexOf(QLatin1Char(';'), pos)};
+}
+
+QList<TramoParametro> tramosParametro(const QString& cadena, const QString& clave) {
+    QList<TramoParametro> tramos;
+    qsizetype desde = 0;
+    while (const auto t = tramoParametro(cadena, clave, desde)) {
+        tramos << *t;
+        if (t->fin < 0)
+            break;
+        desde = t->fin;
+    }
+    return tramos;
+}
+
+std::optional<QString> valorParametro(const QString& cadena, const QString& clave, bool* sinCorte) {
+    const auto tramo = tramoParametro(cadena, clave, 0);
+    if (!tramo)
+        return std::nullopt;
+    const qsizetype inicio = tramo->inicio;
+    const qsizetype fin = tramo->fin;
     QString valor;
     if (fin >= 0) {
         valor = cadena.mid(inicio, fin - inicio);

@@ -26,6 +26,7 @@
 //
 // A start-up on a database without the suite's tables ends after one message
 // naming what is missing and how to create it (exit code kSalidaSinTablas).
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,18 @@ inline constexpr int kSalidaSinTablas = 7;
 // after it the value cannot be cut (`*sinCorte` set), except for
 // "@ParametroAdicional", which then takes the next 19 characters.
 std::optional<QString> valorParametro(const QString& cadena, const QString& clave, bool* sinCorte = nullptr);
+
+// Where valorParametro reads a keyword's value: from the end of the keyword
+// found at or after `desde` up to the next ";" (`fin` -1 when there is none).
+// Whoever must hide a value (the password) finds it here, so it hides
+// exactly what the start-up takes, whatever blanks or case it was given in.
+struct TramoParametro {
+    qsizetype inicio = 0;
+    qsizetype fin = -1;
+};
+std::optional<TramoParametro> tramoParametro(const QString& cadena, const QString& clave, qsizetype desde = 0);
+// Every occurrence of the keyword, in order.
+QList<TramoParametro> tramosParametro(const QString& cadena, const QString& clave);
 
 // What a parameter string says. An optional left without value means "keep
 // what the global holds".

@@ -1,11 +1,12 @@
 #include "grid/columnas_usuario.h"
 
+#include "app/startup.h"
+
 #include "db/dbdll.h"
 #include "db/quoting.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace grid {
 
@@ -20,9 +21,17 @@ QString completa(const QString& t, int largo) {
 } // namespace
 
 QString sinClave(const QString& linea) {
-    static const QRegularExpression clave(QStringLiteral("(@Password=)[^;]*"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return QString(linea).replace(clave, QStringLiteral("\\1"));
+    // The start-up's own reader says where the password lies; a value it
+    // reads with blanks or in another case is taken out just the same. The
+    // "=" stays, so keys saved before keep their form.
+    QString resultado = linea;
+    const auto tramos = app::tramosParametro(linea, QStringLiteral("@Password"));
+    for (auto t = tramos.crbegin(); t != tramos.crend(); ++t) {
+        const qsizetype fin = t->fin < 0 ? linea.size() : t->fin;
+        const bool conIgual = QStringView(linea).mid(t->inicio, fin - t->inicio).contains(QLatin1Char('='));
+        resultado.replace(t->inicio, fin - t->inicio, conIgual ? QStringLiteral("=") : QString());
+    }
+    return resultado;
 }
 
 QString claveFormulario(const QString& programa, const QString& linea) {

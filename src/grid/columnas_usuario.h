@@ -4,7 +4,7 @@
 // grid's name.
 //
 // The command line never reaches the table with a password in it: the value
-// of its "@Password=" entry is taken out before it becomes part of the key.
+// of its "@Password" entry is taken out before it becomes part of the key.
 // The old row and the new one are replaced in one transaction.
 #include <QString>
 
@@ -12,8 +12,9 @@
 
 namespace grid {
 
-// The command line without the value of "@Password=" (up to the next ";",
-// or to the end), the marker itself kept; case ignored.
+// The command line without what the start-up reads as the password: each
+// "@Password" value up to the next ";" (or to the end), in any case and with
+// any blanks around its "=", left as "@Password=".
 QString sinClave(const QString& lineaDeComandos);
 
 // The program's file name without extension followed by its command line

@@ -1,5 +1,6 @@
 // Aliases and select lists of the grid, the per-user column key and the
 // column chooser's protocol, without a database.
+#include "app/startup.h"
 #include "grid/campos.h"
 #include "support/helpers.h"
 #include "grid/columnas_usuario.h"
@@ -99,6 +100,18 @@ TEST(ColumnasUsuarioTest, KeyNeverHoldsThePassword) {
     const QString linea = QStringLiteral("@server=S; @dbname=D; @usuario=U; @PASSWORD=secreto; @Caja=1");
     EXPECT_EQ(sinClave(linea), QStringLiteral("@server=S; @dbname=D; @usuario=U; @PASSWORD=; @Caja=1"));
     EXPECT_EQ(sinClave(QStringLiteral("@Password=abc")), QStringLiteral("@Password="));
+    // Whatever the start-up takes as the password goes, in any of the forms
+    // its reader accepts.
+    for (const char* forma : {"@Password =s3cr3t;", "@PASSWORD  =  s3cr3t ;", "@password= s3cr3t ;", "@Password s3cr3t;",
+                              "@Password=s3cr3t; @Caja=1; @Password=s3cr3t;", "@Password =s3cr3t"}) {
+        const QString l = QStringLiteral("@server=S; @usuario=U; ") + QString::fromLatin1(forma);
+        ASSERT_EQ(app::valorParametro(l, QStringLiteral("@Password")).value_or(QStringLiteral("s3cr3t")),
+                  QStringLiteral("s3cr3t")) << forma;
+        EXPECT_FALSE(sinClave(l).contains(QStringLiteral("s3cr3t"))) << forma;
+        EXPECT_FALSE(claveFormulario(QStringLiteral("contarios"), l).contains(QStringLiteral("s3cr3t"))) << forma;
+    }
+    EXPECT_EQ(sinClave(QStringLiteral("@usuario=U; @PASSWORD  =  s3cr3t ; @Caja=1")),
+              QStringLiteral("@usuario=U; @PASSWORD=; @Caja=1"));
     const QString f = claveFormulario(QStringLiteral("contarios"), linea);
     EXPECT_EQ(f.size(), 100);
     EXPECT_FALSE(f.contains(QStringLiteral("secreto")));
