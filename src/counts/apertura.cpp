@@ -231,6 +231,11 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
         ErrorValidacion = true;
         return;
     }
+    if (*n > kMayorNumeroPlanilla) {
+        mensaje = QString::fromUtf8(kMensajeNumeroGrande);
+        ErrorValidacion = true;
+        return;
+    }
     IdInventario = t.Text;
     BloqueoTomado = false;
     if (EstaBloqueado()) {

@@ -42,8 +42,11 @@ inline constexpr int kLargoMaximoConteo = 12;
 inline constexpr char kMensajeConteoLargo[] = "El conteo ingresado es demasiado largo: admite hasta 12 caracteres.";
 inline constexpr char kMensajeConteoNoNumero[] = "El conteo ingresado debe ser un número.";
 
-// The sheet number zero-filled to eight digits, as lock rows keep it.
+// The sheet number zero-filled to eight digits, as lock rows keep it. A new
+// sheet's number must fit those eight digits, or its lock could not be kept.
 QString numeroBloqueo(qint64 planilla);
+inline constexpr qint64 kMayorNumeroPlanilla = 99999999;
+inline constexpr char kMensajeNumeroGrande[] = "El Número de Planilla no puede ser mayor que 99.999.999.";
 
 // ---- Store ----------------------------------------------------------------------
 

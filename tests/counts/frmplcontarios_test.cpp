@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -256,6 +258,32 @@ TEST_F(VentanaPlanilla, ACountLeftByAClickIsStoredAndOneTheCellCannotHoldIsRefus
     EXPECT_EQ(g.TextMatrix(1, counts::col::Conteo1), QStringLiteral("7"));
     ASSERT_EQ(ui_->messages().size(), 1u);
     EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8(counts::kMensajeConteoLargo));
+}
+
+// A number typed key by key into the sheet-number box and entered: past
+// eight digits it is refused with a message, and no sheet is opened or locked.
+TEST_F(VentanaPlanilla, ASheetNumberPastEightDigitsTypedInTheBoxIsRefused) {
+    ctl::TextBox* caja = w_->campo(QStringLiteral("IdInventario"));
+    QLineEdit* edicion = caja->findChild<QLineEdit*>();
+    ASSERT_NE(edicion, nullptr);
+    edicion->setFocus();
+    edicion->selectAll();
+    const auto tecla = [&](int key, const QString& texto) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, texto);
+        QApplication::sendEvent(edicion, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, texto);
+        QApplication::sendEvent(edicion, &release);
+    };
+    for (const QChar c : QStringLiteral("100000000"))
+        tecla(Qt::Key_0 + (c.unicode() - '0'), QString(c));
+    ASSERT_EQ(caja->Text(), QStringLiteral("100000000"));
+    ui_->answer(ui::OK);
+    tecla(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8("El Número de Planilla no puede ser mayor que 99.999.999."));
+    EXPECT_FALSE(w_->planilla().ModoAlta || w_->planilla().ModoModificacion);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CTROL_CPTE WHERE TC = 'INVE'")).toInt(), 0);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOSCAB WHERE IDINVENTARIO = 100000000")).toInt(), 0);
 }
 
 } // namespace

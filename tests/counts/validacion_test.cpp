@@ -43,6 +43,22 @@ TEST_P(ValidacionPlanilla, SheetNumberMessagesAndANewNumber) {
     EXPECT_TRUE(p_->ErrorValidacion);
     esperaMensaje(QString::fromUtf8("El Número de Planilla debe ser un número entero positivo."));
 
+    // Past eight digits the sheet's lock would not fit its column: refused
+    // before anything is read or locked.
+    for (const char* grande : {"100000000", " 2147483647 "}) {
+        n.Text = QString::fromLatin1(grande);
+        ui_->answer(ui::OK);
+        valida(n);
+        EXPECT_TRUE(p_->ErrorValidacion) << grande;
+        esperaMensaje(QString::fromUtf8("El Número de Planilla no puede ser mayor que 99.999.999."));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CTROL_CPTE")), 0);
+    }
+    n.Text = QStringLiteral("99999999");
+    valida(n);
+    EXPECT_FALSE(p_->ErrorValidacion);
+    EXPECT_TRUE(p_->ModoAlta);
+    EXPECT_TRUE(mensajes().empty());
+
     p_->InicializaGrids();
     grilla_.setTextMatrix(1, 1, QStringLiteral("previo"));
     n.Text = QStringLiteral("40");
