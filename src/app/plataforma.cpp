@@ -7,9 +7,11 @@
 #include "platform/companion/carpetas.h"
 #include "platform/companion/consultas.h"
 #include "platform/companion/globales.h"
+#include "platform/core/privado.h"
 #include "schema/hints.h"
 #include "schema/schema.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace app {
@@ -58,8 +60,17 @@ void configuraMotor() {
 
 QString nombreBaseEjemplo() { return leeClave(QStringLiteral("BaseEjemplo"), QStringLiteral("contalia")); }
 
+void protegeBasesLocales() {
+    const QString carpeta = ado::sqliteFolder();
+    core::makePrivate(carpeta);
+    const QDir dir(carpeta);
+    for (const QString& f : dir.entryList({QStringLiteral("*.sqlite")}, QDir::Files | QDir::Hidden))
+        core::makeDatabasePrivate(dir.filePath(f));
+}
+
 bool aseguraBaseEjemplo(QString* why) {
     try {
+        protegeBasesLocales();
         const QString archivo = ado::sqliteDatabasePath(nombreBaseEjemplo());
         return schema::ensureSampleDatabase(archivo, why);
     } catch (const core::VbError& e) {

@@ -21,8 +21,13 @@ void configuraMotor();
 // The sample company of the embedded engine.
 QString nombreBaseEjemplo();   // [Plataforma] BaseEjemplo, "contalia" by default
 // Creates "<data folder>/<name>.sqlite" with the schema and the sample company
-// when it does not exist. False with a Spanish reason in *why.
+// when it does not exist. False with a Spanish reason in *why. The data
+// folder and the embedded databases in it are narrowed to their owner first
+// (protegeBasesLocales).
 bool aseguraBaseEjemplo(QString* why = nullptr);
+// The data folder made 0700 and every "*.sqlite" in it, with its journals,
+// 0600: databases left readable by an older version are narrowed.
+void protegeBasesLocales();
 
 // The connection text of the main database as the program builds it (SQL
 // Server form; the engine setting decides what really opens).

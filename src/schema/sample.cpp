@@ -2,6 +2,7 @@
 // with two depots, so that a new user can open a count sheet at once.
 #include "schema/schema.h"
 
+#include "platform/core/privado.h"
 #include "schema/ddl.h"
 
 #include <QDateTime>
@@ -611,6 +612,9 @@ bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
     // so that an interrupted first run leaves no half-made database behind.
     const QString building = sqliteFile + QStringLiteral(".nuevo");
     QFile::remove(building);
+    // Made empty and private first: SQLite fills it, and gives its journals
+    // the same mode, so no other local user can read the company's data.
+    core::createPrivateFile(building);
     const auto fill = [](QSqlDatabase& db, QString* r) { return createSample(db, Engine::SQLite, r); };
     bool ok = withSqliteFile(building, fill, &reason, &opened);
     if (!opened)

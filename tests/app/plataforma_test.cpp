@@ -1,14 +1,19 @@
 #include "app/mainwindow.h"
+#include "app/settingsdb.h"
 #include "app/plataforma.h"
 #include "platform/companion/consultas.h"
 #include "platform/companion/globales.h"
 #include "platform/controls/statusbar.h"
 #include "support/helpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +64,60 @@ TEST(Plataforma, SampleDatabaseIsCreatedOnceAndReportsRunOnIt) {
     } catch (const core::VbError& e) {
         EXPECT_FALSE(e.description().contains(QStringLiteral("secreto")));
     }
+}
+
+// Other local users read nothing of the company: the first run makes the
+// data folder and its databases, journals included, for the owner only,
+// and narrows what an older version left open.
+TEST(Plataforma, DataFolderAndDatabasesAreTheOwnersOnly) {
+    Carpetas c;
+    const mode_t antes = ::umask(022);
+    struct Restaura {
+        mode_t m;
+        ~Restaura() { ::umask(m); }
+    } restaura{antes};
+    const auto modo = [](const QString& ruta) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    ASSERT_FALSE(QFileInfo::exists(c.datos()));
+    app::configuraMotor();
+    QString why;
+    ASSERT_TRUE(app::aseguraBaseEjemplo(&why)) << why.toStdString();
+    ASSERT_TRUE(app::aseguraBaseConfiguracion(&why)) << why.toStdString();
+    EXPECT_EQ(modo(c.datos()), 0700);
+    {
+        // A write leaves the journals beside the databases while they are open.
+        ado::Connection cn;
+        cn.Open(app::textoConexion(QStringLiteral("local"), QStringLiteral("contalia"), QStringLiteral("contalia"),
+                                   QStringLiteral("contalia")));
+        cn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = VALOR"));
+        const QDir dir(c.datos());
+        const QStringList archivos = dir.entryList(QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(archivos.contains(QStringLiteral("contalia.sqlite-wal"))) << archivos.join(' ').toStdString();
+        int bases = 0;
+        for (const QString& f : archivos) {
+            if (!f.contains(QStringLiteral(".sqlite")))
+                continue;
+            ++bases;
+            EXPECT_EQ(modo(dir.filePath(f)), 0600) << f.toStdString();
+        }
+        EXPECT_GE(bases, 3);   // the sample, its journals, the settings database
+        cn.Close();
+    }
+
+    const QString archivo = c.datos() + QStringLiteral("/contalia.sqlite");
+    ASSERT_EQ(::chmod(QFile::encodeName(c.datos()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(archivo).constData(), 0644), 0);
+    QFile diario(archivo + QStringLiteral("-journal"));
+    ASSERT_TRUE(diario.open(QIODevice::WriteOnly));
+    diario.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(diario.fileName()).constData(), 0666), 0);
+    ASSERT_TRUE(app::aseguraBaseEjemplo(&why)) << why.toStdString();
+    EXPECT_EQ(modo(c.datos()), 0700);
+    EXPECT_EQ(modo(archivo), 0600);
+    EXPECT_EQ(modo(diario.fileName()), 0600);
+    QFile::remove(diario.fileName());
 }
 
 TEST(Plataforma, ABadSampleNameIsRefusedNotUsedAsAPath) {

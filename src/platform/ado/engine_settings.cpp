@@ -1,6 +1,7 @@
 #include "platform/ado/engine_settings.h"
 
 #include "platform/ado/errors.h"
+#include "platform/core/privado.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,11 +62,10 @@ bool createSqliteDatabase(const QString& database) {
     if (QFileInfo::exists(path))
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    // An empty file is an empty SQLite database.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        raise(hr::Fail, QStringLiteral("No se pudo crear la base de datos «%1»: %2").arg(path, f.errorString()),
-              QStringLiteral("SQLite"));
+    // An empty file is an empty SQLite database. Only its owner may read it;
+    // SQLite gives its journals the same mode.
+    if (!core::createPrivateFile(path))
+        raise(hr::Fail, QStringLiteral("No se pudo crear la base de datos «%1».").arg(path), QStringLiteral("SQLite"));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/companion/carpetas.h"
 
+#include "platform/core/privado.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -18,7 +20,8 @@ QString carpetaDatos() {
     if (ruta.isEmpty())
         ruta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     ruta = sinBarraFinal(QDir::cleanPath(ruta));
-    QDir().mkpath(ruta);
+    // The company's data live here: for the owner's eyes only.
+    core::makePrivateFolder(ruta);
     return ruta;
 }
 
