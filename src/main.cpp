@@ -1,3 +1,4 @@
+#include "app/argumentos.h"
 #include "app/display.h"
 #include "app/frmacceso.h"
 #include "app/lineacomando.h"
@@ -5,6 +6,7 @@
 #include "app/startup.h"
 #include "counts/frmplcontarios.h"
 #include "exchange/conexion.h"
+#include "grid/columnas_usuario.h"
 #include "platform/ado/engine_settings.h"
 #include "platform/ui/qtport.h"
 #include "platform/ui/uiport.h"
@@ -89,6 +91,15 @@ public:
 
 PuertoPrograma* puertoPrograma = nullptr;
 
+// The parameter string as read at start-up (the command line no longer
+// holds the password). One that came another way stands for the command
+// line wherever it is read, so the saved grid columns keep their key.
+void usaParametros(counts::Frm_Pl_Contarios& w, const app::ParametrosPrograma& p) {
+    w.setParametros(p.cadena);
+    if (!p.desdeLinea)
+        grid::setLineaDeComandos(p.cadena);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +119,9 @@ int main(int argc, char** argv) {
             return loginServidor(argc, argv, i + 1);
     }
     QApplication app(argc, argv);
+    // Read once, before anything else: the password leaves the command line
+    // at once, and may come by the standard input or the environment.
+    const app::ParametrosPrograma parametros = app::tomaParametrosPrograma(argc, argv);
     // The names decide where the configuration and data folders are.
     QApplication::setApplicationName(QStringLiteral("contarios"));
     QApplication::setApplicationVersion(QStringLiteral(CONTARIOS_VERSION));
@@ -142,9 +156,11 @@ int main(int argc, char** argv) {
             ui::msgBox(QStringLiteral("No se pudo crear la base de ejemplo: ") + why, ui::Buttons::OK, ui::Icon::Critical);
         // Started without a parameter string, the program opens the sample
         // company: the login window asks only for the user and password.
-        if (argc <= 1)
+        if (parametros.cadena.trimmed().isEmpty())
             w.setParametros(app::cadenaBaseEjemplo());
     }
+    if (!parametros.cadena.trimmed().isEmpty())
+        usaParametros(w, parametros);
 
     w.Form_Load();
     w.show();

@@ -30,6 +30,7 @@ QString nombreMotor(sql::Engine e) {
 QString textoAyuda() {
     return QStringLiteral(
         "Uso: contarios [\"@Server=servidor; @DbName=base; @Usuario=USUARIO; @Password=clave;\"]\n"
+        "     contarios --parametros-stdin            (la cadena, en la primera línea de la entrada)\n"
         "     contarios --crear-base \"@Server=servidor[:puerto]; @DbName=base;\"\n"
         "     contarios --login-servidor postgresql ROL      (la clave, por la entrada estándar)\n"
         "     contarios --help | --version\n"
@@ -41,6 +42,10 @@ QString textoAyuda() {
         "  @Usuario=USUARIO        usuario de la aplicación (por ejemplo DEPOSITO)\n"
         "  @Password=clave         su clave; sin ella la ventana de acceso la pide\n"
         "  @Caja=n  @UsuarioLogeado=U  @ParametroAdicional=x\n"
+        "La línea de comandos la ve cualquier usuario del equipo (ps): con @Password, pase\n"
+        "la cadena por la entrada estándar (--parametros-stdin) o en la variable de entorno\n"
+        "CONTARIOS_PARAMETROS (se borra del entorno al leerla). Una clave dada en la línea\n"
+        "se borra de ella al iniciar, pero antes pudo verse.\n"
         "Sin cadena se abre la empresa de ejemplo de la base integrada y la ventana de\n"
         "acceso pide usuario y clave (DEPOSITO / deposito).\n"
         "\n"
