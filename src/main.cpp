@@ -4,6 +4,7 @@
 #include "app/lineacomando.h"
 #include "app/plataforma.h"
 #include "app/startup.h"
+#include "cmdbar/estilos.h"
 #include "counts/frmplcontarios.h"
 #include "exchange/conexion.h"
 #include "grid/columnas_usuario.h"
@@ -96,8 +97,10 @@ PuertoPrograma* puertoPrograma = nullptr;
 // line wherever it is read, so the saved grid columns keep their key.
 void usaParametros(counts::Frm_Pl_Contarios& w, const app::ParametrosPrograma& p) {
     w.setParametros(p.cadena);
-    if (!p.desdeLinea)
+    if (!p.desdeLinea) {
         grid::setLineaDeComandos(p.cadena);
+        cmdbar::setLineaComandos(p.cadena);
+    }
 }
 
 } // namespace

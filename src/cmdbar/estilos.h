@@ -46,9 +46,10 @@ QString BarDbName();
 // The value that follows "<key>=" in the program's command line, up to ";".
 QString CommandLineValue(const QString& key);
 // The command line that CommandLineValue reads: the program's arguments
-// joined by blanks unless a test set one.
+// joined by blanks unless one was set (a parameter string that came by the
+// standard input or the environment, or a test's).
 QString lineaComandos();
-void setLineaComandos(const QString& linea);   // tests; a null text puts the program's back
+void setLineaComandos(const QString& linea);   // a null text puts the program's back
 
 // The "Styles" value 0..99 of a section, or -1.
 int SectionStyleValue(const QString& file, const QString& section);
