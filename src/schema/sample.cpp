@@ -623,6 +623,8 @@ bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
         ok = false;
         reason = QStringLiteral("No se pudo dejar la base de datos en %1.").arg(sqliteFile);
     }
+    if (ok)
+        core::makeDatabasePrivate(sqliteFile);   // also when it could not be made private first
     if (!ok) {
         QFile::remove(building);
         if (why)
