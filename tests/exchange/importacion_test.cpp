@@ -28,6 +28,7 @@ protected:
         if (!listo())
             return;
         bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   1', 'MARCA X')"));
+        bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO) VALUES (12, {d '2020-01-01'}, '   1')"));
         articulo(QStringLiteral("A1"), guardado(QStringLiteral("1234567890128")), guardado(QStringLiteral("11234567890125")),
                  QStringLiteral("JABON"), QStringLiteral("10"), QStringLiteral(", IDTIPO, IDUNIDAD, UD_CPRA, PRESENTACION"),
                  QStringLiteral(", '   1', 'UN', 'CJ', '800G'"));
@@ -55,7 +56,8 @@ protected:
     long lineasPlanilla() const { return long(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS"))); }
     QStringList testigos() const {
         QStringList r;
-        QDirIterator it(bd_.carpeta() + QStringLiteral("/datos/TESTIGO"), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(bd_.carpeta() + QStringLiteral("/datos/TESTIGO"), {QStringLiteral("*.txt")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             r << it.next().mid(bd_.carpeta().size() + 7);
         return r;
@@ -100,10 +102,16 @@ TEST_P(ImportaConteos, SymbolSumaRepetidosMuestraInexistentesYMueveElArchivo) {
     ASSERT_EQ(copias.size(), 1);
     EXPECT_TRUE(copias[0].startsWith(QLatin1String("TESTIGO/INVENTARIO/Planilla_12/Symbol_"))) << copias[0].toStdString();
     EXPECT_EQ(contenido(inf.copiaTestigo), datos);
+    // The unknown code is named in the message and listed beside the archive copy.
+    const QString lista = inf.copiaTestigo.chopped(4) + QStringLiteral("_INEXISTENTES.log");
+    EXPECT_EQ(inf.listaInexistentes, lista);
+    EXPECT_EQ(contenido(lista), QByteArray("7790000000003\r\n"));
     const auto msgs = ui_->messages();
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].text, QStringLiteral("Proceso finalizado\r\nLíneas vacías pasadas por alto: 1\r\n"
-                                           "Códigos sin artículo, no contados (filas INEXISTENTE): 1"));
+                                           "Códigos sin artículo, no contados: 1\r\n   7790000000003\r\n"
+                                           "La lista de códigos sin artículo quedó en ") +
+                                lista);
     EXPECT_EQ(msgs[0].title, QStringLiteral("Aviso al Usuario"));
     EXPECT_EQ(ui_->shown().front().file.filter, QStringLiteral("Archivos de Texto|*.TXT"));
     EXPECT_FALSE(exchange::importacionEnCurso());
@@ -251,7 +259,7 @@ TEST_P(ImportaConteos, FallaDespuesDeConfirmarAvisaYNoDejaContarDosVeces) {
     EXPECT_FALSE(inf.originalBorrado);
     EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
     EXPECT_TRUE(QFile::exists(archivo));
-    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("no vuelva a importarlo")));
+    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("no vuelva a contarlo"))) << ui_->messages().at(0).text.toStdString();
 
     ui_->clear();
     ui_->answerFile(archivo).answer(ui::OK);
@@ -323,8 +331,8 @@ TEST_P(ImportaConteos, UnitechRestringeAlDepositoRellenaYSumaALaLineaGuardada) {
     EXPECT_EQ(grilla[2][col::Descripcion], QStringLiteral("INEXISTENTE"));
     EXPECT_EQ(grilla[3][col::Articulo], QStringLiteral("17790000000008"));
     EXPECT_EQ(inf.inexistentes, 2);
-    EXPECT_EQ(ui_->messages().at(0).text,
-              QStringLiteral("Proceso finalizado\r\nCódigos sin artículo, no contados (filas INEXISTENTE): 2"));
+    EXPECT_TRUE(ui_->messages().at(0).text.startsWith(QStringLiteral(
+        "Proceso finalizado\r\nCódigos sin artículo, no contados: 2\r\n   07790000000001\r\n   17790000000008\r\n")));
     EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("INV_Procesado12.txt"))));
     EXPECT_TRUE(testigos().value(0).contains(QStringLiteral("/Unitech_"))) << testigos().value(0).toStdString();
     EXPECT_EQ(ui_->shown().front().file.fileName, QString());
@@ -342,7 +350,7 @@ TEST_P(ImportaConteos, SosPorCodigoInternoEnConteo2YDosImportacionesEnUnSegundo)
     escribe(archivo, datos);
     PedidoImportacion p = pedido(LectorColector::Sos);
     p.conteo1 = false;
-    importador_.ahora = [] { return QDateTime(QDate(2024, 3, 12), QTime(14, 5, 9)); };
+    importador_.reloj = [] { return QDateTime(QDate(2024, 3, 12), QTime(14, 5, 9)); };
     std::vector<FilaGrilla> grilla;
     ui_->answerFile(archivo).answer(ui::OK);
 

@@ -101,6 +101,9 @@ protected:
     }
     // Imports the file, answering the dialogs given after the file dialog.
     bool importa(std::initializer_list<int> respuestas) {
+        return importaHasta(respuestas) == counts::FinImportacion::ConConteos;
+    }
+    counts::FinImportacion importaHasta(std::initializer_list<int> respuestas) {
         ui_->answerFile(ruta_);
         for (int r : respuestas)
             ui_->answer(r);
@@ -219,7 +222,8 @@ TEST_P(Personalizado, AFileWithAnUnreadableCountOrRefusedByTheUserStoresNothing)
     p_->ModoAlta = true;
     ui_->answer(ui::OK);
     counts::PestanaInterfaces tab;
-    EXPECT_FALSE(exchange::ImportaPersonalizado(*p_, tab));
+    // Refused for a new sheet: the button then stores the header.
+    EXPECT_EQ(exchange::ImportaPersonalizado(*p_, tab), counts::FinImportacion::SinConteos);
     m = mensajes();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QStringLiteral("Debe establecer la configuración de la Importación.\r\nRealice la "
