@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
+
+#include <csignal>
 
 namespace {
 
@@ -395,7 +398,124 @@ TEST_P(ImportaConteos, SosLineasSinCantidadSeInformanYNoSeImportaNada) {
     EXPECT_EQ(lineasPlanilla(), 0);
 }
 
+// A process killed at each point of an import: the test program runs
+// itself as a child (the test below) that imports and kills itself at the
+// point named in its environment; the database and the files must then show
+// the import done and recorded, or nothing done, and importing the file again
+// must count it exactly once and finish its copies.
+TEST_P(ImportaConteos, UnProcesoMuertoEnCualquierPasoDejaLaImportacionHechaONada) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QString procesado = ruta(QStringLiteral("CONTEO_Procesado12.txt"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n00779000000000+ 000000100000\r\n");
+    const ado::EngineSettings motor = ado::engineSettings();
+    const struct {
+        EtapaImportacion etapa;
+        bool confirmado, copiaProcesada, copiaTestigo;
+    } casos[] = {
+        {EtapaImportacion::AntesDeConfirmar, false, false, false},
+        {EtapaImportacion::DespuesDeConfirmar, true, false, false},
+        {EtapaImportacion::TrasCopiaProcesada, true, true, false},
+        {EtapaImportacion::TrasCopiaTestigo, true, true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(int(c.etapa));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS"));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
+        QFile::remove(procesado);
+        QDir(bd_.carpeta() + QStringLiteral("/datos/TESTIGO")).removeRecursively();
+        escribe(archivo, datos);
+
+        QProcess hijo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CONTARIOS_HIJO_ETAPA"), QString::number(int(c.etapa)));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_ARCHIVO"), archivo);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_DATOS"), bd_.carpeta() + QStringLiteral("/datos"));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_MOTOR"), bd_.sqlite() ? QStringLiteral("sqlite") : QStringLiteral("pg"));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_CARPETA_BASE"), motor.dataFolder);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_PUERTO"), QString::number(motor.postgresPort));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_SERVIDOR"), bd_.servidor);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_BASE"), bd_.base);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_USUARIO"), bd_.usuario);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_CLAVE"), bd_.password);
+        hijo.setProcessEnvironment(env);
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportacionInterrumpida.Hijo")});
+        ASSERT_TRUE(hijo.waitForFinished(120000));
+        ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit) << hijo.readAllStandardOutput().toStdString();
+
+        const double registrado =
+            numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO = 12"));
+        EXPECT_EQ(registrado, c.confirmado ? 1 : 0);
+        EXPECT_EQ(conteo(QStringLiteral("A1")), c.confirmado ? 12.5 : -1);
+        EXPECT_EQ(contenido(archivo), datos);
+        EXPECT_EQ(QFile::exists(procesado), c.copiaProcesada);
+        EXPECT_EQ(testigos().size(), c.copiaTestigo ? 1 : 0);
+
+        // Imported again: counted once, and the copies and deletion done.
+        std::vector<FilaGrilla> grilla;
+        ui_->clear();
+        ui_->answerFile(archivo).answer(ui::OK);
+        const auto inf = importa(pedido(LectorColector::Symbol), grilla);
+        EXPECT_EQ(inf.resultado, c.confirmado ? InformeImportacion::Rechazado : InformeImportacion::Importado);
+        if (c.confirmado)
+            EXPECT_EQ(ui_->messages().at(0).text,
+                      QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla 12"));
+        EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+        EXPECT_EQ(lineasPlanilla(), 1);
+        EXPECT_FALSE(QFile::exists(archivo));
+        EXPECT_EQ(contenido(procesado), datos);
+        ASSERT_EQ(testigos().size(), 1);
+        const QString carpeta = bd_.carpeta() + QStringLiteral("/datos/TESTIGO/INVENTARIO/Planilla_12/");
+        EXPECT_EQ(contenido(carpeta + testigos()[0].section(QLatin1Char('/'), -1)), datos);
+        EXPECT_EQ(contenido(carpeta + testigos()[0].section(QLatin1Char('/'), -1).chopped(4) +
+                            QStringLiteral("_INEXISTENTES.log")),
+                  QByteArray("7790000000003\r\n"));
+    }
+}
+
 SETTINGS_ON_ENGINES(ImportaConteos);
+
+// The child process of the test above: imports the file into sheet 12 and
+// kills itself at the point its environment names.
+TEST(ImportacionInterrumpida, Hijo) {
+    const QByteArray etapa = qgetenv("CONTARIOS_HIJO_ETAPA");
+    if (etapa.isEmpty())
+        GTEST_SKIP() << "corre sólo como proceso hijo";
+    const auto env = [](const char* n) { return qEnvironmentVariable(n); };
+    ado::EngineSettings s;
+    s.dataFolder = env("CONTARIOS_HIJO_CARPETA_BASE");
+    if (env("CONTARIOS_HIJO_MOTOR") == QLatin1String("pg")) {
+        s.engine = sql::Engine::PostgreSQL;
+        s.postgresPort = env("CONTARIOS_HIJO_PUERTO").toInt();
+    }
+    ado::setEngineSettings(s);
+    db::DB_Dll& d = db::gBaseDatos();
+    d.gServidor = env("CONTARIOS_HIJO_SERVIDOR");
+    d.gDbName = env("CONTARIOS_HIJO_BASE");
+    d.gUsuario = env("CONTARIOS_HIJO_USUARIO");
+    d.gUserPassWord = env("CONTARIOS_HIJO_CLAVE");
+    d.OpenServerADODB(false, 3, QString(), true, false);
+    ASSERT_TRUE(d.gOpenFlag);
+    testsupport::ScriptedUi ui;
+    ui->answerFile(env("CONTARIOS_HIJO_ARCHIVO")).answer(ui::OK);
+    exchange::CountSinkPlanilla sink;
+    exchange::ImportadorConteos importador(sink);
+    importador.carpetaDatos = env("CONTARIOS_HIJO_DATOS");
+    const int muere = etapa.toInt();
+    importador.alPasar = [muere](EtapaImportacion e) {
+        if (int(e) == muere)
+            std::raise(SIGKILL);
+    };
+    PedidoImportacion p;
+    p.lector = LectorColector::Symbol;
+    p.planilla = QStringLiteral("12");
+    p.deposito = QStringLiteral("1");
+    p.fecha = QStringLiteral("01/01/2020");
+    std::vector<FilaGrilla> grilla;
+    importador.importa(p, grilla);
+    FAIL() << "la importación terminó sin llegar al punto " << muere;
+}
 
 TEST(ArchivosImportados, NombresDeCopias) {
     EXPECT_EQ(exchange::rutaProcesado(QStringLiteral("/datos/CONTEO.TXT"), 12, QStringLiteral(".txt")),
