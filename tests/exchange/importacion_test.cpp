@@ -244,6 +244,85 @@ TEST_P(ImportaConteos, FallaAntesDeConfirmarDejaTodoComoEstaba) {
     EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
 }
 
+// Another workstation merged, closed or deleted the sheet after this window
+// opened it: the import reads the stored state in its transaction, refuses
+// naming it, stores nothing and leaves the file and the header alone.
+TEST_P(ImportaConteos, UnaPlanillaCerradaOConsolidadaEnOtraEstacionNoRecibeLaImportacion) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n");
+    const struct {
+        const char* cambio;
+        const char* mensaje;
+    } casos[] = {
+        {"UPDATE PL_CONTARIOScab SET FINALIZADA = 1, CONSOLIDADO = 34 WHERE IDINVENTARIO = 12",
+         "La planilla 12 fue consolidada en la planilla 34: ya no admite conteos."},
+        {"UPDATE PL_CONTARIOScab SET FINALIZADA = 1, CONSOLIDADO = -1 WHERE IDINVENTARIO = 12",
+         "La planilla 12 ya fue cerrada: ya no admite conteos."},
+        {"DELETE FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12", "La planilla 12 ya no existe: otra estación la borró."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensaje);
+        bd_.exec(QString::fromLatin1(c.cambio));
+        escribe(archivo, datos);
+        std::vector<FilaGrilla> grilla{exchange::filaGrillaVacia()};
+        ui_->clear();
+        ui_->answerFile(archivo).answer(ui::OK);
+        const auto inf = importa(pedido(LectorColector::Symbol), grilla);
+        EXPECT_EQ(inf.resultado, InformeImportacion::Rechazado);
+        EXPECT_TRUE(inf.planillaCerrada);
+        EXPECT_EQ(ui_->messages().at(0).text, QString::fromUtf8(c.mensaje) +
+                                                  QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."));
+        EXPECT_EQ(lineasPlanilla(), 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS")), 0);
+        EXPECT_EQ(contenido(archivo), datos);
+        EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("CONTEO_Procesado12.txt"))));
+        EXPECT_TRUE(grilla.size() == 1 && grilla[0][col::Articulo].isEmpty());
+        const double finalizada = numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12"));
+        EXPECT_TRUE(finalizada == 1 || finalizada == -1) << finalizada;   // still closed, or still gone
+    }
+    // A new sheet (its number not stored yet) gets its header with its counts.
+    PedidoImportacion nueva = pedido(LectorColector::Symbol);
+    nueva.planillaNueva = true;
+    nueva.observaciones = QStringLiteral("Góndola 4");
+    std::vector<FilaGrilla> grilla;
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::OK);
+    ASSERT_EQ(importa(nueva, grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")).text(),
+              QStringLiteral("Góndola 4"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")), 0);
+}
+
+// A failure before the commit writes no file and removes none: the copy an
+// earlier import of a file of the same name left beside it stays.
+TEST_P(ImportaConteos, UnaFallaAntesDeConfirmarNoBorraLaCopiaDeUnaImportacionAnterior) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QString procesado = ruta(QStringLiteral("CONTEO_Procesado12.txt"));
+    escribe(archivo, "00123456789012+ 000000100000\r\n");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+    ASSERT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Importado);
+    const QByteArray anterior = contenido(procesado);
+
+    escribe(archivo, "00123456789012+ 000000200000\r\n");
+    importador_.alPasar = [](EtapaImportacion e) {
+        if (e == EtapaImportacion::AntesDeConfirmar)
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("corte de luz"));
+    };
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Fallido);
+    EXPECT_EQ(contenido(procesado), anterior);
+    EXPECT_EQ(testigos().size(), 1);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 1);
+    EXPECT_EQ(contenido(archivo), QByteArray("00123456789012+ 000000200000\r\n"));
+}
+
 TEST_P(ImportaConteos, FallaDespuesDeConfirmarAvisaYNoDejaContarDosVeces) {
     if (!listo())
         return;
