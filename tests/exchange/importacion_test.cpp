@@ -2,12 +2,14 @@
 #include "exchange/archivos_importados.h"
 #include "exchange/importacion.h"
 #include "intercambio_fixture.h"
+#include "support/helpers.h"
 
 #include "platform/companion/utiles.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <csignal>
 
@@ -555,7 +557,64 @@ TEST_P(ImportaConteos, UnProcesoMuertoEnCualquierPasoDejaLaImportacionHechaONada
 
 SETTINGS_ON_ENGINES(ImportaConteos);
 
-// The child process of the test above: imports the file into sheet 12 and
+// The archive is made folder by folder; each step that fails says which,
+// with the path built so far, then offers the error dialog (4 again, 5 on,
+// else leave).
+TEST(ArchivoTestigo, CadaPasoQueFallaLoDiceYElDialogoDecide) {
+    testsupport::ScriptedUi ui;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString origen = dir.filePath(QStringLiteral("INV.txt"));
+    {
+        QFile f(origen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1+7790000000003\r\n");
+    }
+    const auto critico = [&](size_t i) { return ui->messages().at(i); };
+
+    // "TESTIGO" cannot be made (the data folder is a file): left at once.
+    const QString noCarpeta = dir.filePath(QStringLiteral("no-carpeta"));
+    QFile::copy(origen, noCarpeta);
+    ui->answer(ui::OK).answer(core::AnswerAbort);
+    EXPECT_EQ(exchange::GuardaTestigo(origen, noCarpeta, 12, QStringLiteral("Unitech_1.txt")), QString());
+    EXPECT_EQ(critico(0).text, QStringLiteral("Error al Crear carpeta TESTIGO\r\n") + noCarpeta + QStringLiteral("/TESTIGO"));
+    EXPECT_EQ(critico(0).title, QStringLiteral("Aviso"));
+    EXPECT_EQ(critico(0).icon, ui::Icon::Critical);
+    EXPECT_TRUE(critico(1).text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (75)")));
+
+    // "INVENTARIO" is taken by a file: each later step fails in turn, each
+    // answered "go on", and nothing is filed.
+    ui->clear();
+    const QString datos = dir.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(datos + QStringLiteral("/TESTIGO")));
+    QFile::setPermissions(datos + QStringLiteral("/TESTIGO"), QFile::Permissions(0x7777));
+    QFile::copy(origen, datos + QStringLiteral("/TESTIGO/INVENTARIO"));
+    for (int i = 0; i < 3; ++i)
+        ui->answer(ui::OK).answer(core::AnswerIgnore);
+    EXPECT_EQ(exchange::GuardaTestigo(origen, datos, 12, QStringLiteral("Unitech_1.txt")), QString());
+    const QString inventario = datos + QStringLiteral("/TESTIGO/INVENTARIO");
+    ASSERT_EQ(ui->messages().size(), 6u);
+    EXPECT_EQ(critico(0).text, QStringLiteral("Error al Crear carpeta INVENTARIO\r\n") + inventario);
+    EXPECT_EQ(critico(2).text, QStringLiteral("Error al Crear carpeta PLANILLA_\r\n") + inventario + QStringLiteral("/Planilla_12"));
+    EXPECT_EQ(critico(4).text, QStringLiteral("Error al COPIAR ARCHIVO \r\n") + inventario + QStringLiteral("/Planilla_12"));
+
+    // Filed: the new folders are read-only to all but their owner, the
+    // existing "TESTIGO" keeps its permissions.
+    ui->clear();
+    QFile::remove(inventario);
+    const QString copia = exchange::GuardaTestigo(origen, datos, 12, QStringLiteral("Unitech_1.txt"));
+    EXPECT_EQ(copia, inventario + QStringLiteral("/Planilla_12/Unitech_1.txt"));
+    EXPECT_EQ(testsupport::leeArchivo(copia), QByteArray("1+7790000000003\r\n"));
+    EXPECT_TRUE(ui->messages().empty());
+    for (const QString& c : {inventario, inventario + QStringLiteral("/Planilla_12")}) {
+        const QFile::Permissions p = QFile::permissions(c);
+        EXPECT_TRUE(p.testFlag(QFile::WriteOwner) && !p.testFlag(QFile::WriteGroup) && !p.testFlag(QFile::WriteOther))
+            << c.toStdString();
+    }
+    EXPECT_TRUE(QFile::permissions(datos + QStringLiteral("/TESTIGO")).testFlag(QFile::WriteOther));
+}
+
+// The child process of the killed-import test: imports the file into sheet 12 and
 // kills itself at the point its environment names.
 TEST(ImportacionInterrumpida, Hijo) {
     const QByteArray etapa = qgetenv("CONTARIOS_HIJO_ETAPA");
