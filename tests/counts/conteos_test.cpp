@@ -118,14 +118,16 @@ TEST_P(ConteosPlanilla, ASheetClosedOrMergedElsewhereTakesNoTypedCountAndIsNotRe
             ui_->answer(ui::OK);
         const bool grabado = p_->ActualizaEncabezado(QStringLiteral("V"));
         EXPECT_EQ(grabado, c.estado == nullptr);   // a deleted sheet is stored again as new
-        if (c.estado)
+        if (c.estado) {
             EXPECT_EQ(cabeza(), antes);
+        }
         const auto m = mensajes();
         ASSERT_EQ(m.size(), c.estado ? 3u : 2u);
         EXPECT_EQ(m[0].text, QString::fromUtf8(c.mensaje));
         EXPECT_EQ(m[1].text, QString::fromUtf8(c.mensaje));
-        if (c.estado)
+        if (c.estado) {
             EXPECT_EQ(m[2].text, QString::fromUtf8(c.mensaje) + QStringLiteral("\r\nNo se grabó el encabezado."));
+        }
     }
 }
 

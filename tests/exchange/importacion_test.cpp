@@ -539,9 +539,10 @@ TEST_P(ImportaConteos, UnProcesoMuertoEnCualquierPasoDejaLaImportacionHechaONada
         ui_->answerFile(archivo).answer(ui::OK);
         const auto inf = importa(pedido(LectorColector::Symbol), grilla);
         EXPECT_EQ(inf.resultado, c.confirmado ? InformeImportacion::Rechazado : InformeImportacion::Importado);
-        if (c.confirmado)
+        if (c.confirmado) {
             EXPECT_EQ(ui_->messages().at(0).text,
                       QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla 12"));
+        }
         EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
         EXPECT_EQ(lineasPlanilla(), 1);
         EXPECT_FALSE(QFile::exists(archivo));
