@@ -103,6 +103,10 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
         p.lector = exchange::LectorColector::UnitechBasico;
         p.planilla = QString::number(++planilla);
         p.deposito = QStringLiteral("1");
+        p.fecha = QStringLiteral("01/01/2020");
+        p.planillaNueva = true;   // the import stores each new sheet's header
+        // The same file goes in again: the record of its earlier import goes.
+        db::gBaseDatos().gCnn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
         std::vector<exchange::FilaGrilla> grilla;
         state.ResumeTiming();
         const auto inf = imp.importa(p, grilla);

@@ -3,6 +3,7 @@
 // deletion, and SumaConteo, which the collector import shares.
 #include "app/display.h"
 #include "app/fechas.h"
+#include "counts/intercambio.h"
 #include "counts/planilla.h"
 #include "db/quoting.h"
 #include "db/scripts.h"
@@ -56,7 +57,69 @@ std::optional<qint64> idDeLinea(ado::Connection& cn, qint64 planilla, const QStr
     return qint64(rs.Fields(0).Value().toDouble());
 }
 
+// True (and the user told) while an import writes into the sheet: a typed
+// count or a deletion would run inside the import's transaction.
+bool rechazaDuranteImportacion() {
+    if (!intercambio().importacionEnCurso || !intercambio().importacionEnCurso())
+        return false;
+    ui::msgBox(QString::fromUtf8("Hay una importación en curso: espere a que termine para modificar la planilla."),
+               ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
+    return true;
+}
+
+void deshaceTransaccion(ado::Connection& cn) {
+    try {
+        cn.RollbackTrans();
+    } catch (const core::VbError&) {
+        // The engine gave the transaction up itself: nothing was kept.
+    }
+}
+
+// A stored line's cell is written only while its sheet is open for counts.
+QString condicionPlanillaAbierta() {
+    return QStringLiteral(" AND EXISTS (SELECT 1 FROM PL_CONTARIOScab c WHERE c.IDINVENTARIO = PL_CONTARIOS.IDINVENTARIO "
+                          "AND c.FINALIZADA = 0 AND c.CONSOLIDADO IN (0, -1))");
+}
+
 } // namespace
+
+EstadoEscritura estadoParaEscribir(ado::Connection& cn, qint64 planilla) {
+    ado::Command bloqueo;
+    bloqueo.setActiveConnection(cn);
+    bloqueo.setCommandText(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = FINALIZADA WHERE IDINVENTARIO = ?"));
+    bloqueo.Execute(nullptr, {vb::Value(planilla)}, ado::adExecuteNoRecords);
+    ado::Command lee;
+    lee.setActiveConnection(cn);
+    lee.setCommandText(QStringLiteral("SELECT FINALIZADA, CONSOLIDADO, AJUSTESTOCK FROM PL_CONTARIOScab WHERE IDINVENTARIO = ?"));
+    ado::Recordset rs = lee.Execute(nullptr, {vb::Value(planilla)});
+    EstadoEscritura e;
+    if (rs.State() != ado::adStateOpen || rs.Eof())
+        return e;
+    const vb::Value fin = rs.Fields(0).Value();
+    const vb::Value consolidado = rs.Fields(1).Value();
+    const QString ajuste = rs.Fields(2).Value().isNull() ? QString() : rs.Fields(2).Value().text().trimmed();
+    rs.Close();
+    e.existe = true;
+    const bool finalizada = !fin.isNull() && fin.toDouble() != 0;
+    const int estado = consolidado.isNull() ? 0 : int(consolidado.toDouble());
+    const QString numero = QString::number(planilla);
+    if (estado > 0)
+        e.motivo = QStringLiteral("La planilla %1 fue consolidada en la planilla %2: ya no admite conteos.").arg(numero).arg(estado);
+    else if (estado == -2)
+        e.motivo = QStringLiteral("La planilla %1 tiene un cierre en curso o sin terminar: no admite conteos.").arg(numero);
+    else if (finalizada)
+        e.motivo = ajuste.isEmpty()
+                       ? QStringLiteral("La planilla %1 ya fue cerrada: ya no admite conteos.").arg(numero)
+                       : QStringLiteral("La planilla %1 ya fue cerrada (AJP %2): ya no admite conteos.").arg(numero, ajuste);
+    e.abierta = e.motivo.isEmpty();
+    return e;
+}
+
+QString motivoPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e) {
+    if (!e.existe)
+        return QStringLiteral("La planilla %1 ya no existe: otra estación la borró.").arg(planilla);
+    return e.motivo;
+}
 
 Planilla::Planilla(ctl::FlexGrid& grilla, db::DB_Dll& base) : grilla_(grilla), base_(base) {}
 
@@ -82,7 +145,37 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
     }
     QString sql = sqlEncabezado(abm, *n, fecha->date().toString(QStringLiteral("yyyyMMdd")), IdDeposito, Obs,
                                 PlanillaFinalizada);
-    return grabaPlanilla(base_, sql);
+    // A header that another workstation closed or merged meanwhile keeps its
+    // state: writing it from this window would open it again.
+    ado::Connection& cn = base_.gCnn;
+    bool transaccion = false;
+    try {
+        cn.BeginTrans();
+        transaccion = true;
+        const EstadoEscritura e = estadoParaEscribir(cn, *n);
+        if (e.existe && !e.abierta) {
+            deshaceTransaccion(cn);
+            ui::msgBox(e.motivo + QStringLiteral("\r\nNo se grabó el encabezado."), ui::Buttons::OK, ui::Icon::Exclamation,
+                       QString::fromLatin1(kTituloOperador));
+            return false;
+        }
+    } catch (const core::VbError& ex) {
+        if (transaccion)
+            deshaceTransaccion(cn);
+        ui::msgBox(ex.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        return false;
+    }
+    const bool grabado = grabaPlanilla(base_, sql);
+    try {
+        if (grabado)
+            cn.CommitTrans();
+        else
+            deshaceTransaccion(cn);
+    } catch (const core::VbError& ex) {
+        ui::msgBox(ex.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        return false;
+    }
+    return grabado;
 }
 
 bool Planilla::ActualizaDetalle(const QString& abm) {
@@ -126,6 +219,8 @@ void Planilla::ActualizarDatos() {
     QString texto;
     for (const QString& s : sqlBorraPlanilla(*n))
         texto += s + QStringLiteral("\r\n");
+    // The record of the files imported into it goes with the sheet.
+    texto += QStringLiteral(" DELETE PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO =") + QString::number(*n) + QStringLiteral("\r\n");
     long nativo = 0;
     db::gActualizarDatosScript2(texto, ErrorValidacion, nativo);
 }
@@ -184,6 +279,10 @@ ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArt
 void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result is the same either way*/) {
     if (PlanillaFinalizada)
         return;
+    if (rechazaDuranteImportacion()) {
+        ErrorValidacion = true;
+        return;
+    }
     const QString campo = txto.DataField.trimmed();
     if (campo.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
         return;
@@ -197,7 +296,8 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
         if (!campoGrabable(campo))
             return;
         const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text),
-                                              literalNumeroCelda(grilla_.TextMatrix(r, col::Diferencia)), id);
+                                              literalNumeroCelda(grilla_.TextMatrix(r, col::Diferencia)), id)
+                            + condicionPlanillaAbierta();
         long afectadas = 0;
         const bool sigue = core::runStep(
             [&] { base_.gCnn.Execute(sql, &afectadas, ado::adExecuteNoRecords); },
@@ -207,10 +307,31 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
             return;
         }
         guardada = afectadas > 0;
+        if (!guardada && !puedeEscribir())
+            return;
     }
     if (!guardada)
         guardaFilaNueva(txto);
     ui::port().processEvents();
+}
+
+bool Planilla::puedeEscribir() {
+    const auto n = numero(false);
+    if (!n)
+        return false;
+    EstadoEscritura e;
+    try {
+        e = estadoParaEscribir(base_.gCnn, *n);
+    } catch (const core::VbError& ex) {
+        vexalon2::gUtiles().MuestraError(ex, QStringLiteral("UpdateaCampo"));
+        ErrorValidacion = true;
+        return false;
+    }
+    if (e.existe ? e.abierta : ModoAlta)
+        return true;
+    ui::msgBox(motivoPlanillaNoEditable(*n, e), ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
+    ErrorValidacion = true;
+    return false;
 }
 
 void Planilla::guardaFilaNueva(CampoTexto& txto) {
@@ -228,20 +349,51 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         return;
     }
     const QString articulo25 = vexalon2::gUtiles().CompletaCodigo(articulo, 25);
+    // The sheet's state is read and the line written in one transaction, so
+    // a sheet closed or merged by another workstation takes no count.
+    ado::Connection& cn = base_.gCnn;
+    const auto falla = [&](const core::VbError& e) {
+        deshaceTransaccion(cn);
+        vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
+        ErrorValidacion = true;
+    };
     std::optional<qint64> existente;
     try {
-        existente = idDeLinea(base_.gCnn, *n, articulo25);
+        cn.BeginTrans();
     } catch (const core::VbError& e) {
         vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
         ErrorValidacion = true;
         return;
     }
-    if (!existente) {
-        if (!ActualizaDetalle(QStringLiteral("V"))) {
+    try {
+        const EstadoEscritura estado = estadoParaEscribir(cn, *n);
+        // A new sheet's header is stored later (its load or its import).
+        if (estado.existe ? !estado.abierta : !ModoAlta) {
+            deshaceTransaccion(cn);
+            ui::msgBox(motivoPlanillaNoEditable(*n, estado), ui::Buttons::OK, ui::Icon::Exclamation,
+                       QString::fromLatin1(kTituloOperador));
             ErrorValidacion = true;
             return;
         }
-        const auto nuevo = idDeLinea(base_.gCnn, *n, articulo25);
+        existente = idDeLinea(cn, *n, articulo25);
+    } catch (const core::VbError& e) {
+        falla(e);
+        return;
+    }
+    if (!existente) {
+        if (!ActualizaDetalle(QStringLiteral("V"))) {
+            deshaceTransaccion(cn);
+            ErrorValidacion = true;
+            return;
+        }
+        std::optional<qint64> nuevo;
+        try {
+            nuevo = idDeLinea(cn, *n, articulo25);
+            cn.CommitTrans();
+        } catch (const core::VbError& e) {
+            falla(e);
+            return;
+        }
         grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
         return;
     }
@@ -255,16 +407,10 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     conteo.conteo = numeroCelda(grilla_.TextMatrix(r, c));
     ResultadoConteo res;
     try {
-        base_.gCnn.BeginTrans();
-        res = SumaConteo(base_.gCnn, *n, conteo, c == col::Conteo1, optPersonalizada);
-        base_.gCnn.CommitTrans();
+        res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
+        cn.CommitTrans();
     } catch (const core::VbError& e) {
-        try {
-            base_.gCnn.RollbackTrans();
-        } catch (const core::VbError&) {
-        }
-        vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
-        ErrorValidacion = true;
+        falla(e);
         return;
     }
     int fila = -1;
@@ -290,7 +436,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
 }
 
 void Planilla::EliminaRenglones() {
-    if (PlanillaFinalizada)
+    if (PlanillaFinalizada || rechazaDuranteImportacion())
         return;
     const int primera = grilla_.Row();
     const int ultima = grilla_.RowSel();

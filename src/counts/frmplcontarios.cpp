@@ -387,9 +387,10 @@ bool Frm_Pl_Contarios::hayPlanilla() const { return planilla_->controles.detalle
 
 void Frm_Pl_Contarios::aplicaControles() {
     const Planilla& p = *planilla_;
-    const bool importando = intercambio().importacionEnCurso && intercambio().importacionEnCurso();
+    const bool importando = importacionActiva();
     const ComandosPlanilla k = comandosPlanilla(p.controles, importando);
-    const ItemsBarra items = itemsBarraDetalle(p.controles.detalleOn);
+    const ItemsBarra items = importando ? itemsBarraImportando(itemsBarraDetalle(p.controles.detalleOn))
+                                        : itemsBarraDetalle(p.controles.detalleOn);
     UtilQv1_->SetItemEnabled(QStringLiteral("NUEVO"), items.nuevo);
     UtilQv1_->SetItemEnabled(QStringLiteral("BORRAR"), items.borrar && k.borrarItem);
     UtilQv1_->SetItemEnabled(QStringLiteral("GRABAR"), items.grabar);

@@ -161,6 +161,8 @@ protected:
     std::vector<core::Step> pasosDescarga() override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    // The window does not close while an import writes into its sheet.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     ctl::TextBox* caja(int index) const;
@@ -232,6 +234,10 @@ private:
     QComboBox* CmbCalificador_ = nullptr;
     QPushButton* cmdGrabaCfg_ = nullptr;
     bool personalizadaHabilitada_ = false;
+    bool importando_ = false;   // the import button's import runs
+    // True (and the user told) while an import writes into the sheet.
+    bool rechazaDuranteImportacion();
+    bool importacionActiva() const;
     DisenoInterfaz disenoMostrado_;
     QLineEdit* txtDepComp1_ = nullptr;
     QLineEdit* txtDepComp2_ = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -52,6 +53,26 @@ core::ErrorAnswer trampaComando(const char* rutina) {
 }
 
 } // namespace
+
+bool Frm_Pl_Contarios::importacionActiva() const {
+    return importando_ || (intercambio().importacionEnCurso && intercambio().importacionEnCurso());
+}
+
+bool Frm_Pl_Contarios::rechazaDuranteImportacion() {
+    if (!importacionActiva())
+        return false;
+    ui::msgBox(QString::fromUtf8("Hay una importación en curso: espere a que termine para modificar la planilla."),
+               ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
+    return true;
+}
+
+void Frm_Pl_Contarios::closeEvent(QCloseEvent* event) {
+    if (rechazaDuranteImportacion()) {
+        event->ignore();
+        return;
+    }
+    app::MainWindow::closeEvent(event);
+}
 
 void Frm_Pl_Contarios::conecta() {
     ctl::TextBoxArray* a = txtFields_.get();
@@ -181,7 +202,15 @@ void Frm_Pl_Contarios::pasaFoco(int index, int keyCode) {
 void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
     Planilla& p = *planilla_;
     const auto trampa = trampaComando("UtilQv1_click");
-    switch (comandoDeTag(tag.toUpper())) {
+    const ComandoBarra comando = comandoDeTag(tag.toUpper());
+    // An import writes into the sheet: the bar may neither clear, delete nor
+    // leave it until the import ends (its items are disabled meanwhile; a
+    // key or a late click still comes here).
+    if ((comando == ComandoBarra::Nuevo || comando == ComandoBarra::Borrar || comando == ComandoBarra::Cancelar
+         || comando == ComandoBarra::Cerrar)
+        && rechazaDuranteImportacion())
+        return;
+    switch (comando) {
     case ComandoBarra::Nuevo:
         core::runSteps(
             {
@@ -223,7 +252,7 @@ void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
             // The archive copies of the sheet's collector files.
             QDir carpeta(app::carpetaPrograma() + QStringLiteral("TESTIGO/INVENTARIO/Planilla_") + QString::number(*numero));
             if (carpeta.exists())
-                for (const QString& f : carpeta.entryList({QStringLiteral("*.txt")}, QDir::Files))
+                for (const QString& f : carpeta.entryList({QStringLiteral("*.txt"), QStringLiteral("*.log")}, QDir::Files))
                     QFile::remove(carpeta.filePath(f));
         }
         core::runSteps({[this] { Inicializa(); }, [this, &p] { p.AbrirRecordset(NombreTabla); }, [this] { foco(0); }}, trampa);
@@ -343,6 +372,8 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
 // ---- Buttons --------------------------------------------------------------------------------------
 
 void Frm_Pl_Contarios::cmdFiltrar_Click() {
+    if (rechazaDuranteImportacion())
+        return;
     recogeCabecera();
     CargarArticulos(*planilla_);
     sincroniza();
@@ -363,6 +394,8 @@ void Frm_Pl_Contarios::muestraProgreso(const QString& texto) {
 }
 
 void Frm_Pl_Contarios::CmdLeerStock_Click() {
+    if (rechazaDuranteImportacion())
+        return;
     recogeCabecera();
     // The re-read ends with "Cargar >>>" on the sheet.
     LeerStock(*planilla_);
@@ -378,12 +411,16 @@ void Frm_Pl_Contarios::recargaPlanilla() {
 }
 
 void Frm_Pl_Contarios::CmdRevaloriza_Click() {
+    if (rechazaDuranteImportacion())
+        return;
     recogeCabecera();
     if (RevalorizaCostoActual(cabecera()) == ResultadoProceso::Hecho)
         recargaPlanilla();
 }
 
 void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
+    if (rechazaDuranteImportacion())
+        return;
     recogeCabecera();
     if (ValorizaCostoSegunFecha(cabecera()) == ResultadoProceso::Hecho)
         recargaPlanilla();
@@ -396,7 +433,7 @@ void Frm_Pl_Contarios::cmdRptCiego_Click() { ReporteCiego(caja(0)->Text()); }
 void Frm_Pl_Contarios::CmdValorizado_Click() { ReporteValorizado(EligePlanillasValorizado()); }
 
 void Frm_Pl_Contarios::cmdCerrar_Click() {
-    if (intercambio().importacionEnCurso && intercambio().importacionEnCurso())
+    if (rechazaDuranteImportacion())
         return;
     recogeCabecera();
     if (CerrarPlanilla(*planilla_))
@@ -406,7 +443,7 @@ void Frm_Pl_Contarios::cmdCerrar_Click() {
 }
 
 void Frm_Pl_Contarios::CmdConsolidado_Click() {
-    if (intercambio().importacionEnCurso && intercambio().importacionEnCurso())
+    if (rechazaDuranteImportacion())
         return;
     recogeCabecera();
     if (!CierreConsolidado(*planilla_)) {
@@ -433,15 +470,35 @@ void Frm_Pl_Contarios::cmdExportar_Click() {
 }
 
 void Frm_Pl_Contarios::cmdImportar_Click() {
-    if (!intercambio().importar)
+    if (!intercambio().importar || importacionActiva())
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();
-    const bool guardado = intercambio().importar(*planilla_, t);
-    if (guardado) {
-        planilla_->ActualizaEncabezado(QStringLiteral("V"));
-        recargaPlanilla();
+    // The commands that change the sheet are disabled before the import's
+    // first message-loop turn, and enabled again however it ends.
+    importando_ = true;
+    aplicaControles();
+    struct FinImportando {
+        Frm_Pl_Contarios* w;
+        ~FinImportando() {
+            w->importando_ = false;
+            w->aplicaControles();
+        }
+    };
+    FinImportacion fin = FinImportacion::SinEncabezado;
+    {
+        FinImportando marca{this};
+        fin = intercambio().importar(*planilla_, t);
     }
+    // The header is stored after every import, also a cancelled, refused or
+    // failed one, unless the import says there is nothing to store (it never
+    // reopens a sheet closed or merged meanwhile).
+    if (fin != FinImportacion::SinEncabezado)
+        planilla_->ActualizaEncabezado(QStringLiteral("V"));
+    // The stored lines are shown again; the codes without an article were
+    // named in the import's message and listed beside its archive copy.
+    if (fin == FinImportacion::ConConteos)
+        recargaPlanilla();
     sincroniza();
 }
 

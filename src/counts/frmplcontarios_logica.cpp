@@ -31,6 +31,11 @@ ItemsBarra itemsBarraDetalle(bool hayPlanilla) {
     return i;
 }
 
+ItemsBarra itemsBarraImportando(ItemsBarra items) {
+    items.nuevo = items.borrar = items.cancelar = items.cerrar = false;
+    return items;
+}
+
 ComandosPlanilla comandosPlanilla(const EstadoControles& c, bool importacionEnCurso) {
     ComandosPlanilla k;
     const bool on = c.detalleOn;
@@ -48,9 +53,11 @@ ComandosPlanilla comandosPlanilla(const EstadoControles& c, bool importacionEnCu
     k.deposito = c.depositoHabilitado;
     k.obs = c.obsHabilitado;
     if (importacionEnCurso) {
-        // An import stores counts line by line: the sheet must not go away
-        // or be posted under it.
+        // An import writes the sheet in one transaction: nothing may change,
+        // close, post or delete it meanwhile.
         k.cerrar = k.consolidado = k.borrarItem = false;
+        k.filtrar = k.leerStock = k.otrosFiltros = k.importar = false;
+        k.numero = k.fecha = k.deposito = k.obs = false;
     }
     return k;
 }

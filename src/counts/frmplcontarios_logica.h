@@ -31,6 +31,9 @@ struct ItemsBarra {
     bool nuevo = true, borrar = false, grabar = false, cancelar = false, cerrar = true, reporte = false;
 };
 ItemsBarra itemsBarraDetalle(bool hayPlanilla);
+// While an import writes into the sheet the bar offers nothing that clears,
+// deletes or leaves it.
+ItemsBarra itemsBarraImportando(ItemsBarra items);
 
 // The window's sheet commands as the sheet's state and a running import
 // leave them.

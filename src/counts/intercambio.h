@@ -28,12 +28,20 @@ struct PestanaInterfaces {
     QString lista;           // dpdLista: the price source of the exports
 };
 
+// What an import leaves for the import button to do.
+enum class FinImportacion {
+    SinConteos,      // cancelled, refused or failed: the header is stored as it stands
+    ConConteos,      // counts stored: the header is stored and the sheet shown again
+    SinEncabezado,   // the personalised layout was refused, the user answered No, or
+                     // the sheet no longer takes counts: nothing more is stored
+};
+
 struct Intercambio {
-    // cmdExportar / cmdImportar. The import returns true when counts were
-    // stored (the window then stores the header and reloads the grid).
+    // cmdExportar / cmdImportar.
     std::function<void(Planilla&, PestanaInterfaces&)> exportar;
-    std::function<bool(Planilla&, PestanaInterfaces&)> importar;
-    // True while an import runs: delete, close and consolidate stay disabled.
+    std::function<FinImportacion(Planilla&, PestanaInterfaces&)> importar;
+    // True while an import runs: every command that changes the sheet is
+    // disabled and refused meanwhile.
     std::function<bool()> importacionEnCurso;
     // SSTab1's click with the tab now shown (loads the tab's lists).
     std::function<void(Planilla&, PestanaInterfaces&, int tab)> cambioPestana;

@@ -115,6 +115,20 @@ struct ResultadoConteo {
 ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArticulo& conteo, bool enConteo1,
                            bool recalculaSiempre);
 
+// The sheet's header as stored, read where a write depends on it. The
+// header row's lock is taken first (a write to it that changes nothing), so
+// inside the caller's transaction the state stays as read until the caller
+// commits: another workstation's closing or consolidation waits, or has
+// committed already and is seen.
+struct EstadoEscritura {
+    bool existe = false;    // the header is stored
+    bool abierta = false;   // counts may still be written (not closed, merged nor being closed)
+    QString motivo;         // why not, naming the sheet's state ("" when open or missing)
+};
+EstadoEscritura estadoParaEscribir(ado::Connection& cn, qint64 planilla);
+// The refusal of a sheet that is missing (when it should exist) or not open.
+QString motivoPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e);
+
 class Planilla {
 public:
     explicit Planilla(ctl::FlexGrid& grilla, db::DB_Dll& base = db::gBaseDatos());
@@ -247,6 +261,8 @@ private:
     void cargaLineas(qint64 n);
     void cargaTodasLasFilas(const QString& sql);
     void guardaFilaNueva(CampoTexto& txto);
+    // Whether the sheet still takes counts as stored; the user is told when not.
+    bool puedeEscribir();
     void stockCompartido(const QString& articulo, const QString& depositoComparado, const std::function<QString(const QString&)>& sentencia,
                          double& stock);
     bool esHoy(const QString& fecha) const;

@@ -1,9 +1,16 @@
 #include "exchange/archivos_importados.h"
 
+#include "platform/companion/utiles.h"
+#include "platform/core/steps.h"
+#include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <functional>
 
 namespace exchange {
 
@@ -22,6 +29,21 @@ bool mismosBytesArchivo(const QString& a, const QString& b) {
         if (ta.isEmpty())
             return fa.atEnd() && fb.atEnd();
     }
+}
+
+// A folder of the archive: created when the listing (hidden entries
+// included) has no entry of that name, then made read-only to everyone but
+// its owner; an existing folder keeps its permissions.
+void aseguraCarpetaTestigo(const QString& ruta) {
+    if (QFileInfo::exists(ruta)) {
+        if (!QFileInfo(ruta).isDir())
+            throw core::VbError(75, QStringLiteral("Ya existe un archivo con el nombre de la carpeta ") + ruta);
+        return;
+    }
+    if (!QDir().mkdir(ruta))
+        throw core::VbError(75, QStringLiteral("No se pudo crear la carpeta ") + ruta);
+    QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
 
 } // namespace
@@ -59,10 +81,43 @@ QString rutaProcesado(const QString& ruta, qint32 planilla, const QString& quita
 }
 
 QString carpetaTestigo(const QString& carpetaDatos, qint32 planilla) {
-    const QString carpeta = QDir(carpetaDatos).filePath(QStringLiteral("TESTIGO/INVENTARIO/Planilla_") +
-                                                        QString::number(planilla));
-    QDir().mkpath(carpeta);
-    return carpeta;
+    return QDir(carpetaDatos).filePath(QStringLiteral("TESTIGO/INVENTARIO/Planilla_") + QString::number(planilla));
+}
+
+QString GuardaTestigo(const QString& archivo, const QString& carpetaDatos, qint32 planilla, const QString& nombre) {
+    QString ruta = QDir::cleanPath(carpetaDatos);
+    QString copia;
+    QString mensaje;
+    const auto paso = [&](const char* texto, std::function<void()> trabajo) {
+        return [&mensaje, texto, trabajo = std::move(trabajo)] {
+            mensaje = QString::fromLatin1(texto);
+            trabajo();
+        };
+    };
+    const auto baja = [&ruta](const QString& carpeta) {
+        if (!ruta.endsWith(QLatin1Char('/')))
+            ruta += QLatin1Char('/');
+        ruta += carpeta;
+        aseguraCarpetaTestigo(ruta);
+    };
+    const core::StepsOutcome fin = core::runSteps(
+        {
+            paso("Error al Crear carpeta TESTIGO", [&] { baja(QStringLiteral("TESTIGO")); }),
+            paso("Error al Crear carpeta INVENTARIO", [&] { baja(QStringLiteral("INVENTARIO")); }),
+            paso("Error al Crear carpeta PLANILLA_", [&] { baja(QStringLiteral("Planilla_") + QString::number(planilla)); }),
+            paso("Error al COPIAR ARCHIVO ",
+                 [&] {
+                     const QString destino = QDir(ruta).filePath(nombre);
+                     if (!copiaVerificada(archivo, destino))
+                         throw core::VbError(75, QStringLiteral("No se pudo copiar el archivo a ") + destino);
+                     copia = destino;
+                 }),
+        },
+        [&](const core::VbError& e) {
+            ui::msgBox(mensaje + QStringLiteral("\r\n") + ruta, ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso"));
+            return vexalon2::Utiles().MuestraError(e);
+        });
+    return fin == core::StepsOutcome::Completed ? copia : QString();
 }
 
 QString rutaTestigo(const QString& carpeta, const QString& etiqueta, const QDateTime& momento) {

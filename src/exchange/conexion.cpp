@@ -61,7 +61,7 @@ void ExportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana
     (void)informe;
 }
 
-bool ImportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana) {
+counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana) {
     const auto lector = lectorDeImportacion(pestana.interfaz);
     if (!lector)
         return ImportaPersonalizado(p, pestana);
@@ -73,6 +73,8 @@ bool ImportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana
     pedido.stockDesde = p.filtros.StockDesde;
     pedido.stockHasta = p.filtros.StockHasta;
     pedido.conteo1 = pestana.conteo1;
+    pedido.planillaNueva = p.ModoAlta;
+    pedido.observaciones = p.Obs;
 
     // The grid's data rows as the import works on them.
     ctl::FlexGrid& g = p.grilla();
@@ -89,15 +91,17 @@ bool ImportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana
     importador.stock = [&p](const QString& deposito, const QString& articulo, const QString& unidad,
                             const QString& fecha) { return stockDeLaPlanilla(p, deposito, articulo, unidad, fecha); };
     const InformeImportacion informe = importador.importa(pedido, filas);
+    if (informe.planillaCerrada)
+        return counts::FinImportacion::SinEncabezado;
     if (informe.resultado != InformeImportacion::Importado)
-        return false;
+        return counts::FinImportacion::SinConteos;
     g.setRows(g.FixedRows() + std::max<int>(1, int(filas.size())));
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
         const size_t i = size_t(r - g.FixedRows());
         for (int c = 1; c < colgrilla::Cantidad && c < g.Cols(); ++c)
             g.setTextMatrix(r, c, i < filas.size() ? filas[i].value(c) : QString());
     }
-    return true;
+    return counts::FinImportacion::ConConteos;
 }
 
 bool GuardaDepositosCompartidos(counts::Planilla& p, counts::PestanaInterfaces& pestana) {

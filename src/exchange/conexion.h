@@ -31,9 +31,9 @@ std::optional<LectorColector> lectorDeImportacion(counts::Interfaz i);
 // choice but the five collectors with a load file).
 bool muestraPersonalizada(counts::Interfaz i);
 
-// cmdExportar / cmdImportar. The import returns true when counts were stored.
+// cmdExportar / cmdImportar.
 void ExportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana);
-bool ImportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana);
+counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaInterfaces& pestana);
 
 // "&Guardar" of the shared depots: only an administrator saves them, and
 // each write is checked; the user is told the outcome.

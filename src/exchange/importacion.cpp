@@ -5,6 +5,8 @@
 #include "app/settings.h"
 #include "app/texto.h"
 #include "counts/planilla.h"
+#include "counts/sentencias.h"
+#include "platform/ado/command.h"
 #include "db/quoting.h"
 #include "exchange/archivos_importados.h"
 #include "lookup/existearticulo.h"
@@ -15,8 +17,12 @@
 #include "platform/vb/codec.h"
 #include "platform/vb/convert.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <bit>
 #include <memory>
@@ -346,6 +352,7 @@ struct Resolucion {
     double coeficiente = 0;                  // box code: the unit conversion (0: none)
     bool multiplica = false;
     Pendiente* pendiente = nullptr;          // the article's count of this run
+    bool inexistenteListado = false;         // named among the unknown codes
 };
 
 struct Pendiente {
@@ -355,6 +362,67 @@ struct Pendiente {
     QString unidad;
     QString costo;
 };
+
+// The list of unknown codes beside the archive copy "<label>_<stamp>.txt":
+// "<label>_<stamp>_INEXISTENTES.log" (not a ".txt", which the archive tab
+// would list as an imported file).
+QString nombreListaInexistentes(const QString& testigo) {
+    QString base = testigo;
+    if (base.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        base.chop(4);
+    return base + QStringLiteral("_INEXISTENTES.log");
+}
+
+constexpr int kInexistentesEnMensaje = 20;
+
+} // namespace
+
+// A file recorded as imported into a sheet.
+struct ImportadorConteos::Registro {
+    qint32 planilla = 0;
+    QString archivo;        // the file's name, without folders
+    QString huella;         // SHA-256 of its bytes, in hex
+    QString procesado;      // the "_Procesado" copy's name, beside the file
+    QString testigo;        // the archive copy's name, in the sheet's archive folder
+    QStringList inexistentes;
+};
+
+namespace {
+
+std::optional<ImportadorConteos::Registro> registroImportado(ado::Connection& cn, const QString& archivo,
+                                                             const QString& huella) {
+    ado::Command cmd;
+    cmd.setActiveConnection(cn);
+    cmd.setCommandText(QStringLiteral("SELECT IDINVENTARIO, PROCESADO, TESTIGO, INEXISTENTES FROM PL_CONTARIOS_ARCHIVOS "
+                                      "WHERE HUELLA = ? AND ARCHIVO = ? ORDER BY ID"));
+    ado::Recordset rs = cmd.Execute(nullptr, {vb::Value(huella), vb::Value(archivo)});
+    if (rs.State() != ado::adStateOpen || rs.Eof())
+        return std::nullopt;
+    const auto texto = [&](int i) {
+        const vb::Value v = rs.Fields(i).Value();
+        return v.isNull() ? QString() : v.text();
+    };
+    ImportadorConteos::Registro r;
+    r.planilla = qint32(rs.Fields(0).Value().toDouble());
+    r.archivo = archivo;
+    r.huella = huella;
+    r.procesado = texto(1);
+    r.testigo = texto(2);
+    r.inexistentes = texto(3).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    rs.Close();
+    return r;
+}
+
+void registraImportado(ado::Connection& cn, const ImportadorConteos::Registro& r) {
+    ado::Command cmd;
+    cmd.setActiveConnection(cn);
+    cmd.setCommandText(QStringLiteral("INSERT INTO PL_CONTARIOS_ARCHIVOS (IDINVENTARIO, ARCHIVO, HUELLA, PROCESADO, TESTIGO, "
+                                      "INEXISTENTES) VALUES (?, ?, ?, ?, ?, ?)"));
+    cmd.Execute(nullptr,
+                {vb::Value(r.planilla), vb::Value(r.archivo), vb::Value(r.huella), vb::Value(r.procesado),
+                 vb::Value(r.testigo), vb::Value(r.inexistentes.join(QStringLiteral("\r\n")))},
+                ado::adExecuteNoRecords);
+}
 
 } // namespace
 
@@ -494,6 +562,7 @@ ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : des
         return true;
     };
     ahora = [] { return app::FechaServidor().toDateTime(); };
+    reloj = [] { return QDateTime::currentDateTime(); };
     carpetaDatos = vexalon2::carpetaDatos();
 }
 
@@ -541,6 +610,31 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     }
     const QByteArray bytes = archivo.readAll();
     archivo.close();
+    Registro registro;
+    registro.planilla = *planilla;
+    registro.archivo = QFileInfo(inf.ruta).fileName().left(255);
+    registro.huella = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    registro.procesado = QFileInfo(inf.copiaProcesada).fileName().left(255);
+    // A file recorded as imported: its counts are stored. What an import cut
+    // short after its commit left undone (copies, deletion) is done now.
+    try {
+        if (const auto previo = registroImportado(base_.gCnn, registro.archivo, registro.huella)) {
+            inf.copiaProcesada.clear();
+            try {
+                inf.originalBorrado = terminaArchivo(*previo, inf.ruta, inf);
+            } catch (const core::VbError&) {
+                inf.originalBorrado = false;
+            }
+            return rechazo(QString::number(previo->planilla));
+        }
+    } catch (const core::VbError& e) {
+        avisoImport(QStringLiteral("No se pudo consultar si el archivo ya fue importado: la planilla y el archivo "
+                                   "quedaron como estaban.\r\n") +
+                        e.description(),
+                    ui::Icon::Critical);
+        inf.resultado = InformeImportacion::Fallido;
+        return inf;
+    }
     // A file whose processed copy beside it holds the same bytes was imported
     // already (its deletion failed after the counts were stored).
     {
@@ -618,9 +712,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             } catch (const core::VbError&) {
             }
         }
-        QFile::remove(inf.copiaProcesada);
-        if (!inf.copiaTestigo.isEmpty())
-            QFile::remove(inf.copiaTestigo);
+        // Nothing was written to disk before the commit: the file and its
+        // earlier copies stay as they are.
         grilla = grillaAntes;
         cartel.CartelCerrar();
         avisoImport(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n") +
@@ -628,12 +721,43 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                     ui::Icon::Critical);
         inf.resultado = InformeImportacion::Fallido;
         inf.copiaTestigo.clear();
+        inf.codigosInexistentes.clear();
+        return inf;
+    };
+    // The sheet cannot take counts as stored: nothing is done.
+    auto rechazaPlanilla = [&](const QString& motivo) {
+        try {
+            base_.gCnn.RollbackTrans();
+        } catch (const core::VbError&) {
+        }
+        cartel.CartelCerrar();
+        avisoImport(motivo + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."), ui::Icon::Exclamation);
+        inf.resultado = InformeImportacion::Rechazado;
+        inf.planillaCerrada = true;
         return inf;
     };
 
     try {
         base_.gCnn.BeginTrans();
         transaccion = true;
+        // The sheet's state as stored, locked until the commit: another
+        // workstation may have closed, merged or deleted it since the window
+        // read it.
+        const counts::EstadoEscritura estado = counts::estadoParaEscribir(base_.gCnn, *planilla);
+        if (estado.existe && !estado.abierta)
+            return rechazaPlanilla(estado.motivo);
+        if (!estado.existe) {
+            if (!pedido.planillaNueva)
+                return rechazaPlanilla(counts::motivoPlanillaNoEditable(*planilla, estado));
+            // A new sheet's header is stored with its first counts.
+            const auto fecha = db::readDateText(pedido.fecha.trimmed());
+            if (!fecha)
+                return rechazaPlanilla(QStringLiteral("La fecha de la planilla \"%1\" no es válida.").arg(pedido.fecha.trimmed()));
+            base_.gCnn.Execute(counts::sqlEncabezado(QStringLiteral("V"), *planilla,
+                                                     fecha->date().toString(QStringLiteral("yyyyMMdd")), pedido.deposito,
+                                                     pedido.observaciones, false),
+                               nullptr, ado::adExecuteNoRecords);
+        }
         CacheArticulos articulos(base_, pedido.lector, pedido.deposito);
         const QDateTime hoy = ahora();
         const bool esHoy = pedido.fecha.trimmed() == hoy.toString(QStringLiteral("dd/MM/yyyy"));
@@ -731,6 +855,10 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 f[colgrilla::Articulo] = r.codigo.trimmed();
                 f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
                 ++inf.inexistentes;
+                if (!r.inexistenteListado) {
+                    r.inexistenteListado = true;
+                    inf.codigosInexistentes << r.codigo.trimmed();
+                }
                 continue;
             }
             if (l.soloCodigo && !r.porBuscador) {
@@ -814,12 +942,12 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             f[colgrilla::Diferencia] = numeros.diferencia(g.diferencia);
         }
 
-        if (!copiaVerificada(inf.ruta, inf.copiaProcesada))
-            return deshace(QStringLiteral("No se pudo copiar el archivo a ") + inf.copiaProcesada);
-        const QString carpeta = carpetaTestigo(carpetaDatos, *planilla);
-        inf.copiaTestigo = rutaTestigo(carpeta, dl.etiquetaTestigo, hoy);
-        if (!copiaVerificada(inf.ruta, inf.copiaTestigo))
-            return deshace(QStringLiteral("No se pudo guardar la copia en ") + carpeta);
+        // The file is recorded as imported with its counts; its copies get
+        // their names now and are written after the commit.
+        registro.testigo =
+            QFileInfo(rutaTestigo(carpetaTestigo(carpetaDatos, *planilla), dl.etiquetaTestigo, reloj())).fileName();
+        registro.inexistentes = inf.codigosInexistentes;
+        registraImportado(base_.gCnn, registro);
         if (alPasar)
             alPasar(EtapaImportacion::AntesDeConfirmar);
         base_.gCnn.CommitTrans();
@@ -830,28 +958,61 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
 
     cartel.CartelCerrar();
     inf.resultado = InformeImportacion::Importado;
-    bool borrado = false;
+    QString falla;
     try {
         if (alPasar)
             alPasar(EtapaImportacion::DespuesDeConfirmar);
-        borrado = QFile::remove(inf.ruta);
-    } catch (const core::VbError&) {
-        borrado = false;
+        inf.originalBorrado = terminaArchivo(registro, inf.ruta, inf);
+    } catch (const core::VbError& e) {
+        inf.originalBorrado = false;
+        falla = e.description();
     }
-    inf.originalBorrado = borrado;
     QString fin = QStringLiteral("Proceso finalizado");
     if (inf.vacias > 0)
         fin += QStringLiteral("\r\nLíneas vacías pasadas por alto: %1").arg(inf.vacias);
-    if (inf.inexistentes > 0)
-        fin += QStringLiteral("\r\nCódigos sin artículo, no contados (filas INEXISTENTE): %1").arg(inf.inexistentes);
+    if (!inf.codigosInexistentes.isEmpty()) {
+        fin += QStringLiteral("\r\nCódigos sin artículo, no contados: %1").arg(inf.codigosInexistentes.size());
+        const qsizetype mostrados = std::min<qsizetype>(inf.codigosInexistentes.size(), kInexistentesEnMensaje);
+        for (qsizetype i = 0; i < mostrados; ++i)
+            fin += QStringLiteral("\r\n   ") + inf.codigosInexistentes[i];
+        if (inf.codigosInexistentes.size() > mostrados)
+            fin += QStringLiteral("\r\n   ... y %1 más").arg(inf.codigosInexistentes.size() - mostrados);
+        if (!inf.listaInexistentes.isEmpty())
+            fin += QStringLiteral("\r\nLa lista de códigos sin artículo quedó en ") + QDir::toNativeSeparators(inf.listaInexistentes);
+    }
     if (inf.sinCantidad > 0)
         fin += QStringLiteral("\r\nLíneas sin cantidad, no contadas: %1").arg(inf.sinCantidad);
-    if (!borrado)
-        fin += QStringLiteral("\r\nLos conteos se guardaron, pero no se pudo borrar el archivo %1. Ya está procesado: "
-                              "no vuelva a importarlo.")
-                   .arg(inf.ruta);
+    if (!inf.originalBorrado)
+        fin += QStringLiteral("\r\nLos conteos se guardaron, pero el archivo %1 no se pudo copiar o borrar%2. Ya quedó "
+                              "registrado como procesado: no vuelva a contarlo; al importarlo de nuevo sólo se "
+                              "completan sus copias y se borra.")
+                   .arg(QDir::toNativeSeparators(inf.ruta), falla.isEmpty() ? QString() : QStringLiteral(" (") + falla + QLatin1Char(')'));
     avisoImport(fin, ui::Icon::Information);
     return inf;
+}
+
+bool ImportadorConteos::terminaArchivo(const Registro& r, const QString& ruta, InformeImportacion& inf) {
+    // The "_Procesado" copy appears complete or not at all; without it the
+    // file read is kept.
+    const QString procesado = QDir(QFileInfo(ruta).path()).filePath(r.procesado);
+    if (!copiaVerificada(ruta, procesado))
+        throw core::VbError(75, QStringLiteral("no se pudo copiar a ") + QDir::toNativeSeparators(procesado));
+    inf.copiaProcesada = procesado;
+    if (alPasar)
+        alPasar(EtapaImportacion::TrasCopiaProcesada);
+    inf.copiaTestigo = GuardaTestigo(ruta, carpetaDatos, r.planilla, r.testigo);
+    if (!r.inexistentes.isEmpty() && !inf.copiaTestigo.isEmpty()) {
+        const QString lista = QDir(QFileInfo(inf.copiaTestigo).path()).filePath(nombreListaInexistentes(r.testigo));
+        QSaveFile f(lista);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(vb::toCp1252(r.inexistentes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+            if (f.commit())
+                inf.listaInexistentes = lista;
+        }
+    }
+    if (alPasar)
+        alPasar(EtapaImportacion::TrasCopiaTestigo);
+    return QFile::remove(ruta);
 }
 
 } // namespace exchange

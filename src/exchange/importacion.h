@@ -4,22 +4,30 @@
 // An import is all or nothing. The whole file is read and split first: when
 // any line cannot be counted (no code, no numeric quantity, no separator)
 // every such line is listed with its number and the file is not imported.
-// Then, in one transaction on the main connection, each line's article is
+// Then, in one transaction on the main connection, the sheet's header is
+// locked and its state read (a sheet closed, merged, being closed or
+// deleted by another workstation takes nothing), each line's article is
 // found (the reader's own query, a second lookup under the code zero-filled
 // to 14 characters for the Unitech, Unitech basic and general files, and the
-// article finder for the general files), its count converted for a box barcode, and
-// the counts stored through a CountSink (each on the article's stored line
-// wherever it is; codes that match no article are shown as "INEXISTENTE"
-// rows and counted in the end message). The "_Procesado" copy and the
-// archive copy are written and read back before the commit; the file read is
-// deleted only after the commit. Any failure before the commit rolls the
-// counts back, removes the copies and leaves the file and the grid as they
-// were, so importing the file again never counts twice.
+// article finder for the general files), its count converted for a box
+// barcode, and the counts stored through a CountSink (each on the article's
+// stored line wherever it is; codes that match no article are shown as
+// "INEXISTENTE" rows and named in the end message). The same transaction
+// records the file (its name and the SHA-256 of its bytes) as imported into
+// the sheet.
+//
+// Files are written only after the commit: the "_Procesado" copy beside
+// the file, the archive copy (with the list of unknown codes beside it),
+// then the file read is deleted. A process killed at any instant therefore
+// leaves either nothing stored and the file importable again, or the import
+// recorded; importing a recorded file again is refused, and what was left of
+// its copies and deletion is done then. A failure before the commit rolls
+// the counts back and leaves the grid as it was.
 //
 // The grid is the sheet grid's data rows (title row excluded), each a list of
 // 12 cells addressed by the column numbers below; rows of a repeated article
 // are merged into one. While an import runs, importacionEnCurso() is true:
-// the window disables deleting, closing and consolidating the sheet.
+// the window refuses every command that changes the sheet meanwhile.
 #include "db/dbdll.h"
 #include "exchange/conteos.h"
 #include "exchange/lectores.h"
@@ -77,6 +85,11 @@ struct PedidoImportacion {
     QString stockDesde;   // load filter stock range
     QString stockHasta;
     bool conteo1 = true;  // accumulate in "Conteo 1" (else "Conteo 2")
+    // A sheet whose number is new: its header (date, depot and
+    // `observaciones`) is stored with the counts. Any other sheet must be
+    // stored and open.
+    bool planillaNueva = false;
+    QString observaciones;
 };
 
 struct InformeImportacion {
@@ -90,10 +103,16 @@ struct InformeImportacion {
     int sinCantidad = 0;            // layout "C" codes found without a quantity
     int inexistentes = 0;
     bool originalBorrado = false;
+    bool planillaCerrada = false;   // refused: the sheet is closed, merged, being closed or gone
     std::vector<std::pair<int, QString>> invalidas;   // line number, reason
+    QStringList codigosInexistentes;                  // distinct unknown codes, in file order
+    QString listaInexistentes;                        // the file that lists them ("" when none)
 };
 
-enum class EtapaImportacion { AntesDeConfirmar, DespuesDeConfirmar };
+// The points of an import a test may stop at: the counts stored but not
+// committed; committed, no file written yet; the "_Procesado" copy
+// written; every copy written, the file read not yet deleted.
+enum class EtapaImportacion { AntesDeConfirmar, DespuesDeConfirmar, TrasCopiaProcesada, TrasCopiaTestigo };
 
 class ImportadorConteos {
 public:
@@ -112,8 +131,10 @@ public:
     std::function<bool(const QString& codigo, ArticuloImportado& articulo, double& cantidad)> buscador;
     // Called at each stage; a test raises here to stop an import midway.
     std::function<void(EtapaImportacion)> alPasar;
-    // The server's present time (for "today" and the archive name).
+    // The server's present time (which day is "today" for the stock).
     std::function<QDateTime()> ahora;
+    // The computer's clock (the archive copy's time stamp).
+    std::function<QDateTime()> reloj;
     // The data folder that holds the import archive.
     QString carpetaDatos;
 
@@ -121,7 +142,15 @@ public:
     // the UI port; `grilla` receives the rows.
     InformeImportacion importa(const PedidoImportacion& pedido, std::vector<FilaGrilla>& grilla);
 
+    // A file recorded as imported into a sheet.
+    struct Registro;
+
 private:
+    // The copies and the deletion that follow a committed import; each is
+    // done again when missing, so an import cut short after its commit is
+    // finished by the next attempt. False when the file was kept.
+    bool terminaArchivo(const Registro& r, const QString& ruta, InformeImportacion& inf);
+
     CountSink& destino_;
     db::DB_Dll& base_;
 };

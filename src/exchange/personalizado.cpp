@@ -289,21 +289,22 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     avisoUsuario(QStringLiteral("Exportación Finalizada!!!"));
 }
 
-bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
+counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
+    using counts::FinImportacion;
     if (gImportandoPersonalizado)
-        return false;
+        return FinImportacion::SinEncabezado;
     MarcaImportandoPersonalizado marca;
     if (rechazaPlanillaNueva(p, QStringLiteral("Importación")))
-        return false;
+        return FinImportacion::SinConteos;
     const auto formato = formatoOAviso(p);
     if (!formato)
-        return false;
+        return FinImportacion::SinEncabezado;
     const auto n = p.numero();
     if (!n)
-        return false;
+        return FinImportacion::SinEncabezado;
     const QString ruta = ui::port().openFile(pedidoArchivoPersonalizado(*n));
     if (ruta.isEmpty())
-        return false;
+        return FinImportacion::SinConteos;
 
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(QStringLiteral("Importando Registros"), false);
@@ -318,7 +319,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     if (!archivo.open(QIODevice::ReadOnly)) {
         cartel.CartelCerrar();
         avisoUsuario(QStringLiteral("No se pudo leer el archivo ") + ruta + QLatin1Char('.'), true);
-        return false;
+        return FinImportacion::SinConteos;
     }
     const QStringList textos = vb::splitLines(vb::fromCp1252(archivo.readAll()));
     archivo.close();
@@ -336,7 +337,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
             ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Aviso al Usuario"), 1);
         if (r != ui::Yes) {
             cartel.CartelCerrar();
-            return false;
+            return FinImportacion::SinEncabezado;
         }
     }
 
@@ -362,7 +363,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     if (!invalidas.empty()) {
         cartel.CartelCerrar();
         avisoUsuario(mensajeLineasInvalidas(invalidas));
-        return false;
+        return FinImportacion::SinConteos;
     }
 
     const vexalon2::Utiles utiles;
@@ -374,6 +375,16 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     try {
         cn.BeginTrans();
         transaccion = true;
+        // The sheet's state as stored, locked until the commit.
+        const counts::EstadoEscritura estado = counts::estadoParaEscribir(cn, *n);
+        if (!estado.abierta) {
+            cn.RollbackTrans();
+            cartel.CartelCerrar();
+            avisoUsuario(counts::motivoPlanillaNoEditable(*n, estado) +
+                             QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."),
+                         true);
+            return FinImportacion::SinEncabezado;
+        }
         auto lineas = lineasHojaPersonalizada(cn, *n);
         ado::Command upd;
         upd.setActiveConnection(cn);
@@ -410,7 +421,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
         cartel.CartelCerrar();
         avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n") + e.description(),
                      true);
-        return false;
+        return FinImportacion::SinConteos;
     }
 
     // The grid rows that show a written line follow the stored counts.
@@ -440,7 +451,7 @@ bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
             fin += QStringLiteral("\r\n...");
     }
     avisoUsuario(fin);
-    return true;
+    return FinImportacion::ConConteos;
 }
 
 } // namespace exchange

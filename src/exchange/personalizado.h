@@ -32,8 +32,10 @@ class DB_Dll;
 namespace exchange {
 
 void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces& pestana);
-// True when counts were stored.
-bool ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces& pestana);
+// What the import button does next: ConConteos when counts were stored;
+// SinEncabezado when the layout was refused, the user answered No to the
+// sheet-number question or the sheet no longer takes counts.
+counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces& pestana);
 
 // True while a personalised import runs.
 bool importacionPersonalizadaEnCurso();

@@ -66,6 +66,71 @@ TEST_P(ConteosPlanilla, ATypedCountUpdatesItsLineWithTheDifference) {
     EXPECT_TRUE(mensajes().empty());
 }
 
+// Another workstation closes, merges or deletes the sheet while this window
+// still shows it open: a typed count, a new line and the header store are
+// refused with the sheet's state, and the header is never opened again.
+TEST_P(ConteosPlanilla, ASheetClosedOrMergedElsewhereTakesNoTypedCountAndIsNotReopened) {
+    ASSERT_TRUE(listo());
+    const struct {
+        const char* estado;
+        const char* mensaje;
+    } casos[] = {
+        {"FINALIZADA = 1, CONSOLIDADO = 34", "La planilla 12 fue consolidada en la planilla 34: ya no admite conteos."},
+        {"FINALIZADA = 1, CONSOLIDADO = -1, AJUSTESTOCK = 'X0000001'",
+         "La planilla 12 ya fue cerrada (AJP X0000001): ya no admite conteos."},
+        {"CONSOLIDADO = -2", "La planilla 12 tiene un cierre en curso o sin terminar: no admite conteos."},
+        {nullptr, "La planilla 12 ya no existe: otra estación la borró."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensaje);
+        sql(QStringLiteral("DELETE FROM PL_CONTARIOScab"));
+        sql(QStringLiteral("DELETE FROM PL_CONTARIOS"));
+        abre();
+        ASSERT_FALSE(p_->PlanillaFinalizada);
+        ui_->clear();
+        if (c.estado)
+            sql(QStringLiteral("UPDATE PL_CONTARIOScab SET %1 WHERE IDINVENTARIO = 12").arg(QString::fromLatin1(c.estado)));
+        else
+            sql(QStringLiteral("DELETE FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12"));
+        const auto cabeza = [this] {
+            return std::pair{numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")),
+                             numero(QStringLiteral("SELECT CONSOLIDADO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12"))};
+        };
+        const auto antes = cabeza();
+
+        // A typed count on a stored line.
+        grilla_.setRow(1);
+        grilla_.setCol(5);
+        p_->TxtEdit.Text = QStringLiteral("9");
+        ui_->answer(ui::OK);
+        p_->txtEditKeyDown(13);
+        EXPECT_TRUE(p_->ErrorValidacion);
+        EXPECT_DOUBLE_EQ(de(id101_, "CONTEO1"), 4);
+        // A new article's line.
+        p_->ErrorValidacion = false;
+        nuevaFila(QStringLiteral("103"), QStringLiteral("2"));
+        ui_->answer(ui::OK);
+        p_->UpdateaCampo(p_->TxtEdit, true);
+        EXPECT_TRUE(p_->ErrorValidacion);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 2);
+        // The header.
+        if (c.estado)
+            ui_->answer(ui::OK);
+        const bool grabado = p_->ActualizaEncabezado(QStringLiteral("V"));
+        EXPECT_EQ(grabado, c.estado == nullptr);   // a deleted sheet is stored again as new
+        if (c.estado) {
+            EXPECT_EQ(cabeza(), antes);
+        }
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), c.estado ? 3u : 2u);
+        EXPECT_EQ(m[0].text, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(m[1].text, QString::fromUtf8(c.mensaje));
+        if (c.estado) {
+            EXPECT_EQ(m[2].text, QString::fromUtf8(c.mensaje) + QStringLiteral("\r\nNo se grabó el encabezado."));
+        }
+    }
+}
+
 TEST_P(ConteosPlanilla, ANewArticleIsInsertedAndItsIdWrittenBack) {
     ASSERT_TRUE(listo());
     abre();

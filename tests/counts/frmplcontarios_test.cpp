@@ -55,8 +55,11 @@ TEST(VentanaPlanillaLogica, SheetStateSwitchesItemsAndAnImportLocksTheRiskyComma
     const counts::ComandosPlanilla libre = counts::comandosPlanilla(c, false);
     EXPECT_TRUE(libre.pestanas && libre.filtrar && libre.cerrar && libre.consolidado && libre.borrarItem && libre.importar);
     const counts::ComandosPlanilla importando = counts::comandosPlanilla(c, true);
-    EXPECT_FALSE(importando.cerrar || importando.consolidado || importando.borrarItem);
-    EXPECT_TRUE(importando.filtrar && importando.exportar);
+    EXPECT_FALSE(importando.cerrar || importando.consolidado || importando.borrarItem || importando.filtrar
+                 || importando.leerStock || importando.importar || importando.fecha || importando.numero);
+    EXPECT_TRUE(importando.exportar && importando.reportes && importando.pestanas);
+    const counts::ItemsBarra barra = counts::itemsBarraImportando(con);
+    EXPECT_FALSE(barra.nuevo || barra.borrar || barra.cancelar || barra.cerrar);
     c.detalleOn = false;
     const counts::ComandosPlanilla nada = counts::comandosPlanilla(c, false);
     EXPECT_FALSE(nada.pestanas || nada.filtrar || nada.reportes || nada.cerrar || nada.exportar);

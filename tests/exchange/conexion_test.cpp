@@ -98,6 +98,7 @@ protected:
         planilla_.IdInventario = QStringLiteral("7");
         planilla_.IdDeposito = QStringLiteral("1");
         planilla_.Fecha = QStringLiteral("01/01/2020");
+        planilla_.ModoAlta = true;   // a new sheet: the import stores its header
     }
     void TearDown() override {
         db::gBaseDatos().gEsAdmin = esAdmin_;
@@ -120,7 +121,7 @@ TEST_P(ConectaPlanilla, ImportaEnLaGrillaYLaPlanillaDeLaVentana) {
     pestana_.conteo1 = false;
     ui_->answerFile(archivo).answer(ui::OK);
 
-    ASSERT_TRUE(counts::intercambio().importar(planilla_, pestana_));
+    ASSERT_EQ(counts::intercambio().importar(planilla_, pestana_), counts::FinImportacion::ConConteos);
 
     ASSERT_EQ(grilla_.Rows(), 2);
     EXPECT_EQ(grilla_.TextMatrix(1, 1), QStringLiteral("A2"));
@@ -128,11 +129,12 @@ TEST_P(ConectaPlanilla, ImportaEnLaGrillaYLaPlanillaDeLaVentana) {
     EXPECT_FALSE(grilla_.TextMatrix(1, 8).isEmpty());
     EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO2 FROM PL_CONTARIOS WHERE IDINVENTARIO = 7 AND IDARTICULO = 'A2'")), 5);
     EXPECT_FALSE(counts::intercambio().importacionEnCurso());
+    EXPECT_EQ(numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 7")), 0);
 
-    // A cancelled dialog stores nothing.
+    // A cancelled dialog stores no count.
     ui_->clear();
     ui_->answerFile(QString());
-    EXPECT_FALSE(counts::intercambio().importar(planilla_, pestana_));
+    EXPECT_EQ(counts::intercambio().importar(planilla_, pestana_), counts::FinImportacion::SinConteos);
 }
 
 TEST_P(ConectaPlanilla, FiltroAManoDeQuienNoEsAdministradorNoSeExporta) {

@@ -2,11 +2,16 @@
 #include "exchange/archivos_importados.h"
 #include "exchange/importacion.h"
 #include "intercambio_fixture.h"
+#include "support/helpers.h"
 
 #include "platform/companion/utiles.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -28,6 +33,7 @@ protected:
         if (!listo())
             return;
         bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   1', 'MARCA X')"));
+        bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO) VALUES (12, {d '2020-01-01'}, '   1')"));
         articulo(QStringLiteral("A1"), guardado(QStringLiteral("1234567890128")), guardado(QStringLiteral("11234567890125")),
                  QStringLiteral("JABON"), QStringLiteral("10"), QStringLiteral(", IDTIPO, IDUNIDAD, UD_CPRA, PRESENTACION"),
                  QStringLiteral(", '   1', 'UN', 'CJ', '800G'"));
@@ -55,7 +61,8 @@ protected:
     long lineasPlanilla() const { return long(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS"))); }
     QStringList testigos() const {
         QStringList r;
-        QDirIterator it(bd_.carpeta() + QStringLiteral("/datos/TESTIGO"), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(bd_.carpeta() + QStringLiteral("/datos/TESTIGO"), {QStringLiteral("*.txt")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             r << it.next().mid(bd_.carpeta().size() + 7);
         return r;
@@ -100,10 +107,16 @@ TEST_P(ImportaConteos, SymbolSumaRepetidosMuestraInexistentesYMueveElArchivo) {
     ASSERT_EQ(copias.size(), 1);
     EXPECT_TRUE(copias[0].startsWith(QLatin1String("TESTIGO/INVENTARIO/Planilla_12/Symbol_"))) << copias[0].toStdString();
     EXPECT_EQ(contenido(inf.copiaTestigo), datos);
+    // The unknown code is named in the message and listed beside the archive copy.
+    const QString lista = inf.copiaTestigo.chopped(4) + QStringLiteral("_INEXISTENTES.log");
+    EXPECT_EQ(inf.listaInexistentes, lista);
+    EXPECT_EQ(contenido(lista), QByteArray("7790000000003\r\n"));
     const auto msgs = ui_->messages();
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].text, QStringLiteral("Proceso finalizado\r\nLíneas vacías pasadas por alto: 1\r\n"
-                                           "Códigos sin artículo, no contados (filas INEXISTENTE): 1"));
+                                           "Códigos sin artículo, no contados: 1\r\n   7790000000003\r\n"
+                                           "La lista de códigos sin artículo quedó en ") +
+                                lista);
     EXPECT_EQ(msgs[0].title, QStringLiteral("Aviso al Usuario"));
     EXPECT_EQ(ui_->shown().front().file.filter, QStringLiteral("Archivos de Texto|*.TXT"));
     EXPECT_FALSE(exchange::importacionEnCurso());
@@ -233,6 +246,85 @@ TEST_P(ImportaConteos, FallaAntesDeConfirmarDejaTodoComoEstaba) {
     EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
 }
 
+// Another workstation merged, closed or deleted the sheet after this window
+// opened it: the import reads the stored state in its transaction, refuses
+// naming it, stores nothing and leaves the file and the header alone.
+TEST_P(ImportaConteos, UnaPlanillaCerradaOConsolidadaEnOtraEstacionNoRecibeLaImportacion) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n");
+    const struct {
+        const char* cambio;
+        const char* mensaje;
+    } casos[] = {
+        {"UPDATE PL_CONTARIOScab SET FINALIZADA = 1, CONSOLIDADO = 34 WHERE IDINVENTARIO = 12",
+         "La planilla 12 fue consolidada en la planilla 34: ya no admite conteos."},
+        {"UPDATE PL_CONTARIOScab SET FINALIZADA = 1, CONSOLIDADO = -1 WHERE IDINVENTARIO = 12",
+         "La planilla 12 ya fue cerrada: ya no admite conteos."},
+        {"DELETE FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12", "La planilla 12 ya no existe: otra estación la borró."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensaje);
+        bd_.exec(QString::fromLatin1(c.cambio));
+        escribe(archivo, datos);
+        std::vector<FilaGrilla> grilla{exchange::filaGrillaVacia()};
+        ui_->clear();
+        ui_->answerFile(archivo).answer(ui::OK);
+        const auto inf = importa(pedido(LectorColector::Symbol), grilla);
+        EXPECT_EQ(inf.resultado, InformeImportacion::Rechazado);
+        EXPECT_TRUE(inf.planillaCerrada);
+        EXPECT_EQ(ui_->messages().at(0).text, QString::fromUtf8(c.mensaje) +
+                                                  QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."));
+        EXPECT_EQ(lineasPlanilla(), 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS")), 0);
+        EXPECT_EQ(contenido(archivo), datos);
+        EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("CONTEO_Procesado12.txt"))));
+        EXPECT_TRUE(grilla.size() == 1 && grilla[0][col::Articulo].isEmpty());
+        const double finalizada = numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12"));
+        EXPECT_TRUE(finalizada == 1 || finalizada == -1) << finalizada;   // still closed, or still gone
+    }
+    // A new sheet (its number not stored yet) gets its header with its counts.
+    PedidoImportacion nueva = pedido(LectorColector::Symbol);
+    nueva.planillaNueva = true;
+    nueva.observaciones = QStringLiteral("Góndola 4");
+    std::vector<FilaGrilla> grilla;
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::OK);
+    ASSERT_EQ(importa(nueva, grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")).text(),
+              QStringLiteral("Góndola 4"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")), 0);
+}
+
+// A failure before the commit writes no file and removes none: the copy an
+// earlier import of a file of the same name left beside it stays.
+TEST_P(ImportaConteos, UnaFallaAntesDeConfirmarNoBorraLaCopiaDeUnaImportacionAnterior) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QString procesado = ruta(QStringLiteral("CONTEO_Procesado12.txt"));
+    escribe(archivo, "00123456789012+ 000000100000\r\n");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+    ASSERT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Importado);
+    const QByteArray anterior = contenido(procesado);
+
+    escribe(archivo, "00123456789012+ 000000200000\r\n");
+    importador_.alPasar = [](EtapaImportacion e) {
+        if (e == EtapaImportacion::AntesDeConfirmar)
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("corte de luz"));
+    };
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Fallido);
+    EXPECT_EQ(contenido(procesado), anterior);
+    EXPECT_EQ(testigos().size(), 1);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 1);
+    EXPECT_EQ(contenido(archivo), QByteArray("00123456789012+ 000000200000\r\n"));
+}
+
 TEST_P(ImportaConteos, FallaDespuesDeConfirmarAvisaYNoDejaContarDosVeces) {
     if (!listo())
         return;
@@ -251,7 +343,7 @@ TEST_P(ImportaConteos, FallaDespuesDeConfirmarAvisaYNoDejaContarDosVeces) {
     EXPECT_FALSE(inf.originalBorrado);
     EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
     EXPECT_TRUE(QFile::exists(archivo));
-    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("no vuelva a importarlo")));
+    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("no vuelva a contarlo"))) << ui_->messages().at(0).text.toStdString();
 
     ui_->clear();
     ui_->answerFile(archivo).answer(ui::OK);
@@ -323,8 +415,8 @@ TEST_P(ImportaConteos, UnitechRestringeAlDepositoRellenaYSumaALaLineaGuardada) {
     EXPECT_EQ(grilla[2][col::Descripcion], QStringLiteral("INEXISTENTE"));
     EXPECT_EQ(grilla[3][col::Articulo], QStringLiteral("17790000000008"));
     EXPECT_EQ(inf.inexistentes, 2);
-    EXPECT_EQ(ui_->messages().at(0).text,
-              QStringLiteral("Proceso finalizado\r\nCódigos sin artículo, no contados (filas INEXISTENTE): 2"));
+    EXPECT_TRUE(ui_->messages().at(0).text.startsWith(QStringLiteral(
+        "Proceso finalizado\r\nCódigos sin artículo, no contados: 2\r\n   07790000000001\r\n   17790000000008\r\n")));
     EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("INV_Procesado12.txt"))));
     EXPECT_TRUE(testigos().value(0).contains(QStringLiteral("/Unitech_"))) << testigos().value(0).toStdString();
     EXPECT_EQ(ui_->shown().front().file.fileName, QString());
@@ -342,7 +434,7 @@ TEST_P(ImportaConteos, SosPorCodigoInternoEnConteo2YDosImportacionesEnUnSegundo)
     escribe(archivo, datos);
     PedidoImportacion p = pedido(LectorColector::Sos);
     p.conteo1 = false;
-    importador_.ahora = [] { return QDateTime(QDate(2024, 3, 12), QTime(14, 5, 9)); };
+    importador_.reloj = [] { return QDateTime(QDate(2024, 3, 12), QTime(14, 5, 9)); };
     std::vector<FilaGrilla> grilla;
     ui_->answerFile(archivo).answer(ui::OK);
 
@@ -387,7 +479,182 @@ TEST_P(ImportaConteos, SosLineasSinCantidadSeInformanYNoSeImportaNada) {
     EXPECT_EQ(lineasPlanilla(), 0);
 }
 
+// A process killed at each point of an import: the test program runs
+// itself as a child (the test below) that imports and kills itself at the
+// point named in its environment; the database and the files must then show
+// the import done and recorded, or nothing done, and importing the file again
+// must count it exactly once and finish its copies.
+TEST_P(ImportaConteos, UnProcesoMuertoEnCualquierPasoDejaLaImportacionHechaONada) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QString procesado = ruta(QStringLiteral("CONTEO_Procesado12.txt"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n00779000000000+ 000000100000\r\n");
+    const ado::EngineSettings motor = ado::engineSettings();
+    const struct {
+        EtapaImportacion etapa;
+        bool confirmado, copiaProcesada, copiaTestigo;
+    } casos[] = {
+        {EtapaImportacion::AntesDeConfirmar, false, false, false},
+        {EtapaImportacion::DespuesDeConfirmar, true, false, false},
+        {EtapaImportacion::TrasCopiaProcesada, true, true, false},
+        {EtapaImportacion::TrasCopiaTestigo, true, true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(int(c.etapa));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS"));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
+        QFile::remove(procesado);
+        QDir(bd_.carpeta() + QStringLiteral("/datos/TESTIGO")).removeRecursively();
+        escribe(archivo, datos);
+
+        QProcess hijo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CONTARIOS_HIJO_ETAPA"), QString::number(int(c.etapa)));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_ARCHIVO"), archivo);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_DATOS"), bd_.carpeta() + QStringLiteral("/datos"));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_MOTOR"), bd_.sqlite() ? QStringLiteral("sqlite") : QStringLiteral("pg"));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_CARPETA_BASE"), motor.dataFolder);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_PUERTO"), QString::number(motor.postgresPort));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_SERVIDOR"), bd_.servidor);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_BASE"), bd_.base);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_USUARIO"), bd_.usuario);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_CLAVE"), bd_.password);
+        hijo.setProcessEnvironment(env);
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportacionInterrumpida.Hijo")});
+        ASSERT_TRUE(hijo.waitForFinished(120000));
+        ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit) << hijo.readAllStandardOutput().toStdString();
+
+        const double registrado =
+            numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO = 12"));
+        EXPECT_EQ(registrado, c.confirmado ? 1 : 0);
+        EXPECT_EQ(conteo(QStringLiteral("A1")), c.confirmado ? 12.5 : -1);
+        EXPECT_EQ(contenido(archivo), datos);
+        EXPECT_EQ(QFile::exists(procesado), c.copiaProcesada);
+        EXPECT_EQ(testigos().size(), c.copiaTestigo ? 1 : 0);
+
+        // Imported again: counted once, and the copies and deletion done.
+        std::vector<FilaGrilla> grilla;
+        ui_->clear();
+        ui_->answerFile(archivo).answer(ui::OK);
+        const auto inf = importa(pedido(LectorColector::Symbol), grilla);
+        EXPECT_EQ(inf.resultado, c.confirmado ? InformeImportacion::Rechazado : InformeImportacion::Importado);
+        if (c.confirmado) {
+            EXPECT_EQ(ui_->messages().at(0).text,
+                      QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla 12"));
+        }
+        EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+        EXPECT_EQ(lineasPlanilla(), 1);
+        EXPECT_FALSE(QFile::exists(archivo));
+        EXPECT_EQ(contenido(procesado), datos);
+        ASSERT_EQ(testigos().size(), 1);
+        const QString carpeta = bd_.carpeta() + QStringLiteral("/datos/TESTIGO/INVENTARIO/Planilla_12/");
+        EXPECT_EQ(contenido(carpeta + testigos()[0].section(QLatin1Char('/'), -1)), datos);
+        EXPECT_EQ(contenido(carpeta + testigos()[0].section(QLatin1Char('/'), -1).chopped(4) +
+                            QStringLiteral("_INEXISTENTES.log")),
+                  QByteArray("7790000000003\r\n"));
+    }
+}
+
 SETTINGS_ON_ENGINES(ImportaConteos);
+
+// The archive is made folder by folder; each step that fails says which,
+// with the path built so far, then offers the error dialog (4 again, 5 on,
+// else leave).
+TEST(ArchivoTestigo, CadaPasoQueFallaLoDiceYElDialogoDecide) {
+    testsupport::ScriptedUi ui;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString origen = dir.filePath(QStringLiteral("INV.txt"));
+    {
+        QFile f(origen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1+7790000000003\r\n");
+    }
+    const auto critico = [&](size_t i) { return ui->messages().at(i); };
+
+    // "TESTIGO" cannot be made (the data folder is a file): left at once.
+    const QString noCarpeta = dir.filePath(QStringLiteral("no-carpeta"));
+    QFile::copy(origen, noCarpeta);
+    ui->answer(ui::OK).answer(core::AnswerAbort);
+    EXPECT_EQ(exchange::GuardaTestigo(origen, noCarpeta, 12, QStringLiteral("Unitech_1.txt")), QString());
+    EXPECT_EQ(critico(0).text, QStringLiteral("Error al Crear carpeta TESTIGO\r\n") + noCarpeta + QStringLiteral("/TESTIGO"));
+    EXPECT_EQ(critico(0).title, QStringLiteral("Aviso"));
+    EXPECT_EQ(critico(0).icon, ui::Icon::Critical);
+    EXPECT_TRUE(critico(1).text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (75)")));
+
+    // "INVENTARIO" is taken by a file: each later step fails in turn, each
+    // answered "go on", and nothing is filed.
+    ui->clear();
+    const QString datos = dir.filePath(QStringLiteral("datos"));
+    ASSERT_TRUE(QDir().mkpath(datos + QStringLiteral("/TESTIGO")));
+    QFile::setPermissions(datos + QStringLiteral("/TESTIGO"), QFile::Permissions(0x7777));
+    QFile::copy(origen, datos + QStringLiteral("/TESTIGO/INVENTARIO"));
+    for (int i = 0; i < 3; ++i)
+        ui->answer(ui::OK).answer(core::AnswerIgnore);
+    EXPECT_EQ(exchange::GuardaTestigo(origen, datos, 12, QStringLiteral("Unitech_1.txt")), QString());
+    const QString inventario = datos + QStringLiteral("/TESTIGO/INVENTARIO");
+    ASSERT_EQ(ui->messages().size(), 6u);
+    EXPECT_EQ(critico(0).text, QStringLiteral("Error al Crear carpeta INVENTARIO\r\n") + inventario);
+    EXPECT_EQ(critico(2).text, QStringLiteral("Error al Crear carpeta PLANILLA_\r\n") + inventario + QStringLiteral("/Planilla_12"));
+    EXPECT_EQ(critico(4).text, QStringLiteral("Error al COPIAR ARCHIVO \r\n") + inventario + QStringLiteral("/Planilla_12"));
+
+    // Filed: the new folders are read-only to all but their owner, the
+    // existing "TESTIGO" keeps its permissions.
+    ui->clear();
+    QFile::remove(inventario);
+    const QString copia = exchange::GuardaTestigo(origen, datos, 12, QStringLiteral("Unitech_1.txt"));
+    EXPECT_EQ(copia, inventario + QStringLiteral("/Planilla_12/Unitech_1.txt"));
+    EXPECT_EQ(testsupport::leeArchivo(copia), QByteArray("1+7790000000003\r\n"));
+    EXPECT_TRUE(ui->messages().empty());
+    for (const QString& c : {inventario, inventario + QStringLiteral("/Planilla_12")}) {
+        const QFile::Permissions p = QFile::permissions(c);
+        EXPECT_TRUE(p.testFlag(QFile::WriteOwner) && !p.testFlag(QFile::WriteGroup) && !p.testFlag(QFile::WriteOther))
+            << c.toStdString();
+    }
+    EXPECT_TRUE(QFile::permissions(datos + QStringLiteral("/TESTIGO")).testFlag(QFile::WriteOther));
+}
+
+// The child process of the killed-import test: imports the file into sheet 12 and
+// kills itself at the point its environment names.
+TEST(ImportacionInterrumpida, Hijo) {
+    const QByteArray etapa = qgetenv("CONTARIOS_HIJO_ETAPA");
+    if (etapa.isEmpty())
+        GTEST_SKIP() << "corre sólo como proceso hijo";
+    const auto env = [](const char* n) { return qEnvironmentVariable(n); };
+    ado::EngineSettings s;
+    s.dataFolder = env("CONTARIOS_HIJO_CARPETA_BASE");
+    if (env("CONTARIOS_HIJO_MOTOR") == QLatin1String("pg")) {
+        s.engine = sql::Engine::PostgreSQL;
+        s.postgresPort = env("CONTARIOS_HIJO_PUERTO").toInt();
+    }
+    ado::setEngineSettings(s);
+    db::DB_Dll& d = db::gBaseDatos();
+    d.gServidor = env("CONTARIOS_HIJO_SERVIDOR");
+    d.gDbName = env("CONTARIOS_HIJO_BASE");
+    d.gUsuario = env("CONTARIOS_HIJO_USUARIO");
+    d.gUserPassWord = env("CONTARIOS_HIJO_CLAVE");
+    d.OpenServerADODB(false, 3, QString(), true, false);
+    ASSERT_TRUE(d.gOpenFlag);
+    testsupport::ScriptedUi ui;
+    ui->answerFile(env("CONTARIOS_HIJO_ARCHIVO")).answer(ui::OK);
+    exchange::CountSinkPlanilla sink;
+    exchange::ImportadorConteos importador(sink);
+    importador.carpetaDatos = env("CONTARIOS_HIJO_DATOS");
+    const int muere = etapa.toInt();
+    importador.alPasar = [muere](EtapaImportacion e) {
+        if (int(e) == muere)
+            std::raise(SIGKILL);
+    };
+    PedidoImportacion p;
+    p.lector = LectorColector::Symbol;
+    p.planilla = QStringLiteral("12");
+    p.deposito = QStringLiteral("1");
+    p.fecha = QStringLiteral("01/01/2020");
+    std::vector<FilaGrilla> grilla;
+    importador.importa(p, grilla);
+    FAIL() << "la importación terminó sin llegar al punto " << muere;
+}
 
 TEST(ArchivosImportados, NombresDeCopias) {
     EXPECT_EQ(exchange::rutaProcesado(QStringLiteral("/datos/CONTEO.TXT"), 12, QStringLiteral(".txt")),

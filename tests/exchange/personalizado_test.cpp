@@ -101,6 +101,9 @@ protected:
     }
     // Imports the file, answering the dialogs given after the file dialog.
     bool importa(std::initializer_list<int> respuestas) {
+        return importaHasta(respuestas) == counts::FinImportacion::ConConteos;
+    }
+    counts::FinImportacion importaHasta(std::initializer_list<int> respuestas) {
         ui_->answerFile(ruta_);
         for (int r : respuestas)
             ui_->answer(r);
@@ -190,7 +193,7 @@ TEST_P(Personalizado, AFileWithAnUnreadableCountOrRefusedByTheUserStoresNothing)
     p_->diseno = d;
 
     escribe(QStringLiteral("7\r\n102\t4\r\n101\tdoce\r\n"));
-    EXPECT_FALSE(importa({ui::OK}));
+    EXPECT_EQ(importaHasta({ui::OK}), counts::FinImportacion::SinConteos);   // the header is stored after it
     auto m = mensajes();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, exchange::mensajeLineasInvalidas({{3, QStringLiteral("cantidad no numérica \"doce\"")}}));
@@ -198,7 +201,7 @@ TEST_P(Personalizado, AFileWithAnUnreadableCountOrRefusedByTheUserStoresNothing)
 
     // Another sheet's file: No reads nothing, Yes reads its first line as a record too.
     escribe(QStringLiteral("101\t9\r\n103\t4\r\n"));
-    EXPECT_FALSE(importa({ui::No}));
+    EXPECT_EQ(importaHasta({ui::No}), counts::FinImportacion::SinEncabezado);   // nothing more is stored
     m = mensajes();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QStringLiteral("El archivo seleccionado no corresponde con la planilla número 7\r\nEl archivo "
@@ -219,7 +222,8 @@ TEST_P(Personalizado, AFileWithAnUnreadableCountOrRefusedByTheUserStoresNothing)
     p_->ModoAlta = true;
     ui_->answer(ui::OK);
     counts::PestanaInterfaces tab;
-    EXPECT_FALSE(exchange::ImportaPersonalizado(*p_, tab));
+    // Refused for a new sheet: the button then stores the header.
+    EXPECT_EQ(exchange::ImportaPersonalizado(*p_, tab), counts::FinImportacion::SinConteos);
     m = mensajes();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, QStringLiteral("Debe establecer la configuración de la Importación.\r\nRealice la "

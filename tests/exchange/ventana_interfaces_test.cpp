@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,155 @@ TEST_F(VentanaDisenoIntercambio, ApplyFiltersBuildsTheCollectorFilterFromTheLoad
     w_->cmdAplicarFiltros()->click();
     EXPECT_EQ(w_->txtWhere()->Text(), QStringLiteral(" WHERE SUSPENDIDO=0 AND NOT CODIGOBARRA IS NULL AND CODIGOBARRA<>''"));
     EXPECT_EQ(w_->pestanaInterfaces().txtWhere, w_->txtWhere()->Text());
+}
+
+// A left click at a point of a widget, as the mouse gives it.
+void clic(QWidget* w, QPoint punto = QPoint(-1, -1)) {
+    if (punto == QPoint(-1, -1))
+        punto = w->rect().center();
+    const QPointF local(punto), global(w->mapToGlobal(punto));
+    QMouseEvent baja(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent sube(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &baja);
+    QApplication::sendEvent(w, &sube);
+}
+
+class VentanaImportacion : public VentanaDisenoIntercambio {
+protected:
+    // Sheet 7 of depot 1 open in the window, the Unitech basic reader chosen,
+    // and a count file of its first article.
+    QString abreConArchivo() {
+        planilla(7, {10, 4});
+        teclea("IdInventario", QStringLiteral("7"));
+        w_->opcionColector(Interfaz::UnitechBasico)->setChecked(true);
+        const QString barra =
+            bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(0)))
+                .text()
+                .trimmed();
+        EXPECT_FALSE(barra.isEmpty());
+        QDir().mkpath(bd_.carpeta() + QStringLiteral("/colector"));
+        const QString archivo = bd_.carpeta() + QStringLiteral("/colector/INVENT");
+        QFile f(archivo);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("3+" + barra + "\r\n").toLatin1());
+        return archivo;
+    }
+    // Where the command bar shows an item, in its pixels.
+    QPoint puntoDe(const char* tag) const {
+        const cmdbar::UtilQv* barra = w_->UtilQv1();
+        const int slot = barra->FindItem(QString::fromLatin1(tag));
+        for (int y = 0; y < barra->height(); ++y)
+            for (int x = 0; x < barra->width(); ++x)
+                if (barra->slotEn(QPoint(x, y)) == slot)
+                    return QPoint(x, y);
+        ADD_FAILURE() << "sin " << tag;
+        return {};
+    }
+    double conteo1De(int n) const {
+        return bd_.valor(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 AND IDARTICULO = '%2'")
+                             .arg(n)
+                             .arg(articulo(0)))
+            .toDouble();
+    }
+};
+
+// While an import writes into the sheet, the bar's items that clear, delete
+// or leave it are disabled, a click on "BORRAR" does nothing, and the
+// command reached any other way is refused; the window does not close.
+TEST_F(VentanaImportacion, DuringAnImportTheSheetCannotBeDeletedClearedOrLeft) {
+    const QString archivo = abreConArchivo();
+    ASSERT_TRUE(item("BORRAR"));
+    const QPoint borrar = puntoDe("BORRAR");
+    bool visto = false;
+    ui_->onProcessEvents = [&] {
+        if (visto)
+            return;
+        visto = true;
+        EXPECT_FALSE(item("BORRAR") || item("NUEVO") || item("CANCELAR") || item("CERRAR"));
+        EXPECT_FALSE(w_->cmdImportar()->isEnabled());
+        clic(w_->UtilQv1(), borrar);
+        w_->UtilQv1_click(QStringLiteral("BORRAR"));
+        EXPECT_FALSE(w_->close());
+    };
+    const QString enCurso = QStringLiteral("Hay una importación en curso: espere a que termine para modificar la planilla.");
+    ui_->answerFile(archivo).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+    clic(w_->cmdImportar());
+    ui_->onProcessEvents = nullptr;
+
+    ASSERT_TRUE(visto);
+    const auto m = ui_->messages();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].text, enCurso);
+    EXPECT_EQ(m[1].text, enCurso);
+    EXPECT_TRUE(m[2].text.startsWith(QStringLiteral("Proceso finalizado")));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 7")).toDouble(), 1);
+    EXPECT_EQ(conteo1De(7), 3);
+    EXPECT_TRUE(w_->isVisible());
+    EXPECT_TRUE(item("BORRAR") && w_->cmdImportar()->isEnabled());
+}
+
+// The import button stores the header after a cancelled file dialog, a
+// refused or failed collector import and the personalised import's refusal
+// of a new sheet, as after an import that stored counts.
+TEST_F(VentanaImportacion, TheHeaderIsStoredAfterACancelledRefusedOrFailedImport) {
+    const QString archivo = abreConArchivo();
+    const QString procesado = bd_.carpeta() + QStringLiteral("/colector/INVENT_Procesado3.txt");
+    QFile::copy(archivo, procesado);
+    const QString malo = bd_.carpeta() + QStringLiteral("/colector/MALO");
+    {
+        QFile f(malo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x+1\r\n");
+    }
+    const struct {
+        const char* caso;
+        QString ruta;
+        bool aviso;
+    } casos[] = {{"cancelado", QString(), false}, {"procesado", procesado, true}, {"lineas malas", malo, true}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString obs = QStringLiteral("Obs %1").arg(++n);
+        w_->campo(QStringLiteral("obs"))->setText(obs);
+        ui_->clear();
+        ui_->answerFile(c.ruta);
+        if (c.aviso)
+            ui_->answer(ui::OK);
+        clic(w_->cmdImportar());
+        EXPECT_TRUE(ui_->allAnswered());
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 7")).text(), obs);
+    }
+
+    // A new sheet refused by the personalised import is stored.
+    w_->Form_KeyDown(27);
+    w_->UtilQv1_click(QStringLiteral("NUEVO"));
+    const QString nueva = texto("IdInventario");
+    teclea("IdInventario", nueva);
+    teclea("IdDeposito", QStringLiteral("1"));
+    ASSERT_TRUE(w_->planilla().ModoAlta);
+    w_->opcionColector(Interfaz::Personalizada)->setChecked(true);
+    ui_->clear();
+    ui_->answer(ui::OK);
+    clic(w_->cmdImportar());
+    EXPECT_EQ(ui_->messages().at(0).text, QStringLiteral("Debe establecer la configuración de la Importación.\r\n"
+                                                         "Realice la configuración e intentelo nuevamente."));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(nueva)).toDouble(), 1);
+}
+
+// A sheet merged by another workstation after this window opened it: the
+// import is refused naming the merge, and the header stays merged.
+TEST_F(VentanaImportacion, AnImportIntoASheetMergedElsewhereIsRefusedAndTheHeaderStaysMerged) {
+    const QString archivo = abreConArchivo();
+    bd_.exec(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 1, CONSOLIDADO = 34 WHERE IDINVENTARIO = 7"));
+    ui_->answerFile(archivo).answer(ui::OK);
+    clic(w_->cmdImportar());
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("La planilla 7 fue consolidada en la planilla 34: ya no admite "
+                                                      "conteos.\r\nNo se importó nada: el archivo quedó como estaba."));
+    EXPECT_NE(bd_.valor(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 7")).toDouble(), 0);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT CONSOLIDADO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 7")).toDouble(), 34);
+    EXPECT_EQ(conteo1De(7), 0);
+    EXPECT_TRUE(QFile::exists(archivo));
 }
 
 } // namespace

@@ -106,7 +106,10 @@ bool ScriptedPort::progressShow(const QString& l1, const QString& l2, const QStr
 
 void ScriptedPort::progressClose() { shown_.push_back(Shown{Shown::ProgressClose, {}, {}}); }
 
-void ScriptedPort::processEvents() {}
+void ScriptedPort::processEvents() {
+    if (onProcessEvents)
+        onProcessEvents();
+}
 
 void ScriptedPort::endProcess(int exitCode) {
     Shown s{Shown::EndProcess, {}, {}};

@@ -43,6 +43,9 @@ public:
     // default throws std::logic_error; the test support turns it into a
     // test failure.
     std::function<void(const QString&)> onUnexpected;
+    // Called at each message-loop turn a long operation gives (the test
+    // acts on the window there, as a user would between its steps).
+    std::function<void()> onProcessEvents;
 
     int message(const Message& m) override;
     QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
