@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <bit>
@@ -483,7 +484,11 @@ QString guardaLineasInvalidas(const QString& carpetaDatos, qint32 planilla, cons
         QDir(carpetaDatos).filePath(QStringLiteral("LINEAS_INVALIDAS/Planilla_") + QString::number(planilla));
     if (!QDir().mkpath(carpeta))
         return {};
-    const QString ruta = rutaTestigo(carpeta, etiqueta, momento);
+    // A name of its own each time: an earlier list stays as it was.
+    const QString base = etiqueta + QLatin1Char('_') + momento.toString(QStringLiteral("ddMMyyyyHHmmss"));
+    QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".txt"));
+    for (int n = 2; QFileInfo::exists(ruta); ++n)
+        ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.txt").arg(n));
     QStringList texto;
     texto.reserve(qsizetype(invalidas.size()) + 3);
     texto << QStringLiteral("Archivo: ") + QDir::toNativeSeparators(archivo)
