@@ -594,8 +594,9 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         origen.open(QIODevice::ReadOnly);
         LectorLineasConteo lector(origen);
         std::unordered_map<QString, qint32> indice;
-        // A count file's lines are some twenty characters long.
-        lineas.reserve(size_t(bytes.size() / 16 + 1));
+        // A count file's lines are some twenty characters long (a file of
+        // a few huge lines reserves no more than a few million).
+        lineas.reserve(size_t(std::min<qsizetype>(bytes.size() / 16 + 1, qsizetype(1) << 22)));
         int numero = 0;
         QString linea;
         bool larga = false;
