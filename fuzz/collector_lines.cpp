@@ -1,10 +1,10 @@
-// The collectors' count-file line splitters on any bytes: no line crashes a
-// splitter, and a line said to be countable always has a code and a quantity
-// that reads as a number.
+// The collectors' count files on any bytes: the line reader gives lines of
+// bounded length without line ends, no line makes a splitter raise or crash,
+// and a line said to be countable always has a short code and a quantity
+// that reads as a number without raising.
 #include "exchange/lectores.h"
 
-#include "platform/vb/codec.h"
-
+#include <QBuffer>
 #include <QString>
 #include <QStringList>
 
@@ -14,25 +14,45 @@
 namespace {
 
 void compruebaLineaFuzz(const exchange::LineaConteo& l) {
-    if (l.valida() && (l.codigo.trimmed().isEmpty() || !exchange::esCantidad(l.cantidad)))
+    if (!l.valida())
+        return;
+    const QString codigo = l.codigo.trimmed();
+    if (codigo.isEmpty() || codigo.size() > exchange::kLargoMaximoCodigo || !exchange::esCantidad(l.cantidad) ||
+        !exchange::cantidadEnRango(l.cantidad))
         std::abort();
+    try {
+        (void)exchange::numeroDeCantidad(l.cantidad);
+    } catch (...) {
+        std::abort();
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QStringList lineas = vb::splitLines(vb::fromCp1252(bytes));
+    QBuffer origen;
+    origen.setData(reinterpret_cast<const char*>(data), qsizetype(size));
+    origen.open(QIODevice::ReadOnly);
+    exchange::LectorLineasConteo lector(origen);
     const QStringList etiquetas = exchange::etiquetasFormatoImportacion();
-    for (const QString& linea : lineas) {
-        compruebaLineaFuzz(exchange::separaSymbol(linea));
-        compruebaLineaFuzz(exchange::separaPSion(linea));
-        compruebaLineaFuzz(exchange::separaUnitechBasico(linea));
-        compruebaLineaFuzz(exchange::separaUnitech(linea));
-        compruebaLineaFuzz(exchange::separaSos(linea));
-        for (const QString& e : etiquetas)
-            compruebaLineaFuzz(exchange::separaGeneral(linea, exchange::formatoImportacion(e)));
-        (void)exchange::codigoRelleno14(linea, true);
+    QString linea;
+    bool larga = false;
+    while (lector.siguiente(linea, larga)) {
+        if (linea.size() > exchange::kLargoMaximoLinea || (larga && !linea.isEmpty()) ||
+            linea.contains(QLatin1Char('\r')) || linea.contains(QLatin1Char('\n')))
+            std::abort();
+        try {
+            compruebaLineaFuzz(exchange::separaSymbol(linea));
+            compruebaLineaFuzz(exchange::separaPSion(linea));
+            compruebaLineaFuzz(exchange::separaUnitechBasico(linea));
+            compruebaLineaFuzz(exchange::separaUnitech(linea));
+            compruebaLineaFuzz(exchange::separaSos(linea));
+            for (const QString& e : etiquetas)
+                compruebaLineaFuzz(exchange::separaGeneral(linea, exchange::formatoImportacion(e)));
+            (void)exchange::codigoRelleno14(linea, true);
+        } catch (...) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -31,10 +31,12 @@ QString descripcionFija(const vb::Value& descripAbrev, int ancho) {
     return textoCampoCarga(descripAbrev).left(ancho).leftJustified(ancho, QLatin1Char(' '));
 }
 
-// A field of the comma-separated files that holds a comma or a quote goes
+// A field of the comma-separated files that holds the separator goes
 // between quotes, quotes inside doubled, so a device reads it as one field.
+// Any other field is written as it stands, a quote in it too (an inch mark:
+// TV 32" LED), so the line keeps its layout.
 QString campoCsv(const QString& campo) {
-    if (!campo.contains(QLatin1Char(',')) && !campo.contains(QLatin1Char('"')))
+    if (!campo.contains(QLatin1Char(',')))
         return campo;
     QString dentro = campo;
     dentro.replace(QLatin1String("\""), QLatin1String("\"\""));
@@ -44,7 +46,7 @@ QString campoCsv(const QString& campo) {
 // The same inside a fixed width: the quoted field keeps the width, the
 // text cut so that it fits.
 QString campoCsvFijo(const QString& campo, int ancho) {
-    if (!campo.contains(QLatin1Char(',')) && !campo.contains(QLatin1Char('"')))
+    if (!campo.left(ancho).contains(QLatin1Char(',')))
         return campo.left(ancho).leftJustified(ancho, QLatin1Char(' '));
     QString texto = campo.trimmed();
     QString q = campoCsv(texto);

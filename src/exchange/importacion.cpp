@@ -18,6 +18,7 @@
 #include "platform/vb/convert.h"
 
 #include <QCryptographicHash>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -527,16 +528,46 @@ QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const Q
     return {};
 }
 
-QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& invalidas) {
+QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& invalidas, const QString& archivoLista) {
     QString m = QStringLiteral("El archivo no se importó: %1 líneas no se pueden leer. Corríjalas y vuelva a "
                                "importarlo; la planilla no se modificó.")
                     .arg(invalidas.size());
-    const size_t mostradas = std::min<size_t>(invalidas.size(), 30);
+    // With the whole list in a file the message names a few lines only.
+    const size_t mostradas = std::min<size_t>(invalidas.size(), archivoLista.isEmpty() ? 30 : 10);
     for (size_t i = 0; i < mostradas; ++i)
         m += QStringLiteral("\r\nLínea %1: %2").arg(invalidas[i].first).arg(invalidas[i].second);
     if (invalidas.size() > mostradas)
         m += QStringLiteral("\r\n... y %1 más").arg(invalidas.size() - mostradas);
+    if (!archivoLista.isEmpty())
+        m += QStringLiteral("\r\nLa lista completa está en el archivo ") + QDir::toNativeSeparators(archivoLista);
     return m;
+}
+
+QString guardaLineasInvalidas(const QString& carpetaDatos, qint32 planilla, const QString& etiqueta,
+                              const QString& archivo, const std::vector<std::pair<int, QString>>& invalidas,
+                              const QDateTime& momento) {
+    const QString carpeta =
+        QDir(carpetaDatos).filePath(QStringLiteral("LINEAS_INVALIDAS/Planilla_") + QString::number(planilla));
+    if (!QDir().mkpath(carpeta))
+        return {};
+    // A name of its own each time: an earlier list stays as it was.
+    const QString base = etiqueta + QLatin1Char('_') + momento.toString(QStringLiteral("ddMMyyyyHHmmss"));
+    QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".txt"));
+    for (int n = 2; QFileInfo::exists(ruta); ++n)
+        ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.txt").arg(n));
+    QStringList texto;
+    texto.reserve(qsizetype(invalidas.size()) + 3);
+    texto << QStringLiteral("Archivo: ") + QDir::toNativeSeparators(archivo)
+          << QStringLiteral("Planilla: %1").arg(planilla)
+          << QStringLiteral("Líneas que no se pueden leer: %1").arg(invalidas.size());
+    for (const auto& [numero, motivo] : invalidas)
+        texto << QStringLiteral("Línea %1: %2").arg(numero).arg(motivo);
+    try {
+        vb::writeTextLines(ruta, texto);
+    } catch (const core::VbError&) {
+        return {};
+    }
+    return ruta;
 }
 
 ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : destino_(destino), base_(base) {
@@ -650,47 +681,72 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     std::vector<QString> distintos;
     std::vector<LineaLeida> lineas;
     {
-        const QString texto = vb::fromCp1252(bytes);
+        QBuffer origen;
+        origen.setData(bytes);
+        origen.open(QIODevice::ReadOnly);
+        LectorLineasConteo lector(origen);
         std::unordered_map<QString, qint32> indice;
-        // A count file's lines are some twenty characters long.
-        lineas.reserve(size_t(texto.size() / 16 + 1));
+        // A count file's lines are some twenty characters long (a file of
+        // a few huge lines reserves no more than a few million).
+        lineas.reserve(size_t(std::min<qsizetype>(bytes.size() / 16 + 1, qsizetype(1) << 22)));
         int numero = 0;
-        vb::forEachLine(texto, [&](QStringView vista) {
+        QString linea;
+        bool larga = false;
+        while (lector.siguiente(linea, larga)) {
             ++numero;
-            const QString linea = vista.toString();
             LineaConteo l;
-            switch (pedido.lector) {
-            case LectorColector::Symbol: l = separaSymbol(linea); break;
-            case LectorColector::PSion: l = separaPSion(linea); break;
-            case LectorColector::UnitechBasico: l = separaUnitechBasico(linea); break;
-            case LectorColector::General: l = separaGeneral(linea, formato); break;
-            case LectorColector::Sos: l = separaSos(linea); break;
-            case LectorColector::Unitech: l = separaUnitech(linea); break;
-            }
             LineaLeida leida;
+            // Whatever a line holds, it ends as a line read or a line listed:
+            // nothing it raises leaves the import.
+            try {
+                if (larga) {
+                    l.estado = LineaConteo::LineaLarga;
+                } else {
+                    switch (pedido.lector) {
+                    case LectorColector::Symbol: l = separaSymbol(linea); break;
+                    case LectorColector::PSion: l = separaPSion(linea); break;
+                    case LectorColector::UnitechBasico: l = separaUnitechBasico(linea); break;
+                    case LectorColector::General: l = separaGeneral(linea, formato); break;
+                    case LectorColector::Sos: l = separaSos(linea); break;
+                    case LectorColector::Unitech: l = separaUnitech(linea); break;
+                    }
+                }
+                if (l.estado == LineaConteo::Valida)
+                    leida.cantidad = numeroDeCantidad(l.cantidad);
+            } catch (const core::VbError& e) {
+                l.estado = LineaConteo::Ilegible;
+                l.cantidad = e.description();
+            } catch (const std::exception& e) {
+                l.estado = LineaConteo::Ilegible;
+                l.cantidad = QString::fromLocal8Bit(e.what());
+            }
             if (l.estado == LineaConteo::Vacia) {
                 lineas.push_back(leida);
-                return;
+                continue;
             }
             if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::SoloCodigo) {
                 inf.invalidas.emplace_back(numero, motivoLinea(l));
-                return;
+                continue;
             }
             const auto [it, nuevo] = indice.try_emplace(l.codigo, qint32(distintos.size()));
             if (nuevo)
                 distintos.push_back(l.codigo);
             leida.codigo = it->second;
             leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
-            if (!leida.soloCodigo) {
-                leida.cantidad = numeroDeCantidad(l.cantidad);
-                if (!l.positiva())
-                    leida.cantidad = -leida.cantidad;
-            }
+            if (!leida.soloCodigo && !l.positiva())
+                leida.cantidad = -leida.cantidad;
             lineas.push_back(leida);
-        });
+        }
+        if (lector.fallo()) {
+            avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+            inf.resultado = InformeImportacion::Fallido;
+            return inf;
+        }
     }
     if (!inf.invalidas.empty()) {
-        avisoImport(mensajeLineasInvalidas(inf.invalidas), ui::Icon::Exclamation);
+        inf.listaInvalidas = guardaLineasInvalidas(carpetaDatos, *planilla, dl.etiquetaTestigo, inf.ruta, inf.invalidas,
+                                                   QDateTime::currentDateTime());
+        avisoImport(mensajeLineasInvalidas(inf.invalidas, inf.listaInvalidas), ui::Icon::Exclamation);
         inf.resultado = InformeImportacion::LineasInvalidas;
         return inf;
     }

@@ -107,6 +107,7 @@ struct InformeImportacion {
     std::vector<std::pair<int, QString>> invalidas;   // line number, reason
     QStringList codigosInexistentes;                  // distinct unknown codes, in file order
     QString listaInexistentes;                        // the file that lists them ("" when none)
+    QString listaInvalidas;                           // the file that lists them all
 };
 
 // The points of an import a test may stop at: the counts stored but not
@@ -164,7 +165,17 @@ double stockDeLaPlanilla(counts::Planilla& planilla, const QString& deposito, co
 // commands stay disabled meanwhile).
 bool importacionEnCurso();
 
-// The message that lists the lines that kept a file out.
-QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& invalidas);
+// The message that lists the lines that kept a file out: the first thirty,
+// or, when `archivoLista` holds them all, the first ten and that file's name.
+QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& invalidas,
+                               const QString& archivoLista = QString());
+
+// Writes every line that kept `archivo` out to a new file under the data
+// folder, "LINEAS_INVALIDAS/Planilla_<n>/<label>_<ddMMyyyyHHmmss>.txt"
+// (apart from the sheet's archive, whose listing shows imported files
+// only). Gives its path, or an empty text when it could not be written.
+QString guardaLineasInvalidas(const QString& carpetaDatos, qint32 planilla, const QString& etiqueta,
+                              const QString& archivo, const std::vector<std::pair<int, QString>>& invalidas,
+                              const QDateTime& momento);
 
 } // namespace exchange

@@ -2,9 +2,11 @@
 
 #include "lookup/balanza.h"
 #include "platform/companion/utiles.h"
+#include "platform/vb/codec.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/value.h"
 
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -19,18 +21,54 @@ QString columnasLinea(const QString& linea, int desde, int ancho) {
     return linea.mid(desde - 1, ancho);
 }
 
+// No article code holds a control character; a NUL that a device left in
+// one would also cut the statement that looks it up.
+bool conControl(QStringView codigo) {
+    for (const QChar c : codigo)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+// Why a code names no article whatever the database holds, or Valida.
+LineaConteo::Estado estadoCodigo(QStringView codigo) {
+    const QStringView c = codigo.trimmed();
+    if (c.isEmpty())
+        return LineaConteo::SinCodigo;
+    if (c.size() > kLargoMaximoCodigo)
+        return LineaConteo::CodigoLargo;
+    if (conControl(c))
+        return LineaConteo::CodigoNoValido;
+    return LineaConteo::Valida;
+}
+
 LineaConteo conCodigoYCantidad(QString codigo, QString signo, QString cantidad) {
     LineaConteo l;
     l.codigo = std::move(codigo);
     l.signo = std::move(signo);
     l.cantidad = std::move(cantidad);
-    if (l.codigo.trimmed().isEmpty())
-        l.estado = LineaConteo::SinCodigo;
-    else if (!esCantidad(l.cantidad))
+    l.estado = estadoCodigo(l.codigo);
+    if (l.estado != LineaConteo::Valida)
+        return l;
+    if (!esCantidad(l.cantidad))
         l.estado = LineaConteo::SinCantidad;
-    else
-        l.estado = LineaConteo::Valida;
+    else if (!cantidadEnRango(l.cantidad))
+        l.estado = LineaConteo::FueraDeRango;
     return l;
+}
+
+// A text of the line as the report shows it: short, and without the control
+// characters a message box would stop at.
+QString muestraTexto(const QString& texto) {
+    constexpr qsizetype largo = 20;
+    QString t = texto.trimmed();
+    const bool cortado = t.size() > largo;
+    if (cortado)
+        t.truncate(largo);
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    return cortado ? t + QStringLiteral("...") : t;
 }
 
 const QString& tabulador() {
@@ -51,11 +89,21 @@ QString motivoLinea(const LineaConteo& l) {
     case LineaConteo::SinCantidad:
         return l.cantidad.trimmed().isEmpty()
                    ? QStringLiteral("sin cantidad")
-                   : QStringLiteral("cantidad no numérica \"%1\"").arg(l.cantidad.trimmed());
+                   : QStringLiteral("cantidad no numérica \"%1\"").arg(muestraTexto(l.cantidad));
     case LineaConteo::SinSeparador:
         return QStringLiteral("sin separador de campos");
     case LineaConteo::SoloCodigo:
         return QStringLiteral("sin cantidad");
+    case LineaConteo::CodigoLargo:
+        return QStringLiteral("código de más de %1 caracteres \"%2\"").arg(kLargoMaximoCodigo).arg(muestraTexto(l.codigo));
+    case LineaConteo::CodigoNoValido:
+        return QStringLiteral("código con caracteres de control \"%1\"").arg(muestraTexto(l.codigo));
+    case LineaConteo::FueraDeRango:
+        return QStringLiteral("cantidad fuera de rango \"%1\"").arg(muestraTexto(l.cantidad));
+    case LineaConteo::LineaLarga:
+        return QStringLiteral("línea de más de %1 caracteres").arg(kLargoMaximoLinea);
+    case LineaConteo::Ilegible:
+        return QStringLiteral("no se puede leer (%1)").arg(l.cantidad);
     }
     return {};
 }
@@ -94,6 +142,17 @@ bool esCantidad(const QString& texto) {
             ++decimales;
     }
     return i == fin && (enteros > 0 || (marca && decimales > 0));
+}
+
+bool cantidadEnRango(const QString& texto) {
+    qsizetype i = 0;
+    const qsizetype fin = texto.size();
+    while (i < fin && (esBlancoCantidad(texto[i]) || texto[i] == u'-' || texto[i] == u'+' || texto[i] == u'0'))
+        ++i;
+    qsizetype enteros = 0;
+    for (; i < fin && esDigitoCantidad(texto[i]); ++i)
+        ++enteros;
+    return enteros <= kDigitosEnterosCantidad;
 }
 
 double numeroDeCantidad(const QString& texto) {
@@ -157,10 +216,30 @@ LineaConteo separaSos(const QString& linea) {
     campo.remove(QLatin1Char(' '));
     // The lenient reading takes the leading number; a field that has none
     // (blank, or text) is no quantity at all rather than a count of 0.
-    static const QRegularExpression inicio(QStringLiteral("^[-+]?(\\d|\\.\\d)"));
-    if (!inicio.match(campo).hasMatch())
+    qsizetype i = 0;
+    const qsizetype n = campo.size();
+    if (i < n && (campo[i] == u'-' || campo[i] == u'+'))
+        ++i;
+    if (i < n && campo[i] == u'.')
+        ++i;
+    if (i >= n || !esDigitoCantidad(campo[i]))
         return conCodigoYCantidad(codigo, QStringLiteral("+"), campo.isEmpty() ? QString() : campo);
-    const double v = vb::Val(campo);
+    // Val takes an exponent too ("1E3" is 1000): a number the sheet cannot
+    // hold ("1E999" overflows) is out of range, not an error of the import.
+    double v = 0;
+    try {
+        v = vb::Val(campo);
+    } catch (const core::VbError&) {
+        v = qInf();
+    }
+    if (!(std::abs(v) < 1e14)) {
+        LineaConteo l = conCodigoYCantidad(codigo, QStringLiteral("+"), QStringLiteral("0"));
+        if (l.estado == LineaConteo::Valida) {
+            l.estado = LineaConteo::FueraDeRango;
+            l.cantidad = campo;
+        }
+        return l;
+    }
     return conCodigoYCantidad(codigo, v < 0 ? QStringLiteral("-") : QStringLiteral("+"), vb::Value(std::abs(v)).text());
 }
 
@@ -230,7 +309,9 @@ LineaConteo separaGeneral(const QString& linea, const FormatoImportacion& format
         LineaConteo l;
         l.codigo = linea;
         l.signo = QStringLiteral("+");
-        l.estado = LineaConteo::SoloCodigo;
+        l.estado = estadoCodigo(l.codigo);
+        if (l.estado == LineaConteo::Valida)
+            l.estado = LineaConteo::SoloCodigo;
         return l;
     }
     QString copia = linea;
@@ -252,6 +333,121 @@ QString codigoRelleno14(const QString& codigo, bool respetaBalanza) {
     QString r = vexalon2::Utiles().AlineaDerecha(codigo, 14);
     r.replace(QLatin1Char(' '), QLatin1Char('0'));
     return r;
+}
+
+namespace {
+
+// Bytes read from the device at a time.
+constexpr qsizetype kTrozoLectura = 1 << 16;
+
+// The character of each Windows-1252 byte, as the program's codec reads it.
+const QString& tablaCp1252() {
+    static const QString tabla = [] {
+        QByteArray todos(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            todos[b] = char(b);
+        return vb::fromCp1252(todos);
+    }();
+    return tabla;
+}
+
+} // namespace
+
+LectorLineasConteo::LectorLineasConteo(QIODevice& origen) : origen_(origen) {
+    buf_.reserve(kTrozoLectura + kLargoMaximoLinea + 1);
+}
+
+// Reads another piece into the buffer, keeping the part not yet given out.
+bool LectorLineasConteo::llena() {
+    if (fin_)
+        return false;
+    if (pos_ > 0) {
+        buf_.remove(0, pos_);
+        pos_ = 0;
+    }
+    const qsizetype antes = buf_.size();
+    buf_.resize(antes + kTrozoLectura);
+    const qint64 leidos = origen_.read(buf_.data() + antes, kTrozoLectura);
+    buf_.resize(antes + qMax<qint64>(leidos, 0));
+    if (leidos <= 0) {
+        fin_ = true;
+        fallo_ = leidos < 0;
+        return false;
+    }
+    if (primera_ && buf_.size() >= 3) {
+        primera_ = false;
+        if (buf_.startsWith("\xEF\xBB\xBF")) {
+            utf8_ = true;
+            pos_ = 3;
+        }
+    }
+    return true;
+}
+
+void LectorLineasConteo::decodifica(const char* d, qsizetype n, QString& linea) const {
+    if (utf8_) {
+        linea = QString::fromUtf8(d, n);
+        return;
+    }
+    const QChar* tabla = tablaCp1252().constData();
+    linea.resize(n);
+    QChar* destino = linea.data();
+    for (qsizetype i = 0; i < n; ++i)
+        destino[i] = tabla[uchar(d[i])];
+}
+
+bool LectorLineasConteo::siguiente(QString& linea, bool& larga) {
+    larga = false;
+    for (;;) {
+        const char* d = buf_.constData();
+        const qsizetype n = buf_.size();
+        if (saltaLf_ && pos_ < n) {
+            saltaLf_ = false;
+            if (d[pos_] == '\n')
+                ++pos_;
+        }
+        qsizetype i = pos_;
+        while (i < n && d[i] != '\r' && d[i] != '\n')
+            ++i;
+        if (i < n) {
+            larga = larga || i - pos_ > kLargoMaximoLinea;
+            if (larga)
+                linea.clear();
+            else
+                decodifica(d + pos_, i - pos_, linea);
+            if (d[i] == '\r') {
+                if (i + 1 < n) {
+                    if (d[i + 1] == '\n')
+                        ++i;
+                } else {
+                    saltaLf_ = true;
+                }
+            }
+            pos_ = i + 1;
+            return true;
+        }
+        // No end in what the buffer holds: an over-long line is dropped as
+        // it is read, never kept whole.
+        if (n - pos_ > kLargoMaximoLinea) {
+            larga = true;
+            pos_ = n;
+        }
+        if (!llena()) {
+            if (pos_ < buf_.size()) {
+                if (larga)
+                    linea.clear();
+                else
+                    decodifica(buf_.constData() + pos_, buf_.size() - pos_, linea);
+                pos_ = buf_.size();
+                return true;
+            }
+            if (larga) {
+                linea.clear();
+                return true;
+            }
+            return false;
+        }
+    }
 }
 
 } // namespace exchange

@@ -7,7 +7,15 @@
 // another line's values: the import lists such lines with their numbers
 // and refuses the file, so the user fixes it in one pass. An empty line
 // (blanks only) is skipped and counted apart.
+//
+// Nothing a file holds is taken beyond what the sheet can store: a code
+// longer than the article code column, a quantity out of the range of the
+// stored amounts, a code with control characters or a line longer than any
+// layout writes is a line that cannot be counted, named like the others.
+#include <QByteArray>
 #include <QString>
+
+class QIODevice;
 
 namespace exchange {
 
@@ -19,6 +27,11 @@ struct LineaConteo {
         SinCantidad,     // no quantity, or one that is not a number
         SinSeparador,    // no field separator (delimited layouts)
         SoloCodigo,      // layout "C": a code whose quantity only the article finder gives
+        CodigoLargo,     // a code longer than the article code column
+        CodigoNoValido,  // control characters (a NUL, ...) inside the code
+        FueraDeRango,    // a quantity beyond the amounts a sheet stores
+        LineaLarga,      // longer than any layout writes: not read at all
+        Ilegible,        // the line raised an error while read (`cantidad` says which)
     };
     Estado estado = Vacia;
     QString codigo;      // normalised as the layout says
@@ -32,9 +45,50 @@ struct LineaConteo {
 // Spanish text of a state that keeps a line out, for the report to the user.
 QString motivoLinea(const LineaConteo& l);
 
+// The article code column's width: a longer code names no article.
+inline constexpr qsizetype kLargoMaximoCodigo = 25;
+// The longest line read: the fixed layouts write some fifty characters and
+// the delimited ones a code, a description and a quantity.
+inline constexpr qsizetype kLargoMaximoLinea = 1024;
+// Whole digits a quantity may have (the sheet's amounts hold fourteen).
+inline constexpr qsizetype kDigitosEnterosCantidad = 14;
+
+// Reads a count file line by line from a device, holding one line at most:
+// an over-long line is skipped to its end without being kept. CR LF, LF and
+// a lone CR end a line; a last line without an end is read. The text is
+// Windows-1252, or UTF-8 when the file begins with the UTF-8 byte-order mark
+// (the mark itself is no part of the first line).
+class LectorLineasConteo {
+public:
+    explicit LectorLineasConteo(QIODevice& origen);
+    // The next line in `linea`; false at the end of the file. `larga` is
+    // true for a line of more than kLargoMaximoLinea bytes (`linea` is then
+    // empty).
+    bool siguiente(QString& linea, bool& larga);
+    // True when the device reported a read error (the lines given so far
+    // are not the whole file).
+    bool fallo() const { return fallo_; }
+
+private:
+    bool llena();
+    void decodifica(const char* d, qsizetype n, QString& linea) const;
+
+    QIODevice& origen_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    bool fin_ = false;
+    bool fallo_ = false;
+    bool primera_ = true;
+    bool utf8_ = false;
+    bool saltaLf_ = false;   // the last line ended in a CR at the buffer's end
+};
+
 // Whether a quantity text reads as a number: optional sign, digits, one
 // decimal mark ("," or "."), blanks around.
 bool esCantidad(const QString& texto);
+// Whether a quantity text (one that esCantidad accepts) has no more than
+// kDigitosEnterosCantidad whole digits, leading zeros aside.
+bool cantidadEnRango(const QString& texto);
 
 // The number of a quantity text exactly as TextoANumero reads it (amounts
 // of four decimals), plain whole numbers read without the general reader.
@@ -55,7 +109,8 @@ LineaConteo separaUnitechBasico(const QString& linea);
 
 // s.o.s: columns 2-7 the article's internal id (trimmed), 43-50 the
 // quantity read the lenient way (blanks ignored, "." the decimal point,
-// reading stops at the first other character: "-12,50" is -12). A negative
+// reading stops at the first other character: "-12,50" is -12; an exponent
+// is taken, as Val takes it, and a number that overflows is out of range). A negative
 // quantity gives the sign "-" and its absolute value. A quantity field that
 // does not begin with a number is not a quantity.
 LineaConteo separaSos(const QString& linea);

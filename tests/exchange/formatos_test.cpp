@@ -89,6 +89,16 @@ TEST(FormatosCarga, Descripciones) {
     const QString unitech = lineasArchivo(Colector::Unitech, a).value(1);
     EXPECT_EQ(unitech.size(), 44);
     EXPECT_EQ(unitech.mid(15, 20), QStringLiteral("\"JABON, POLVO \"\"X\"\"\""));
+    // A quote without the separator (an inch mark) is the article's text: the
+    // line keeps its layout.
+    a.descripAbrev = vb::Value(QStringLiteral("TV 32\" LED"));
+    EXPECT_EQ(lineasArchivo(Colector::Unitech, a).value(1),
+              QStringLiteral("1234567890128 ,TV 32\" LED          ,01234.50"));
+    EXPECT_EQ(lineasArchivo(Colector::UnitechBasico, a).value(1), QStringLiteral("1234567890128,TV 32\" LED"));
+    EXPECT_EQ(lineasArchivo(Colector::General, a).value(1), QStringLiteral("1234567890128,TV 32\" LED,0,0"));
+    // A comma past the written width of the fixed field is not written: nothing to quote.
+    a.descripAbrev = vb::Value(QStringLiteral("CAJA \"GRANDE\" 40X40X40, REFORZADA"));
+    EXPECT_EQ(lineasArchivo(Colector::Unitech, a).value(1).mid(15, 20), QStringLiteral("CAJA \"GRANDE\" 40X40X"));
     // A "¦" of the description itself is not taken for the mark after the code.
     a.descripAbrev = vb::Value(QStringLiteral("A¦B"));
     EXPECT_EQ(lineasArchivo(Colector::UnitechBasico, a).value(1), QStringLiteral("1234567890128,A¦B"));

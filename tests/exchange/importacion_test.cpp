@@ -207,10 +207,114 @@ TEST_P(ImportaConteos, LineasMalFormadasSeInformanTodasYNoSeImportaNada) {
               QStringLiteral("El archivo no se importó: 4 líneas no se pueden leer. Corríjalas y vuelva a importarlo; "
                              "la planilla no se modificó.\r\n"
                              "Línea 2: sin separador de campos\r\nLínea 3: sin cantidad\r\n"
-                             "Línea 4: sin código de artículo\r\nLínea 5: cantidad no numérica \"x\""));
+                             "Línea 4: sin código de artículo\r\nLínea 5: cantidad no numérica \"x\"\r\n"
+                             "La lista completa está en el archivo ") +
+                  QDir::toNativeSeparators(inf.listaInvalidas));
     EXPECT_EQ(contenido(archivo), datos);
     EXPECT_EQ(lineasPlanilla(), 0);
     EXPECT_TRUE(grilla.empty());
+    // The list lies apart from the sheet's archive, which shows imported files only.
+    EXPECT_TRUE(inf.listaInvalidas.startsWith(bd_.carpeta() + QStringLiteral("/datos/LINEAS_INVALIDAS/Planilla_12/"
+                                                                              "UnitechBASICO_")))
+        << inf.listaInvalidas.toStdString();
+    EXPECT_TRUE(testigos().isEmpty());
+}
+
+// What no sheet can hold, whatever the reader: every such line listed, the
+// rest of the file not counted, nothing raised out of the import.
+TEST_P(ImportaConteos, CantidadesFueraDeRangoCodigosLargosYLineasEnormesSeListan) {
+    if (!listo())
+        return;
+    const QByteArray sos = QByteArray::fromHex(
+        "31723334353637383930313233094c4543483637383927313233483b4c274543453b39273132333b3132374536373839273132332b3132"
+        "33340d0a");
+    struct Caso {
+        LectorColector lector;
+        const char* nombre;
+        QByteArray datos;
+        QStringList motivos;
+    };
+    const QByteArray bueno = "3+7791234567898\r\n";
+    const Caso casos[] = {
+        {LectorColector::Sos, "COLECTOR.TXT",
+         QByteArray(" A1") + QByteArray(39, ' ') + "       3\r\n" + sos + QByteArray(" A1") + QByteArray(39, ' ') +
+             "   1E999\r\n",
+         {QStringLiteral("Línea 2: cantidad fuera de rango \"7E6789'1\""),
+          QStringLiteral("Línea 3: cantidad fuera de rango \"1E999\"")}},
+        {LectorColector::UnitechBasico, "INVENT.TXT",
+         bueno + "5,1000000000000000\r\n" + "5," + QByteArray(2000, '9') + "\r\n" + "5+" + QByteArray(2000, '7') +
+             "\r\n" + "5+" + QByteArray(26, '7') + "\r\n" + QByteArray(5 << 20, '7') + "\r\n" + bueno,
+         {QStringLiteral("Línea 2: cantidad fuera de rango \"1000000000000000\""),
+          QStringLiteral("Línea 3: línea de más de 1024 caracteres"), QStringLiteral("Línea 4: línea de más de 1024 caracteres"),
+          QStringLiteral("Línea 5: código de más de 25 caracteres \"77777777777777777777...\""),
+          QStringLiteral("Línea 6: línea de más de 1024 caracteres")}},
+        {LectorColector::General, "COLECTOR.CSV", QByteArray("7791234567898\tARROZ\t1000000000000000\r\n"),
+         {QStringLiteral("Línea 1: cantidad fuera de rango \"1000000000000000\"")}},
+        {LectorColector::Symbol, "QV.TXT", QByteArray("007791\0" "3456789+ 000001250000\r\n", 30),
+         {QStringLiteral("Línea 1: código con caracteres de control \"7791?3456789")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui_->clear();
+        const QString archivo = ruta(QString::fromLatin1(c.nombre));
+        escribe(archivo, c.datos);
+        std::vector<FilaGrilla> grilla;
+        ui_->answerFile(archivo).answer(ui::OK);
+        InformeImportacion inf;
+        EXPECT_NO_THROW(inf = importa(pedido(c.lector), grilla));
+        EXPECT_EQ(inf.resultado, InformeImportacion::LineasInvalidas);
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        for (const QString& m : c.motivos)
+            EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("\r\n") + m))
+                << m.toStdString() << "\n" << ui_->messages().at(0).text.toStdString();
+        EXPECT_EQ(inf.invalidas.size(), size_t(c.motivos.size()));
+        EXPECT_EQ(contenido(archivo), c.datos);
+        EXPECT_EQ(lineasPlanilla(), 0);
+        EXPECT_TRUE(grilla.empty());
+        QFile::remove(archivo);
+    }
+}
+
+// Many malformed lines: a short message, the whole list in the file it names.
+TEST_P(ImportaConteos, MuchasLineasMalFormadasVanAUnArchivo) {
+    if (!listo())
+        return;
+    QByteArray datos;
+    for (int i = 1; i <= 45; ++i)
+        datos += "x+7791234567898\r\n";
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    const auto inf = importa(pedido(LectorColector::UnitechBasico), grilla);
+
+    ASSERT_EQ(inf.resultado, InformeImportacion::LineasInvalidas);
+    const QStringList mensaje = ui_->messages().at(0).text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(mensaje.size(), 13);
+    EXPECT_EQ(mensaje[10], QStringLiteral("Línea 10: cantidad no numérica \"x\""));
+    EXPECT_EQ(mensaje[11], QStringLiteral("... y 35 más"));
+    EXPECT_EQ(mensaje[12], QStringLiteral("La lista completa está en el archivo ") + QDir::toNativeSeparators(inf.listaInvalidas));
+    const QStringList lista = QString::fromLatin1(contenido(inf.listaInvalidas)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lista.size(), 3 + 45 + 1);
+    EXPECT_EQ(lista[0], QStringLiteral("Archivo: ") + QDir::toNativeSeparators(archivo));
+    EXPECT_EQ(lista[2], QStringLiteral("Líneas que no se pueden leer: 45"));
+    EXPECT_EQ(lista[47], QStringLiteral("Línea 45: cantidad no numérica \"x\""));
+    EXPECT_TRUE(lista[48].isEmpty());
+}
+
+// A file saved as UTF-8 with its byte-order mark reads its first line too.
+TEST_P(ImportaConteos, MarcaUtf8AlComienzo) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    escribe(archivo, QByteArray("\xEF\xBB\xBF" "3+7791234567898\r\n4+7791234567898\r\n"));
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 7);
+    EXPECT_EQ(ui_->messages().at(0).text, QStringLiteral("Proceso finalizado"));
 }
 
 TEST_P(ImportaConteos, FallaAntesDeConfirmarDejaTodoComoEstaba) {
@@ -474,7 +578,7 @@ TEST_P(ImportaConteos, SosLineasSinCantidadSeInformanYNoSeImportaNada) {
     ui_->answerFile(archivo).answer(ui::OK);
 
     EXPECT_EQ(importa(pedido(LectorColector::Sos), grilla).resultado, InformeImportacion::LineasInvalidas);
-    EXPECT_TRUE(ui_->messages().at(0).text.endsWith(QStringLiteral("Línea 2: sin cantidad")));
+    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("\r\nLínea 2: sin cantidad\r\n")));
     EXPECT_EQ(contenido(archivo), datos);
     EXPECT_EQ(lineasPlanilla(), 0);
 }

@@ -3,7 +3,12 @@
 
 #include "platform/companion/utiles.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,6 +130,10 @@ TEST(LectorSos, CodigoInternoYCantidadLeidaComoVal) {
         {linea("000123", "        "), LineaConteo::SinCantidad, "", 0},
         {linea("000123", "abc"), LineaConteo::SinCantidad, "", 0},
         {linea("      ", "       5"), LineaConteo::SinCodigo, "", 0},
+        // Val's exponent: read, unless the number overflows what a sheet holds.
+        {linea("000123", "1E3"), LineaConteo::Valida, "000123", 1000},
+        {linea("000123", "1E999"), LineaConteo::FueraDeRango, "", 0},
+        {linea("000123", "-1E14"), LineaConteo::FueraDeRango, "", 0},
         {QStringLiteral("   "), LineaConteo::Vacia, "", 0},
     };
     for (const Caso& c : casos) {
@@ -207,6 +216,108 @@ TEST(LectorCantidad, NumerosAceptados) {
         EXPECT_TRUE(exchange::esCantidad(QString::fromUtf8(si))) << si;
     for (const char* no : {"", " ", ",", "abc", "1,2,3", "1 2", "5x"})
         EXPECT_FALSE(exchange::esCantidad(QString::fromUtf8(no))) << no;
+}
+
+// What no sheet can hold is a line listed, never a value that raises later.
+TEST(LectorLimites, CodigosLargosCantidadesFueraDeRangoYControles) {
+    const auto cdc = exchange::formatoImportacion(QString());
+    const auto c = exchange::formatoImportacion(QStringLiteral("Codigo (Solo para productos Pesables)"));
+    const QString codigo25(25, QLatin1Char('7')), codigo26(26, QLatin1Char('7'));
+    const QString nul(QChar(0));
+    struct Caso {
+        LineaConteo l;
+        LineaConteo::Estado estado;
+        double cantidad;   // for valid lines
+    };
+    const Caso casos[] = {
+        {exchange::separaUnitechBasico(QStringLiteral("5,1000000000000000")), LineaConteo::FueraDeRango, 0},
+        {exchange::separaUnitechBasico(QStringLiteral("1000000000000000+779")), LineaConteo::FueraDeRango, 0},
+        {exchange::separaUnitechBasico(QStringLiteral("5,") + QString(2000, QLatin1Char('9'))), LineaConteo::FueraDeRango,
+         0},
+        {exchange::separaUnitechBasico(QStringLiteral("99999999999999,9999+779")), LineaConteo::Valida, 99999999999999.9999},
+        {exchange::separaUnitechBasico(QStringLiteral("0000000000000000000003+779")), LineaConteo::Valida, 3},
+        {exchange::separaUnitechBasico(QStringLiteral("5+") + codigo25), LineaConteo::Valida, 5},
+        {exchange::separaUnitechBasico(QStringLiteral("5+") + codigo26), LineaConteo::CodigoLargo, 0},
+        {exchange::separaUnitechBasico(QStringLiteral("5+77") + nul + QStringLiteral("91")), LineaConteo::CodigoNoValido, 0},
+        {exchange::separaGeneral(QStringLiteral("779\tLECHE\t1000000000000000"), cdc), LineaConteo::FueraDeRango, 0},
+        {exchange::separaGeneral(QStringLiteral("779\tLECHE\t1,") + QString(900, QLatin1Char('9')), cdc),
+         LineaConteo::Valida, 2},
+        {exchange::separaGeneral(codigo26 + QStringLiteral("\tLECHE\t1"), cdc), LineaConteo::CodigoLargo, 0},
+        {exchange::separaGeneral(codigo26, c), LineaConteo::CodigoLargo, 0},
+        {exchange::separaGeneral(QStringLiteral("21234") + nul + QStringLiteral("0012345"), c),
+         LineaConteo::CodigoNoValido, 0},
+        {exchange::separaSymbol(QStringLiteral("001234") + nul + QStringLiteral("6789012+ 000001250000")),
+         LineaConteo::CodigoNoValido, 0},
+        {exchange::separaPSion(QStringLiteral(" 7791") + nul + QStringLiteral("3456789  0000000012")),
+         LineaConteo::CodigoNoValido, 0},
+        {exchange::separaUnitech(QStringLiteral("7791") + nul + QStringLiteral("34567898 +00000012500")),
+         LineaConteo::CodigoNoValido, 0},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.l.codigo.left(30).toStdString() + " / " + k.l.cantidad.left(30).toStdString());
+        EXPECT_EQ(k.l.estado, k.estado);
+        if (k.estado == LineaConteo::Valida)
+            EXPECT_DOUBLE_EQ(exchange::numeroDeCantidad(k.l.cantidad), k.cantidad);
+        else
+            EXPECT_FALSE(exchange::motivoLinea(k.l).isEmpty());
+    }
+    // The report shows a short text, control characters as "?".
+    EXPECT_EQ(exchange::motivoLinea(casos[2].l), QStringLiteral("cantidad fuera de rango \"99999999999999999999...\""));
+    EXPECT_EQ(exchange::motivoLinea(casos[7].l), QStringLiteral("código con caracteres de control \"77?91\""));
+}
+
+// Lines as the import reads them from a file: ends, encodings and lengths.
+TEST(LectorLineas, FinesCodificacionYLineasLargas) {
+    auto lee = [](const QByteArray& bytes) {
+        QBuffer b;
+        b.setData(bytes);
+        b.open(QIODevice::ReadOnly);
+        exchange::LectorLineasConteo lector(b);
+        std::vector<std::pair<QString, bool>> r;
+        QString linea;
+        bool larga = false;
+        while (lector.siguiente(linea, larga))
+            r.emplace_back(linea, larga);
+        return r;
+    };
+    using V = std::vector<std::pair<QString, bool>>;
+    const auto l = [](const QString& s) { return std::pair<QString, bool>(s, false); };
+    const std::pair<QString, bool> larga(QString(), true);
+    EXPECT_EQ(lee(QByteArray("a\r\nb\rc\nd")), (V{l("a"), l("b"), l("c"), l("d")}));
+    EXPECT_EQ(lee(QByteArray("a\r\n\r\n")), (V{l("a"), l("")}));
+    EXPECT_EQ(lee(QByteArray()), V{});
+    // Windows-1252, unless the file carries the UTF-8 mark, which is no part of the line.
+    EXPECT_EQ(lee(QByteArray("\xF1\r\n")), (V{l(QStringLiteral("ñ"))}));
+    EXPECT_EQ(lee(QByteArray("\xEF\xBB\xBF" "5+779\xC3\xB1\r\nx")), (V{l(QStringLiteral("5+779ñ")), l("x")}));
+    EXPECT_EQ(lee(QByteArray("\xEF\xBB")), (V{l(QStringLiteral("ï»"))}));
+    // The longest line read whole, one more byte a long line; a long line
+    // over many reads of the device is skipped to its end.
+    const QByteArray maxima(exchange::kLargoMaximoLinea, 'x');
+    EXPECT_EQ(lee(maxima + "\r\n" + maxima + "y\r\nz"), (V{l(QString::fromLatin1(maxima)), larga, l("z")}));
+    EXPECT_EQ(lee("a\n" + QByteArray(300000, '9') + "\r\nz\n" + QByteArray(300000, '9')), (V{l("a"), larga, l("z"), larga}));
+    // A CR LF split between two reads of the device ends one line.
+    QByteArray partido;
+    while (partido.size() + 1002 < (1 << 16))
+        partido += QByteArray(1000, 'a') + "\r\n";
+    const qsizetype resto = (1 << 16) - 1 - partido.size();
+    partido += QByteArray(resto, 'b') + "\r\nz";
+    const V leidas = lee(partido);
+    ASSERT_EQ(leidas.size(), size_t(partido.count('\n') + 1));
+    EXPECT_EQ(leidas[leidas.size() - 2], l(QString(resto, QLatin1Char('b'))));
+    EXPECT_EQ(leidas.back(), l("z"));
+}
+
+// The line a fuzzer found: s.o.s columns holding an exponent that overflows.
+TEST(LectorLimites, LineaHallada) {
+    const QByteArray bytes = QByteArray::fromHex(
+        "31723334353637383930313233094c4543483637383927313233483b4c274543453b39273132333b3132374536373839273132332b3132"
+        "33340d0a");
+    const QString linea = QString::fromLatin1(bytes.left(bytes.size() - 2));
+    LineaConteo l;
+    EXPECT_NO_THROW(l = exchange::separaSos(linea));
+    EXPECT_EQ(l.estado, LineaConteo::FueraDeRango);
+    for (const QString& e : exchange::etiquetasFormatoImportacion())
+        EXPECT_NO_THROW(exchange::separaGeneral(linea, exchange::formatoImportacion(e)));
 }
 
 } // namespace
