@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "db/dbdll.h"
 #include "documents/clscmncptes.h"
+#include "documents/posting.h"
 #include "platform/ado/connection.h"
 #include "platform/companion/globales.h"
 #include "platform/controls/flexgrid.h"
@@ -49,12 +50,13 @@ public:
 };
 
 void lineaDeAjuste(ctl::FlexGrid& g, int i) {
-    g.setTextMatrix(1, 0, codigoArticulo(i));
-    g.setTextMatrix(1, 1, QStringLiteral("Articulo %1").arg(i));
-    g.setTextMatrix(1, 5, QStringLiteral("UN"));
-    g.setTextMatrix(1, 8, QString::number(i % 2 ? -(i % 9 + 1) : i % 9 + 1));
-    g.setTextMatrix(1, 41, QStringLiteral("2.5"));
-    for (int c : {10, 11, 77, 79})
+    using namespace documents::colstk;
+    g.setTextMatrix(1, Articulo, codigoArticulo(i));
+    g.setTextMatrix(1, Descripcion, QStringLiteral("Articulo %1").arg(i));
+    g.setTextMatrix(1, Unidad, QStringLiteral("UN"));
+    g.setTextMatrix(1, Cantidad, QString::number(i % 2 ? -(i % 9 + 1) : i % 9 + 1));
+    g.setTextMatrix(1, Costo, QStringLiteral("2.5"));
+    for (int c : {Coeficiente, UnidadEquiv, CantidadBase, BaseConfirmada})
         g.setTextMatrix(1, c, QString());
 }
 

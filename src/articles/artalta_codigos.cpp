@@ -364,7 +364,7 @@ QString buscaCodigoLibre(const QString& porDefecto)
 
 } // namespace
 
-QString siguienteCodigoArticulo()
+QString siguienteCodigoArticulo(const std::function<void(const QString&)>& aviso)
 {
     const QString filtro = QStringLiteral(" SUBSTRING(IDARTICULO,1,1) = ' ' AND CHARINDEX('e',IDARTIculo,1) = 0");
     const auto maximo = primerValorCodigo(QStringLiteral("SELECT MAX(IDARTICULO) AS MAXIMO FROM V_MA_ARTICULOS WHERE")
@@ -382,6 +382,8 @@ QString siguienteCodigoArticulo()
         if (!mayor || mayor->isNull() || mayor->text().isEmpty() || vueltas > 1000)
             return {};
         candidato = vexalon2::gUtiles().CompletaCodigo(siguienteDe(*mayor), 25);
+        if (aviso)
+            aviso(QStringLiteral("Buscando Codigo ") + candidato);
         ui::port().processEvents();
     }
     return candidato;

@@ -8,6 +8,8 @@
 // numbers again.
 #include <QString>
 
+#include <functional>
+
 namespace articles::alta {
 
 // The description without apostrophes, double quotes and commas.
@@ -37,8 +39,9 @@ QString numeraCodigoTabla(const QString& tabla, const QString& columna);
 // The next free numeric article code, right-aligned in 25 characters: the
 // greatest right-aligned code plus one (keeping the width of leading
 // zeros), or the first gap of the right-aligned codes when that one is
-// taken. Empty when no free code can be found.
-QString siguienteCodigoArticulo();
+// taken. Empty when no free code can be found. While it moves past taken
+// codes, `aviso` is told "Buscando Codigo " and each code it tries.
+QString siguienteCodigoArticulo(const std::function<void(const QString&)>& aviso = {});
 
 // Whether an article has this code or barcode (both compared trimmed).
 bool articuloConocido(const QString& codigo);

@@ -515,7 +515,11 @@ bool ArticuloForm::CmdAlta()
         }
     }
     DatosArticulo d = datos();
-    const ResultadoGrabacion r = GrabaArticulo(d, leeReglasGrabacion(programaCompras));
+    const ResultadoGrabacion r = GrabaArticulo(d, leeReglasGrabacion(programaCompras), [this](const QString& t) {
+        lblProceso = t;
+        if (alAvisar)
+            alAvisar();
+    });
     if (r.resultado == Grabacion::Rechazado) {
         // Nothing was written: the window stays open with the typed values
         // for another try.

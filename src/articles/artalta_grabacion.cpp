@@ -177,27 +177,46 @@ void actualizaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const Q
                 + QStringLiteral(" Where IdArticulo = ") + db::quoteText(codigo));
 }
 
-// The article's row of the sale price list, inserted or rewritten.
-void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo)
+// The article's row of the sale price list, inserted or rewritten. A new
+// article's row includes VAT and takes the cost into its supplier price
+// ("PRECIO" alone outside retail); an existing article's row keeps how its
+// price is stated and its other prices, and carries the currency and the
+// rubro.
+void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool nuevo)
 {
-    if (r.programaCompras || r.idLista.trimmed().isEmpty())
+    if (r.programaCompras)
         return;
-    const QString lista = completa(r.idLista, 4);
+    // A blank setting leaves an existing article without a price row; a new
+    // one is written under the list code a blank makes.
+    if (!nuevo && r.idLista.trimmed().isEmpty())
+        return;
+    if (nuevo && r.idLista.isEmpty())
+        return;
+    const QString lista = r.idLista.trimmed().isEmpty() ? r.idLista : completa(r.idLista, 4);
     const QString tipo = QStringLiteral("V");
     const QString condicion = QStringLiteral(" WHERE IDARTICULO = ") + db::quoteText(codigo)
         + QStringLiteral(" AND IDLISTA = ") + db::quoteText(lista) + QStringLiteral(" AND TIPOLISTA = ")
         + db::quoteText(tipo);
     const bool existe = primerTexto(QStringLiteral("SELECT IDARTICULO FROM V_MA_PRECIOS") + condicion).has_value();
     QStringList columnas{QStringLiteral("NOMBRE"), QStringLiteral("DESCRIPCIONARTICULO"), QStringLiteral("IDUNIDAD"),
-                         QStringLiteral("CONIVA"), QStringLiteral("COSTO"), QStringLiteral("UTILIDAD"),
-                         QStringLiteral("PRECIO") + r.claseVenta, QStringLiteral("DESDETRIGGER")};
+                         QStringLiteral("COSTO"), QStringLiteral("UTILIDAD"), QStringLiteral("PRECIO") + r.claseVenta,
+                         QStringLiteral("DESDETRIGGER")};
     QStringList valores{db::quoteText(nombreDeLista(lista)), db::quoteText(d.descripcion.trimmed()),
-                        db::quoteText(completa(d.idUnidad, 4)), QStringLiteral("1"), numeroSql(d.costo),
+                        db::quoteText(completa(d.idUnidad, 4)), numeroSql(d.costo),
                         numeroSql(d.utilidad), numeroSql(d.precio), QStringLiteral("0")};
-    const QString columnaProveedor = QStringLiteral("PRECIO") + (r.modoRetail ? r.claseProveedor : QString());
-    if (columnaProveedor.compare(columnas.at(6), Qt::CaseInsensitive) != 0) {
-        columnas << columnaProveedor;
-        valores << numeroSql(d.costo);
+    if (nuevo) {
+        columnas << QStringLiteral("CONIVA");
+        valores << QStringLiteral("1");
+    } else {
+        columnas << QStringLiteral("IDMONEDA") << QStringLiteral("RUBRO");
+        valores << db::quoteText(QStringLiteral("   1")) << db::quoteText(completa(d.idRubro, 4));
+    }
+    if (nuevo || r.modoRetail) {
+        const QString columnaProveedor = QStringLiteral("PRECIO") + (r.modoRetail ? r.claseProveedor : QString());
+        if (columnaProveedor.compare(columnas.at(5), Qt::CaseInsensitive) != 0) {
+            columnas << columnaProveedor;
+            valores << numeroSql(d.costo);
+        }
     }
     if (existe) {
         QStringList asignaciones;
@@ -392,7 +411,8 @@ QString sqlActualizaSiExiste(const QString& tabla, const QString& columna, const
         + QStringLiteral(" = ") + db::quoteText(codigo);
 }
 
-ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas)
+ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas,
+                                 const std::function<void(const QString&)>& aviso)
 {
     ResultadoGrabacion out;
     if (d.descripcion.trimmed().isEmpty()) {
@@ -420,7 +440,7 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
             nuevo = !existente;
             aseguraRubroMarcaUnidad(trabajo, !nuevo);
             if (nuevo) {
-                codigo = siguienteCodigoArticulo();
+                codigo = siguienteCodigoArticulo(aviso);
                 if (codigo.trimmed().isEmpty() || articuloConocido(codigo))
                     throw FilaRechazada{0, QStringLiteral("Error al obtener el nuevo codigo ") + codigo.trimmed()
                                                + QStringLiteral("\r\nNo se pudo dar de alta automaticamente")};
@@ -438,7 +458,7 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
                     copiaEquivalenciasUnidad(codigo, trabajo.idUnidad);
             } else
                 actualizaArticulo(trabajo, reglas, codigo);
-            grabaPrecio(trabajo, reglas, codigo);
+            grabaPrecio(trabajo, reglas, codigo, nuevo);
             base.gCnn.CommitTrans();
         } catch (const FilaRechazada& f) {
             deshace();

@@ -8,6 +8,8 @@
 // with an apostrophe is saved as typed and a typed "NULL" stays a text.
 #include <QString>
 
+#include <functional>
+
 namespace articles::alta {
 
 // The window's fields as the save reads them.
@@ -56,8 +58,10 @@ struct ResultadoGrabacion {
 
 // Saves the article. `d` receives the codes written (article, rubro, brand,
 // unit and a scale barcode made from the code). Every refusal is told
-// through the UI port.
-ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas);
+// through the UI port. `aviso` receives the progress lines of the search for
+// a free code ("Buscando Codigo ..."), for the window's status line.
+ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas,
+                                 const std::function<void(const QString&)>& aviso = {});
 
 // The statements that make sure a rubro, brand or unit row exists with its
 // description: the insert when the code is missing, the update when present.

@@ -12,9 +12,15 @@ namespace articles::alta {
 
 namespace {
 
+// A field's amount; a text beyond the amount's range reads as 0, as a
+// reading step that fails leaves its value unset.
 vb::Currency importeDeCampo(const QString& texto)
 {
-    return vexalon2::gUtiles().TextoANumero(texto);
+    try {
+        return vexalon2::gUtiles().TextoANumero(texto);
+    } catch (const core::VbError&) {
+        return {};
+    }
 }
 
 // A floating-point result back to an amount; nothing when it does not fit.
@@ -33,6 +39,15 @@ std::optional<vb::Currency> producto(vb::Currency a, vb::Currency b)
 {
     try {
         return a * b;
+    } catch (const core::VbError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<vb::Currency> suma(vb::Currency a, vb::Currency b)
+{
+    try {
+        return a + b;
     } catch (const core::VbError&) {
         return std::nullopt;
     }
@@ -72,8 +87,9 @@ CambioPrecio RecalculaPrecio(const QString& campo, bool desdeUtilidad, const Cam
         const auto parte = aImporte(margen->toDouble() / 100.0);
         if (!parte)
             return cambio;
-        std::optional<vb::Currency> nuevo = *parte + costo;
-        if (conIva)
+        // An amount beyond the range leaves the price as it was.
+        std::optional<vb::Currency> nuevo = suma(*parte, costo);
+        if (nuevo && conIva)
             nuevo = aImporte(nuevo->toDouble() * factorIva);
         if (!nuevo)
             return cambio;

@@ -280,21 +280,26 @@ private:
         return true;
     }
 
-    Value readObject()
+    // The frame both containers share: the opening character, the depth
+    // limit, the commas between members, the closing character and a missing
+    // one. `member` reads one member into `into` and answers false when the
+    // reading must stop there.
+    template <typename Context, typename Member>
+    Value readContainer(Value into, char16_t open, char16_t close, const char* name, Context context, Member member)
     {
-        Value obj = Value::object();
         skipBlanks();
-        if (ch() != u'{') {
-            fault(QStringLiteral("Invalid Object at position ") + position() + QStringLiteral(" : ") + rest());
-            return obj;
+        if (ch() != QChar(open)) {
+            fault(QStringLiteral("Invalid ") + QLatin1String(name) + QStringLiteral(" at position ") + position()
+                  + QStringLiteral(" : ") + context());
+            return into;
         }
         ++pos_;
         if (tooDeep())
-            return obj;
+            return into;
         ++depth_;
         for (;;) {
             skipBlanks();
-            if (ch() == u'}') {
+            if (ch() == QChar(close)) {
                 ++pos_;
                 break;
             }
@@ -302,9 +307,19 @@ private:
                 ++pos_;
                 skipBlanks();
             } else if (atEnd()) {
-                fault(QStringLiteral("Missing '}': ") + last20());
+                fault(QStringLiteral("Missing '") + QChar(close) + QStringLiteral("': ") + last20());
                 break;
             }
+            if (!member(into))
+                break;
+        }
+        --depth_;
+        return into;
+    }
+
+    Value readObject()
+    {
+        return readContainer(Value::object(), u'{', u'}', "Object", [this] { return rest(); }, [this](Value& obj) {
             const QString key = readKey();
             try {
                 Value v = readValue();
@@ -312,52 +327,26 @@ private:
                     throw ReadFault{DuplicateFault};
             } catch (const ReadFault& f) {
                 fault(f.description + QStringLiteral(": ") + key);
-                break;
+                return false;
             }
-        }
-        --depth_;
-        return obj;
+            return true;
+        });
     }
 
     Value readArray()
     {
-        Value arr = Value::array();
-        skipBlanks();
-        if (ch() != u'[') {
-            fault(QStringLiteral("Invalid Array at position ") + position() + QStringLiteral(" : ") + next20());
-            return arr;
-        }
-        ++pos_;
-        if (tooDeep())
-            return arr;
-        ++depth_;
-        for (;;) {
-            skipBlanks();
-            if (ch() == u']') {
-                ++pos_;
-                break;
-            }
-            if (ch() == u',') {
-                ++pos_;
-                skipBlanks();
-            } else if (atEnd()) {
-                fault(QStringLiteral("Missing ']': ") + last20());
-                break;
-            }
+        return readContainer(Value::array(), u'[', u']', "Array", [this] { return next20(); }, [this](Value& arr) {
             const qsizetype before = pos_;
             try {
                 arr.append(readValue());
             } catch (const ReadFault& f) {
                 fault(f.description + QStringLiteral(": ") + next20());
-                break;
+                return false;
             }
             // A faulty literal consumes nothing: the array stops there
             // rather than meeting the same characters again for ever.
-            if (pos_ == before && !atEnd())
-                break;
-        }
-        --depth_;
-        return arr;
+            return !(pos_ == before && !atEnd());
+        });
     }
 
     Value readValue()

@@ -31,7 +31,9 @@ constexpr char kTituloAvisoCierre[] = "Aviso al Usuario";
 constexpr ctl::VbColor kRojoCierre = 255;
 // Cells of the hidden grid's row that the stock posting writes back
 // (coefficient, equivalent unit, size flag, base quantity, base confirmed).
-constexpr int kCeldasQueEscribeElPosteo[] = {10, 11, 64, 77, 79};
+constexpr int kCeldasQueEscribeElPosteo[] = {documents::colstk::Coeficiente, documents::colstk::UnidadEquiv,
+                                             documents::colstk::PideTalle, documents::colstk::CantidadBase,
+                                             documents::colstk::BaseConfirmada};
 
 QString cierreCodigo(const QString& codigo, int ancho) {
     return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), ancho);
@@ -223,11 +225,11 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const OpcionesCi
         // the posting itself fills are left over from the line before.
         for (int c : kCeldasQueEscribeElPosteo)
             g.setTextMatrix(1, c, QString());
-        g.setTextMatrix(1, 0, l.articulo);
-        g.setTextMatrix(1, 1, l.descripcion);
-        g.setTextMatrix(1, 5, l.unidad);
-        g.setTextMatrix(1, 8, l.diferencia);
-        g.setTextMatrix(1, 41, l.costo);
+        g.setTextMatrix(1, documents::colstk::Articulo, l.articulo);
+        g.setTextMatrix(1, documents::colstk::Descripcion, l.descripcion);
+        g.setTextMatrix(1, documents::colstk::Unidad, l.unidad);
+        g.setTextMatrix(1, documents::colstk::Cantidad, l.diferencia);
+        g.setTextMatrix(1, documents::colstk::Costo, l.costo);
         bool hayError = false;
         doc.ActualizaStockAjuste(g, sucNroLetra, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
         if (hayError)

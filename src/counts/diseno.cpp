@@ -65,31 +65,43 @@ DisenoInterfaz LeeDisenoInterfaz(const QString& valor) {
         return d;
     }
     d.guardado = true;
-    // 18 characters of boxes, 2 of file type, 3 of separators, 1 other, 1 qualifier.
-    constexpr int kFijo = 18 + 2 + 3 + 1 + 1;
+    // The text is read character by character; where it ends or breaks (a
+    // character that is no digit where a digit belongs), the reading stops
+    // and what it reached so far stands.
     const auto digito = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    if (valor.size() < kFijo) {
-        d.valido = false;
-        return d;
-    }
     int p = 0;
-    for (int i = 0; i < 9; ++i, p += 2) {
-        if (!digito(valor[p])) {
-            d.valido = false;
-            return d;
-        }
-        d.campos[size_t(i)] = valor[p] != QLatin1Char('0');
-        d.posiciones[size_t(i)] = valor[p + 1];
-    }
-    for (int i = 0; i < 2; ++i, ++p)
-        d.tipoDatos[size_t(i)] = valor[p] == QLatin1Char('1');
-    for (int i = 0; i < 3; ++i, ++p)
-        d.separadores[size_t(i)] = valor[p] == QLatin1Char('1');
-    if (!digito(valor[p])) {
+    const auto corta = [&] {
         d.valido = false;
+        d.alcance = p;
         return d;
+    };
+    const auto hay = [&] { return p < valor.size() && digito(valor[p]); };
+    for (int i = 0; i < 9; ++i) {
+        if (!hay())
+            return corta();
+        d.campos[size_t(i)] = valor[p] != QLatin1Char('0');
+        ++p;
+        if (p >= valor.size())
+            return corta();
+        d.posiciones[size_t(i)] = valor[p];
+        ++p;
     }
+    for (int i = 0; i < 2; ++i, ++p) {
+        if (!hay())
+            return corta();
+        d.tipoDatos[size_t(i)] = valor[p] == QLatin1Char('1');
+    }
+    for (int i = 0; i < 3; ++i, ++p) {
+        if (!hay())
+            return corta();
+        d.separadores[size_t(i)] = valor[p] == QLatin1Char('1');
+    }
+    if (!hay())
+        return corta();
     d.otroSeparador = valor[p++] != QLatin1Char('0');
+    // The qualifier's index is stored as one character past '0', whatever it is.
+    if (p >= valor.size())
+        return corta();
     d.calificador = int(valor[p++].unicode()) - int(u'0');
     QString resto = valor.mid(p);
     const int barra = resto.indexOf(QLatin1Char('|'));
@@ -169,8 +181,27 @@ void LimpiaDiseno(DisenoInterfaz& d) {
 }
 
 DisenoInterfaz DisenoAlAbrir(const DisenoInterfaz& pestana, const DisenoInterfaz& leido) {
-    if (!leido.valido)
-        return pestana;
+    if (!leido.valido) {
+        // A text cut short or broken: the boxes start unticked and take what
+        // it reached; every other control it did not reach stays as it was.
+        DisenoInterfaz d = pestana;
+        d.guardado = true;
+        const int n = leido.alcance;
+        for (size_t i = 0; i < d.campos.size(); ++i) {
+            const int c = int(2 * i);
+            d.campos[i] = c < n && leido.campos[i];
+            d.posiciones[i] = c + 1 < n ? leido.posiciones[i] : QLatin1Char('0');
+        }
+        for (size_t i = 0; i < d.tipoDatos.size(); ++i)
+            if (18 + int(i) < n)
+                d.tipoDatos[i] = leido.tipoDatos[i];
+        for (size_t i = 0; i < d.separadores.size(); ++i)
+            if (20 + int(i) < n)
+                d.separadores[i] = leido.separadores[i];
+        if (23 < n)
+            d.otroSeparador = leido.otroSeparador;
+        return d;
+    }
     DisenoInterfaz d = leido;
     if (!leido.guardado) {
         d.separadores = pestana.separadores;

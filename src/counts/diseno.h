@@ -21,7 +21,8 @@ namespace counts {
 
 struct DisenoInterfaz {
     bool guardado = false;             // false: no layout saved, the defaults below
-    bool valido = true;                // false: the setting could not be read; nothing to restore
+    bool valido = true;                // false: the text ended or broke before its fixed part did
+    int alcance = 25;                  // characters of the fixed part read (less than 25 when not valido)
     std::array<bool, 9> campos{};      // ticked
     std::array<QChar, 9> posiciones{}; // position character, '0' for none
     std::array<bool, 2> tipoDatos{};   // 0 delimited, 1 fixed width

@@ -167,7 +167,8 @@ public:
     void ConsultaComprobante(const QString& TC, QString& Respuesta, const CondicionCpte& Filtro,
                              QString& IdComplemento, QString& Proveedor) const;
     // How much of an article of a document is still to deliver; `Aplicado`
-    // receives what was delivered already.
+    // receives what was delivered already. A query that fails raises its
+    // error to the caller's trap.
     double CantRepartoPend(const QString& TC, const QString& SucNroLetra, const QString& IdArticulo,
                            double& Aplicado) const;
 
@@ -283,8 +284,8 @@ public:
     // choice or a proposal; the items (lot, character 255, serial) and the
     // parallel quantities come back. An empty `Deposito` becomes the default
     // depot. Without `MostrarForm` the proposal is accepted unseen. The line
-    // being edited is left out of the other lines: row `FilaLinea` of the
-    // grid, or (-1) the first row of the article holding the earlier lists.
+    // being edited, row `FilaLinea` of the grid, is left out of the other
+    // lines; -1 (a line not in the grid) leaves out none.
     bool PideSerieLote_Salidas(const ctl::FlexGrid& Grilla, const QString& Articulo, const QString& Descripcion,
                                double& Cantidad, const QString& SeriesLoteAnt, const QString& CantidadANT,
                                QString& SeriesLoteNvo, QString& CantidadesNvo, bool Lote, bool Serie, bool Talle,

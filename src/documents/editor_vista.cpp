@@ -2,6 +2,8 @@
 
 #include "documents/editor_celdas.h"
 
+#include "app/look.h"
+
 #include "platform/companion/globales.h"
 #include "platform/controls/flexgrid.h"
 #include "platform/controls/flexgridview.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +105,25 @@ VentanaEditorCeldas::VentanaEditorCeldas(const Aspecto& aspecto, QWidget* parent
         tomaTexto();
         pulsaAceptar();
     });
+}
+
+void VentanaEditorCeldas::prepara(ctl::FlexGrid& grilla, EditorCeldas& editor,
+                                  std::function<int(int letras)>& anchoLetras) {
+    enlaza(grilla, editor);
+    vexalon2::gUtiles().CentraFormulario(this, false);
+    app::AsignaIconoFormulario(this);
+    anchoLetras = [this](int letras) {
+        return QFontMetrics(font()).horizontalAdvance(QString(letras, QLatin1Char('X'))) * 15;
+    };
+}
+
+void VentanaEditorCeldas::muestraTextos(const QString& caption, const QString& etiqueta) {
+    setWindowTitle(caption);
+    ponEtiqueta(etiqueta);
+}
+
+void VentanaEditorCeldas::ponEtiqueta(const QString& etiqueta) {
+    etiqueta_->setText(etiqueta);
 }
 
 void VentanaEditorCeldas::enlaza(ctl::FlexGrid& grilla, EditorCeldas& editor) {

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +56,12 @@ protected:
     // Shows the dialog's grid and binds its editor; the subclass calls it
     // once its logic exists.
     void enlaza(ctl::FlexGrid& grilla, EditorCeldas& editor);
+    // enlaza, then the window centred with its icon, and the logic told how
+    // wide letters are in the window's font.
+    void prepara(ctl::FlexGrid& grilla, EditorCeldas& editor, std::function<int(int letras)>& anchoLetras);
+    // The caption and the article label.
+    void muestraTextos(const QString& caption, const QString& etiqueta);
+    void ponEtiqueta(const QString& etiqueta);
     // The dialog's own acceptance and toolbar buttons (counted from 1).
     virtual bool aceptar() = 0;
     virtual void botonBarra(int boton) = 0;
@@ -75,6 +83,34 @@ private:
     QPushButton* cancelar_ = nullptr;
     QVBoxLayout* capas_ = nullptr;
     bool volviendo_ = false;
+};
+
+// The wiring both dialogs share over their logic: its grid and editor shown,
+// its acceptance and toolbar buttons, its caption and article label.
+template <typename Logica>
+class VentanaDeLogica : public VentanaEditorCeldas {
+public:
+    VentanaDeLogica(const Aspecto& aspecto, QWidget* parent) : VentanaEditorCeldas(aspecto, parent) {
+        prepara(logica_.MSFlexGrid1(), logica_.TxtEdit(), logica_.anchoLetras);
+    }
+
+    Logica& logica() { return logica_; }
+    // Lays out and fills the window from the logic's public variables.
+    void CargaDatos() {
+        logica_.CargaDatos();
+        muestraTextos(logica_.caption(), logica_.lblArticulo);
+    }
+    // The article label, in place of what CargaDatos put there.
+    void setEtiqueta(const QString& texto) {
+        logica_.lblArticulo = texto;
+        ponEtiqueta(texto);
+    }
+
+protected:
+    bool aceptar() override { return logica_.CmdAceptar_Click(); }
+    void botonBarra(int boton) override { logica_.Toolbar1_ButtonClick(boton); }
+
+    Logica logica_;
 };
 
 } // namespace documents

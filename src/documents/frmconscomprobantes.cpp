@@ -1,9 +1,11 @@
 #include "documents/frmconscomprobantes.h"
 
+#include "app/fechas.h"
 #include "app/settings.h"
 #include "db/dbdll.h"
 #include "platform/companion/entorno.h"
 #include "platform/companion/globales.h"
+#include "platform/companion/utiles.h"
 #include "platform/core/steps.h"
 #include "platform/core/vberror.h"
 #include "platform/vb/convert.h"
@@ -134,6 +136,25 @@ void FrmConsComprobantes::ConsultaCptes() {
         return;
     llenando_ = true;
     buscar_->setEnabled(false);
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    // However the run ends (an answer that leaves, an error no step traps),
+    // the recordset is closed, "Buscar" comes back and the sort in force is
+    // applied to what was listed.
+    struct Fin {
+        FrmConsComprobantes* v;
+        ado::Recordset& rs;
+        db::DB_Dll& base;
+        ~Fin() {
+            try {
+                base.CierraRecordset(rs);
+            } catch (...) {
+            }
+            v->reordena();
+            v->buscar_->setEnabled(true);
+            v->llenando_ = false;
+        }
+    } fin{this, rs, base};
     lista_->clear();
     if (!tcInicialTomado_) {
         tcInicial_ = TC;
@@ -145,6 +166,8 @@ void FrmConsComprobantes::ConsultaCptes() {
     TC = alias.tcColumnas;
     tcColumnas_ = alias.tcColumnas;
     Encolumnar();
+    // Each run centres the window again (the touch layout may have widened it).
+    vexalon2::gUtiles().CentraFormulario(this, false);
     TC = alias.tc;
     const bool conTildes = TC.compare(QLatin1String("OC"), Qt::CaseInsensitive) == 0;
 
@@ -152,37 +175,31 @@ void FrmConsComprobantes::ConsultaCptes() {
     if (TC.compare(QLatin1String("OC"), Qt::CaseInsensitive) == 0 ||
         TC.compare(QLatin1String("FP"), Qt::CaseInsensitive) == 0 || transporte_)
         Filtro = quitaWhereInicial(Filtro);
-    QString limite;
-    if (TC.compare(QLatin1String("PR"), Qt::CaseInsensitive) == 0 && pendientes_) {
-        const int dias = vb::CInt(vb::Val(app::Cfg(QStringLiteral("VigenciaPresupuestos"))));
-        limite = limiteVigenciaCptes(dias, QDate::currentDate());
-    }
-    QString sql = sentenciaConsultaCptes(TC, pendientes_, transporte_, busqueda, Filtro, limite, leerAjustes());
-
-    db::DB_Dll& base = db::gBaseDatos();
     const auto enError = [&base](const core::VbError& e) {
         if (e.number() == 3265 || e.number() == 380)
             return core::AnswerIgnore;
         return base.TratamientoErrores(e, 18, QStringLiteral("ConsultarCptes"));
     };
-    ado::Recordset rs;
-    const auto fin = [&] {
-        base.CierraRecordset(rs);
-        buscar_->setEnabled(true);
-        llenando_ = false;
-    };
+    QString limite;
+    if (TC.compare(QLatin1String("PR"), Qt::CaseInsensitive) == 0 && pendientes_) {
+        // The validity counts back from the server's day; a number of days
+        // beyond the 16-bit range is an error of the run like any other.
+        if (!core::runStep([&] {
+                const int dias = vb::CInt(vb::Val(app::Cfg(QStringLiteral("VigenciaPresupuestos"))));
+                limite = limiteVigenciaCptes(dias, app::FechaServidor().date());
+            }, enError))
+            return;
+    }
+    QString sql = sentenciaConsultaCptes(TC, pendientes_, transporte_, busqueda, Filtro, limite, leerAjustes());
+
     if (!core::runStep([&] {
             base.AbrirRecordset(sql, rs, nullptr, 0, 1, -1, true);
             if (rs.State() != ado::adStateOpen)
                 throw core::VbError(3704, QStringLiteral("La consulta de comprobantes no se pudo abrir."));
-        }, enError)) {
-        fin();
+        }, enError))
         return;
-    }
-    if (rs.State() != ado::adStateOpen || rs.Bof()) {
-        fin();
+    if (rs.State() != ado::adStateOpen || rs.Bof())
         return;
-    }
     ConsultasFilaCpte consultas;
     consultas.nombreProveedor = [&base](const QString& cuenta) {
         return base.DatosTabla(QStringLiteral("VT_PROVEEDORES"), cuenta, QStringLiteral("RAZON_SOCIAL"),
@@ -215,7 +232,11 @@ void FrmConsComprobantes::ConsultaCptes() {
             break;
         ui::port().processEvents();
     }
-    fin();
+}
+
+void FrmConsComprobantes::reordena() {
+    if (columnaOrden_ > 0 && columnaOrden_ < lista_->columnCount())
+        lista_->sortItems(columnaOrden_, orden_);
 }
 
 void FrmConsComprobantes::agregarFila(const FilaCpte& fila) {
@@ -307,8 +328,11 @@ void FrmConsComprobantes::ordenarPorColumna(int columna) {
     if (columna <= 0)
         return;
     orden_ = orden_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    // The clicked column stays the key: every later search lists its rows
+    // in this order too.
+    columnaOrden_ = columna;
     lista_->setSortingEnabled(false);
-    lista_->sortItems(columna, orden_);
+    reordena();
 }
 
 bool FrmConsComprobantes::eventFilter(QObject* watched, QEvent* event) {

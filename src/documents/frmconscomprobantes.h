@@ -61,6 +61,8 @@ private:
     void configurarModoTouch();
     void agregarFila(const FilaCpte& fila);
     AjustesConsultaCptes leerAjustes() const;
+    // Sorts the list by the column last clicked, when there is one.
+    void reordena();
 
     QTreeWidget* lista_ = nullptr;
     QLineEdit* txtNombre_ = nullptr;
@@ -75,6 +77,7 @@ private:
     bool modoTouch_ = false;
     bool llenando_ = false;
     Qt::SortOrder orden_ = Qt::AscendingOrder;
+    int columnaOrden_ = -1;
     QString tcColumnas_;
 };
 

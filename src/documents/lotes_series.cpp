@@ -19,9 +19,10 @@ namespace documents {
 namespace {
 
 constexpr int kLsLote = 0, kLsSerie = 1, kLsStock = 2, kLsCantidad = 3;
-// One entry row per unit: more than this many units is refused rather than
-// building a grid nobody could fill.
-constexpr double kMaxUnidadesEntrada = 10000;
+// One entry row per unit. A row count beyond what the grid can hold in
+// memory fails like any other step of the load (the grid keeps its header
+// only); every count below it gets its rows.
+constexpr double kMaxFilasEntrada = 2000000;
 
 const QChar kLsSeparadorItem = QChar(0xFF);
 
@@ -122,11 +123,9 @@ void CargaLotesSeries::InicializaGrid() {
     }
     grilla_.setCols(2);
     grilla_.setFixedCols(1);
-    double filas = std::nearbyint(Cantidad + 1);
-    if (!(filas <= kMaxUnidadesEntrada + 1)) {
-        avisoLotesSeries(QStringLiteral("No se pueden informar más de %1 unidades de a una.").arg(kMaxUnidadesEntrada));
-        filas = 1;
-    }
+    const double filas = std::nearbyint(Cantidad + 1);
+    if (!(filas <= kMaxFilasEntrada))
+        throw core::VbError(core::err::OutOfMemory, QStringLiteral("Memoria insuficiente"));
     grilla_.setRows(std::max(1, int(filas)));
     grilla_.setFixedRows(1);
     if (EsSerie)

@@ -6,23 +6,12 @@
 
 namespace documents {
 
-class FrmLoteyPosicion : public VentanaEditorCeldas {
+class FrmLoteyPosicion : public VentanaDeLogica<LoteYPosicion> {
     Q_OBJECT
 public:
     explicit FrmLoteyPosicion(QWidget* parent = nullptr);
 
     QString windowName() const override { return QStringLiteral("FrmLoteyPosicion"); }
-
-    LoteYPosicion& logica() { return logica_; }
-    void CargaDatos();
-    void setEtiqueta(const QString& texto);
-
-protected:
-    bool aceptar() override { return logica_.CmdAceptar_Click(); }
-    void botonBarra(int boton) override { logica_.Toolbar1_ButtonClick(boton); }
-
-private:
-    LoteYPosicion logica_;
 };
 
 } // namespace documents

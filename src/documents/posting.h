@@ -16,6 +16,21 @@
 
 namespace documents {
 
+// Columns of the articles grid that the posting reads or writes; a caller
+// that feeds the posting a hidden grid of its own (the count sheet's
+// closing) fills its row by these names.
+namespace colstk {
+inline constexpr int Articulo = 0, Descripcion = 1, Posicion = 4, Unidad = 5, Deposito = 6, Cantidad = 8,
+                     Coeficiente = 10, UnidadEquiv = 11, CantidadEquiv = 12, Descuento = 14, UnidadPrecio = 15,
+                     ImporteUd = 16, PrecioVenta = 17, Exento = 19, ImporteSinIva = 20, PideSerie = 22,
+                     PideLote = 23, Lotes = 24, Series = 25, CantidadInsumo = 31, TasaIva = 36, Origen = 37,
+                     IdOrigenLinea = 38, OrigenLote = 39, Aduana = 40, Costo = 41, ImpInternos = 43,
+                     UnidadBase = 44, ImporteIvaRni = 48, Perecedero = 49, PideTalle = 64, M3 = 65, Bultos = 66,
+                     Kg = 67, InsumosPorcentaje = 71, CantidadBase = 77, BaseConfirmada = 79, IdInsert = 83,
+                     IdCompulsa = 84, Oferta = 88, MotivoLinea = 89, ControladoPor = 90, Comodato = 91,
+                     ImpInternos2 = 96;
+} // namespace colstk
+
 // Runs the collected statements as one batch; false, with the user told of
 // the database's first error, when any failed (nothing is then kept when
 // the transaction is its own).

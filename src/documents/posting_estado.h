@@ -2,6 +2,7 @@
 // The state of one call of ActualizaStock, shared by the driver, the row
 // builder and the production-input discharge.
 #include "db/builder.h"
+#include "documents/posting.h"
 #include "db/dbdll.h"
 #include "platform/controls/flexgrid.h"
 #include "platform/vb/currency.h"
@@ -14,18 +15,8 @@
 
 namespace documents::posting {
 
-// Columns of the articles grid that the posting reads or writes.
-namespace colstk {
-inline constexpr int Articulo = 0, Descripcion = 1, Posicion = 4, Unidad = 5, Deposito = 6, Cantidad = 8,
-                     Coeficiente = 10, UnidadEquiv = 11, CantidadEquiv = 12, Descuento = 14, UnidadPrecio = 15,
-                     ImporteUd = 16, PrecioVenta = 17, Exento = 19, ImporteSinIva = 20, PideSerie = 22,
-                     PideLote = 23, Lotes = 24, Series = 25, CantidadInsumo = 31, TasaIva = 36, Origen = 37,
-                     IdOrigenLinea = 38, OrigenLote = 39, Aduana = 40, Costo = 41, ImpInternos = 43,
-                     UnidadBase = 44, ImporteIvaRni = 48, Perecedero = 49, PideTalle = 64, M3 = 65, Bultos = 66,
-                     Kg = 67, InsumosPorcentaje = 71, CantidadBase = 77, BaseConfirmada = 79, IdInsert = 83,
-                     IdCompulsa = 84, Oferta = 88, MotivoLinea = 89, ControladoPor = 90, Comodato = 91,
-                     ImpInternos2 = 96;
-}
+// The articles grid's columns, named in the posting's public header.
+namespace colstk = documents::colstk;
 
 inline constexpr char kMarcaGrilla[] = "ELDELGRID";
 

@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "db/builder.h"
+#include "lookup/existearticulo.h"
 #include "numbering/stock.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
@@ -28,6 +29,22 @@ QString sinComillasInsumo(const QString& s) { return QString(s).remove(QLatin1Ch
 // One column of the article master ("" when the article is not there).
 QString datoArticuloInsumo(db::DB_Dll& base, const QString& codigo, const QString& campo) {
     return vb::Trim(base.DatosTabla(QStringLiteral("V_MA_ARTICULOS"), codigo, campo, QStringLiteral("IDARTICULO")).text());
+}
+
+// The article an input names, through the article finder: true with
+// `codigo` turned into the article's code.
+bool articuloDelInsumo(QString& codigo) {
+    QString c = codigo, descripcion, udBase, lote;
+    ado::Recordset rs;
+    bool directo = false;
+    vb::Currency importe;
+    double cantidad = 0;
+    qint16 modo = 0;
+    if (!lookup::ExisteArticulo(c, rs, true, directo, descripcion, QString(), udBase, QString(), cantidad, importe,
+                                lote, QString(), modo))
+        return false;
+    codigo = vb::Trim(c);
+    return !codigo.isEmpty();
 }
 
 } // namespace
@@ -170,13 +187,13 @@ bool descargaInsumos(EstadoPosteo& e, const DatosDescarga& d, QString& SqlTemp) 
                 cantidad /= 100;
             QString descripcion = libre;
             if (codigo != QLatin1String("*")) {
+                // The input may be named by any code the article finder
+                // knows (barcode, supplier's code, ...); the row carries the
+                // article's own code. One that it does not identify is
+                // passed over.
+                if (!articuloDelInsumo(codigo))
+                    continue;
                 descripcion = datoArticuloInsumo(base, codigo, QStringLiteral("DESCRIPCION"));
-                if (base.DatosTabla(QStringLiteral("V_MA_ARTICULOS"), codigo, QStringLiteral("IDARTICULO"),
-                                    QStringLiteral("IDARTICULO"))
-                        .text()
-                        .trimmed()
-                        .isEmpty())
-                    continue;   // an input that is no article of the master is passed over
             }
             // The unit quantity through the input's own equivalence; no
             // coefficient is carried over from another line.

@@ -47,8 +47,13 @@ double ClsCmnCptes::CantRepartoPend(const QString& TC, const QString& SucNroLetr
     const auto primerValor = [&base](QString sql, const QString& campo) {
         ado::Recordset rs;
         base.AbrirRecordset(sql, rs, nullptr, 0, 1);
+        // A query that failed (its dialog already shown) is no quantity:
+        // the caller's error trap decides whether the loading goes on.
+        if (rs.State() != ado::adStateOpen)
+            throw core::VbError(core::err::ConnectionClosed,
+                                QStringLiteral("No se pudo leer la cantidad pendiente de entrega."));
         double v = 0;
-        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+        if (!rs.Eof()) {
             const vb::Value x = rs.Fields(campo).Value();
             v = x.isNull() ? 0.0 : vb::CDbl(x);
         }

@@ -2,6 +2,7 @@
 // fills a fresh entry dialog, shows it (or accepts it unseen) and reads it
 // back. The outputs change only when the call ran to its end.
 #include "documents/clscmncptes.h"
+#include "documents/dialogo_linea.h"
 #include "documents/lotes_ventana.h"
 
 #include "app/settings.h"
@@ -17,12 +18,6 @@ namespace documents {
 namespace {
 
 constexpr int kDocColArticulo = 0, kDocColItems = 24, kDocColCantidades = 25;
-
-core::ErrorAnswer dialogoSeries(const QString& rutina) {
-    return [rutina](const core::VbError& e) {
-        return db::gBaseDatos().TratamientoErrores(e, db::EstiloErrorPorDefecto, rutina);
-    };
-}
 
 // Appends a list to the joined one, keeping one "|" between items.
 void uneListaLotes(QString& unida, const QString& lista) {
@@ -45,29 +40,23 @@ bool ClsCmnCptes::PideSerieLote(const QString& Articulo, double Cantidad, const 
     FrmCargaLotesySeries ventana;
     CargaLotesSeries& d = ventana.logica();
     QString series, lotes;
-    const core::StepsOutcome fin = core::runSteps(
-        {
-            [&] {
-                d.Cantidad = Cantidad;
-                d.EsSerie = Serie;
-                d.EsLote = Lote;
-                d.EsTalle = Talle;
-                d.Articulo = Articulo;
-                d.SeriesAnteriores = SerieAnt;
-                d.LotesAnteriores = LoteAnt;
-            },
-            [&] {
-                ventana.CargaDatos();
-                ventana.setEtiqueta(Articulo);
-            },
-            [&] { ui::port().runModal(ventana); },
-            [&] {
-                series = d.Series.trimmed();
-                lotes = d.Lotes.trimmed();
-            },
+    const bool completo = pideEnDialogo(
+        ventana, Articulo,
+        [&] {
+            d.Cantidad = Cantidad;
+            d.EsSerie = Serie;
+            d.EsLote = Lote;
+            d.EsTalle = Talle;
+            d.Articulo = Articulo;
+            d.SeriesAnteriores = SerieAnt;
+            d.LotesAnteriores = LoteAnt;
         },
-        dialogoSeries(QStringLiteral("PideSerieLote")));
-    if (fin != core::StepsOutcome::Completed)
+        [&] {
+            series = d.Series.trimmed();
+            lotes = d.Lotes.trimmed();
+        },
+        QStringLiteral("PideSerieLote"));
+    if (!completo)
         return false;
     SerieNvo = series;
     LoteNvo = lotes;
@@ -100,15 +89,10 @@ bool ClsCmnCptes::PideSerieLote_Salidas(const ctl::FlexGrid& Grilla, const QStri
     if (Cantidad == 0)
         return true;
     // The line being edited is not one of the "other" lines: its own
-    // earlier choice must not lower the stock it is offered.
-    qint32 fila = FilaLinea;
-    if (fila < 1 && !SeriesLoteAnt.isEmpty() && Grilla.Cols() > kDocColCantidades) {
-        for (int f = 1; f < Grilla.Rows() && fila < 1; ++f)
-            if (Grilla.TextMatrix(f, kDocColArticulo).compare(Articulo, Qt::CaseInsensitive) == 0
-                && Grilla.TextMatrix(f, kDocColItems) == SeriesLoteAnt
-                && Grilla.TextMatrix(f, kDocColCantidades) == CantidadANT)
-                fila = f;
-    }
+    // earlier choice must not lower the stock it is offered. Only its row
+    // number says which line it is (another line may hold the very same
+    // choice); without one, every line of the article counts.
+    const qint32 fila = FilaLinea >= 1 && FilaLinea < Grilla.Rows() ? FilaLinea : -1;
     FrmCargaLotesySeries ventana;
     CargaLotesSeries& d = ventana.logica();
     QString items = SeriesLoteAnt, cantidades = CantidadANT;
@@ -144,7 +128,7 @@ bool ClsCmnCptes::PideSerieLote_Salidas(const ctl::FlexGrid& Grilla, const QStri
                 cantidad = d.Cantidad;
             },
         },
-        dialogoSeries(QStringLiteral("PideSerieLote_Salidas")));
+        dialogoDeLinea(QStringLiteral("PideSerieLote_Salidas")));
     if (fin != core::StepsOutcome::Completed)
         return false;
     SeriesLoteNvo = items;

@@ -183,16 +183,25 @@ RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& li
             resto.remove(cal);
         for (const int c : f.campos) {
             // A field written between qualifiers keeps a separator it holds.
+            // It ends where its closing qualifier, the separator and the next
+            // field's opening qualifier meet, so a value that holds the
+            // qualifier followed by the separator stays whole.
             if (conCalificador && resto.startsWith(cal)) {
-                const qsizetype cierre = resto.indexOf(cal + f.separador, cal.size());
-                if (cierre >= 0) {
-                    guarda(c, resto.mid(cal.size(), cierre - cal.size()));
-                    resto = resto.mid(cierre + cal.size() + f.separador.size());
+                const qsizetype limite = resto.indexOf(cal + f.separador + cal, cal.size());
+                if (limite >= 0) {
+                    guarda(c, resto.mid(cal.size(), limite - cal.size()));
+                    resto = resto.mid(limite + cal.size() + f.separador.size());
                     continue;
                 }
                 if (resto.endsWith(cal) && resto.size() >= 2 * cal.size()) {
                     guarda(c, resto.mid(cal.size(), resto.size() - 2 * cal.size()));
                     continue;   // the rest stays: later fields take it, as a line short of separators does
+                }
+                const qsizetype cierre = resto.indexOf(cal + f.separador, cal.size());
+                if (cierre >= 0) {
+                    guarda(c, resto.mid(cal.size(), cierre - cal.size()));
+                    resto = resto.mid(cierre + cal.size() + f.separador.size());
+                    continue;
                 }
                 resto.remove(cal);
             }

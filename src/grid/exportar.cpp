@@ -200,7 +200,8 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
     int r = 0;
     if (!elTitulo.isEmpty()) {
         worksheet_write_string(ws, lxw_row_t(r), 1, utf8(elTitulo).constData(), fmt.titulo());
-        const QString fecha = app::FechaServidor().toDateTime().toString(QStringLiteral("dd/MM"));
+        const QDate dia = fechaDelEquipo ? QDate::currentDate() : app::FechaServidor().date();
+        const QString fecha = dia.toString(QStringLiteral("dd/MM"));
         worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(std::max(n - 1, 0)), utf8(fecha).constData(), fmt.titulo());
         ++r;
     }

@@ -43,6 +43,9 @@ public:
     // load-cancel flag) is asked after the first progress of every cell.
     bool sinMayusculas = false;
     std::function<bool()> cancelado;
+    // The date beside the title: the computer's own (the grid's twin) or,
+    // by default, the server's.
+    bool fechaDelEquipo = false;
     // Percentage reached when the export stopped.
     double porcentaje = 0;
 

@@ -77,6 +77,32 @@ FrmCampos::FrmCampos(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     todo->addWidget(lstLista_, 1);
     todo->addLayout(abajo);
 
+    // Second layout, left beyond the window's edge as it always stood.
+    const int fuera = ctl::toPixels(4200);
+    lstCampos_ = new QListWidget(this);
+    lstCampos_->setObjectName(QStringLiteral("LstCampos"));
+    lstCampos_->setSelectionMode(QAbstractItemView::MultiSelection);
+    lstCampos_->setGeometry(fuera, ctl::toPixels(480), ctl::toPixels(3000), ctl::toPixels(4800));
+    cmdTodos_ = new QPushButton(QStringLiteral("&Todas"), this);
+    cmdTodos_->setObjectName(QStringLiteral("cmdTodos"));
+    cmdTodos_->setGeometry(fuera, ctl::toPixels(5400), ctl::toPixels(1400), ctl::toPixels(375));
+    cmdAplicar_ = new QPushButton(QStringLiteral("&Aplicar Seleccón"), this);
+    cmdAplicar_->setObjectName(QStringLiteral("cmdAplicar"));
+    cmdAplicar_->setGeometry(fuera + ctl::toPixels(1500), ctl::toPixels(5400), ctl::toPixels(1500), ctl::toPixels(375));
+    imgSubir_ = new QToolButton(this);
+    imgSubir_->setObjectName(QStringLiteral("ImgSubir"));
+    imgSubir_->setText(QStringLiteral("▲"));
+    imgSubir_->setGeometry(fuera, ctl::toPixels(5900), ctl::toPixels(300), ctl::toPixels(300));
+    imgBajar_ = new QToolButton(this);
+    imgBajar_->setObjectName(QStringLiteral("ImgBajar"));
+    imgBajar_->setText(QStringLiteral("▼"));
+    imgBajar_->setGeometry(fuera + ctl::toPixels(400), ctl::toPixels(5900), ctl::toPixels(300), ctl::toPixels(300));
+    for (const char* nombre : {"shpSubir", "shpBajar"}) {
+        auto* forma = new QWidget(this);
+        forma->setObjectName(QLatin1String(nombre));
+        forma->hide();
+    }
+
     setTabOrder(lstLista_, imgSube_);
     setTabOrder(imgSube_, imgBaja_);
     setTabOrder(imgBaja_, cmdAll_);
@@ -88,6 +114,11 @@ FrmCampos::FrmCampos(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     connect(imgCancelar_, &QToolButton::clicked, this, &FrmCampos::ImgCancelar_Click);
     connect(imgSube_, &QToolButton::clicked, this, &FrmCampos::ImgSube_Click);
     connect(imgBaja_, &QToolButton::clicked, this, &FrmCampos::ImgBaja_Click);
+    connect(cmdAplicar_, &QPushButton::clicked, this, &FrmCampos::cmdAplicar_Click);
+    connect(cmdTodos_, &QPushButton::clicked, this, &FrmCampos::cmdTodos_Click);
+    // The move images act on press; their release does nothing.
+    connect(imgSubir_, &QToolButton::pressed, this, &FrmCampos::ImgSubir_Click);
+    connect(imgBajar_, &QToolButton::pressed, this, &FrmCampos::ImgBajar_Click);
 }
 
 void FrmCampos::showEvent(QShowEvent* e) {
@@ -163,6 +194,61 @@ void FrmCampos::CmdAplica_Click() {
         gOrdinalSel += QStringLiteral("|");
     accept();
     hide();
+}
+
+void FrmCampos::aplica(const QStringList& textos, const std::vector<bool>& elegidos, int primera) {
+    QString sel;
+    QString ordinal;
+    QString orden;
+    for (int i = 0; i < int(textos.size()); ++i) {
+        const QString parte = QStringLiteral("[") + textos[i] + QStringLiteral("]");
+        if (elegidos[size_t(i)]) {
+            sel += (sel.isEmpty() ? QString() : QStringLiteral(", ")) + parte;
+            ordinal += (ordinal.isEmpty() ? QString() : QStringLiteral("|")) + QString::number(i + primera);
+        }
+        orden += (orden.isEmpty() ? QString() : QStringLiteral(", ")) + parte;
+    }
+    // An empty choice would leave the grid without the user's columns:
+    // refused, and the window stays open for another choice.
+    if (sel.trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("No hay ninguna columna seleccionada. Elija al menos una columna para aplicar."),
+                   ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Seleccionar Columnas"));
+        return;
+    }
+    Cancelar = false;
+    gCamposSel = sel + QStringLiteral(", [") + campoFijo_ + QStringLiteral("]");
+    gOrdinalSel = ordinal + QStringLiteral("|");
+    gCamposOrden = orden + (orden.isEmpty() ? QStringLiteral("[") : QStringLiteral(", [")) + campoFijo_ +
+                   QStringLiteral("]");
+    accept();
+    hide();
+}
+
+void FrmCampos::cmdAplicar_Click() {
+    QStringList textos;
+    std::vector<bool> elegidos;
+    for (int i = 0; i < lstCampos_->count(); ++i) {
+        textos << lstCampos_->item(i)->text();
+        elegidos.push_back(lstCampos_->item(i)->isSelected());
+    }
+    aplica(textos, elegidos, 0);
+}
+
+void FrmCampos::cmdTodos_Click() {
+    lstCampos_->selectAll();
+    cmdAplicar_Click();
+}
+
+void FrmCampos::ImgSubir_Click() {
+    ImgSube_Click();
+}
+
+void FrmCampos::ImgBajar_Click() {
+    const int i = lstLista_->currentRow();
+    if (i >= 0 && i < lstLista_->count() - 1) {
+        mueve(i, i + 2);
+        lstLista_->setCurrentRow(-1);
+    }
 }
 
 void FrmCampos::CmdAll_Click() {

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <vector>
+
 class QListWidget;
 class QPushButton;
 class QToolButton;
@@ -39,8 +41,15 @@ public:
     void ImgCancelar_Click();
     void ImgSube_Click();
     void ImgBaja_Click();
+    // The list-box layout beyond the window's right edge: its buttons are
+    // reached by their access keys (Alt+T, Alt+A) even though never seen.
+    void cmdAplicar_Click();
+    void cmdTodos_Click();
+    void ImgSubir_Click();
+    void ImgBajar_Click();
 
     QListWidget* LstLista() const { return lstLista_; }
+    QListWidget* LstCampos() const { return lstCampos_; }
     QString CampoFijo() const { return campoFijo_; }
     // Entries as shown, with their check marks.
     int cantidad() const;
@@ -58,6 +67,9 @@ protected:
 private:
     void agrega(const QString& texto, bool marcado, int fila = -1);
     void mueve(int desde, int hasta);
+    // Applies a choice made elsewhere than the check marks; `primera` is the
+    // position number of the first entry.
+    void aplica(const QStringList& textos, const std::vector<bool>& elegidos, int primera);
 
     QListWidget* lstLista_ = nullptr;
     QPushButton* cmdAll_ = nullptr;
@@ -65,6 +77,11 @@ private:
     QToolButton* imgCancelar_ = nullptr;
     QToolButton* imgSube_ = nullptr;
     QToolButton* imgBaja_ = nullptr;
+    QListWidget* lstCampos_ = nullptr;
+    QPushButton* cmdTodos_ = nullptr;
+    QPushButton* cmdAplicar_ = nullptr;
+    QToolButton* imgSubir_ = nullptr;
+    QToolButton* imgBajar_ = nullptr;
     QString campoFijo_;
 };
 

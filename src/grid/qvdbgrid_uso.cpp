@@ -284,6 +284,7 @@ bool QvDbGrid::ExportarExcelPorRsOSCX(QString& sql, bool preview, const QString&
     picMsg_->show();
     ExportadorExcel e;
     e.sinMayusculas = true;
+    e.fechaDelEquipo = true;
     e.cancelado = [this] {
         ui::port().processEvents();
         return cancelarCarga_;

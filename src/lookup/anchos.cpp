@@ -39,6 +39,19 @@ std::vector<Registro> leeRegistros(const QString& ruta) {
     return out;
 }
 
+// The key of a line as a sequential read takes its first field: the text
+// between the first pair of double quotes, or, unquoted, everything up to
+// the first comma without its blanks.
+QString claveDeLinea(const QString& linea) {
+    const QString l = linea.trimmed();
+    if (l.startsWith(u'"')) {
+        const qsizetype cierre = l.indexOf(u'"', 1);
+        return cierre < 0 ? l.mid(1) : l.mid(1, cierre - 1);
+    }
+    const qsizetype coma = l.indexOf(u',');
+    return (coma < 0 ? l : l.left(coma)).trimmed();
+}
+
 } // namespace
 
 QString rutaAnchosConsultas() {
@@ -75,10 +88,21 @@ std::optional<QList<double>> leeAnchosConsulta(const QString& ruta, const QStrin
 
 void grabaAnchosConsultaEn(const QString& rutaPedida, const QString& tabla, const QString& anchos) {
     const QString ruta = rutaExistente(rutaPedida);
+    // Every record of another key is copied as it stands, whatever its shape.
     QByteArray contenido;
-    for (const Registro& reg : leeRegistros(ruta))
-        if (reg.clave.compare(tabla, Qt::CaseInsensitive) != 0)
-            contenido += reg.linea + "\r\n";
+    {
+        QFile anterior(ruta);
+        if (anterior.open(QIODevice::ReadOnly)) {
+            for (QByteArray l : anterior.readAll().split('\n')) {
+                if (l.endsWith('\r'))
+                    l.chop(1);
+                if (l.trimmed().isEmpty())
+                    continue;
+                if (claveDeLinea(vb::fromCp1252(l)).compare(tabla, Qt::CaseInsensitive) != 0)
+                    contenido += l + "\r\n";
+            }
+        }
+    }
     contenido += vb::toCp1252(u'"' + tabla + QStringLiteral("\",\"") + anchos + u'"') + "\r\n";
     QSaveFile f(ruta);
     if (!f.open(QIODevice::WriteOnly))

@@ -3,6 +3,7 @@
 #include "db/dbdll.h"
 #include "db/errordialogs.h"
 #include "lookup/anchos.h"
+#include "lookup/teclas.h"
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
@@ -375,39 +376,20 @@ bool Lib_FrmCons3::eventFilter(QObject* o, QEvent* e) {
         } else if (e->type() == QEvent::FocusOut) {
             busquedas_[i]->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
         } else if (e->type() == QEvent::KeyPress) {
-            switch (static_cast<QKeyEvent*>(e)->key()) {
-            case Qt::Key_F5:
-                filtra(int(i));
+            if (teclaEnBusqueda(*static_cast<QKeyEvent*>(e), *lista1_, [this, i] { filtra(int(i)); }))
                 return true;
-            case Qt::Key_Down:
-            case Qt::Key_Up:
-            case Qt::Key_PageDown:
-            case Qt::Key_PageUp:
-                lista1_->setFocus();
-                return true;
-            default:
-                break;
-            }
         }
     }
     return QDialog::eventFilter(o, e);
 }
 
 void Lib_FrmCons3::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        cancelar();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        aceptar();
-        return;
-    case Qt::Key_F12:
+    if (e->key() == Qt::Key_F12) {
         informaFaltante();
         return;
-    default:
-        break;
     }
+    if (teclaEnVentana(*e, [this] { cancelar(); }, [this] { aceptar(); }))
+        return;
     QDialog::keyPressEvent(e);
 }
 

@@ -3,6 +3,7 @@
 #include "db/dbdll.h"
 #include "db/errordialogs.h"
 #include "lookup/subconsultalike.h"
+#include "lookup/teclas.h"
 #include "platform/ado/recordset.h"
 #include "platform/companion/utiles.h"
 #include "platform/controls/errors.h"
@@ -389,37 +390,15 @@ void Lib_FrmCons3Tree::filtra() {
 }
 
 bool Lib_FrmCons3Tree::eventFilter(QObject* o, QEvent* e) {
-    if (o == busqueda_ && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        switch (k->key()) {
-        case Qt::Key_Down:
-        case Qt::Key_Up:
-        case Qt::Key_PageDown:
-        case Qt::Key_PageUp:
-            tree_->setFocus();
-            return true;
-        case Qt::Key_F5:
-            filtra();
-            return true;
-        default:
-            break;
-        }
-    }
+    if (o == busqueda_ && e->type() == QEvent::KeyPress
+        && teclaEnBusqueda(*static_cast<QKeyEvent*>(e), *tree_, [this] { filtra(); }))
+        return true;
     return QDialog::eventFilter(o, e);
 }
 
 void Lib_FrmCons3Tree::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        cancelar();
+    if (teclaEnVentana(*e, [this] { cancelar(); }, [this] { aceptar(); }))
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        aceptar();
-        return;
-    default:
-        break;
-    }
     QDialog::keyPressEvent(e);
 }
 

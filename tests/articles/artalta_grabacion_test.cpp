@@ -294,6 +294,72 @@ TEST_P(AltaArticuloEnMotores, AutomaticBarcodeIsTheRowNumberOnUpdate)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM V_MA_ARTICULOS")), 4);
 }
 
+// An existing article's price row keeps how its price is stated (CONIVA)
+// and its other prices, and takes the currency and the rubro; the cost goes
+// into a supplier price column only in retail mode.
+TEST_P(AltaArticuloEnMotores, ExistingPriceRowKeepsItsVatAndPrices)
+{
+    alta::DatosArticulo d = leche();
+    ASSERT_EQ(alta::GrabaArticulo(d, reglas_).resultado, alta::Grabacion::Creado);
+    const QString fila = QStringLiteral(" FROM V_MA_PRECIOS WHERE IDLISTA = '   1'");
+    bd_.exec(QStringLiteral("UPDATE V_MA_PRECIOS SET CONIVA = 0, PRECIO = 7, PRECIO2 = 8"));
+    struct Caso {
+        bool retail;
+        double precio, precio2;
+    };
+    for (const Caso& c : {Caso{false, 7, 8}, Caso{true, 7, 100}}) {
+        reglas_.modoRetail = c.retail;
+        reglas_.claseProveedor = c.retail ? QStringLiteral("2") : QString();
+        alta::DatosArticulo otra = leche();
+        otra.precio = QStringLiteral("175");
+        ASSERT_EQ(alta::GrabaArticulo(otra, reglas_).resultado, alta::Grabacion::Actualizado);
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*)") + fila), 1);
+        EXPECT_FALSE(valor(QStringLiteral("SELECT CONIVA") + fila).toBool()) << c.retail;
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT PRECIO1") + fila).toDouble(), 175.0);
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT PRECIO") + fila).toDouble(), c.precio) << c.retail;
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT PRECIO2") + fila).toDouble(), c.precio2) << c.retail;
+        EXPECT_EQ(valor(QStringLiteral("SELECT IDMONEDA") + fila).text(), QStringLiteral("   1"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT RUBRO") + fila).text(), QStringLiteral("1000"));
+    }
+    // A row the update inserts for an existing article carries them too.
+    bd_.exec(QStringLiteral("DELETE FROM V_MA_PRECIOS"));
+    reglas_.modoRetail = false;
+    alta::DatosArticulo tercera = leche();
+    ASSERT_EQ(alta::GrabaArticulo(tercera, reglas_).resultado, alta::Grabacion::Actualizado);
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDMONEDA") + fila).text(), QStringLiteral("   1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT RUBRO") + fila).text(), QStringLiteral("1000"));
+    EXPECT_FALSE(valor(QStringLiteral("SELECT CONIVA") + fila).toBool());
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT PRECIO") + fila).toDouble(), 0.0);
+}
+
+// A blank price-list setting (a missing one reads as one blank): a new
+// article still gets its price row, under the blank list; an existing one
+// gets none.
+TEST_P(AltaArticuloEnMotores, BlankPriceListSetting)
+{
+    reglas_.idLista = QStringLiteral(" ");
+    alta::DatosArticulo d = leche();
+    ASSERT_EQ(alta::GrabaArticulo(d, reglas_).resultado, alta::Grabacion::Creado);
+    EXPECT_TRUE(ui_->messages().empty());
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MA_PRECIOS WHERE LTRIM(RTRIM(IDLISTA)) = '' AND CONIVA = 1")), 1);
+    bd_.exec(QStringLiteral("DELETE FROM V_MA_PRECIOS"));
+    alta::DatosArticulo otra = leche();
+    ASSERT_EQ(alta::GrabaArticulo(otra, reglas_).resultado, alta::Grabacion::Actualizado);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MA_PRECIOS")), 0);
+}
+
+// The search past taken codes tells each code it tries.
+TEST_P(AltaArticuloEnMotores, CodeSearchReportsEachCodeTried)
+{
+    articulo(codigo25("1").toLatin1().constData());
+    articulo(codigo25("2").toLatin1().constData());
+    articulo("Z9", "3");   // the next code, taken as a barcode
+    QStringList avisos;
+    const QString codigo = alta::siguienteCodigoArticulo([&](const QString& t) { avisos << t; });
+    EXPECT_TRUE(codigo.isEmpty());
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("Buscando Codigo ") + codigo25("3")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AltaArticuloEnMotores,
                          ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
 

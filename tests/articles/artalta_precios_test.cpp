@@ -69,6 +69,27 @@ TEST_F(PrecioArticulo, NoMarginLeavesThePriceAlone)
     EXPECT_FALSE(r.precio || r.precioAnterior || r.utilidad);
 }
 
+// Amounts beyond the range of an amount are passed over without an error:
+// the fields keep their values.
+TEST_F(PrecioArticulo, OverflowLeavesTheFieldsAlone)
+{
+    struct Case { const char* campo; bool desdeUtilidad; const char* costo; const char* precio; const char* utilidad; };
+    const Case cases[] = {
+        {"Utl_P1", true, "920000000000000", "1", "1"},            // cost + margin beyond the range
+        {"Costo", false, "900000000000000", "1", "50"},           // margin x cost beyond the range
+        {"Precio", false, "1", "99999999999999999999", "10"},     // a price beyond any amount
+    };
+    for (const auto& c : cases) {
+        alta::CambioPrecio r;
+        EXPECT_NO_THROW(r = alta::RecalculaPrecio(QString::fromLatin1(c.campo), c.desdeUtilidad,
+                                                  {QString::fromLatin1(c.costo), QString::fromLatin1(c.precio),
+                                                   QStringLiteral("21"), QString::fromLatin1(c.utilidad), false},
+                                                  {true, importe("21")}))
+            << c.costo;
+        EXPECT_FALSE(r.precio || r.precioAnterior) << c.costo;
+    }
+}
+
 TEST_F(PrecioArticulo, MarginFromPrice)
 {
     struct Case { const char* precio; const char* costo; const char* tasa; bool conIva; const char* utilidad; };

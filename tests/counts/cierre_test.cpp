@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "db/quoting.h"
 #include "documents/clscmncptes.h"
+#include "documents/posting.h"
 #include "lookup/clscons3.h"
 #include "planilla_fixture.h"
 
@@ -164,14 +165,15 @@ protected:
             const vb::Value d = rs.Fields(QStringLiteral("DIFERENCIA")).Value();
             if (d.isNull() || d.toDouble() == 0)
                 continue;
-            for (int c : {10, 11, 64, 77, 79})
+            using namespace documents::colstk;
+            for (int c : {Coeficiente, UnidadEquiv, PideTalle, CantidadBase, BaseConfirmada})
                 g.setTextMatrix(1, c, QString());
-            g.setTextMatrix(1, 0, campo("IDARTICULO").trimmed());
-            g.setTextMatrix(1, 1, campo("DESCRIPCION").trimmed());
-            g.setTextMatrix(1, 5, campo("IDUNIDAD"));
-            g.setTextMatrix(1, 8, db::sqlNumberText(d.toDouble()));
+            g.setTextMatrix(1, Articulo, campo("IDARTICULO").trimmed());
+            g.setTextMatrix(1, Descripcion, campo("DESCRIPCION").trimmed());
+            g.setTextMatrix(1, Unidad, campo("IDUNIDAD"));
+            g.setTextMatrix(1, Cantidad, db::sqlNumberText(d.toDouble()));
             const vb::Value costo = rs.Fields(QStringLiteral("COSTO")).Value();
-            g.setTextMatrix(1, 41, costo.isNull() ? QString() : db::sqlNumberText(costo.toDouble()));
+            g.setTextMatrix(1, Costo, costo.isNull() ? QString() : db::sqlNumberText(costo.toDouble()));
             bool hayError = false;
             doc.ActualizaStockAjuste(g, sucNroLetra, p_->Fecha, QStringLiteral("   1"),
                                      app::Cfg(QStringLiteral("MotivoStockInventario")), p_->IdInventario, secuencia,

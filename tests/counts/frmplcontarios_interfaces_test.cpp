@@ -79,8 +79,40 @@ TEST(DisenoVentana, AnOpenedSheetsLayoutGoesOverWhatTheTabHeld) {
     EXPECT_EQ(guardado.anchos[2], QStringLiteral("9"));
     EXPECT_EQ(guardado.anchoUbicacion, QStringLiteral("3"));
 
-    // Unreadable: the tab stays as it was.
-    EXPECT_EQ(counts::DisenoAlAbrir(tab, counts::LeeDisenoInterfaz(QStringLiteral("1x"))), tab);
+    // Cut short or broken: the controls the text reaches take its values,
+    // the others stay as they were.
+    DisenoInterfaz marcado = tab;
+    marcado.campos[3] = true;
+    marcado.posiciones[3] = QLatin1Char('4');
+    struct Corto {
+        const char* texto;
+        std::array<bool, 9> campos;
+        std::array<bool, 2> tipoDatos;
+        std::array<bool, 3> separadores;
+    };
+    const Corto cortos[] = {
+        // nine pairs, then the file type: its second character and the rest are missing
+        {"0011000000120000000", {false, true, false, false, false, true, false, false, false}, {false, false}, {false, false, false}},
+        // nine pairs, both file-type characters, the three separators; no "Otro"
+        {"00110000001200000001001", {false, true, false, false, false, true, false, false, false}, {false, true}, {false, false, true}},
+        // broken at the third box
+        {"1112x", {true, true, false, false, false, false, false, false, false}, {true, false}, {false, false, false}},
+    };
+    for (const Corto& c : cortos) {
+        SCOPED_TRACE(c.texto);
+        const DisenoInterfaz d = counts::DisenoAlAbrir(marcado, counts::LeeDisenoInterfaz(QLatin1String(c.texto)));
+        EXPECT_EQ(d.campos, c.campos);
+        EXPECT_EQ(d.tipoDatos, c.tipoDatos);
+        EXPECT_EQ(d.separadores, c.separadores);
+        EXPECT_TRUE(d.otroSeparador);
+        EXPECT_EQ(d.calificador, 0);
+        EXPECT_EQ(d.separador, QStringLiteral("#"));
+        EXPECT_EQ(d.anchos, tab.anchos);
+    }
+    const DisenoInterfaz corto = counts::DisenoAlAbrir(marcado, counts::LeeDisenoInterfaz(QStringLiteral("0011000000120000000")));
+    EXPECT_EQ(corto.posiciones[1], QLatin1Char('1'));
+    EXPECT_EQ(corto.posiciones[5], QLatin1Char('2'));
+    EXPECT_EQ(corto.posiciones[3], QLatin1Char('0'));
 }
 
 TEST(DisenoVentana, CaptionsCarryThePositionInTheirTwoForms) {

@@ -235,6 +235,25 @@ TEST_P(CargaReglas, RepartoCargaLoPendienteDeEntregaDeCadaArticulo) {
     EXPECT_TRUE(ui_->messages().empty());
 }
 
+// A failed query of the pending quantity is no quantity of 0: it reaches the
+// loader's error dialog, and Abort there stops the loading before any line
+// is carried with its whole ordered quantity.
+TEST_P(CargaReglas, RepartoConConsultaFallidaDetieneLaCarga) {
+    fila(QStringLiteral("V_MV_CPTE"), {{"TC", "'RM'"}, {"IDCOMPROBANTE", "'0001R00000005'"}, {"IDREPARTO", "-1"}});
+    for (const char* art : {"'ART1'", "'ART2'"})
+        fila(QStringLiteral("V_MV_CPTEINSUMOS"),
+             {{"TC", "'RM'"}, {"IDCOMPROBANTE", "'0001R00000005'"}, {"IDARTICULO", art}, {"IDUNIDAD", "'UN'"},
+              {"IDUNIDADBASE", "'UN'"}, {"CANTIDAD", "10"}, {"EXENTO", "0"}});
+    bd_.exec(QStringLiteral("DROP VIEW VT_V_MV_Stock_Cons"));
+    // The query's own dialog, then the loader's: both answered Abort.
+    ui_->answer(ui::Abort).answer(ui::Abort);
+    carga("RM", "0001R00000005", "FC");
+    EXPECT_TRUE(ui_->allAnswered());
+    EXPECT_EQ(ui_->messages().size(), 2u);
+    for (int f = 1; f < g2_.Rows(); ++f)
+        EXPECT_TRUE(g2_.TextMatrix(f, 0).isEmpty()) << "fila " << f << ": " << g2_.TextMatrix(f, 0).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CargaReglas, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
                          [](const ::testing::TestParamInfo<sql::Engine>& i) {
                              return i.param == sql::Engine::SQLite ? "SQLite" : "PostgreSQL";

@@ -127,7 +127,7 @@ TEST_P(ConsultaLotes, OtherLinesLowerTheStockButNotTheLineItself) {
     cantidad = 7;
     ASSERT_TRUE(cls.PideSerieLote_Salidas(doc, QStringLiteral("A1"), QStringLiteral("Tornillo"), cantidad,
                                           "|L2" + kMarcaConsulta + "|", QStringLiteral("|4|"), nuevos, nuevas, true, false, false,
-                                          deposito, true));
+                                          deposito, true, 2));
     EXPECT_EQ(nuevos, "|L2" + kMarcaConsulta + "|");
     EXPECT_EQ(nuevas, QStringLiteral("|4|"));
     EXPECT_EQ(cantidad, 7);
@@ -146,6 +146,41 @@ TEST_P(ConsultaLotes, OtherLinesLowerTheStockButNotTheLineItself) {
     ASSERT_TRUE(cls.PideSerieLote_Salidas(doc, QStringLiteral("A1"), QString(), cantidad, QString(), QString(),
                                           nuevos, nuevas, true, false, false, deposito, true));
     EXPECT_EQ(nuevos, QStringLiteral("igual"));
+}
+
+// Two lines holding the very same choice: the edited line is the one its row
+// number names, and a line not in the grid leaves both counting.
+TEST_P(ConsultaLotes, IdenticalLinesAreToldApartByTheirRow) {
+    ctl::FlexGrid doc;
+    doc.setCols(120);
+    doc.setRows(3);
+    for (int f = 1; f <= 2; ++f) {
+        doc.setTextMatrix(f, 0, QStringLiteral("A1"));
+        doc.setTextMatrix(f, 24, "|L1" + kMarcaConsulta + "|");
+        doc.setTextMatrix(f, 25, QStringLiteral("|2|"));
+    }
+    documents::ClsCmnCptes cls;
+    QString deposito, nuevos, nuevas;
+    struct Caso {
+        qint32 fila;
+        const char* stockL1;
+    };
+    for (const Caso& c : {Caso{2, "3"}, Caso{1, "3"}, Caso{-1, "1"}, Caso{7, "1"}}) {
+        SCOPED_TRACE(c.fila);
+        QStringList stock;
+        ui_->answerModal(QStringLiteral("FrmCargaLotesySeries"), [&](ui::ModalWindow& w) {
+            auto& v = dynamic_cast<documents::FrmCargaLotesySeries&>(w);
+            stock = columna(v.logica().MSFlexGrid1(), 2);
+            v.CmdCancelar()->click();
+            return 0;
+        });
+        double cantidad = 2;
+        ASSERT_TRUE(cls.PideSerieLote_Salidas(doc, QStringLiteral("A1"), QString(), cantidad,
+                                              "|L1" + kMarcaConsulta + "|", QStringLiteral("|2|"), nuevos, nuevas, true,
+                                              false, false, deposito, true, c.fila));
+        ASSERT_FALSE(stock.isEmpty());
+        EXPECT_EQ(stock[0], QLatin1String(c.stockL1));
+    }
 }
 
 TEST_P(ConsultaLotes, EarlierChoiceNamingALotNoLongerInStock) {

@@ -145,13 +145,18 @@ TEST_F(EntradaLotes, EditorKeysAndTheValueLeftOpen) {
     EXPECT_EQ(d.Lotes, QStringLiteral("|L1|L1|Q|"));
 }
 
-TEST_F(EntradaLotes, TooManyUnitsAreRefusedWithAMessage) {
+TEST_F(EntradaLotes, LargeQuantitiesGetOneRowPerUnit) {
+    // Any number of units gets its rows, without a message; only a count
+    // beyond what the grid can hold leaves it as designed, with one row.
     CargaLotesSeries d;
-    ui_->answer(ui::OK);
-    prepara(d, 1e9, true, false);
-    EXPECT_EQ(d.MSFlexGrid1().Rows(), 1);
-    ASSERT_EQ(ui_->messages().size(), 1u);
-    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("No se pueden informar más de 10000 unidades de a una."));
+    prepara(d, 25000, false, true);
+    EXPECT_EQ(d.MSFlexGrid1().Rows(), 25001);
+    ASSERT_TRUE(tecleaEntrada(d.TxtEdit(), QStringLiteral("L9")));
+    EXPECT_EQ(d.MSFlexGrid1().TextMatrix(25000, 1), QStringLiteral("L9"));
+    CargaLotesSeries enorme;
+    prepara(enorme, 1e9, true, false);
+    EXPECT_EQ(enorme.MSFlexGrid1().Rows(), 2);
+    EXPECT_TRUE(ui_->messages().empty());
 }
 
 TEST_F(EntradaLotes, DriverShowsTheDialogAndReadsItBack) {

@@ -3,7 +3,12 @@
 #include "documentos_fixture.h"
 #include "documents/frmconscomprobantes.h"
 
+#include "app/fechas.h"
+
 #include <QApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,6 +99,107 @@ TEST_P(PickerVentana, OrdenesDeCompraTildadasYCancelar) {
     nro = QStringLiteral("viejo");
     cls.ConsultaComprobante(QStringLiteral("OC"), nro, documents::CondicionCpte(), comp, prov);
     EXPECT_TRUE(nro.isEmpty());
+}
+
+// A click on a column header of the list, as the user makes it.
+void clicEnColumna(QTreeWidget* l, int columna) {
+    QHeaderView* h = l->header();
+    const QPoint p(h->sectionViewportPosition(columna) + h->sectionSize(columna) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+}
+
+// The column sort outlives "Buscar": the refilled list comes in the sorted
+// order, and the ticked purchase orders are answered in that order. Every
+// search centres the window again.
+TEST_P(PickerVentana, BuscarConservaElOrdenYCentraLaVentana) {
+    oc("0001X00000001", "P3");
+    oc("0001X00000002", "P1");
+    oc("0001X00000003", "P2");
+    documents::ClsCmnCptes cls;
+    QString nro, comp, prov;
+    ui_->answerModal(QStringLiteral("FrmConsComprobantes"), [](ui::ModalWindow& w) {
+        auto& v = dynamic_cast<documents::FrmConsComprobantes&>(w);
+        v.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&v));
+        QTreeWidget* l = v.ListView1();
+        const auto proveedores = [l] {
+            QStringList p;
+            for (int i = 0; i < l->topLevelItemCount(); ++i)
+                p << l->topLevelItem(i)->text(1);
+            return p;
+        };
+        // The first click on a column sorts it descending.
+        clicEnColumna(l, 1);
+        const QStringList ordenados{QStringLiteral("P3 Prov"), QStringLiteral("P2 Prov"), QStringLiteral("P1 Prov")};
+        EXPECT_EQ(proveedores(), ordenados);
+        v.move(0, 0);
+        QTest::mouseClick(v.CmdBuscar(), Qt::LeftButton);
+        EXPECT_TRUE(v.CmdBuscar()->isEnabled());
+        EXPECT_EQ(proveedores(), ordenados);
+        const QPoint centro = v.screen()->availableGeometry().center();
+        EXPECT_LE(std::abs(v.frameGeometry().center().x() - centro.x()), 2);
+        EXPECT_LE(std::abs(v.frameGeometry().center().y() - centro.y()), 2);
+        l->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        l->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        l->setCurrentItem(l->topLevelItem(1));
+        QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+        return 1;
+    });
+    cls.ConsultaComprobante(QStringLiteral("OC"), nro, documents::CondicionCpte(), comp, prov);
+    EXPECT_EQ(nro, QStringLiteral("0001X00000001,0001X00000002"));
+}
+
+// Pending quotations are limited by their validity counted back from the
+// server's day; a validity beyond the 16-bit range is reported by the run's
+// own error dialog and never leaves "Buscar" disabled.
+TEST_P(PickerVentana, VigenciaDePresupuestosDesdeElDiaDelServidor) {
+    bd_.exec(QStringLiteral("CREATE VIEW V_PR_PENDIENTES AS SELECT * FROM V_MV_CPTE WHERE FINALIZADA = 0"));
+    cpte("PR", "0001X00000001", 0, "Viejo", "2024-03-01");
+    cpte("PR", "0001X00000002", 0, "Vigente", "2024-03-07");
+    app::instalaConsultaFechaServidor([](const QString&) -> std::optional<vb::Value> {
+        return vb::Value(vb::Date(QDateTime(QDate(2024, 3, 10), QTime(18, 30))));
+    });
+    struct Quita {
+        ~Quita() { app::instalaConsultaFechaServidor({}); }
+    } quita;
+    cfg(QStringLiteral("VigenciaPresupuestos"), QStringLiteral("5"));
+    documents::ClsCmnCptes cls;
+    QString nro, comp, prov;
+    QStringList listados;
+    const auto nombres = [](QTreeWidget* l) {
+        QStringList n;
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            n << l->topLevelItem(i)->text(2);
+        return n;
+    };
+    ui_->answerModal(QStringLiteral("FrmConsComprobantes"), [&](ui::ModalWindow& w) {
+        listados = nombres(dynamic_cast<documents::FrmConsComprobantes&>(w).ListView1());
+        return 0;
+    });
+    cls.ConsultaComprobante(QStringLiteral("PR/PENDIENTES"), nro, documents::CondicionCpte(), comp, prov);
+    EXPECT_EQ(listados, QStringList{QStringLiteral("Vigente")});
+
+    bd_.exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '40000' WHERE CLAVE = 'VigenciaPresupuestos'"));
+    // Ignore at load goes on without a limit; Abort on a search ends that run.
+    ui_->answer(ui::Ignore);
+    bool buscarHabilitado = false;
+    ui_->answerModal(QStringLiteral("FrmConsComprobantes"), [&](ui::ModalWindow& w) {
+        auto& v = dynamic_cast<documents::FrmConsComprobantes&>(w);
+        listados = nombres(v.ListView1());
+        ui_->answer(ui::Abort);
+        v.show();
+        QTest::mouseClick(v.CmdBuscar(), Qt::LeftButton);
+        buscarHabilitado = v.CmdBuscar()->isEnabled();
+        return 0;
+    });
+    cls.ConsultaComprobante(QStringLiteral("PR/PENDIENTES"), nro, documents::CondicionCpte(), comp, prov);
+    EXPECT_EQ(listados, (QStringList{QStringLiteral("Vigente"), QStringLiteral("Viejo")}));
+    EXPECT_TRUE(buscarHabilitado);
+    const auto avisos = ui_->messages();
+    ASSERT_EQ(avisos.size(), 2u);
+    for (const auto& m : avisos)
+        EXPECT_TRUE(m.title.contains(QStringLiteral("ConsultarCptes"))) << m.title.toStdString();
+    EXPECT_TRUE(ui_->allAnswered());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PickerVentana, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),

@@ -52,11 +52,12 @@ protected:
         g.setCols(120);
         for (int c = 0; c < 120; ++c)
             g.setTextMatrix(1, c, QString());
-        g.setTextMatrix(1, 0, articulo);
-        g.setTextMatrix(1, 1, QStringLiteral("Tornillo"));
-        g.setTextMatrix(1, 5, QStringLiteral("UN"));
-        g.setTextMatrix(1, 8, diferencia);
-        g.setTextMatrix(1, 41, costo);
+        using namespace documents::colstk;
+        g.setTextMatrix(1, Articulo, articulo);
+        g.setTextMatrix(1, Descripcion, QStringLiteral("Tornillo"));
+        g.setTextMatrix(1, Unidad, QStringLiteral("UN"));
+        g.setTextMatrix(1, Cantidad, diferencia);
+        g.setTextMatrix(1, Costo, costo);
     }
 
     // ActualizaStock as the count sheet's closing calls it.

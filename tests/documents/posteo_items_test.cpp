@@ -87,6 +87,37 @@ TEST_P(PosteoItems, DescargaDeInsumos) {
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'PE'")), 2);
 }
 
+// An input named by its main or its DUN barcode is discharged under
+// the article's own code, with that article's description and cost; one that
+// no article answers to is passed over.
+TEST_P(PosteoItems, InsumosPorCodigoDeBarras) {
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, ES) VALUES ('FC', 1, 'Ventas', 'S')"));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                            "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('PE', 1, 'STOCK', 'X', 1, 1, 5, 1, 99999999)"));
+    articulo(QStringLiteral("P1"), QString(), QStringLiteral("30"), QStringLiteral("NULL"));
+    // Barcodes in their stored form, right-aligned in 25.
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, COSTO, IDUNIDAD, CODIGOBARRA, "
+                            "CODIGOBARRADUN) VALUES ('C3', 'Tuerca', 7, 'UN', %1, %2)")
+                 .arg(texto(QStringLiteral("7790003").rightJustified(25)),
+                      texto(QStringLiteral("17790003").rightJustified(25))));
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_INSUMOS (IDARTICULO, IDARTICULOINSUMO, IDUNIDADINSUMO, CANTIDAD) VALUES "
+                            "('P1', '7790003', 'UN', 2), ('P1', '17790003', 'UN', 1), ('P1', 'NADA', 'UN', 5)"));
+    documents::ClsCmnCptes doc;
+    ctl::FlexGrid g;
+    lineaAjuste(g, QStringLiteral("P1"), QStringLiteral("3"));
+    QString deposito = QStringLiteral("1"), destino, motivo, tcOrigen, origen, loteFijo, sql;
+    bool hayError = true;
+    doc.ActualizaStock(g, QStringLiteral("FC"), QStringLiteral("000100000077A"), QStringLiteral("0"),
+                       QStringLiteral("2026-12-14"), deposito, destino, motivo, tcOrigen, origen, false,
+                       QStringLiteral("PorDefault"), false, sql, hayError, QStringLiteral("Null"), loteFijo, QString(),
+                       QString(), 0, false, QString(), 0, QStringLiteral("   1"), vb::Currency::fromInt(1));
+    ASSERT_FALSE(hayError);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'PE'")), 2);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT SUM(CANTIDAD) FROM V_MV_STOCK WHERE TC = 'PE' AND IDARTICULO = 'C3' "
+                                    "AND DESCRIPCION = 'Tuerca' AND COSTO = 7")),
+              -9);
+}
+
 // A purchase made from a purchase order sets the order's reception date,
 // only while it is empty.
 TEST_P(PosteoItems, RecepcionDeLaOrdenDeCompra) {

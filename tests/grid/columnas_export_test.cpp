@@ -5,6 +5,7 @@
 #include "grid/columnas_usuario.h"
 #include "grid/exportar.h"
 #include "grid/frmcampos.h"
+#include "app/fechas.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
 
 using namespace grillatest;
 using grid::QvDbGrid;
@@ -136,6 +139,59 @@ TEST_P(GrillaColumnas, ChoiceIsStoredPerUserAndComesBack) {
     EXPECT_TRUE(ui_->allAnswered());
 }
 
+TEST_P(GrillaColumnas, HiddenLayoutKeysRefuseAnEmptyChoice) {
+    QvDbGrid g;
+    g.setColumnas(true);
+    g.setSql(kSqlElige);
+    g.setPageSize(10);
+    g.LoadQvDBGrid();
+    ui_->answerModal(QStringLiteral("FrmCampos"), [](ui::ModalWindow& w) {
+        auto& f = dynamic_cast<grid::FrmCampos&>(w);
+        f.marca(1, true);
+        f.CmdAplica_Click();
+        return 1;
+    });
+    g.cmdColumnas_Click();
+    const QString antes = g.CamposSel();
+    const QString guardado = bd_.valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM")).text();
+    ASSERT_EQ(encabezados(*g.MsFlexGrid()), (QStringList{QStringLiteral("NOMBRE"), QStringLiteral("ID")}));
+
+    // Alt+A and Alt+T reach the list-box layout beyond the window's edge,
+    // whose list is empty: each is refused with a message and the window
+    // stays open; then it is closed with its close image.
+    const QString aviso = QStringLiteral("No hay ninguna columna seleccionada. Elija al menos una columna para aplicar.");
+    bool abierta = false;
+    ui_->answerModal(QStringLiteral("FrmCampos"), [&](ui::ModalWindow& w) {
+        auto& f = dynamic_cast<grid::FrmCampos&>(w);
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        EXPECT_EQ(f.findChild<QPushButton*>(QStringLiteral("cmdTodos"))->text(), QStringLiteral("&Todas"));
+        EXPECT_EQ(f.findChild<QPushButton*>(QStringLiteral("cmdAplicar"))->text(), QStringLiteral("&Aplicar Seleccón"));
+        EXPECT_EQ(f.LstCampos()->count(), 0);
+        // A button's access key clicks it a moment later, as a real click.
+        QTest::keyClick(&f, Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui_->messages().size() == 1; }, 2000));
+        QTest::keyClick(&f, Qt::Key_T, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui_->messages().size() == 2; }, 2000));
+        abierta = f.isVisible();
+        auto* cerrar = f.findChild<QToolButton*>(QStringLiteral("ImgCancelar"));
+        QTest::mouseClick(cerrar, Qt::LeftButton);
+        return f.result();
+    });
+    ui_->answer(ui::OK).answer(ui::OK);
+    g.cmdColumnas_Click();
+    EXPECT_TRUE(abierta);
+    const auto avisos = ui_->messages();
+    ASSERT_EQ(avisos.size(), 2u);
+    EXPECT_EQ(avisos[0].text, aviso);
+    EXPECT_EQ(avisos[1].text, aviso);
+    EXPECT_EQ(g.CamposSel(), antes);
+    EXPECT_EQ(encabezados(*g.MsFlexGrid()), (QStringList{QStringLiteral("NOMBRE"), QStringLiteral("ID")}));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT VALOR FROM TA_CONFIG_FORM")).text(), guardado);
+    EXPECT_TRUE(ui_->allAnswered());
+}
+
 class GrillaExporta : public ConGrilla {
 protected:
     void SetUp() override {
@@ -253,6 +309,35 @@ TEST_P(GrillaExporta, CancelAndFailuresAreNeverDone) {
     EXPECT_EQ(m[1].title, QStringLiteral("Exportar a Excel"));
     EXPECT_TRUE(m[2].text.startsWith(QStringLiteral("No se pudo "))) << m[2].text.toStdString();
     EXPECT_TRUE(ui_->allAnswered());
+}
+
+// The date beside the title: the server's in the export, the computer's in
+// the grid's twin.
+TEST_P(GrillaExporta, TitleDateOfEachExport) {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is needed to read the workbook";
+    app::instalaConsultaFechaServidor([](const QString&) -> std::optional<vb::Value> {
+        return vb::Value(vb::Date(QDateTime(QDate(2001, 2, 3), QTime(10, 0))));
+    });
+    struct Quita {
+        ~Quita() { app::instalaConsultaFechaServidor({}); }
+    } quita;
+    const QString hoy = QDate::currentDate().toString(QStringLiteral("dd/MM"));
+    ASSERT_NE(hoy, QStringLiteral("03/02"));
+    QString sql = QStringLiteral("SELECT CODIGO, NOMBRE, IMPORTE FROM GRILLA ORDER BY ID");
+    grid::ExportadorExcel().ExportarExcelPorRS(sql, false, QStringLiteral("Titulo"), QString(), archivo(), nullptr, 0,
+                                               QString());
+    const QString servidor = parte(archivo(), QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(servidor.contains(QStringLiteral("03/02"))) << servidor.toStdString();
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, CODIGO, NOMBRE FROM GRILLA ORDER BY ID"));
+    g.setPageSize(10);
+    g.LoadQvDBGrid();
+    QString otro = sql;
+    ASSERT_TRUE(g.ExportarExcelPorRsOSCX(otro, false, QStringLiteral("Titulo"), QString(), archivo(), 0, QString()));
+    const QString equipo = parte(archivo(), QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(equipo.contains(hoy)) << equipo.toStdString();
+    EXPECT_FALSE(equipo.contains(QStringLiteral("03/02")));
 }
 
 TEST_P(GrillaExporta, GridExportsItsCurrentResultAndHasItsOwnTwin) {

@@ -35,6 +35,20 @@ TEST(AnchosConsulta, RewriteMovesTheKeyLastAndKeepsTheOthers) {
     EXPECT_FALSE(QFile::exists(nuevo));
 }
 
+// Records of other keys are copied whatever their shape; every record of
+// the rewritten key goes, quoted or not.
+TEST(AnchosConsulta, RewriteKeepsRecordsOfOtherShapes) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("CONSULTASLEN.KVX"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"A\",\"1|\"\r\nV_X,\"2|\"\r\n\"C\", \"3|\"\r\n\"D\",\"4|\",\"extra\"\n\"E\"\r\n\r\n b ,\"7|\"\r\n\"B\",\"8|\"\r\n");
+    f.close();
+    lookup::grabaAnchosConsultaEn(ruta, QStringLiteral("b"), QStringLiteral("9|"));
+    EXPECT_EQ(contenido(ruta), QByteArray("\"A\",\"1|\"\r\nV_X,\"2|\"\r\n\"C\", \"3|\"\r\n\"D\",\"4|\",\"extra\"\r\n"
+                                          "\"E\"\r\n\"b\",\"9|\"\r\n"));
+}
+
 TEST(AnchosConsulta, KeyOfAStatement) {
     EXPECT_EQ(lookup::tablaSentencia(QStringLiteral("SELECT a FROM v_mv_tropa  with(nolock)")),
               QStringLiteral("v_mv_tropa"));

@@ -164,10 +164,9 @@ std::vector<Unit> translate(const QString& tsql, Engine engine) { return *transl
 
 CacheStats translationCacheStats() { return cache().stats(); }
 
-void clearTranslationCache() {
-    cache().clear();
-    detail::clearParameterisedForms();
-}
+namespace detail {
+void clearUnitCache() { cache().clear(); }
+} // namespace detail
 
 void setDateColumns(const QStringList& names) {
     QSet<QString> d;

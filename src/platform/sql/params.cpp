@@ -321,8 +321,9 @@ std::optional<ParameterisedUnits> translateParameterised(const QString& tsql, En
     return ParameterisedUnits{translateShared(s->shape, engine), std::move(s->values)};
 }
 
-namespace detail {
-void clearParameterisedForms() { shapeVerdicts().clear(); }
-} // namespace detail
+void clearTranslationCache() {
+    detail::clearUnitCache();
+    shapeVerdicts().clear();
+}
 
 } // namespace sql

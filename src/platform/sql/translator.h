@@ -14,8 +14,10 @@ struct ColumnTraits {
     QSet<QString> notNull;  // never NULL, in every table that has them
 };
 
-// Forgets which statement forms take their literals as parameters.
-void clearParameterisedForms();
+// Empties the translation cache alone; clearTranslationCache() (with the
+// parameterisation, which sits on top of the cache) also forgets which
+// statement forms take their literals as parameters.
+void clearUnitCache();
 
 std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const ColumnTraits& columns);
 
