@@ -66,6 +66,9 @@ struct ColumnaReporte {
     std::optional<Qt::Alignment> alineacion;   // none: numbers right, the rest left
     int decimales = -1;                  // >= 0: numbers with that many decimals and grouping
     bool totaliza = false;               // summed per group and in a final total
+    // An empty box on every line for the person who fills the printed sheet
+    // in by hand: the column's value is not printed.
+    bool casilla = false;
 };
 
 class ReportDefinition {
@@ -95,6 +98,8 @@ public:
     virtual QString groupTitle(const QString& clave) const { return clave; }
 
     virtual bool landscape() const { return false; }
+    // Height of a line in millimetres; a sheet written on by hand wants more.
+    virtual double rowHeight() const { return 5.0; }
 };
 
 // A report made of a title and the rows of one statement. The statement may

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace {
@@ -117,6 +118,30 @@ TEST(VisorReporte, TheEngineShowsReportsInTheInstalledWindowInsteadOfTheDesktopV
     vexalon2::MotorReportes::setVisorReportes({});
     vexalon2::setShellBackend(nullptr);
     vexalon2::quitaReportes();
+}
+
+// Without a PDF viewer on the desktop, "Abrir PDF" says where the written
+// report is, instead of reporting the written file as a failure.
+TEST(VisorReporte, WithoutAViewerOpenPdfSaysWhereTheFileWasWritten) {
+    struct SinVisor : vexalon2::ShellBackend {
+        bool openUrl(const QUrl&) override { return false; }
+        bool startDetached(const QString&, const QStringList&, const QString&) override { return false; }
+    } shell;
+    vexalon2::setShellBackend(&shell);
+    testsupport::ScriptedUi ui;
+    ui->answer(ui::OK);
+    const QString ruta = QStringLiteral("/tmp/datos/Reportes/Pl_Contario_20260302_100000.pdf");
+    report::VisorReporte visor(componePaginas(), ruta);
+    auto* pdf = visor.widget()->findChild<QPushButton*>(QStringLiteral("cmdAbrirPdf"));
+    ASSERT_NE(pdf, nullptr);
+    QTest::mouseClick(pdf, Qt::LeftButton);
+    vexalon2::setShellBackend(nullptr);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    const QString texto = ui->messages()[0].text;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("El reporte se guardó en el archivo:"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(ruta)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("No se pudo abrir"))) << texto.toStdString();
+    EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Information);
 }
 
 } // namespace
