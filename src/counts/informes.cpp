@@ -156,6 +156,12 @@ public:
         return clave;
     }
 
+    // A sheet's subtotal is labelled by its number alone: the date, depot
+    // and observations of its heading would not fit beside the amounts.
+    QString groupTotalTitle(const QString& clave) const override {
+        return QStringLiteral("Total ") + clave.section(QStringLiteral("    "), 0, 0);
+    }
+
     bool landscape() const override { return tipo_ == TipoInforme::Valorizado; }
     // Lines tall enough to write a count in by hand on the blind sheet.
     double rowHeight() const override { return tipo_ == TipoInforme::Ciego ? 8.0 : 5.0; }

@@ -10,6 +10,7 @@
 #include "platform/companion/reportes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -140,6 +141,9 @@ TEST_P(InformesPdf, EveryReportPrintsItsColumnsWhole) {
     };
     for (const Caso& c : casos) {
         ASSERT_FALSE(c.ruta.isEmpty());
+        if (qEnvironmentVariableIsSet("CONTARIOS_GUARDA_CAPTURAS"))
+            QFile::copy(c.ruta, qEnvironmentVariable("CONTARIOS_GUARDA_CAPTURAS") + QLatin1Char('/') +
+                                    QFileInfo(c.ruta).fileName());
         const QString t = textoPdf(c.ruta);
         EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
         for (const char* esperado : c.esperados)

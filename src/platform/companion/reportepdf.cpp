@@ -73,7 +73,7 @@ public:
             const QString clave = def_.groupKey(fila, datos_);
             if (!clave.isEmpty() && (!hayGrupo || clave != grupoActual)) {
                 if (hayGrupo)
-                    filaTotal(QStringLiteral("Total ") + def_.groupTitle(grupoActual), subtotal_);
+                    filaTotal(def_.groupTotalTitle(grupoActual), subtotal_);
                 subtotal_.assign(columnas_.size(), vb::Currency());
                 espacioPara(2);
                 texto(QRectF(0, y_, r_.area.width(), altoFila_), def_.groupTitle(clave), TextoPagina::Negrita);
@@ -105,7 +105,7 @@ public:
             y_ += altoFila_;
         } else {
             if (hayGrupo)
-                filaTotal(QStringLiteral("Total ") + def_.groupTitle(grupoActual), subtotal_);
+                filaTotal(def_.groupTotalTitle(grupoActual), subtotal_);
             filaTotal(QStringLiteral("Total general"), total_);
         }
         pies();
@@ -133,30 +133,47 @@ private:
     // The room each column's texts need: its title, every value and its
     // totals, as they will print.
     std::vector<double> anchosNecesarios(const std::vector<int>& fuentes) const {
-        std::vector<double> necesario(columnas_.size(), 0.0);
-        std::vector<vb::Currency> sumas(columnas_.size(), vb::Currency());
-        for (size_t c = 0; c < columnas_.size(); ++c)
+        const size_t n = columnas_.size();
+        std::vector<double> necesario(n, 0.0);
+        std::vector<vb::Currency> subtotal(n, vb::Currency()), total(n, vb::Currency());
+        for (size_t c = 0; c < n; ++c)
             necesario[c] = anchoTexto(columnas_[c].titulo, TextoPagina::Negrita);
-        for (const QVariantList& fila : datos_.filas)
-            for (size_t c = 0; c < columnas_.size(); ++c) {
+        // Every subtotal and the grand total print in bold in their column.
+        auto midaSumas = [&](const std::vector<vb::Currency>& sumas) {
+            for (size_t c = 0; c < n; ++c)
+                if (columnas_[c].totaliza)
+                    necesario[c] = std::max(necesario[c], anchoTexto(formatoImporte(sumas[c], columnas_[c].decimales),
+                                                                     TextoPagina::Negrita));
+        };
+        QString grupo;
+        bool hayGrupo = false;
+        for (const QVariantList& fila : datos_.filas) {
+            const QString clave = def_.groupKey(fila, datos_);
+            if (!clave.isEmpty() && (!hayGrupo || clave != grupo)) {
+                if (hayGrupo)
+                    midaSumas(subtotal);
+                subtotal.assign(n, vb::Currency());
+                grupo = clave;
+                hayGrupo = true;
+            }
+            for (size_t c = 0; c < n; ++c) {
                 if (columnas_[c].casilla)
                     continue;
                 const QVariant valor = fuentes[c] < fila.size() ? fila[fuentes[c]] : QVariant();
                 bool numero = false;
                 necesario[c] = std::max(necesario[c], anchoTexto(textoCelda(valor, columnas_[c], numero),
                                                                  TextoPagina::Normal));
-                if (columnas_[c].totaliza)
-                    sumas[c] += importe(valor);
+                if (columnas_[c].totaliza) {
+                    subtotal[c] += importe(valor);
+                    total[c] += importe(valor);
+                }
             }
-        for (size_t c = 0; c < columnas_.size(); ++c) {
-            if (columnas_[c].totaliza) {
-                // A group's subtotal is never larger in size than the grand
-                // total's digits plus its sign.
-                const QString t = formatoImporte(sumas[c], columnas_[c].decimales);
-                necesario[c] = std::max(necesario[c], anchoTexto(QStringLiteral("-") + t, TextoPagina::Negrita));
-            }
-            necesario[c] += 2 * Relleno + HolguraMedida;
         }
+        if (hayGrupo)
+            midaSumas(subtotal);
+        midaSumas(total);
+        for (size_t c = 0; c < n; ++c)
+            necesario[c] += 2 * Relleno + HolguraMedida;
         return necesario;
     }
 

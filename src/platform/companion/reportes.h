@@ -96,6 +96,8 @@ public:
     // The empty key (the default) means no grouping.
     virtual QString groupKey(const QVariantList& fila, const ResultadoConsulta& datos) const { return {}; }
     virtual QString groupTitle(const QString& clave) const { return clave; }
+    // The label of a group's subtotal line; by default "Total " and the title.
+    virtual QString groupTotalTitle(const QString& clave) const { return QStringLiteral("Total ") + groupTitle(clave); }
 
     virtual bool landscape() const { return false; }
     // Height of a line in millimetres; a sheet written on by hand wants more.

@@ -9,8 +9,9 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
 
 namespace {
@@ -134,7 +135,14 @@ TEST(VisorReporte, WithoutAViewerOpenPdfSaysWhereTheFileWasWritten) {
     report::VisorReporte visor(componePaginas(), ruta);
     auto* pdf = visor.widget()->findChild<QPushButton*>(QStringLiteral("cmdAbrirPdf"));
     ASSERT_NE(pdf, nullptr);
-    QTest::mouseClick(pdf, Qt::LeftButton);
+    // A click as the mouse gives it.
+    const QPointF centro = QRectF(pdf->rect()).center();
+    QMouseEvent baja(QEvent::MouseButtonPress, centro, pdf->mapToGlobal(centro), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(pdf, &baja);
+    QMouseEvent sube(QEvent::MouseButtonRelease, centro, pdf->mapToGlobal(centro), Qt::LeftButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(pdf, &sube);
     vexalon2::setShellBackend(nullptr);
     ASSERT_EQ(ui->messages().size(), 1u);
     const QString texto = ui->messages()[0].text;
