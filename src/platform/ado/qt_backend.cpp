@@ -104,6 +104,9 @@ QString motivoPostgres(long number, const Target& t, const QString& detalle) {
     QString motivo;
     if (number == native::CannotOpenDatabase)
         motivo = QStringLiteral("La base de datos «%1» no existe en el servidor «%2».").arg(t.database, servidor);
+    else if (number == native::LoginFailed && w.contains(QLatin1String("role")) && w.contains(QLatin1String("does not exist")))
+        motivo = QStringLiteral("El servidor «%1» no tiene el usuario «%2» con el que se ingresa a la base «%3».")
+                     .arg(servidor, t.user, t.database);
     else if (number == native::LoginFailed)
         motivo = QStringLiteral("El servidor «%1» rechazó el ingreso de «%2»: usuario o clave incorrectos.")
                      .arg(servidor, t.user);
@@ -154,7 +157,8 @@ public:
             long number = 17;   // server does not exist or refused the link
             const QString w = why.toLower();
             if (w.contains(QLatin1String("password")) || w.contains(QLatin1String("authentication")) ||
-                w.contains(QLatin1String("login failed")))
+                w.contains(QLatin1String("login failed")) ||
+                (w.contains(QLatin1String("role")) && w.contains(QLatin1String("does not exist"))))
                 number = native::LoginFailed;
             else if (w.contains(QLatin1String("database")) && w.contains(QLatin1String("does not exist")))
                 number = native::CannotOpenDatabase;

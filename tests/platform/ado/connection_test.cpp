@@ -367,6 +367,18 @@ TEST(PostgresConnection, RefusalsAreToldInSpanish) {
         {QStringLiteral("(local)"), QStringLiteral("postgres"), 17,
          QStringLiteral("No se encontró el servidor «(local)»")},
     };
+    // The suite's convention logs in as a role named after the database:
+    // a server without it says so.
+    {
+        Connection cn;
+        const core::VbError e = expectError(hr::Fail, [&] {
+            cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =sin_rol;UId=sin_rol;Pwd=sin_rol;").arg(pg.host));
+        });
+        EXPECT_EQ(cn.Errors().Item(0).NativeError(), native::LoginFailed);
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("El servidor «%1:%2» no tiene el usuario «sin_rol»")
+                                                    .arg(pg.host).arg(pg.port)))
+            << e.description().toStdString();
+    }
     for (const Caso& c : casos) {
         Connection cn;
         const core::VbError e = expectError(hr::Fail, [&] {
