@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libsqlite3-dev libsodium-dev libxlsxwriter-dev unixodbc-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql fonts-dejavu-core poppler-utils
+  postgresql fonts-dejavu-core poppler-utils qt6-translations-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

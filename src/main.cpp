@@ -4,6 +4,7 @@
 #include "app/lineacomando.h"
 #include "app/plataforma.h"
 #include "app/startup.h"
+#include "app/traducciones.h"
 #include "cmdbar/estilos.h"
 #include "counts/frmplcontarios.h"
 #include "exchange/conexion.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
     if (QLocale::system().language() == QLocale::C) {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     }
+    // Qt's own dialogs (open, save, print) in Spanish, like the program.
+    app::instalaTraduccionesQt();
     PuertoPrograma puerto;
     puertoPrograma = &puerto;
     ui::setPort(&puerto);

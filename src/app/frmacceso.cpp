@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/launcher.h"
 #include "app/look.h"
+#include "app/plataforma.h"
 #include "app/startup.h"
 #include "db/connection_text.h"
 #include "db/dbdll.h"
@@ -42,8 +43,6 @@ namespace {
 constexpr int kAnchoTwips = 8685;
 constexpr int kAltoTwips = 4695;
 constexpr int kTeclaEnter = 13;
-// The hint colour: red 2, green 0, blue 0.
-constexpr ctl::VbColor kColorPista = 2;
 
 QLabel* barraTitulo(const QString& texto, const char* fondo, QWidget* padre) {
     auto* l = new QLabel(texto, padre);
@@ -300,17 +299,22 @@ void FrmAcceso::llenaPlataformas() {
             item->setToolTip(ayuda);
         }
     };
-    const QString enIni = QStringLiteral("Se elige en ZT417mx.INI, sección [Plataforma], clave Motor");
     habilita(0, true, QStringLiteral("El motor en uso"));
+    cboPlataformaDB_->QComboBox::setItemData(0, int(enUso), Qt::UserRole);
     if (ado::engineSettings().oracleOdbcDriver.isEmpty())
         habilita(1, false, QStringLiteral("Sin controlador ODBC de Oracle configurado"));
+    // The other engines of this build can be chosen for this run ("Motor"
+    // of ZT417mx.INI stays as it is).
+    const QString estaVez = QStringLiteral("Conecta con este motor en esta sesión (el de siempre es Motor, en ZT417mx.INI)");
     const std::pair<sql::Engine, const char*> motores[] = {
         {sql::Engine::SQLite, "QSQLITE"}, {sql::Engine::PostgreSQL, "QPSQL"}, {sql::Engine::SqlServer, "QODBC"}};
     for (const auto& [motor, controlador] : motores) {
         if (motor == enUso || !QSqlDatabase::isDriverAvailable(QString::fromLatin1(controlador)))
             continue;
         cboPlataformaDB_->AddItem(nombreMotor(motor));
-        habilita(cboPlataformaDB_->ListCount() - 1, false, enIni);
+        const int fila = cboPlataformaDB_->ListCount() - 1;
+        cboPlataformaDB_->QComboBox::setItemData(fila, int(motor), Qt::UserRole);
+        habilita(fila, true, estaVez);
     }
     const bool conPuerto = enUso != sql::Engine::SQLite;
     txtPuerto_->setEnabled(conPuerto);
@@ -418,15 +422,13 @@ QString FrmAcceso::pista(const QString& nombreCaja) {
 void FrmAcceso::MensajeInicial(ctl::TextBox* c) {
     if (!c)
         return;
+    // The hint shows in an empty box and is never its text: typing starts
+    // in an empty box, and a box left empty gives nothing to its reader.
     const QString hint = pista(c->objectName());
-    if (c->Text() != hint && !c->Text().trimmed().isEmpty())
-        return;
-    // The hint is real text, selected so that typing replaces it.
-    c->setText(hint);
-    c->setForeColor(kColorPista);
-    c->setSelStart(0);
-    c->setSelLength(int(c->Text().trimmed().size()));
-    c->update();
+    if (auto* ed = qobject_cast<QLineEdit*>(c->editor()); ed && ed->placeholderText() != hint)
+        ed->setPlaceholderText(hint);
+    if ((c->Text() == hint || c->Text().trimmed().isEmpty()) && !c->Text().isEmpty())
+        c->setText(QString());
 }
 
 // ---- The list of registered connections ---------------------------------------------------------
@@ -476,6 +478,10 @@ void FrmAcceso::AsignarDatosBase() {
     setTxtUserPassword(QString());
     setTxtDbName(baseBuscada_);
     setTxtPuerto(puerto_);
+    // "(local)" is the embedded sample's server: its entry chooses that
+    // engine, whatever the machine's setting.
+    if (servidorBuscado_.trimmed().compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        eligeMotor(sql::Engine::SQLite);
 }
 
 void FrmAcceso::lstBases_DblClick(int fila) {
@@ -485,7 +491,35 @@ void FrmAcceso::lstBases_DblClick(int fila) {
 
 // ---- Buttons ------------------------------------------------------------------------------------
 
+bool FrmAcceso::eligeMotor(sql::Engine motor) {
+    const int fila = cboPlataformaDB_->QComboBox::findData(int(motor), Qt::UserRole);
+    if (fila < 0)
+        return false;
+    cboPlataformaDB_->setListIndex(fila);
+    return true;
+}
+
+void FrmAcceso::aplicaMotorElegido() {
+    // The first entry is the engine in use and the second ORACLE; a later one
+    // is another engine, taken for this run: the list then starts with it.
+    const int fila = cboPlataformaDB_->ListIndex();
+    if (fila < 2)
+        return;
+    const QVariant dato = cboPlataformaDB_->QComboBox::itemData(fila, Qt::UserRole);
+    if (!dato.isValid())
+        return;
+    ado::EngineSettings es = ado::engineSettings();
+    es.engine = static_cast<sql::Engine>(dato.toInt());
+    ado::setEngineSettings(es);
+    // The embedded sample is made on first use, as at a start on that engine.
+    if (es.engine == sql::Engine::SQLite && TxtDbName().trimmed().compare(nombreBaseEjemplo(), Qt::CaseInsensitive) == 0)
+        aseguraBaseEjemplo();
+    llenaPlataformas();
+    cboPlataformaDB_->setListIndex(0);
+}
+
 void FrmAcceso::bcAceptar_Click() {
+    aplicaMotorElegido();
     gUsuarioLogeado = TxtUserId();
     gClaveUsuario = TxtUserPassword();
     aceptar_ = true;

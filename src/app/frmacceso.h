@@ -116,6 +116,15 @@ protected:
 private:
     void construye();
     void llenaPlataformas();
+    // "Conectar" with another engine chosen in "Plataforma": that engine for
+    // this run.
+    void aplicaMotorElegido();
+
+public:
+    // Chooses the platform entry of an engine; false when the list lacks it.
+    bool eligeMotor(sql::Engine motor);
+
+private:
     void registra();
     void arrancaRegistroOdbc(const QString& servidor, const QString& base);
 

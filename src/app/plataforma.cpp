@@ -47,6 +47,11 @@ bool leeOdbc(const QString& texto, Odbc* o) {
 ado::EngineSettings leeMotor() {
     ado::EngineSettings s;
     s.engine = sql::engineFromName(leeClave(QStringLiteral("Motor"), QStringLiteral("sqlite")));
+    // One run on another engine without touching the file (scripts/run.sh
+    // opens the embedded sample this way on a machine set up for a server).
+    const QString motorDeEstaVez = qEnvironmentVariable(kVariableMotor).trimmed();
+    if (!motorDeEstaVez.isEmpty())
+        s.engine = sql::engineFromName(motorDeEstaVez);
     s.dataFolder = vexalon2::carpetaDatos();
     s.postgresPort = leeClave(QStringLiteral("PuertoPostgres"), QStringLiteral("0")).toInt();
     s.odbcDriver = leeClave(QStringLiteral("DriverOdbc"), QString());

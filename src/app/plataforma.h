@@ -13,7 +13,9 @@ inline const QString kArchivoIniMaquina = QStringLiteral("ZT417mx.INI");
 
 // The [Plataforma] section of "ZT417mx.INI": Motor (sqlite, postgresql,
 // sqlserver), PuertoPostgres, DriverOdbc. Missing keys keep the defaults
-// (SQLite in the data folder).
+// (SQLite in the data folder). The environment variable CONTARIOS_MOTOR,
+// when set, chooses the engine for this run instead of Motor.
+inline constexpr char kVariableMotor[] = "CONTARIOS_MOTOR";
 ado::EngineSettings leeMotor();
 // Reads the engine settings and installs them for every connection.
 void configuraMotor();

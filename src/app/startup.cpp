@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QWidget>
 
 #include <cstdlib>
 #include <exception>
@@ -183,8 +184,29 @@ void abreConexion(bool pideParametros, long lCursor, const QString& connString) 
     }
     b.gOpenFlag = false;
     b.OpenServerADODB(pideParametros, lCursor, connString, true, true);
+    // "Cancelar" in the login window ends as a cancelled login, whichever
+    // window asked.
     if (!b.gOpenFlag)
-        termina(kSalidaSinConexion);
+        termina(b.gLoginCancelado ? kSalidaAccesoCancelado : kSalidaSinConexion);
+}
+
+// The keywords whose value has no ";" after it: the parameter string is
+// malformed there and the value is lost. Only names, never values (a
+// password may be among them).
+QStringList clavesSinCorte(const QString& cadena) {
+    QStringList sinCorte;
+    for (const char* clave : {"@Server", "@DbName", "@Usuario", "@UsuarioLogeado", "@Password", "@Caja"}) {
+        bool corte = false;
+        valorParametro(cadena, QLatin1String(clave), &corte);
+        if (corte && !sinCorte.contains(QLatin1String(clave)))
+            sinCorte << QLatin1String(clave);
+    }
+    // "@Usuario" is also found inside "@UsuarioLogeado": one name is enough.
+    if (sinCorte.contains(QLatin1String("@UsuarioLogeado")) &&
+        cadena.indexOf(QLatin1String("@Usuario"), 0, Qt::CaseInsensitive) ==
+            cadena.indexOf(QLatin1String("@UsuarioLogeado"), 0, Qt::CaseInsensitive))
+        sinCorte.removeAll(QLatin1String("@Usuario"));
+    return sinCorte;
 }
 
 // Three more tries in the login window. True when the user got in on the
@@ -212,10 +234,16 @@ bool intentosAcceso(QString& servidor, QString& base) {
         if (ValidaUsuario(gUsuarioLogeado, gClaveUsuario)) {
             servidor = w.TxtServidor();
             base = w.TxtDbName();
-            // The window stays loaded; the password it held is not kept there.
+            // The window stays loaded, out of sight; the password it held is
+            // not kept there.
             w.setTxtUserPassword(QString());
+            if (QWidget* ventana = w.widget())
+                ventana->hide();
             return igualSinCaso(base, b.gDbName) && igualSinCaso(servidor, b.gServidor);
         }
+        // The window stays in sight behind the message, with what was typed.
+        if (QWidget* ventana = w.widget())
+            ventana->show();
         ui::msgBox(QStringLiteral("Usuario o Clave incorrecta"), ui::Buttons::OK, ui::Icon::Information,
                    kTituloAtencionSimple);
         GrabaBuchon(QString(), QString(), QStringLiteral("0"), true, false,
@@ -248,14 +276,23 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
     gFlatToolbars = vb::Value(vb::Val(leeIni(gSeccionIni, QStringLiteral("FlatToolbars"), QStringLiteral("1"))));
 
     instalaServiciosGlobales();
+    db::setLoginServidorDerivado([](const QString& base) {
+        return db::LoginServidor{usuarioLoginBase(base), claveLoginBase(base)};
+    });
     db::DB_Dll& b = db::gBaseDatos();
     bool claveDada = true;
     if (!b.gOpenFlag) {
         const ParametrosInicio p = leeParametros(cadena);
         // A value without its ";" cannot be cut out; the start-up goes on
         // without it and without the progress display.
-        if (p.sinCorte)
+        if (p.sinCorte) {
             gCartel().CartelCerrar();
+            // Said once, so that a launcher or shortcut with a broken string
+            // is mended instead of the clerk wondering why he is asked.
+            const QStringList claves = clavesSinCorte(cadena);
+            if (!claves.isEmpty())
+                ui::msgBox(textoCadenaSinCorte(claves), ui::Buttons::OK, ui::Icon::Exclamation, kTituloAtencionSimple);
+        }
         gParametroAdicional = p.parametroAdicional;
         if (p.usuarioLogeado)
             gUsuarioLogeado = *p.usuarioLogeado;
@@ -453,6 +490,14 @@ QString textoSinTablas(const QString& servidor, const QString& base, const QStri
                .arg(base, servidor, faltan.join(QStringLiteral(", ")))
            + kSaltoLinea + QStringLiteral("Para crearlas con la empresa de ejemplo, ejecute:") + kSaltoLinea
            + QStringLiteral("contarios --crear-base \"@Server=%1; @DbName=%2;\"").arg(servidor, base);
+}
+
+QString textoCadenaSinCorte(const QStringList& claves) {
+    return QStringLiteral("La cadena de parámetros no se pudo leer: a %1 le falta el \";\" que termina su valor, "
+                          "que no se tomó.")
+               .arg(claves.join(QStringLiteral(", ")))
+           + kSaltoLinea + QStringLiteral("Cada valor termina en \";\", por ejemplo:") + kSaltoLinea
+           + QStringLiteral("@Server=servidor; @DbName=base; @Usuario=USUARIO;");
 }
 
 QString cadenaBaseEjemplo() {

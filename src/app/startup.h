@@ -96,6 +96,10 @@ QStringList tablasFaltantes(const QSqlDatabase& db);
 // The message that ends a start-up on a database without them.
 QString textoSinTablas(const QString& servidor, const QString& base, const QStringList& faltan);
 
+// The message for a parameter string whose keywords `claves` have no ";"
+// after their value.
+QString textoCadenaSinCorte(const QStringList& claves);
+
 // The parameter string of the embedded sample company: its server and
 // database, so that the login window asks only for the user.
 QString cadenaBaseEjemplo();

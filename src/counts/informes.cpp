@@ -105,8 +105,8 @@ public:
             c.totaliza = totaliza;
             return c;
         };
-        // The valued report gives the room of the code and the description to
-        // its amounts, so a depot's totals print whole.
+        // The shares of the page; the engine widens a column whose texts
+        // need more (codes, amounts) at the expense of the description.
         const bool valorizado = tipo_ == TipoInforme::Valorizado;
         std::vector<vexalon2::ColumnaReporte> c{col("Artículo", "IDARTICULO", valorizado ? 1.6 : 2.2),
                                                 col("Descripción", "DESCRIPCION", valorizado ? 3.4 : 4.5),
@@ -119,8 +119,12 @@ public:
             c.push_back(col("Diferencia", "DIFERENCIA", 1.5, 2, true));
             break;
         case TipoInforme::Ciego:
-            c.push_back(col("Conteo 1", "CONTEO1", 1.5, 2));
-            c.push_back(col("Conteo 2", "CONTEO2", 1.5, 2));
+            // The counters write on the printed sheet: an empty box for
+            // each count, never what was typed before nor the book stock.
+            c.push_back(col("Conteo 1", "CONTEO1", 1.8));
+            c.push_back(col("Conteo 2", "CONTEO2", 1.8));
+            c[c.size() - 2].casilla = true;
+            c.back().casilla = true;
             break;
         case TipoInforme::Valorizado:
             c.push_back(col("Stock", "STOCK", 1.2, 2));
@@ -152,7 +156,15 @@ public:
         return clave;
     }
 
+    // A sheet's subtotal is labelled by its number alone: the date, depot
+    // and observations of its heading would not fit beside the amounts.
+    QString groupTotalTitle(const QString& clave) const override {
+        return QStringLiteral("Total ") + clave.section(QStringLiteral("    "), 0, 0);
+    }
+
     bool landscape() const override { return tipo_ == TipoInforme::Valorizado; }
+    // Lines tall enough to write a count in by hand on the blind sheet.
+    double rowHeight() const override { return tipo_ == TipoInforme::Ciego ? 8.0 : 5.0; }
 
 private:
     TipoInforme tipo_;

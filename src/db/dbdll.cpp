@@ -37,6 +37,15 @@ bool isLostConnectionNumber(long n) {
 
 void setLoginWindowFactory(LoginWindowFactory f) { loginFactory() = std::move(f); }
 
+namespace {
+LoginServidorDerivado& loginDerivado() {
+    static LoginServidorDerivado f;
+    return f;
+}
+} // namespace
+
+void setLoginServidorDerivado(LoginServidorDerivado f) { loginDerivado() = std::move(f); }
+
 LoginWindow& loginWindow() {
     if (loginFactory())
         return loginFactory()();
@@ -102,16 +111,30 @@ bool DB_Dll::loginStep() {
     w.load();
     w.setTxtDbName(gDbName);
     w.setTxtServidor(gServidor);
-    w.setTxtUserId(gUsuario);
-    w.setTxtUserPassword(gUserPassWord);
+    // A server login derived from the database name is no user's to see:
+    // the boxes are left for the person's own user and password.
+    const LoginServidorDerivado& derivado = loginDerivado();
+    bool loginDerivadoEnUso = false;
+    if (derivado) {
+        const LoginServidor l = derivado(gDbName);
+        loginDerivadoEnUso = l.usuario == gUsuario && l.clave == gUserPassWord;
+    }
+    w.setTxtUserId(loginDerivadoEnUso ? QString() : gUsuario);
+    w.setTxtUserPassword(loginDerivadoEnUso ? QString() : gUserPassWord);
     w.setCboPlataformaDB(0);
     ui::port().runModal(w);
+    gLoginCancelado = !w.Aceptar();
     if (w.Aceptar()) {
         gOpenFlag = true;
         gDbName = w.TxtDbName();
         gServidor = w.TxtServidor();
         gUsuario = w.TxtUserId();
         gUserPassWord = w.TxtUserPassword();
+        if (loginDerivadoEnUso) {
+            const LoginServidor l = derivado(gDbName);
+            gUsuario = l.usuario;
+            gUserPassWord = l.clave;
+        }
         if (w.CboPlataformaDB() > 0) {
             gProveedor = oracleProvider();
             gServidor = withOracleMark(gServidor);
@@ -128,6 +151,7 @@ bool DB_Dll::loginStep() {
 void DB_Dll::OpenServerADODB(bool pideParametrosSQL, long lCursor, const QString& connString, bool validaAdmin,
                              bool muestraError) {
     gOpenFlag = true;
+    gLoginCancelado = false;
     bool yaReintentado = false;
     if (gProveedor.isEmpty())
         gProveedor = db::pSQLOLEDB();

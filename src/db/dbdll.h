@@ -43,6 +43,7 @@ public:
     // ---- Public variables ------------------------------------------------------
     vexalon2::DialogoArchivo CmdDlg;   // asks for the Access file
     bool gOpenFlag = false;            // open after the last open, reopen or check
+    bool gLoginCancelado = false;      // the last open ended with "Cancelar" in the login window
     vb::Value gIgnoraPassWord;         // Access: answer a wrong password with gUserPassWord
     ado::Connection gCnn;              // the connection; never missing, only closed and reopened
     ado::Recordset glrcs;              // for callers

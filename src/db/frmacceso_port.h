@@ -50,4 +50,15 @@ using LoginWindowFactory = std::function<LoginWindow&()>;
 void setLoginWindowFactory(LoginWindowFactory f);
 LoginWindow& loginWindow();
 
+// The server login a program derives from the database name (its settings,
+// or the suite's convention of a login named after the database). With one
+// installed, the login window asks the person for his own user and
+// password, never showing the derived server login as if it were his; the
+// server login follows the database chosen there.
+struct LoginServidor {
+    QString usuario, clave;
+};
+using LoginServidorDerivado = std::function<LoginServidor(const QString& base)>;
+void setLoginServidorDerivado(LoginServidorDerivado f);
+
 } // namespace db

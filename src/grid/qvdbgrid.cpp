@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace grid {
 
 namespace {
@@ -249,7 +251,9 @@ void QvDbGrid::construye() {
     statusBar1_ = new QStatusBar(this);
     statusBar1_->setObjectName(QStringLiteral("StatusBar1"));
     statusBar1_->setSizeGripEnabled(false);
-    statusBar1_->setFixedHeight(ctl::toPixels(255) + 4);
+    // As tall as its text needs with the status bar's own margins: a fixed
+    // small height cut the lower half of the letters.
+    statusBar1_->setFixedHeight(std::max(ctl::toPixels(255) + 4, statusBar1_->fontMetrics().height() + 10));
 
     acomoda();
 

@@ -282,7 +282,8 @@ void QvDbGrid::ArmarOrdenActual() {
     o.sql = sql_;
     o.expresion = grid::EquiCampo(equivalencias_, QStringLiteral("[") + h + QStringLiteral("]"), false);
     orderBy_ = ArmarOrden(o);
-    statusBar1_->showMessage(QStringLiteral(" Orden: ") + orderBy_);
+    // The statement's ORDER BY is told in words, not in SQL.
+    statusBar1_->showMessage(QStringLiteral(" Orden: ") + grid::textoOrden(orderBy_));
 }
 
 void QvDbGrid::CargarGrid() {

@@ -3,6 +3,8 @@
 #include "db/quoting.h"
 #include "grid/campos.h"
 
+#include <QStringList>
+
 #include <limits>
 
 namespace grid {
@@ -113,6 +115,35 @@ QString ArmarOrden(const Orden& o) {
         ob = reemplaza(ob, quita, QString());
     const bool soloOrderBy = ob.trimmed().compare(QStringLiteral("Order by"), Qt::CaseInsensitive) == 0;
     return ob + (soloOrderBy ? QStringLiteral(" ") : QStringLiteral(", ")) + e + d;
+}
+
+QString textoOrden(const QString& orderBy) {
+    QString resto = orderBy.trimmed();
+    static const QString kOrderBy = QStringLiteral("Order by");
+    if (resto.startsWith(kOrderBy, Qt::CaseInsensitive))
+        resto = resto.mid(kOrderBy.size());
+    QStringList partes;
+    for (QString termino : resto.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        termino = termino.simplified();
+        if (termino.isEmpty())
+            continue;
+        QString sentido = QStringLiteral("ascendente");
+        const qsizetype blanco = termino.lastIndexOf(QLatin1Char(' '));
+        if (blanco > 0) {
+            const QString ultima = termino.mid(blanco + 1);
+            if (ultima.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
+                sentido = QStringLiteral("descendente");
+            if (ultima.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0
+                || ultima.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0)
+                termino = termino.left(blanco).trimmed();
+        }
+        // "[Descripcion]" and "a.IDARTICULO" are shown by the column's name.
+        termino.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        if (const qsizetype punto = termino.lastIndexOf(QLatin1Char('.')); punto >= 0 && !termino.contains(QLatin1Char(' ')))
+            termino = termino.mid(punto + 1);
+        partes << termino + QLatin1Char(' ') + sentido;
+    }
+    return partes.join(QStringLiteral(", "));
 }
 
 QString sqlConteo(const QString& sql, const QString& listaExpandida, const QString& filtro) {

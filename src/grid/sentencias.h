@@ -57,6 +57,10 @@ struct Orden {
 };
 // The new ORDER BY text.
 QString ArmarOrden(const Orden& o);
+// The ORDER BY text in the words the strip under the grid tells a clerk:
+// " Order by [Descripcion] Desc , Id" gives
+// "Descripcion descendente, Id ascendente"; no ORDER BY gives "".
+QString textoOrden(const QString& orderBy);
 
 // The statement counted for the page list: `sql` itself without a search;
 // with one, the statement cut before its ORDER BY (or rebuilt from the

@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lookup {
 
 namespace {
@@ -187,14 +189,17 @@ void Lib_FrmCons3::muestraFilas() {
         lista1_->setCurrentItem(lista1_->topLevelItem(lista_.seleccionada));
     // Widths in letters X of the window's font; columns of unknown size fit
     // their contents.
+    // A column is never narrower than its title and what it shows (the
+    // check box included): a number four letters wide under the title
+    // "idInventario" printed "idIn".
     const QFontMetrics medida(font());
     int total = 0;
     for (int i = 0; i < lista1_->columnCount(); ++i) {
         const int letras = size_t(i) < lista_.letras.size() ? lista_.letras[size_t(i)] : 0;
+        // Contents and title (the tree takes the larger of the two).
+        lista1_->resizeColumnToContents(i);
         if (letras > 0)
-            lista1_->setColumnWidth(i, medida.horizontalAdvance(QString(letras, u'X')));
-        else
-            lista1_->resizeColumnToContents(i);
+            lista1_->setColumnWidth(i, std::max(medida.horizontalAdvance(QString(letras, u'X')), lista1_->columnWidth(i)));
     }
     // Widths a user saved for this table, in twips.
     if (const auto anchos = leeAnchosConsulta(rutaAnchosConsultas(), tablaSentencia(datos_.sql))) {

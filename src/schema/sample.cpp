@@ -141,6 +141,7 @@ constexpr char kCambioCosto[] = "2025-07-01 09:00:00";
 struct Articulo {
     QString id;
     QString descripcion;
+    QString nombre;       // the product alone, as samples before the brand was named had it
     QString abreviada;
     QString presentacion;
     QString barra;
@@ -174,7 +175,13 @@ std::vector<Articulo> articulos() {
                 const int marca = (p + v) % kMarcasCount;
                 Articulo a;
                 a.id = code(i + 1, 25);
-                a.descripcion = QString::fromUtf8(prod.nombre);
+                // Six brands of one product sit side by side in a sheet: the
+                // description names the brand and the presentation, so a
+                // counter tells them apart on the screen and on paper.
+                a.descripcion = QString::fromUtf8(prod.nombre) + QLatin1Char(' ')
+                    + QString::fromUtf8(kMarcas[marca].descripcion) + QLatin1Char(' ')
+                    + QString::fromUtf8(prod.presentacion);
+                a.nombre = QString::fromUtf8(prod.nombre);
                 a.abreviada = QString::fromUtf8(prod.nombre).left(16).toUpper().trimmed() + QLatin1Char(' ')
                     + QString::fromLatin1(kMarcas[marca].sigla);
                 a.presentacion = QString::fromUtf8(prod.presentacion);
@@ -588,6 +595,54 @@ bool withSqliteFile(const QString& file, const std::function<bool(QSqlDatabase&,
 
 } // namespace
 
+namespace {
+
+// Sample files made before the articles' descriptions named their brand and
+// presentation had six articles of one name. Only articles that still hold
+// the sample's own code, name and abbreviation are renamed, in one
+// transaction; anything a user changed stays. A file without such articles
+// costs one query.
+bool nombraMarcasDelEjemplo(QSqlDatabase& db, QString* why) {
+    const std::vector<Articulo> arts = articulos();
+    if (arts.empty())
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IDARTICULO = ? AND DESCRIPCION = ?"));
+    q.addBindValue(arts.front().id);
+    q.addBindValue(arts.front().nombre);
+    if (!q.exec() || !q.next() || q.value(0).toInt() == 0)
+        return true;
+    if (!db.transaction()) {
+        if (why)
+            *why = db.lastError().text();
+        return false;
+    }
+    QSqlQuery u(db);
+    u.prepare(QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = ? WHERE IDARTICULO = ? AND DESCRIPCION = ? "
+                             "AND DESCRIPABREV = ?"));
+    for (const Articulo& a : arts) {
+        u.addBindValue(a.descripcion);
+        u.addBindValue(a.id);
+        u.addBindValue(a.nombre);
+        u.addBindValue(a.abreviada);
+        if (!u.exec()) {
+            if (why)
+                *why = u.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        if (why)
+            *why = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
     QString reason;
     bool opened = false;
@@ -595,7 +650,9 @@ bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
         // A file made by an earlier version: what its schema lacks (columns,
         // indexes, views) is added, the data stay as they are. Nothing is
         // written when nothing is missing.
-        const auto upgrade = [](QSqlDatabase& db, QString* r) { return create(db, Engine::SQLite, r); };
+        const auto upgrade = [](QSqlDatabase& db, QString* r) {
+            return create(db, Engine::SQLite, r) && nombraMarcasDelEjemplo(db, r);
+        };
         if (withSqliteFile(sqliteFile, upgrade, &reason, &opened))
             return true;
         if (why)

@@ -6,6 +6,7 @@
 
 #include "carpetas_prueba.h"
 #include "db/connection_text.h"
+#include "platform/ado/engine_settings.h"
 #include "platform/controls/combobox.h"
 #include "platform/controls/textbox.h"
 #include "support/scripted_ui.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -55,21 +57,26 @@ TEST(FrmAcceso, LoadsWithHintsAndAnEmptyListWhenNothingIsRegistered) {
     w.load();
 
     EXPECT_TRUE(w.entradasLista().isEmpty());
-    EXPECT_EQ(w.TxtUserId(), QStringLiteral("Ingrese el usuario"));
-    EXPECT_EQ(w.TxtDbName(), QStringLiteral("ingrese el nombre de la base de datos"));
-    EXPECT_EQ(w.TxtServidor(), QStringLiteral("ingrese el nombre del servidor e instancia"));
+    // The hints are shown in the empty boxes, never their contents.
+    const std::pair<ctl::TextBox*, const char*> pistas[] = {
+        {w.txtUserId(), "Ingrese el usuario"},
+        {w.txtDbName(), "ingrese el nombre de la base de datos"},
+        {w.txtServidor(), "ingrese el nombre del servidor e instancia"}};
+    for (const auto& [caja, pista] : pistas) {
+        EXPECT_EQ(caja->Text(), QString()) << pista;
+        EXPECT_EQ(qobject_cast<QLineEdit*>(caja->editor())->placeholderText(), QString::fromUtf8(pista));
+    }
     EXPECT_EQ(w.TxtUserPassword(), QString());
     EXPECT_EQ(w.TxtPuerto(), QString());   // the embedded engine in use: a file, no port
     EXPECT_EQ(qobject_cast<QLineEdit*>(w.txtUserPassword()->editor())->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(w.txtDbName()->ForeColor(), 2u);
     EXPECT_EQ(w.cboPlataformaDB()->List(0), QStringLiteral("SQLite (base integrada)"));
     EXPECT_EQ(w.cboPlataformaDB()->List(1), QStringLiteral("ORACLE"));
 
-    // Typing replaces the hint; emptying the box brings it back.
+    // A box emptied (or left with blanks) is empty again, with its hint in sight.
     w.setTxtDbName(QStringLiteral("emp"));
     EXPECT_EQ(w.TxtDbName(), QStringLiteral("emp"));
     w.setTxtDbName(QStringLiteral("  "));
-    EXPECT_EQ(w.TxtDbName(), QStringLiteral("ingrese el nombre de la base de datos"));
+    EXPECT_EQ(w.TxtDbName(), QString());
 
     w.setAceptar(true);
     w.bcCancelar_Click();
@@ -95,7 +102,7 @@ TEST(FrmAcceso, RegisteredConnectionsFillTheBoxes) {
     EXPECT_EQ(w.TxtServidor(), QStringLiteral("SRV"));
     EXPECT_EQ(w.TxtPuerto(), QStringLiteral("1433"));
     EXPECT_EQ(w.TxtDbName(), QStringLiteral("EMP"));
-    EXPECT_EQ(w.TxtUserId(), QStringLiteral("Ingrese el usuario"));
+    EXPECT_EQ(w.TxtUserId(), QString());
 
     // An entry without a port shows the one remembered from the earlier choice.
     w.eligeEntrada(1);
@@ -328,4 +335,65 @@ TEST(FrmAcceso, RendersOffscreen) {
     EXPECT_EQ(leida.pixelColor(leida.width() / 2, 6), QColor(50, 50, 50));
     if (qEnvironmentVariableIsSet("CONTARIOS_GUARDA_CAPTURAS"))
         imagen.save(qEnvironmentVariable("CONTARIOS_GUARDA_CAPTURAS") + QStringLiteral("/frmAcceso.png"));
+}
+
+// What the clerk types is what the boxes hold: no hint mixed into it, in
+// the user box (which gets the focus first) as in the others.
+TEST(FrmAcceso, TypedTextIsTheBoxesWholeContent) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Globales g;
+    app::FrmAcceso w;
+    w.load();
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w.txtUserId()->editor());
+    for (const auto& [caja, texto] : {std::pair{w.txtUserId(), QStringLiteral("DEPOSITO")},
+                                      std::pair{w.txtUserPassword(), QStringLiteral("deposito")},
+                                      std::pair{w.txtDbName(), QStringLiteral("contalia")}}) {
+        caja->editor()->setFocus();
+        QApplication::processEvents();
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_EQ(foco, caja->editor());
+        for (const QChar ch : texto)
+            tecla(foco, ch.toUpper().unicode(), QString(ch));
+        EXPECT_EQ(caja->Text(), texto);
+    }
+    // Leaving the user box and coming back puts nothing in it.
+    w.txtUserPassword()->editor()->setFocus();
+    w.txtUserId()->editor()->setFocus();
+    EXPECT_EQ(w.TxtUserId(), QStringLiteral("DEPOSITO"));
+}
+
+// "Plataforma" offers every engine of this build, and the one chosen is
+// used for this run; the embedded sample's registered connection chooses
+// the embedded engine on a machine set up for a server.
+TEST(FrmAcceso, PlatformChoiceTakesEffectForThisRun) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Globales g;
+    escribeArchivo(app::rutaBases(), "(LOCAL) / CONTALIA,contalia,contalia,,(local)\r\n");
+    const ado::EngineSettings antes = ado::engineSettings();
+    ado::EngineSettings pg = antes;
+    pg.engine = sql::Engine::PostgreSQL;
+    ado::setEngineSettings(pg);
+    app::FrmAcceso w;
+    w.load();
+    EXPECT_EQ(w.cboPlataformaDB()->List(0), QStringLiteral("PostgreSQL"));
+    const int sqlite = w.cboPlataformaDB()->findText(QStringLiteral("SQLite (base integrada)"));
+    ASSERT_GE(sqlite, 2);
+    auto* modelo = qobject_cast<QStandardItemModel*>(w.cboPlataformaDB()->model());
+    ASSERT_NE(modelo, nullptr);
+    EXPECT_TRUE(modelo->item(sqlite)->isEnabled());
+
+    w.setCboPlataformaDB(0);
+    w.eligeEntrada(0);
+    EXPECT_EQ(w.CboPlataformaDB(), sqlite);
+    w.setTxtUserId(QStringLiteral("DEPOSITO"));
+    w.bcAceptar_Click();
+    EXPECT_EQ(ado::engineSettings().engine, sql::Engine::SQLite);
+    EXPECT_EQ(w.CboPlataformaDB(), 0);   // the engine in use, as the callers read it
+    EXPECT_EQ(w.cboPlataformaDB()->List(0), QStringLiteral("SQLite (base integrada)"));
+    ado::setEngineSettings(antes);
 }

@@ -250,7 +250,8 @@ TEST(PlataformaAcceso, ShowsTheEngineInUseAndItsPort) {
         EXPECT_EQ(w.CboPlataformaDB(), 0);
         EXPECT_EQ(w.TxtPuerto(), QString::fromLatin1(caso.puerto));
         EXPECT_EQ(w.txtPuerto()->isEnabled(), caso.motor != sql::Engine::SQLite);
-        // Every engine this build has is listed once; only the one in use is chosen here.
+        // Every engine this build has is listed once, and each can be chosen
+        // for the run.
         QStringList lista;
         for (int i = 0; i < cbo->ListCount(); ++i)
             lista << cbo->List(i);
@@ -259,7 +260,7 @@ TEST(PlataformaAcceso, ShowsTheEngineInUseAndItsPort) {
         auto* modelo = qobject_cast<QStandardItemModel*>(cbo->model());
         ASSERT_TRUE(modelo);
         for (int i = 2; i < cbo->ListCount(); ++i)
-            EXPECT_FALSE(modelo->item(i)->isEnabled()) << cbo->List(i).toStdString();
+            EXPECT_TRUE(modelo->item(i)->isEnabled()) << cbo->List(i).toStdString();
         w.unload();
     }
 }

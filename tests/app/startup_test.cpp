@@ -6,9 +6,13 @@
 #include "app/globals.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "app/bases.h"
+#include "app/frmacceso.h"
 #include "db/dbdll.h"
 #include "platform/ado/connection_text.h"
 #include "platform/ado/engine_settings.h"
+#include "platform/companion/archivoini.h"
+#include "platform/companion/globales.h"
 #include "schema/schema.h"
 #include "platform/controls/statusbar.h"
 #include "platform/vb/convert.h"
@@ -228,11 +232,84 @@ TEST_F(Inicio, LauncherStringLogsInAndFillsTheGlobals) {
 }
 
 TEST_F(Inicio, WithoutServerTheLoginWindowAsksAndCancellingEnds) {
+    // "Cancelar" there ends as a cancelled login (--help lists 3).
     tipea(QString(), QString(), false);
-    EXPECT_EQ(inicia(QStringLiteral(" ; vexa@")), app::kSalidaSinConexion);
+    EXPECT_EQ(inicia(QStringLiteral(" ; vexa@")), app::kSalidaAccesoCancelado);
     EXPECT_TRUE(ui_->allAnswered());
     EXPECT_EQ(app::gCaja, QStringLiteral("1"));
     EXPECT_EQ(filasAcceso(), 0);
+}
+
+// A parameter string whose values lack their ";" is told, naming the
+// keywords (never their values), and the login window then asks.
+TEST_F(Inicio, AMalformedParameterStringIsTold) {
+    ui_->answer(ui::OK);
+    QString mostrado = QStringLiteral("<no se mostró>");
+    tipea(QString(), QString(), false, &mostrado);
+    EXPECT_EQ(inicia(QStringLiteral("@Server=local:1433 @DbName=") + bd_.base + QStringLiteral(" @Usuario=ANA @Password=x9")),
+              app::kSalidaAccesoCancelado);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    const ui::Shown m = ui_->messages()[0];
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("La cadena de parámetros no se pudo leer: a @Server, @DbName, "
+                                                 "@Usuario, @Password le falta el \";\"")))
+        << m.text.toStdString();
+    EXPECT_FALSE(m.text.contains(QStringLiteral("x9")));
+    EXPECT_EQ(m.icon, ui::Icon::Exclamation);
+    EXPECT_EQ(mostrado, QString());
+}
+
+// The login window's server login is derived from the database: the window
+// asks for the person's user and password and never shows that login.
+TEST_F(Inicio, TheLoginWindowNeverShowsTheServerLogin) {
+    auto graba = [](const char* clave, const QString& valor) {
+        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("LoginBase"),
+                                        QString::fromLatin1(clave), valor);
+    };
+    graba("Usuario", QStringLiteral("rolservidor"));
+    graba("Clave", QStringLiteral("claverol"));
+    QString usuario = QStringLiteral("<no se mostró>"), clave = QStringLiteral("<no se mostró>");
+    ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
+        auto& w = dynamic_cast<db::LoginWindow&>(m);
+        usuario = w.TxtUserId();
+        clave = w.TxtUserPassword();
+        w.setAceptar(false);
+        return 0;
+    });
+    EXPECT_EQ(inicia(QStringLiteral(" ; vexa@")), app::kSalidaAccesoCancelado);
+    graba("Usuario", QString());
+    graba("Clave", QString());
+    EXPECT_EQ(usuario, QString());
+    EXPECT_EQ(clave, QString());
+}
+
+// A wrong password is told with the login window still in sight behind
+// the message, and the window goes out of sight once the user is in.
+TEST_F(Inicio, TheLoginWindowStaysInSightBehindItsMessages) {
+    testsupport::escribeArchivo(app::rutaBases(), "LOCAL / EMP,EMP,EMP,,local\r\n");
+    app::instalaVentanaAcceso();
+    auto juega = [](const QString& usuario, const QString& clave) {
+        return [=](ui::ModalWindow& m) {
+            auto& w = dynamic_cast<app::FrmAcceso&>(m);
+            w.setTxtUserId(usuario);
+            w.setTxtUserPassword(clave);
+            w.bcAceptar_Click();
+            return 1;
+        };
+    };
+    ui_->answer(ui::OK);
+    ui_->answerModal(QStringLiteral("frmAcceso"), juega(QStringLiteral("ANA"), QStringLiteral("mala")));
+    bool visible = false;
+    ui_->answerWith([&] {
+        visible = db::loginWindow().widget()->isVisible();
+        return int(ui::OK);
+    });
+    ui_->answerModal(QStringLiteral("frmAcceso"), juega(QStringLiteral("ANA"), QStringLiteral("secreta")));
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=ANA; @Password=otra;"))), -1);
+    const bool visibleAlFinal = db::loginWindow().widget()->isVisible();
+    db::setLoginWindowFactory(nullptr);
+    EXPECT_TRUE(visible);
+    EXPECT_FALSE(visibleAlFinal);
+    EXPECT_EQ(textos(), (std::vector<QString>{kMensajeInicial, kIncorrecta}));
 }
 
 TEST_F(Inicio, CancelledLoginEndsWithoutMessageOrRow) {

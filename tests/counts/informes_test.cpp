@@ -10,6 +10,7 @@
 #include "platform/companion/reportes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -109,15 +110,45 @@ TEST_P(InformesPdf, TheSheetReportShowsHeaderLinesDifferencesAndTotals) {
     EXPECT_FALSE(bytes(ruta).contains(clave_.toUtf8()));
 }
 
-TEST_P(InformesPdf, TheBlindReportHasCountsButNoStockNorDifference) {
+// The blind sheet is for counting by hand: it shows what to count and
+// empty boxes to write in, never the book stock nor counts typed before.
+TEST_P(InformesPdf, TheBlindReportShowsNeitherStockNorCounts) {
     const QString ruta = counts::ReporteCiego(QStringLiteral("7"));
     ASSERT_FALSE(ruta.isEmpty());
     const QString t = textoPdf(ruta);
-    EXPECT_TRUE(t.contains(QStringLiteral("Conteo Ciego"))) << t.toStdString();
-    EXPECT_TRUE(t.contains(QStringLiteral("Tornillo 3/8")));
-    EXPECT_TRUE(t.contains(QStringLiteral("Conteo 1")));
-    for (const char* oculto : {"Stock", "Diferencia", "12,00", "40,00", "-1,00", "-2,00"})
+    for (const char* esperado : {"Conteo Ciego", "Tornillo 3/8", "101", "Conteo 1", "Conteo 2"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado << "\n" << t.toStdString();
+    for (const char* oculto : {"Stock", "Diferencia", "12,00", "40,00", "11,00", "35,00", "38,00", "0,00", "-1,00"})
         EXPECT_FALSE(t.contains(QString::fromUtf8(oculto))) << oculto << "\n" << t.toStdString();
+}
+
+// Every report prints each column's text whole: codes stored right-aligned
+// in their 25 places, column titles, and amounts in the billions.
+TEST_P(InformesPdf, EveryReportPrintsItsColumnsWhole) {
+    planilla(10, QDate(2026, 3, 6));
+    linea(10, QStringLiteral("102"), 123456, 120000, 0, 98765.43);
+    struct Caso {
+        QString ruta;
+        std::vector<const char*> esperados;
+    };
+    const Caso casos[] = {
+        {counts::ReporteConSaldos(QStringLiteral("7")),
+         {"101", "102", "Tornillo 3/8", "Tuerca hexagonal", "Artículo", "Descripción", "Unidad", "Diferencia"}},
+        {counts::ReporteCiego(QStringLiteral("7")), {"101", "102", "Artículo", "Unidad", "Conteo 1", "Conteo 2"}},
+        {counts::ReporteValorizado({QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("10")}),
+         {"101", "102", "103", "Tornillo 3/8", "Artículo", "Unidad", "Diferencia", "Valor Conteo", "Valor Dif.",
+          "12.193.184.926,08", "11.851.851.600,00", "-341.333.326,08"}},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(c.ruta.isEmpty());
+        if (qEnvironmentVariableIsSet("CONTARIOS_GUARDA_CAPTURAS"))
+            QFile::copy(c.ruta, qEnvironmentVariable("CONTARIOS_GUARDA_CAPTURAS") + QLatin1Char('/') +
+                                    QFileInfo(c.ruta).fileName());
+        const QString t = textoPdf(c.ruta);
+        EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
+        for (const char* esperado : c.esperados)
+            EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado << "\n" << t.toStdString();
+    }
 }
 
 TEST_P(InformesPdf, TheValuedReportCoversTheChosenSheetsWithValuesAndTotals) {

@@ -174,7 +174,9 @@ TEST_P(GrillaPaginas, OrderingBuildsTheOrderByOfTheCurrentColumn) {
     g.MsFlexGrid()->setCol(2);
     g.ImgOrdenDesc_Click();
     EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [CODIGO] Desc "));
-    EXPECT_EQ(g.StatusBar1()->currentMessage(), QStringLiteral(" Orden:  Order by [CODIGO] Desc "));
+    EXPECT_EQ(g.StatusBar1()->currentMessage(), QStringLiteral(" Orden: CODIGO descendente"));
+    // The strip is tall enough for its letters.
+    EXPECT_GE(g.StatusBar1()->height(), g.StatusBar1()->fontMetrics().height() + 6);
     EXPECT_EQ(columna(g.vista()->grid(), 1).first(), QStringLiteral("59"));
     g.ImgOrdenN_Click();
     EXPECT_EQ(columna(g.vista()->grid(), 1).first(), QStringLiteral("1"));

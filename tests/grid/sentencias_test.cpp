@@ -193,3 +193,16 @@ TEST(ConteoTest, PageCountsAre32Bit) {
     EXPECT_EQ(cantidadPaginas(0, 2000), 1);
     EXPECT_EQ(cantidadPaginas(100000, 1), 100000) << "more than 32,767 pages";
 }
+
+// The strip under the grid tells the order in words.
+TEST(OrdenTest, TheOrderIsToldInWords) {
+    const std::pair<const char*, const char*> casos[] = {
+        {" Order by Id", "Id ascendente"},
+        {" Order by [CODIGO] Desc ", "CODIGO descendente"},
+        {" Order by [Descripcion] Asc , Id Desc ", "Descripcion ascendente, Id descendente"},
+        {" order by a.IDARTICULO", "IDARTICULO ascendente"},
+        {"", ""},
+    };
+    for (const auto& [orderBy, texto] : casos)
+        EXPECT_EQ(textoOrden(QString::fromLatin1(orderBy)), QString::fromLatin1(texto)) << orderBy;
+}

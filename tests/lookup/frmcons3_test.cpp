@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
@@ -247,6 +248,29 @@ TEST(Lib_FrmCons3, SearchBoxesSlideWithTheList) {
     w.HScroll1()->setValue(100);
     EXPECT_EQ(w.CmbSearch(1)->x(), antes - 100);
     EXPECT_EQ(w.CmbSearch(1)->width(), w.ListView1()->columnWidth(1) - 3);
+}
+
+// A column of short numbers keeps its whole title ("idInventario", not
+// "idIn"), the check box and the value beside it.
+TEST(Lib_FrmCons3, ColumnsAreNeverNarrowerThanTheirTitles) {
+    DatosVentanaLista d;
+    d.sql = QStringLiteral("Select idInventario, IdDeposito, Fecha from PL_CONTARIOScab");
+    d.CheckBoxes = true;
+    d.CampoDevuelto = QStringLiteral("idInventario");
+    lookup::Lib_FrmCons3 w(d, [](const QString&) {
+        FilasConsulta f;
+        f.columnas = {QStringLiteral("idInventario"), QStringLiteral("IdDeposito"), QStringLiteral("Fecha")};
+        f.tamanos = {4, 4, 8};
+        f.filas = {{QStringLiteral("1234"), QStringLiteral("   1"), QStringLiteral("02/03/2026")}};
+        return f;
+    });
+    w.show();
+    QApplication::processEvents();
+    QTreeWidget* lista = w.ListView1();
+    for (int i = 0; i < lista->columnCount(); ++i)
+        EXPECT_GE(lista->columnWidth(i), lista->header()->sectionSizeHint(i)) << i;
+    // The first column holds the check box beside the number.
+    EXPECT_GE(lista->columnWidth(0), lista->fontMetrics().horizontalAdvance(QStringLiteral("1234")) + 16);
 }
 
 TEST(Lib_FrmCons3, SecondConnectionClosedReadsNoRowsAndSaysSo) {

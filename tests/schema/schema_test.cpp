@@ -517,6 +517,11 @@ TEST_P(Engines, SampleCompanyHoldsWhatItPromises) {
     EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS")), schema::sample::kArticulos);
     EXPECT_EQ(count(db(), QStringLiteral("V_MA_PRECIOS WHERE IDLISTA = '   1' AND TIPOLISTA = 'V'")), schema::sample::kArticulos);
     EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS WHERE COSTO <= 0 OR PRECIO1 <= COSTO")), 0);
+    // A counter tells the articles apart by their description: brand and
+    // presentation are in it, and no two share one.
+    EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(DISTINCT DESCRIPCION) FROM V_MA_ARTICULOS")).toInt(),
+              schema::sample::kArticulos);
+    EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION = 'Arroz largo fino Don Anselmo x 1 kg'")), 1);
     // Both depots hold stock of many articles.
     EXPECT_GT(count(db(), QStringLiteral("STK_SALDOS_UNIDADES WHERE IDDEPOSITO = '   1' AND STOCK > 0")), 200);
     EXPECT_GT(count(db(), QStringLiteral("STK_SALDOS_UNIDADES WHERE IDDEPOSITO = '   2' AND STOCK > 0")), 100);
@@ -678,6 +683,23 @@ TEST(SampleDatabase, AnOlderFileGetsWhatTheSchemaGained) {
         EXPECT_EQ(scalar(c->db, QStringLiteral("SELECT COUNT(DISTINCT ID) FROM V_MA_ARTICULOS")).toInt(),
                   schema::sample::kArticulos);
         EXPECT_TRUE(exists(c->db, QStringLiteral("VT_PL_CONTARIOS")));
+    }
+    // A sample made when six articles shared one name gets the brand and
+    // presentation in them; an article the user renamed keeps his name.
+    {
+        auto c = openSqlite(file);
+        ASSERT_TRUE(run(c->db, QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Arroz largo fino' "
+                                              "WHERE DESCRIPCION LIKE 'Arroz largo fino %'")).ok);
+        ASSERT_TRUE(run(c->db, QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Arroz de la casa', "
+                                              "DESCRIPABREV = 'CASA' WHERE IDARTICULO = '%1'")
+                                   .arg(QStringLiteral("2").rightJustified(25, QLatin1Char(' ')))).ok);
+    }
+    ASSERT_TRUE(schema::ensureSampleDatabase(file, &why)) << why.toStdString();
+    {
+        auto c = openSqlite(file);
+        EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION = 'Arroz largo fino'")), 0);
+        EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION LIKE 'Arroz largo fino %'")), 5);
+        EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION = 'Arroz de la casa'")), 1);
     }
     // A file that is no database is reported, not taken for one.
     const QString ajeno = dir.filePath(QStringLiteral("AJENO.sqlite"));

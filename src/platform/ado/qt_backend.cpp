@@ -96,6 +96,32 @@ void store(Rowset& rows, Cell& c, const QVariant& v) {
     }
 }
 
+// Why a PostgreSQL server refused a connection, said in Spanish; the
+// server's own words follow as a detail for whoever looks after it.
+QString motivoPostgres(long number, const Target& t, const QString& detalle) {
+    const QString servidor = t.host + QLatin1Char(':') + QString::number(t.port);
+    const QString w = detalle.toLower();
+    QString motivo;
+    if (number == native::CannotOpenDatabase)
+        motivo = QStringLiteral("La base de datos «%1» no existe en el servidor «%2».").arg(t.database, servidor);
+    else if (number == native::LoginFailed && w.contains(QLatin1String("role")) && w.contains(QLatin1String("does not exist")))
+        motivo = QStringLiteral("El servidor «%1» no tiene el usuario «%2» con el que se ingresa a la base «%3».")
+                     .arg(servidor, t.user, t.database);
+    else if (number == native::LoginFailed)
+        motivo = QStringLiteral("El servidor «%1» rechazó el ingreso de «%2»: usuario o clave incorrectos.")
+                     .arg(servidor, t.user);
+    else if (w.contains(QLatin1String("translate host name")) || w.contains(QLatin1String("name or service not known")))
+        motivo = QStringLiteral("No se encontró el servidor «%1»: ningún equipo de la red tiene ese nombre.").arg(t.host);
+    else if (w.contains(QLatin1String("refused")) || w.contains(QLatin1String("timeout")) ||
+             w.contains(QLatin1String("no such file")))
+        motivo = QStringLiteral("El servidor «%1» no responde: verifique que PostgreSQL esté en marcha y acepte "
+                                "conexiones en ese puerto.").arg(servidor);
+    else
+        motivo = QStringLiteral("No se pudo conectar al servidor PostgreSQL «%1».").arg(servidor);
+    const QString d = detalle.simplified();
+    return d.isEmpty() ? motivo : motivo + QStringLiteral(" (Detalle del servidor: ") + d + QLatin1Char(')');
+}
+
 class QtBackend final : public Backend {
 public:
     explicit QtBackend(Target::Kind kind) : kind_(kind) {}
@@ -131,10 +157,13 @@ public:
             long number = 17;   // server does not exist or refused the link
             const QString w = why.toLower();
             if (w.contains(QLatin1String("password")) || w.contains(QLatin1String("authentication")) ||
-                w.contains(QLatin1String("login failed")))
+                w.contains(QLatin1String("login failed")) ||
+                (w.contains(QLatin1String("role")) && w.contains(QLatin1String("does not exist"))))
                 number = native::LoginFailed;
             else if (w.contains(QLatin1String("database")) && w.contains(QLatin1String("does not exist")))
                 number = native::CannotOpenDatabase;
+            if (kind_ == Target::Kind::PostgreSQL)
+                why = motivoPostgres(number, t, why);
             ProviderFailure f;
             f.errors.emplace_back(hr::Fail, number, number == 17 ? QStringLiteral("08001") : sqlStateFor(number), why,
                                   src);

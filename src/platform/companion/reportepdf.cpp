@@ -6,7 +6,11 @@
 #include "platform/vb/locale.h"
 #include "platform/vb/value.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,8 +22,31 @@ namespace {
 // Page geometry, millimetres.
 constexpr double Margen = 12.0;
 constexpr double AnchoA4 = 210.0, AltoA4 = 297.0;
-constexpr double AltoFila = 5.0;
 constexpr double Relleno = 1.0;   // inside each cell
+// Measuring is done at the PDF's resolution; what is measured must print
+// whole, so a little room is added for the rounding of glyph positions.
+constexpr double ResolucionMedida = 300.0;
+constexpr double HolguraMedida = 0.6;   // millimetres
+
+QFont fuente(TextoPagina::Estilo estilo);
+
+// The printed width of a text in millimetres. Without a GUI application
+// (no fonts to measure with) a wide average letter stands in.
+double anchoTexto(const QString& texto, TextoPagina::Estilo estilo) {
+    if (texto.isEmpty())
+        return 0;
+    const QFont f = fuente(estilo);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return texto.size() * f.pointSizeF() * 0.70 * 25.4 / 72.0;
+    static QImage medida = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int puntosPorMetro = qRound(ResolucionMedida / 0.0254);
+        i.setDotsPerMeterX(puntosPorMetro);
+        i.setDotsPerMeterY(puntosPorMetro);
+        return i;
+    }();
+    return QFontMetricsF(f, &medida).horizontalAdvance(texto) * 25.4 / ResolucionMedida;
+}
 
 class Compositor {
 public:
@@ -30,13 +57,14 @@ public:
         r_.apaisado = def.landscape();
         r_.area = r_.apaisado ? QSizeF(AltoA4 - 2 * Margen, AnchoA4 - 2 * Margen)
                               : QSizeF(AnchoA4 - 2 * Margen, AltoA4 - 2 * Margen);
+        altoFila_ = def.rowHeight() > 0 ? def.rowHeight() : 5.0;
         columnas_ = def.columns(datos);
-        ubicaColumnas();
     }
 
     ReporteCompuesto compone() {
-        nuevaPagina();
         const std::vector<int> fuentes = indicesDeColumnas();
+        ubicaColumnas(fuentes);
+        nuevaPagina();
         subtotal_.assign(columnas_.size(), vb::Currency());
         total_.assign(columnas_.size(), vb::Currency());
         bool hayGrupo = false;
@@ -45,16 +73,20 @@ public:
             const QString clave = def_.groupKey(fila, datos_);
             if (!clave.isEmpty() && (!hayGrupo || clave != grupoActual)) {
                 if (hayGrupo)
-                    filaTotal(QStringLiteral("Total ") + def_.groupTitle(grupoActual), subtotal_);
+                    filaTotal(def_.groupTotalTitle(grupoActual), subtotal_);
                 subtotal_.assign(columnas_.size(), vb::Currency());
                 espacioPara(2);
-                texto(QRectF(0, y_, r_.area.width(), AltoFila), def_.groupTitle(clave), TextoPagina::Negrita);
-                y_ += AltoFila;
+                texto(QRectF(0, y_, r_.area.width(), altoFila_), def_.groupTitle(clave), TextoPagina::Negrita);
+                y_ += altoFila_;
                 grupoActual = clave;
                 hayGrupo = true;
             }
             espacioPara(1);
             for (size_t c = 0; c < columnas_.size(); ++c) {
+                if (columnas_[c].casilla) {
+                    casilla(c);
+                    continue;
+                }
                 const QVariant valor = fuentes[c] < fila.size() ? fila[fuentes[c]] : QVariant();
                 bool numero = false;
                 const QString t = textoCelda(valor, columnas_[c], numero);
@@ -65,15 +97,15 @@ public:
                     total_[c] += v;
                 }
             }
-            y_ += AltoFila;
+            y_ += altoFila_;
         }
         if (datos_.filas.empty()) {
-            texto(QRectF(0, y_, r_.area.width(), AltoFila), QStringLiteral("No hay datos para mostrar."),
+            texto(QRectF(0, y_, r_.area.width(), altoFila_), QStringLiteral("No hay datos para mostrar."),
                   TextoPagina::Normal);
-            y_ += AltoFila;
+            y_ += altoFila_;
         } else {
             if (hayGrupo)
-                filaTotal(QStringLiteral("Total ") + def_.groupTitle(grupoActual), subtotal_);
+                filaTotal(def_.groupTotalTitle(grupoActual), subtotal_);
             filaTotal(QStringLiteral("Total general"), total_);
         }
         pies();
@@ -88,15 +120,122 @@ private:
         pagina().textos.push_back(TextoPagina{caja, t, estilo, al});
     }
 
-    void ubicaColumnas() {
-        double suma = 0;
-        for (const ColumnaReporte& c : columnas_)
-            suma += c.ancho > 0 ? c.ancho : 0;
+    // A box as tall as the line, a little inside the cell.
+    void casilla(size_t c) {
+        const QRectF r = celda(c).adjusted(0, 0.6, 0, -0.6);
+        auto& l = pagina().lineas;
+        l.push_back(QLineF(r.topLeft(), r.topRight()));
+        l.push_back(QLineF(r.topRight(), r.bottomRight()));
+        l.push_back(QLineF(r.bottomRight(), r.bottomLeft()));
+        l.push_back(QLineF(r.bottomLeft(), r.topLeft()));
+    }
+
+    // The room each column's texts need: its title, every value and its
+    // totals, as they will print.
+    std::vector<double> anchosNecesarios(const std::vector<int>& fuentes) const {
+        const size_t n = columnas_.size();
+        std::vector<double> necesario(n, 0.0);
+        std::vector<vb::Currency> subtotal(n, vb::Currency()), total(n, vb::Currency());
+        for (size_t c = 0; c < n; ++c)
+            necesario[c] = anchoTexto(columnas_[c].titulo, TextoPagina::Negrita);
+        // Every subtotal and the grand total print in bold in their column.
+        auto midaSumas = [&](const std::vector<vb::Currency>& sumas) {
+            for (size_t c = 0; c < n; ++c)
+                if (columnas_[c].totaliza)
+                    necesario[c] = std::max(necesario[c], anchoTexto(formatoImporte(sumas[c], columnas_[c].decimales),
+                                                                     TextoPagina::Negrita));
+        };
+        QString grupo;
+        bool hayGrupo = false;
+        for (const QVariantList& fila : datos_.filas) {
+            const QString clave = def_.groupKey(fila, datos_);
+            if (!clave.isEmpty() && (!hayGrupo || clave != grupo)) {
+                if (hayGrupo)
+                    midaSumas(subtotal);
+                subtotal.assign(n, vb::Currency());
+                grupo = clave;
+                hayGrupo = true;
+            }
+            for (size_t c = 0; c < n; ++c) {
+                if (columnas_[c].casilla)
+                    continue;
+                const QVariant valor = fuentes[c] < fila.size() ? fila[fuentes[c]] : QVariant();
+                bool numero = false;
+                necesario[c] = std::max(necesario[c], anchoTexto(textoCelda(valor, columnas_[c], numero),
+                                                                 TextoPagina::Normal));
+                if (columnas_[c].totaliza) {
+                    subtotal[c] += importe(valor);
+                    total[c] += importe(valor);
+                }
+            }
+        }
+        if (hayGrupo)
+            midaSumas(subtotal);
+        midaSumas(total);
+        for (size_t c = 0; c < n; ++c)
+            necesario[c] += 2 * Relleno + HolguraMedida;
+        return necesario;
+    }
+
+    // Column widths: the report's shares of the page, but never less than
+    // what a column's texts need. The room a column takes beyond its share
+    // comes from the others, in proportion to their shares and down to what
+    // they need. When the page cannot hold every column whole, the text
+    // columns give way (they print cut) and the numbers stay whole.
+    void ubicaColumnas(const std::vector<int>& fuentes) {
+        const size_t n = columnas_.size();
+        const double total = r_.area.width();
+        const std::vector<double> necesario = anchosNecesarios(fuentes);
+        std::vector<double> parte(n);
+        for (size_t c = 0; c < n; ++c)
+            parte[c] = columnas_[c].ancho > 0 ? columnas_[c].ancho : 0;
+        std::vector<bool> fija(n, false);
+        std::vector<double> w(n, 0.0);
+        double sumaNecesaria = 0;
+        for (double v : necesario)
+            sumaNecesaria += v;
+        if (sumaNecesaria <= total) {
+            for (bool cambio = true; cambio;) {
+                cambio = false;
+                double libre = total, partes = 0;
+                for (size_t c = 0; c < n; ++c) {
+                    if (fija[c])
+                        libre -= necesario[c];
+                    else
+                        partes += parte[c];
+                }
+                for (size_t c = 0; c < n; ++c) {
+                    if (fija[c]) {
+                        w[c] = necesario[c];
+                        continue;
+                    }
+                    w[c] = partes > 0 ? libre * parte[c] / partes : 0;
+                    if (w[c] < necesario[c]) {
+                        fija[c] = true;
+                        cambio = true;
+                    }
+                }
+            }
+        } else {
+            // Numbers and box columns keep what they need; the text columns
+            // share the rest by their shares.
+            double libre = total, partes = 0;
+            for (size_t c = 0; c < n; ++c) {
+                const bool texto = columnas_[c].decimales < 0 && !columnas_[c].totaliza && !columnas_[c].casilla;
+                fija[c] = !texto;
+                if (fija[c])
+                    libre -= necesario[c];
+                else
+                    partes += parte[c] > 0 ? parte[c] : 1;
+            }
+            libre = std::max(0.0, libre);
+            for (size_t c = 0; c < n; ++c)
+                w[c] = fija[c] ? necesario[c] : libre * (parte[c] > 0 ? parte[c] : 1) / partes;
+        }
         double x = 0;
-        for (const ColumnaReporte& c : columnas_) {
-            const double w = suma > 0 ? r_.area.width() * (c.ancho > 0 ? c.ancho : 0) / suma : 0;
-            x_.push_back({x, w});
-            x += w;
+        for (size_t c = 0; c < n; ++c) {
+            x_.push_back({x, w[c]});
+            x += w[c];
         }
     }
 
@@ -120,7 +259,7 @@ private:
     }
 
     QRectF celda(size_t c) const {
-        return QRectF(x_[c].first + Relleno, y_, std::max(0.0, x_[c].second - 2 * Relleno), AltoFila);
+        return QRectF(x_[c].first + Relleno, y_, std::max(0.0, x_[c].second - 2 * Relleno), altoFila_);
     }
 
     static Qt::Alignment alineacion(const ColumnaReporte& c, bool numero) {
@@ -140,7 +279,9 @@ private:
         numero = v.isNumber();
         if (c.decimales >= 0 && numero)
             return formatoImporte(v.toCurrency(), c.decimales);
-        return ModeloConsulta::textoCelda(valor);
+        // Codes are stored right-aligned with leading blanks; on paper they
+        // line up on the left like any text.
+        return ModeloConsulta::textoCelda(valor).trimmed();
     }
 
     static vb::Currency importe(const QVariant& valor) {
@@ -168,17 +309,17 @@ private:
                 double ancho = 0;
                 for (size_t d = c; d < columnas_.size() && !columnas_[d].totaliza; ++d)
                     ancho += x_[d].second;
-                texto(QRectF(x_[c].first + Relleno, y_, ancho - 2 * Relleno, AltoFila), rotulo, TextoPagina::Negrita);
+                texto(QRectF(x_[c].first + Relleno, y_, ancho - 2 * Relleno, altoFila_), rotulo, TextoPagina::Negrita);
                 rotulado = true;
             }
         }
-        y_ += AltoFila;
+        y_ += altoFila_;
     }
 
     double fondo() const { return r_.area.height() - 8.0; }
 
     void espacioPara(int filas) {
-        if (y_ + filas * AltoFila > fondo() && y_ > inicioCuerpo_ + 0.01)
+        if (y_ + filas * altoFila_ > fondo() && y_ > inicioCuerpo_ + 0.01)
             nuevaPagina();
     }
 
@@ -202,7 +343,7 @@ private:
             bool numero = columnas_[c].totaliza || columnas_[c].decimales >= 0;
             texto(celda(c), columnas_[c].titulo, TextoPagina::Negrita, alineacion(columnas_[c], numero));
         }
-        y_ += AltoFila + 0.5;
+        y_ += altoFila_ + 0.5;
         pagina().lineas.push_back(QLineF(0, y_ - 0.25, ancho, y_ - 0.25));
         inicioCuerpo_ = y_;
     }
@@ -232,6 +373,7 @@ private:
     std::vector<vb::Currency> subtotal_, total_;
     double y_ = 0;
     double inicioCuerpo_ = 0;
+    double altoFila_ = 5.0;
 };
 
 QFont fuente(TextoPagina::Estilo estilo) {

@@ -66,6 +66,9 @@ struct ColumnaReporte {
     std::optional<Qt::Alignment> alineacion;   // none: numbers right, the rest left
     int decimales = -1;                  // >= 0: numbers with that many decimals and grouping
     bool totaliza = false;               // summed per group and in a final total
+    // An empty box on every line for the person who fills the printed sheet
+    // in by hand: the column's value is not printed.
+    bool casilla = false;
 };
 
 class ReportDefinition {
@@ -93,8 +96,12 @@ public:
     // The empty key (the default) means no grouping.
     virtual QString groupKey(const QVariantList& fila, const ResultadoConsulta& datos) const { return {}; }
     virtual QString groupTitle(const QString& clave) const { return clave; }
+    // The label of a group's subtotal line; by default "Total " and the title.
+    virtual QString groupTotalTitle(const QString& clave) const { return QStringLiteral("Total ") + groupTitle(clave); }
 
     virtual bool landscape() const { return false; }
+    // Height of a line in millimetres; a sheet written on by hand wants more.
+    virtual double rowHeight() const { return 5.0; }
 };
 
 // A report made of a title and the rows of one statement. The statement may

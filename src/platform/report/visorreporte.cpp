@@ -5,6 +5,7 @@
 #include "platform/core/vberror.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -52,9 +53,14 @@ void VisorReporte::imprimir() {
 }
 
 void VisorReporte::abrirPdf() {
-    if (!vexalon2::shellBackend().openUrl(QUrl::fromLocalFile(rutaPdf_)))
-        ui::msgBox(QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(rutaPdf_), ui::Buttons::OK,
-                   ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
+    if (vexalon2::shellBackend().openUrl(QUrl::fromLocalFile(rutaPdf_)))
+        return;
+    // The PDF is written before it is opened: without a viewer the clerk is
+    // told where it is, so that it can be opened, mailed or printed from there.
+    ui::msgBox(QStringLiteral("El reporte se guardó en el archivo:\n%1\n\n"
+                              "No hay un programa para ver archivos PDF en este equipo: ábralo desde esa carpeta.")
+                   .arg(QDir::toNativeSeparators(rutaPdf_)),
+               ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Aviso al Usuario"));
 }
 
 void VisorReporte::actualizaPagina() {

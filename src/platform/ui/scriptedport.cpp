@@ -5,19 +5,23 @@
 namespace ui {
 
 ScriptedPort& ScriptedPort::answer(int a) {
-    queue_.push_back({Shown::Message, a, {}, {}});
+    queue_.push_back({Shown::Message, a, {}, {}, {}});
+    return *this;
+}
+ScriptedPort& ScriptedPort::answerWith(std::function<int()> look) {
+    queue_.push_back({Shown::Message, 0, {}, {}, std::move(look)});
     return *this;
 }
 ScriptedPort& ScriptedPort::answerInput(const QString& text) {
-    queue_.push_back({Shown::Input, 0, text, {}});
+    queue_.push_back({Shown::Input, 0, text, {}, {}});
     return *this;
 }
 ScriptedPort& ScriptedPort::answerFile(const QString& path) {
-    queue_.push_back({Shown::OpenFile, 0, path, {}});
+    queue_.push_back({Shown::OpenFile, 0, path, {}, {}});
     return *this;
 }
 ScriptedPort& ScriptedPort::answerModal(const QString& windowName, std::function<int(ModalWindow&)> play) {
-    queue_.push_back({Shown::Modal, 0, windowName, std::move(play)});
+    queue_.push_back({Shown::Modal, 0, windowName, std::move(play), {}});
     return *this;
 }
 
@@ -40,13 +44,13 @@ ScriptedPort::Scripted ScriptedPort::take(Shown::Kind kind, const QString& what)
     const bool fileKind = kind == Shown::OpenFile || kind == Shown::SaveFile;
     if (queue_.empty()) {
         unexpected(QStringLiteral("diálogo sin respuesta preparada: %1").arg(what));
-        return {kind, Cancel, {}, {}};
+        return {kind, Cancel, {}, {}, {}};
     }
     Scripted s = queue_.front();
     const bool same = s.kind == kind || (fileKind && s.kind == Shown::OpenFile);
     if (!same) {
         unexpected(QStringLiteral("se esperaba otro diálogo; apareció: %1").arg(what));
-        return {kind, Cancel, {}, {}};
+        return {kind, Cancel, {}, {}, {}};
     }
     queue_.pop_front();
     return s;
@@ -55,7 +59,8 @@ ScriptedPort::Scripted ScriptedPort::take(Shown::Kind kind, const QString& what)
 int ScriptedPort::message(const Message& m) {
     Shown s{Shown::Message, m.title, m.text, m.buttons, m.icon, m.defaultButton, 0, {}};
     shown_.push_back(s);
-    return take(Shown::Message, QStringLiteral("mensaje \"%1\" / \"%2\"").arg(m.title, m.text)).answer;
+    const Scripted a = take(Shown::Message, QStringLiteral("mensaje \"%1\" / \"%2\"").arg(m.title, m.text));
+    return a.look ? a.look() : a.answer;
 }
 
 QString ScriptedPort::input(const QString& prompt, const QString& title, const QString& defaultText) {

@@ -27,6 +27,9 @@ class ScriptedPort : public Port {
 public:
     // Queue one answer per dialog, in the order they will appear.
     ScriptedPort& answer(int a);                                   // next message box
+    // Next message box: the callback looks at the screen while it is shown
+    // and returns the answer.
+    ScriptedPort& answerWith(std::function<int()> look);
     ScriptedPort& answerInput(const QString& text);                // next input box ("" = cancelled)
     ScriptedPort& answerFile(const QString& path);                 // next open/save dialog ("" = cancelled)
     // Next modal window: the callback plays the user on it and returns its result.
@@ -64,6 +67,7 @@ private:
         int answer = 0;
         QString text;
         std::function<int(ModalWindow&)> play;
+        std::function<int()> look;
     };
     Scripted take(Shown::Kind kind, const QString& what);
     void unexpected(const QString& what);

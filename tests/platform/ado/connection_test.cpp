@@ -348,6 +348,49 @@ TEST(PostgresConnection, DroppedLinkFailsAsLostAndReopens) {
     admin.Close();
 }
 
+// The server's refusals are told in Spanish, naming what failed: a
+// database missing on that server, a host no machine answers to.
+TEST(PostgresConnection, RefusalsAreToldInSpanish) {
+    REQUIRE_POSTGRES(pg);
+    EngineSettings s;
+    s.engine = sql::Engine::PostgreSQL;
+    s.postgresPort = pg.port;
+    setEngineSettings(s);
+    struct Caso {
+        QString servidor, base;
+        long nativo;
+        QString comienzo;
+    };
+    const Caso casos[] = {
+        {pg.host, QStringLiteral("no_hay_tal_base"), native::CannotOpenDatabase,
+         QStringLiteral("La base de datos «no_hay_tal_base» no existe en el servidor «%1:%2».").arg(pg.host).arg(pg.port)},
+        {QStringLiteral("(local)"), QStringLiteral("postgres"), 17,
+         QStringLiteral("No se encontró el servidor «(local)»")},
+    };
+    // The suite's convention logs in as a role named after the database:
+    // a server without it says so.
+    {
+        Connection cn;
+        const core::VbError e = expectError(hr::Fail, [&] {
+            cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =sin_rol;UId=sin_rol;Pwd=sin_rol;").arg(pg.host));
+        });
+        EXPECT_EQ(cn.Errors().Item(0).NativeError(), native::LoginFailed);
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("El servidor «%1:%2» no tiene el usuario «sin_rol»")
+                                                    .arg(pg.host).arg(pg.port)))
+            << e.description().toStdString();
+    }
+    for (const Caso& c : casos) {
+        Connection cn;
+        const core::VbError e = expectError(hr::Fail, [&] {
+            cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;UId=%3;Pwd=%4;")
+                        .arg(c.servidor, c.base, pg.user, pg.password.isEmpty() ? QStringLiteral("x") : pg.password));
+        });
+        ASSERT_GE(cn.Errors().Count(), 1);
+        EXPECT_EQ(cn.Errors().Item(0).NativeError(), c.nativo) << c.servidor.toStdString();
+        EXPECT_TRUE(e.description().startsWith(c.comienzo)) << e.description().toStdString();
+    }
+}
+
 TEST(PostgresConnection, FailedLoginStaysClosedAndKeepsTheSecretOut) {
     REQUIRE_POSTGRES(pg);
     EngineSettings s;

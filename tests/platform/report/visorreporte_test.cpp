@@ -9,6 +9,8 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -117,6 +119,37 @@ TEST(VisorReporte, TheEngineShowsReportsInTheInstalledWindowInsteadOfTheDesktopV
     vexalon2::MotorReportes::setVisorReportes({});
     vexalon2::setShellBackend(nullptr);
     vexalon2::quitaReportes();
+}
+
+// Without a PDF viewer on the desktop, "Abrir PDF" says where the written
+// report is, instead of reporting the written file as a failure.
+TEST(VisorReporte, WithoutAViewerOpenPdfSaysWhereTheFileWasWritten) {
+    struct SinVisor : vexalon2::ShellBackend {
+        bool openUrl(const QUrl&) override { return false; }
+        bool startDetached(const QString&, const QStringList&, const QString&) override { return false; }
+    } shell;
+    vexalon2::setShellBackend(&shell);
+    testsupport::ScriptedUi ui;
+    ui->answer(ui::OK);
+    const QString ruta = QStringLiteral("/tmp/datos/Reportes/Pl_Contario_20260302_100000.pdf");
+    report::VisorReporte visor(componePaginas(), ruta);
+    auto* pdf = visor.widget()->findChild<QPushButton*>(QStringLiteral("cmdAbrirPdf"));
+    ASSERT_NE(pdf, nullptr);
+    // A click as the mouse gives it.
+    const QPointF centro = QRectF(pdf->rect()).center();
+    QMouseEvent baja(QEvent::MouseButtonPress, centro, pdf->mapToGlobal(centro), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(pdf, &baja);
+    QMouseEvent sube(QEvent::MouseButtonRelease, centro, pdf->mapToGlobal(centro), Qt::LeftButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(pdf, &sube);
+    vexalon2::setShellBackend(nullptr);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    const QString texto = ui->messages()[0].text;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("El reporte se guardó en el archivo:"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(ruta)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("No se pudo abrir"))) << texto.toStdString();
+    EXPECT_EQ(ui->messages()[0].icon, ui::Icon::Information);
 }
 
 } // namespace
