@@ -70,11 +70,25 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
             p_.CmdConsultar();
     });
     connect(qv, &grid::QvDbGrid::txtEditGotFocus, this, propiedades);
-    connect(qv, &grid::QvDbGrid::txtEditKeyDown, this, [this](int& keyCode, int&) {
+    connect(qv, &grid::QvDbGrid::txtEditKeyDown, this, [this](int& keyCode, int& shift) {
         leeEdit();
         const int tecla = keyCode;
+        if (tecla == 9) {
+            // Tab leaves the cell as a click on the next one does: the value
+            // is stored and the grid moves one column on (back with Shift).
+            keyCode = 0;
+            guardaEdit();
+            qv_.vista()->setFocus(Qt::TabFocusReason);
+            ctl::FlexGrid& g = *qv_.MsFlexGrid();
+            const int c = g.Col() + ((shift & 1) ? -1 : 1);
+            if (c >= g.FixedCols() && c < g.Cols())
+                g.setCol(c);
+            return;
+        }
         p_.txtEditKeyDown(tecla);
-        muestraEdit();
+        // Only what the routine changed reaches the box: the caret stays
+        // where the typing left it.
+        sigueEdit();
         if (tecla == 13)
             keyCode = 0;
     });
@@ -117,6 +131,16 @@ void EnlaceGrilla::muestraEdit() {
     e->setFocus();
 }
 
+void EnlaceGrilla::sigueEdit() {
+    QLineEdit* e = qv_.TxtEdit();
+    if (!p_.TxtEdit.Visible || !e->isVisible()) {
+        muestraEdit();
+        return;
+    }
+    if (e->text() != p_.TxtEdit.Text)
+        e->setText(p_.TxtEdit.Text);
+}
+
 void EnlaceGrilla::guardaEdit() {
     QLineEdit* e = qv_.TxtEdit();
     if (guardando_ || !e->isVisible())
@@ -141,6 +165,16 @@ void EnlaceGrilla::vuelcaEdit() {
 void recortaCodigosGrilla(ctl::FlexGrid& g) {
     if (g.Cols() <= col::Articulo)
         return;
+    // The loaded page titles its columns by the query's names; the counts
+    // keep the titles the layout gave them (the grid's sort and search find
+    // the column with or without the blank).
+    const auto titula = [&g](int c, const QString& titulo) {
+        if (g.Cols() > c && g.Rows() > 0
+            && g.TextMatrix(0, c).remove(QLatin1Char(' ')).compare(QString(titulo).remove(QLatin1Char(' ')), Qt::CaseInsensitive) == 0)
+            g.setTextMatrix(0, c, titulo);
+    };
+    titula(col::Conteo1, QStringLiteral("Conteo 1"));
+    titula(col::Conteo2, QStringLiteral("Conteo 2"));
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
         const QString codigo = g.TextMatrix(r, col::Articulo);
         const QString recortado = codigo.trimmed();

@@ -27,6 +27,10 @@ public:
     // place over the current cell), and the box's text read back.
     void muestraEdit();
     void leeEdit();
+    // After a key in the shown box: the box follows what the sheet's
+    // routines changed (hidden, emptied, opened) and is otherwise left as
+    // the typing left it, caret and selection included.
+    void sigueEdit();
     // The shown box's text into the current cell, then the box hidden.
     void vuelcaEdit();
     // The shown box's value stored (validated as by the accept key) in the

@@ -323,6 +323,7 @@ void QvDbGrid::conecta() {
         resalta(false);
         emit MSFlexGridLeaveCell();
     });
+    connect(grid_, &ctl::FlexGrid::structureChanged, this, &QvDbGrid::muestraTotalReg);
     connect(grid_, &ctl::FlexGrid::rowColChange, this, [this] {
         if (!silencio_)
             emit MSFlexGridRowColChange();
@@ -655,6 +656,21 @@ void QvDbGrid::ConfigurarFlexGridModern() {
     g.setRowHeightMin(300);
     g.setBackColorSel(ctl::rgb(200, 220, 255));
     g.setForeColorSel(0);
+}
+
+void QvDbGrid::muestraTotalReg() {
+    const ctl::FlexGrid& g = *grid_;
+    int total = std::max(0, g.Rows() - g.FixedRows());
+    if (total > 0) {
+        bool vacia = true;
+        for (int c = g.FixedCols(); c < g.Cols() && vacia; ++c)
+            vacia = g.TextMatrix(g.Rows() - 1, c).isEmpty();
+        if (vacia)
+            --total;
+    }
+    const QString texto = QStringLiteral("Total Reg: ") + QString::number(total);
+    if (lblTotalReg_->text() != texto)
+        lblTotalReg_->setText(texto);
 }
 
 void QvDbGrid::resalta(bool entrando) {
