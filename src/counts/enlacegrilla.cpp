@@ -3,7 +3,10 @@
 #include "grid/qvdbgrid.h"
 #include "platform/controls/units.h"
 
+#include <QEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace counts {
 
@@ -95,7 +98,12 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
     // The article codes come in their stored form, right-aligned in 25
     // characters: each page shows them trimmed, so a narrow column does not
     // cut them (the stored lines keep their form).
-    connect(qv, &grid::QvDbGrid::PaginaCargada, this, [this](qint32&) { recortaCodigosGrilla(*qv_.MsFlexGrid()); });
+    connect(qv, &grid::QvDbGrid::PaginaCargada, this, [this](qint32&) {
+        recortaCodigosGrilla(*qv_.MsFlexGrid());
+        ajustaDescripcion();
+    });
+    connect(qv_.MsFlexGrid(), &ctl::FlexGrid::structureChanged, this, &EnlaceGrilla::ajustaDescripcion);
+    qv_.vista()->viewport()->installEventFilter(this);
     connect(qv, &grid::QvDbGrid::txtEditKeyPress, this, [this](int& keyAscii) {
         leeEdit();
         const int resultado = p_.txtEditKeyPress(keyAscii);
@@ -107,6 +115,32 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         }
         keyAscii = resultado;
     });
+}
+
+void EnlaceGrilla::ajustaDescripcion() {
+    ctl::FlexGrid& g = *qv_.MsFlexGrid();
+    if (ajustando_ || g.Cols() <= col::Diferencia)
+        return;
+    ajustando_ = true;
+    const int actual = g.ColWidth(col::Descripcion);
+    if (actual != anchoPuesto_)
+        anchoPedido_ = actual;
+    int otras = 0;
+    for (int c = col::Articulo; c <= col::Diferencia; ++c)
+        if (c != col::Descripcion)
+            otras += g.ColWidth(c);
+    const int libre = ctl::toTwips(qv_.vista()->viewport()->width()) - otras;
+    const int ancho = std::clamp(libre, anchoPedido_ * 15 / 40, anchoPedido_);
+    if (ancho != actual)
+        g.setColWidth(col::Descripcion, ancho);
+    anchoPuesto_ = ancho;
+    ajustando_ = false;
+}
+
+bool EnlaceGrilla::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Resize && o == qv_.vista()->viewport())
+        ajustaDescripcion();
+    return QObject::eventFilter(o, e);
 }
 
 void EnlaceGrilla::leeEdit() {

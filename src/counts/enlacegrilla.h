@@ -37,6 +37,11 @@ public:
     // cell being left, then the box hidden.
     void guardaEdit();
 
+    // The description column gives up width (down to 15 of its 40 letters)
+    // so that the columns up to "Diferencia" fit the grid; it takes it back
+    // when the grid grows.
+    void ajustaDescripcion();
+
 signals:
     // The command bar's lookup item follows the current column.
     void consultaHabilitada(bool habilitada);
@@ -45,6 +50,12 @@ private:
     grid::QvDbGrid& qv_;
     Planilla& p_;
     bool guardando_ = false;
+    bool ajustando_ = false;
+    int anchoPedido_ = 0;   // the description's width as the layout or a load set it
+    int anchoPuesto_ = -1;  // the width this binding last gave it
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 } // namespace counts

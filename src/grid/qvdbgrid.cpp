@@ -214,6 +214,10 @@ void QvDbGrid::construye() {
     btnOrden_->setText(QStringLiteral("Orden"));
     btnOrden_->setToolTip(QStringLiteral("Opciones de Ordenamiento"));
     btnOrden_->setPopupMode(QToolButton::InstantPopup);
+    // The menu's arrow stands beside the caption, not over its last letter.
+    btnOrden_->setStyleSheet(QStringLiteral(
+        "QToolButton#Orden { padding: 2px 16px 2px 6px; }"
+        "QToolButton#Orden::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: 4px; }"));
     menuOrden_ = new QMenu(btnOrden_);
     menuOrden_->addAction(QStringLiteral("  Ordemaniento Individual"))->setData(QStringLiteral("ActualPage"));
     menuOrden_->addAction(QStringLiteral("  Ordenamiento Múltiple"))->setData(QStringLiteral("AllPage"));

@@ -3,8 +3,10 @@
 // they store read back from the database, on both engines.
 #include "counts/cierre.h"
 #include "counts/ventana_fixture.h"
+#include "platform/controls/statusbar.h"
 
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -218,6 +220,37 @@ TEST_P(VentanaManos, DeleteKeepsThePlaceAndTheGridTellsItsLines) {
     // Closing the sheet (here: abandoning it) leaves an empty grid that says so.
     w_->UtilQv1_click(QStringLiteral("CANCELAR"));
     EXPECT_EQ(total->text(), QStringLiteral("Total Reg: 0"));
+}
+
+using VentanaDisposicion = ventanatest::VentanaPlanilla;
+
+// The window at its design size and larger: the grid takes the room, the
+// columns up to the difference show, frames show their whole titles.
+TEST_F(VentanaDisposicion, TheGridTakesTheRoomTheWindowHas) {
+    w_->resize(911, 546);
+    planilla(14, {1, 2, 3});
+    teclea("IdInventario", QStringLiteral("14"));
+    QCoreApplication::processEvents();
+    QWidget* botones = w_->findChild<QWidget*>(QStringLiteral("botones"));
+    ASSERT_TRUE(botones);
+    const auto hueco = [&] {
+        return w_->sbStatusBar()->mapTo(w_.get(), QPoint(0, 0)).y() - botones->mapTo(w_.get(), QPoint(0, botones->height())).y();
+    };
+    EXPECT_LE(hueco(), 12);
+    const QRect diferencia = vista()->cellRectTwips(1, counts::col::Diferencia);
+    EXPECT_LE(ctl::toPixels(diferencia.x() + diferencia.width()), vista()->viewport()->mapTo(vista(), QPoint(vista()->viewport()->width(), 0)).x());
+    const int alto = vista()->viewport()->height();
+    w_->resize(1300, 740);
+    QCoreApplication::processEvents();
+    EXPECT_GE(vista()->viewport()->height(), alto + 150);
+    EXPECT_LE(hueco(), 12);
+
+    w_->resize(911, 546);
+    w_->SSTab1()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    for (const QGroupBox* g : w_->findChildren<QGroupBox*>())
+        if (g->isVisible() && !g->title().isEmpty())
+            EXPECT_GE(g->width(), g->fontMetrics().horizontalAdvance(g->title()) + 24) << g->title().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaManos, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
