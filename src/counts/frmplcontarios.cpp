@@ -532,12 +532,15 @@ void Frm_Pl_Contarios::aplicaDisposicion() {
     const int altoPagina = std::max(0, SSTab1_->height() - SSTab1_->tabBar()->sizeHint().height() - 4);
     lblInfo_->setGeometry(4, 2, std::max(0, anchoTab - 20), 20);
     QvDbGrid_->setGeometry(2, 24, std::max(0, anchoTab - 12), std::max(0, altoPagina - 26));
-    // A frame is never narrower than its title, in the face the look gives
-    // it (the look's title margins are not in the frames' own hints).
+    // A frame is never narrower than its title or its contents, in the face
+    // the look gives it (the look's borders and title margins are not in
+    // the frames' own hints).
     for (QGroupBox* g : findChildren<QGroupBox*>()) {
-        const int titulo = g->fontMetrics().horizontalAdvance(g->title()) + 32;
-        if (!g->title().isEmpty() && g->minimumWidth() < titulo)
-            g->setMinimumWidth(titulo);
+        int minimo = g->title().isEmpty() ? 0 : g->fontMetrics().horizontalAdvance(g->title()) + 32;
+        if (g->layout() && g->findChildren<QGroupBox*>().isEmpty())
+            minimo = std::max(minimo, g->layout()->minimumSize().width() + 16);
+        if (g->minimumWidth() < minimo)
+            g->setMinimumWidth(minimo);
     }
     // FrmExt keeps the size its frames need: the interfaces tab scrolls when
     // the window is smaller, rather than squeezing their captions and boxes.
