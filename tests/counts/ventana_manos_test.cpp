@@ -94,6 +94,14 @@ TEST_P(VentanaManos, WhatIsTypedIntoACountIsWhatIsStored) {
          },
          5677},
         {"Tab", [&] { clicCelda(2, Conteo1); escribe("31"); tecla(Qt::Key_Tab); }, 31, 2},
+        {"click on a header box",
+         [&] {
+             clicCelda(2, Conteo1);
+             escribe("64");
+             QTest::mouseClick(static_cast<QPlainTextEdit*>(w_->campo(QStringLiteral("obs"))->editor())->viewport(),
+                               Qt::LeftButton);
+         },
+         64, 2},
         {"click on another cell", [&] { clicCelda(3, Conteo1); escribe("412"); clicCelda(1, Conteo1); }, 412, 3},
         {"Esc drops the typing", [&] { clicCelda(3, Conteo1); escribe("999"); tecla(Qt::Key_Escape); }, 412, 3},
     };
