@@ -230,6 +230,23 @@ TEST_P(VentanaManos, DeleteKeepsThePlaceAndTheGridTellsItsLines) {
     EXPECT_EQ(total->text(), QStringLiteral("Total Reg: 0"));
 }
 
+TEST_P(VentanaManos, TheCountColumnSortsUnderItsShownTitle) {
+    planilla(15, {2, 9, 5});
+    bd_.exec(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = STOCK * 10 WHERE IDINVENTARIO = 15"));
+    QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
+    numero->setFocus();
+    tecla(Qt::Key_A, Qt::ControlModifier);
+    escribe("15");
+    tecla(Qt::Key_Return);
+    ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    ASSERT_EQ(g.TextMatrix(0, counts::col::Conteo1), QStringLiteral("Conteo 1"));
+    clicCelda(1, counts::col::Conteo1);
+    QTest::mouseClick(w_->QvDbGrid()->findChild<QToolButton*>(QStringLiteral("ImgOrdenDesc")), Qt::LeftButton);
+    EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
+    EXPECT_EQ(vb::locale().toDouble(g.TextMatrix(1, counts::col::Conteo1)), 90);
+    EXPECT_EQ(vb::locale().toDouble(g.TextMatrix(3, counts::col::Conteo1)), 20);
+}
+
 using VentanaDisposicion = ventanatest::VentanaPlanilla;
 
 // The window at its design size and larger: the grid takes the room, the
