@@ -3,7 +3,10 @@
 #include "grid/qvdbgrid.h"
 #include "platform/controls/units.h"
 
+#include <QEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace counts {
 
@@ -70,18 +73,37 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
             p_.CmdConsultar();
     });
     connect(qv, &grid::QvDbGrid::txtEditGotFocus, this, propiedades);
-    connect(qv, &grid::QvDbGrid::txtEditKeyDown, this, [this](int& keyCode, int&) {
+    connect(qv, &grid::QvDbGrid::txtEditKeyDown, this, [this](int& keyCode, int& shift) {
         leeEdit();
         const int tecla = keyCode;
+        if (tecla == 9) {
+            // Tab leaves the cell as a click on the next one does: the value
+            // is stored and the grid moves one column on (back with Shift).
+            keyCode = 0;
+            guardaEdit();
+            qv_.vista()->setFocus(Qt::TabFocusReason);
+            ctl::FlexGrid& g = *qv_.MsFlexGrid();
+            const int c = g.Col() + ((shift & 1) ? -1 : 1);
+            if (c >= g.FixedCols() && c < g.Cols())
+                g.setCol(c);
+            return;
+        }
         p_.txtEditKeyDown(tecla);
-        muestraEdit();
+        // Only what the routine changed reaches the box: the caret stays
+        // where the typing left it.
+        sigueEdit();
         if (tecla == 13)
             keyCode = 0;
     });
     // The article codes come in their stored form, right-aligned in 25
     // characters: each page shows them trimmed, so a narrow column does not
     // cut them (the stored lines keep their form).
-    connect(qv, &grid::QvDbGrid::PaginaCargada, this, [this](qint32&) { recortaCodigosGrilla(*qv_.MsFlexGrid()); });
+    connect(qv, &grid::QvDbGrid::PaginaCargada, this, [this](qint32&) {
+        recortaCodigosGrilla(*qv_.MsFlexGrid());
+        ajustaDescripcion();
+    });
+    connect(qv_.MsFlexGrid(), &ctl::FlexGrid::structureChanged, this, &EnlaceGrilla::ajustaDescripcion);
+    qv_.vista()->viewport()->installEventFilter(this);
     connect(qv, &grid::QvDbGrid::txtEditKeyPress, this, [this](int& keyAscii) {
         leeEdit();
         const int resultado = p_.txtEditKeyPress(keyAscii);
@@ -93,6 +115,32 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         }
         keyAscii = resultado;
     });
+}
+
+void EnlaceGrilla::ajustaDescripcion() {
+    ctl::FlexGrid& g = *qv_.MsFlexGrid();
+    if (ajustando_ || g.Cols() <= col::Diferencia)
+        return;
+    ajustando_ = true;
+    const int actual = g.ColWidth(col::Descripcion);
+    if (actual != anchoPuesto_)
+        anchoPedido_ = actual;
+    int otras = 0;
+    for (int c = col::Articulo; c <= col::Diferencia; ++c)
+        if (c != col::Descripcion)
+            otras += g.ColWidth(c);
+    const int libre = ctl::toTwips(qv_.vista()->viewport()->width()) - otras;
+    const int ancho = std::clamp(libre, anchoPedido_ * 15 / 40, anchoPedido_);
+    if (ancho != actual)
+        g.setColWidth(col::Descripcion, ancho);
+    anchoPuesto_ = ancho;
+    ajustando_ = false;
+}
+
+bool EnlaceGrilla::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Resize && o == qv_.vista()->viewport())
+        ajustaDescripcion();
+    return QObject::eventFilter(o, e);
 }
 
 void EnlaceGrilla::leeEdit() {
@@ -115,6 +163,16 @@ void EnlaceGrilla::muestraEdit() {
     e->setCursorPosition(std::min<int>(p_.TxtEdit.SelStart, int(p_.TxtEdit.Text.size())));
     e->show();
     e->setFocus();
+}
+
+void EnlaceGrilla::sigueEdit() {
+    QLineEdit* e = qv_.TxtEdit();
+    if (!p_.TxtEdit.Visible || !e->isVisible()) {
+        muestraEdit();
+        return;
+    }
+    if (e->text() != p_.TxtEdit.Text)
+        e->setText(p_.TxtEdit.Text);
 }
 
 void EnlaceGrilla::guardaEdit() {
@@ -141,6 +199,16 @@ void EnlaceGrilla::vuelcaEdit() {
 void recortaCodigosGrilla(ctl::FlexGrid& g) {
     if (g.Cols() <= col::Articulo)
         return;
+    // The loaded page titles its columns by the query's names; the counts
+    // keep the titles the layout gave them (the grid's sort and search find
+    // the column with or without the blank).
+    const auto titula = [&g](int c, const QString& titulo) {
+        if (g.Cols() > c && g.Rows() > 0
+            && g.TextMatrix(0, c).remove(QLatin1Char(' ')).compare(QString(titulo).remove(QLatin1Char(' ')), Qt::CaseInsensitive) == 0)
+            g.setTextMatrix(0, c, titulo);
+    };
+    titula(col::Conteo1, QStringLiteral("Conteo 1"));
+    titula(col::Conteo2, QStringLiteral("Conteo 2"));
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
         const QString codigo = g.TextMatrix(r, col::Articulo);
         const QString recortado = codigo.trimmed();

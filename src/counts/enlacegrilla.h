@@ -27,11 +27,20 @@ public:
     // place over the current cell), and the box's text read back.
     void muestraEdit();
     void leeEdit();
+    // After a key in the shown box: the box follows what the sheet's
+    // routines changed (hidden, emptied, opened) and is otherwise left as
+    // the typing left it, caret and selection included.
+    void sigueEdit();
     // The shown box's text into the current cell, then the box hidden.
     void vuelcaEdit();
     // The shown box's value stored (validated as by the accept key) in the
     // cell being left, then the box hidden.
     void guardaEdit();
+
+    // The description column gives up width (down to 15 of its 40 letters)
+    // so that the columns up to "Diferencia" fit the grid; it takes it back
+    // when the grid grows.
+    void ajustaDescripcion();
 
 signals:
     // The command bar's lookup item follows the current column.
@@ -41,6 +50,12 @@ private:
     grid::QvDbGrid& qv_;
     Planilla& p_;
     bool guardando_ = false;
+    bool ajustando_ = false;
+    int anchoPedido_ = 0;   // the description's width as the layout or a load set it
+    int anchoPuesto_ = -1;  // the width this binding last gave it
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 } // namespace counts

@@ -27,7 +27,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,7 +91,15 @@ QToolButton* botonImagen(QWidget* padre, const char* nombre, QStyle::StandardPix
 
 Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     setObjectName(QStringLiteral("Frm_Pl_Contarios"));
-    resize(ctl::toPixels(13665), ctl::toPixels(8190));
+    // The design size is the least: on a larger screen the window opens
+    // larger, so the grid shows more lines (a saved size replaces it).
+    QSize tamano(ctl::toPixels(13665), ctl::toPixels(8190));
+    if (const QScreen* pantalla = screen()) {
+        const QRect libre = pantalla->availableGeometry();
+        tamano = tamano.expandedTo(QSize(std::min(libre.width() * 9 / 10, 1280), std::min(libre.height() * 9 / 10, 860)))
+                     .boundedTo(libre.size());
+    }
+    resize(tamano);
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
     setCentralWidget(central);
@@ -511,20 +521,28 @@ void Frm_Pl_Contarios::aplicaDisposicion() {
         Frame1_->setGeometry(px(*d.izquierdaFiltros), px(kTopCabecera) - 4, px(*d.anchoFiltros), kAltoFiltros);
     cabecera_->setGeometry(8, px(kTopCabecera), std::max(300, ancho / 2 - 16), kAltoFiltros);
     caja(9)->setGeometry(105, 54, std::max(120, ancho / 2 - 16 - 110), 26);
-    if (d.anchoPestanas && d.altoPestanas)
-        SSTab1_->setGeometry(5, px(kTopPestanas), px(*d.anchoPestanas), px(*d.altoPestanas));
-    else if (d.anchoPestanas)
-        SSTab1_->resize(px(*d.anchoPestanas), SSTab1_->height());
-    else if (d.altoPestanas)
-        SSTab1_->resize(SSTab1_->width(), px(*d.altoPestanas));
-    botones_->setGeometry(5, SSTab1_->geometry().bottom() + 4, SSTab1_->width(), 34);
-    // Tab 0: the description label on top, the grid under it; the grid never
-    // runs past the page.
-    const int altoPagina = std::max(0, tabGrilla_->height() > 0 ? tabGrilla_->height() : SSTab1_->height() - 28);
-    if (d.anchoLblInfo)
-        lblInfo_->setGeometry(4, 2, px(*d.anchoLblInfo), 20);
-    if (d.anchoGrilla && d.altoGrilla)
-        QvDbGrid_->setGeometry(2, 24, px(*d.anchoGrilla), std::min(px(*d.altoGrilla), std::max(0, altoPagina - 26)));
+    // The tab control takes the whole height the window has between the
+    // header and the button row, which sits right above the status bar: a
+    // larger window shows more lines, and no band is left empty.
+    const int altoBotones = std::max(34, botones_->sizeHint().height());
+    const int altoLibre = centralWidget()->height() - px(kTopPestanas) - altoBotones - 8;
+    const int anchoTab = d.anchoPestanas ? px(*d.anchoPestanas) : SSTab1_->width();
+    SSTab1_->setGeometry(5, px(kTopPestanas), anchoTab, altoLibre > 60 ? altoLibre : SSTab1_->height());
+    botones_->setGeometry(5, SSTab1_->geometry().bottom() + 4, SSTab1_->width(), altoBotones);
+    // Tab 0: the description label on top, the grid under it, filling the page.
+    const int altoPagina = std::max(0, SSTab1_->height() - SSTab1_->tabBar()->sizeHint().height() - 4);
+    lblInfo_->setGeometry(4, 2, std::max(0, anchoTab - 20), 20);
+    QvDbGrid_->setGeometry(2, 24, std::max(0, anchoTab - 12), std::max(0, altoPagina - 26));
+    // A frame is never narrower than its title or its contents, in the face
+    // the look gives it (the look's borders and title margins are not in
+    // the frames' own hints).
+    for (QGroupBox* g : findChildren<QGroupBox*>()) {
+        int minimo = g->title().isEmpty() ? 0 : g->fontMetrics().horizontalAdvance(g->title()) + 32;
+        if (g->layout() && g->findChildren<QGroupBox*>().isEmpty())
+            minimo = std::max(minimo, g->layout()->minimumSize().width() + 16);
+        if (g->minimumWidth() < minimo)
+            g->setMinimumWidth(minimo);
+    }
     // FrmExt keeps the size its frames need: the interfaces tab scrolls when
     // the window is smaller, rather than squeezing their captions and boxes.
     if (d.anchoLblExt)

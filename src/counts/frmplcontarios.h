@@ -155,14 +155,20 @@ public:
     // This owner's sheet locks freed; harmless without a connection. The
     // program's ends on an error call it too.
     void liberaBloqueosAlSalir();
+    // What the clerk left typed and not yet stored: the grid's open cell
+    // (stored as a click on another cell stores it) and a changed
+    // observation of an open sheet. False when the cell's value was refused.
+    bool guardaPendiente();
+    // The observation box's text into the open sheet's header, when it
+    // differs from the stored one.
+    void guardaObservaciones();
 
 protected:
     std::vector<core::Step> pasosCarga() override;
     std::vector<core::Step> pasosDescarga() override;
     void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
-    // The window does not close while an import writes into its sheet.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     ctl::TextBox* caja(int index) const;

@@ -9,11 +9,14 @@
 #include "counts/carga.h"
 #include "counts/cierre.h"
 #include "counts/frmfiltroscarga.h"
+#include "counts/enlacegrilla.h"
 #include "counts/informes.h"
 #include "counts/revalorizacion.h"
+#include "counts/sentencias.h"
 #include "db/dbdll.h"
 #include "db/errordialogs.h"
 #include "grid/qvdbgrid.h"
+#include "platform/ado/recordset.h"
 #include "platform/companion/globales.h"
 #include "platform/companion/visorconsulta.h"
 #include "platform/controls/statusbar.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +37,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace counts {
 
@@ -64,14 +70,6 @@ bool Frm_Pl_Contarios::rechazaDuranteImportacion() {
     ui::msgBox(QString::fromUtf8("Hay una importación en curso: espere a que termine para modificar la planilla."),
                ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
     return true;
-}
-
-void Frm_Pl_Contarios::closeEvent(QCloseEvent* event) {
-    if (rechazaDuranteImportacion()) {
-        event->ignore();
-        return;
-    }
-    app::MainWindow::closeEvent(event);
 }
 
 void Frm_Pl_Contarios::conecta() {
@@ -183,6 +181,68 @@ void Frm_Pl_Contarios::txtFields_Validate(int index) {
         return;
     app::GrabaDfg(QStringLiteral("PLNV") + caja(0)->Text().trimmed(), vb::Value(t->Text().trimmed()), QString(), false,
                   QStringLiteral("DATOS"), true, false);
+    guardaObservaciones();
+}
+
+void Frm_Pl_Contarios::guardaObservaciones() {
+    Planilla& p = *planilla_;
+    if (!hayPlanilla() || p.PlanillaFinalizada)
+        return;
+    const auto numero = numeroPlanilla(caja(0)->Text());
+    if (!numero)
+        return;
+    // Only a sheet that is stored and still open takes it; the header keeps
+    // the text without apostrophes, so that is what is compared.
+    ado::Recordset rs;
+    p.base().AbrirRecordset(QStringLiteral("SELECT OBSERVACIONES, FINALIZADA, CONSOLIDADO FROM PL_CONTARIOScab "
+                                           "WHERE IDINVENTARIO = ")
+                                + QString::number(*numero),
+                            rs);
+    if (rs.State() != ado::adStateOpen)
+        return;
+    bool guardar = false;
+    if (!rs.Eof()) {
+        QString obs = caja(9)->Text().trimmed();
+        obs.remove(QLatin1Char('\''));
+        const bool abierta = rs.Fields(QStringLiteral("FINALIZADA")).Value().toDouble() == 0
+                             && rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble() <= 0
+                             && rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble() != -2;
+        guardar = abierta && rs.Fields(QStringLiteral("OBSERVACIONES")).Value().text().trimmed() != obs;
+    }
+    p.base().CierraRecordset(rs);
+    if (!guardar)
+        return;
+    recogeCabecera();
+    p.ActualizaEncabezado(QStringLiteral("V"));
+}
+
+bool Frm_Pl_Contarios::guardaPendiente() {
+    bool bien = true;
+    if (QvDbGrid_->TxtEdit()->isVisible()) {
+        recogeCabecera();
+        planilla_->ErrorValidacion = false;
+        enlace_->guardaEdit();
+        bien = !planilla_->ErrorValidacion;
+        sincroniza();
+    }
+    guardaObservaciones();
+    return bien;
+}
+
+void Frm_Pl_Contarios::closeEvent(QCloseEvent* e) {
+    // The window does not close while an import writes into its sheet.
+    if (rechazaDuranteImportacion()) {
+        e->ignore();
+        return;
+    }
+    // A count typed and not yet accepted is stored as leaving its cell
+    // stores it; one the sheet refuses keeps the window open (the clerk has
+    // just been told why).
+    if (cargada() && planilla_ && !guardaPendiente()) {
+        e->ignore();
+        return;
+    }
+    app::MainWindow::closeEvent(e);
 }
 
 void Frm_Pl_Contarios::foco(int index) {
@@ -310,6 +370,17 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
     // The window sees F2 and Esc before the focused control (its key
     // preview). Esc while a grid cell is being typed only drops the typing;
     // with no typing under way it is the bar's CANCELAR or CERRAR.
+    if (e->type() == QEvent::FocusOut && o == QvDbGrid_->TxtEdit() && QvDbGrid_->TxtEdit()->isVisible()) {
+        // A click on a header box or a button while a cell is typed leaves
+        // the cell as a click on another cell does: the value is stored. The
+        // command bar is the exception: its lookup works on the open cell.
+        const auto razon = static_cast<QFocusEvent*>(e)->reason();
+        QWidget* nuevo = QApplication::focusWidget();
+        const bool barra = nuevo && (nuevo == UtilQv1_ || UtilQv1_->isAncestorOf(nuevo));
+        if ((razon == Qt::MouseFocusReason || razon == Qt::ShortcutFocusReason) && !barra)
+            guardaPendiente();
+        return app::MainWindow::eventFilter(o, e);
+    }
     if (e->type() != QEvent::KeyPress || !o->isWidgetType())
         return app::MainWindow::eventFilter(o, e);
     auto* w = static_cast<QWidget*>(o);
@@ -350,9 +421,21 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
                        ui::Icon::Question, QString::fromUtf8("ATENCIÓN"), 1)
             != ui::Yes)
             return;
-        recogeCabecera();
-        core::runStep([&p] { p.EliminaRenglones(); }, trampa);
-        sincroniza();
+        {
+            // The reload puts the grid back on its first line; the clerk
+            // stays where the deleted lines were.
+            const int fila = std::min(g.Row(), g.RowSel());
+            const int arriba = g.TopRow();
+            const int columna = g.Col();
+            recogeCabecera();
+            core::runStep([&p] { p.EliminaRenglones(); }, trampa);
+            sincroniza();
+            if (g.Rows() > g.FixedRows()) {
+                g.setTopRow(std::clamp(arriba, g.FixedRows(), g.Rows() - 1));
+                g.setRow(std::clamp(fila, g.FixedRows(), g.Rows() - 1));
+                g.setCol(std::clamp(columna, g.FixedCols(), g.Cols() - 1));
+            }
+        }
         break;
     case 45:
         core::runStep(
@@ -436,7 +519,11 @@ void Frm_Pl_Contarios::cmdCerrar_Click() {
     if (rechazaDuranteImportacion())
         return;
     recogeCabecera();
-    if (CerrarPlanilla(*planilla_))
+    // The adjustment's stock motive is the one typed on the interfaces tab.
+    OpcionesCierre opciones;
+    opciones.motivo = TxtMotivo_->Text().trimmed();
+    opciones.estado = [this](const QString& t) { muestraProgreso(t); };
+    if (CerrarPlanilla(*planilla_, opciones))
         Inicializa();
     else
         sincroniza();

@@ -216,6 +216,10 @@ void QvDbGrid::construye() {
     btnOrden_->setText(QStringLiteral("Orden"));
     btnOrden_->setToolTip(QStringLiteral("Opciones de Ordenamiento"));
     btnOrden_->setPopupMode(QToolButton::InstantPopup);
+    // The menu's arrow stands beside the caption, not over its last letter.
+    btnOrden_->setStyleSheet(QStringLiteral(
+        "QToolButton#Orden { padding: 2px 16px 2px 6px; }"
+        "QToolButton#Orden::menu-indicator { subcontrol-origin: padding; subcontrol-position: right center; right: 4px; }"));
     menuOrden_ = new QMenu(btnOrden_);
     menuOrden_->addAction(QStringLiteral("  Ordemaniento Individual"))->setData(QStringLiteral("ActualPage"));
     menuOrden_->addAction(QStringLiteral("  Ordenamiento Múltiple"))->setData(QStringLiteral("AllPage"));
@@ -327,6 +331,7 @@ void QvDbGrid::conecta() {
         resalta(false);
         emit MSFlexGridLeaveCell();
     });
+    connect(grid_, &ctl::FlexGrid::structureChanged, this, &QvDbGrid::muestraTotalReg);
     connect(grid_, &ctl::FlexGrid::rowColChange, this, [this] {
         if (!silencio_)
             emit MSFlexGridRowColChange();
@@ -659,6 +664,21 @@ void QvDbGrid::ConfigurarFlexGridModern() {
     g.setRowHeightMin(300);
     g.setBackColorSel(ctl::rgb(200, 220, 255));
     g.setForeColorSel(0);
+}
+
+void QvDbGrid::muestraTotalReg() {
+    const ctl::FlexGrid& g = *grid_;
+    int total = std::max(0, g.Rows() - g.FixedRows());
+    if (total > 0) {
+        bool vacia = true;
+        for (int c = g.FixedCols(); c < g.Cols() && vacia; ++c)
+            vacia = g.TextMatrix(g.Rows() - 1, c).isEmpty();
+        if (vacia)
+            --total;
+    }
+    const QString texto = QStringLiteral("Total Reg: ") + QString::number(total);
+    if (lblTotalReg_->text() != texto)
+        lblTotalReg_->setText(texto);
 }
 
 void QvDbGrid::resalta(bool entrando) {

@@ -214,6 +214,9 @@ private:
     void marcaMenu(QMenu* menu, int entrada);
     void cambiaPropiedad(const QString& nombre);
     void resalta(bool entrando);
+    // "Total Reg" follows the grid's rows: a line inserted or a grid
+    // cleared shows at once, the empty row left for typing is not counted.
+    void muestraTotalReg();
     void pintaBusqueda(int fila, int col);
     QString tituloColumna(int col) const;
     bool esFecha(const QString& t) const;

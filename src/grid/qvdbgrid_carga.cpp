@@ -515,7 +515,7 @@ void QvDbGrid::AsignarOrdinal() {
     } catch (const core::VbError&) {
         silencio_ = false;
     }
-    lblTotalReg_->setText(QStringLiteral("Total Reg: ") + QString::number(g.Rows() - 1));
+    muestraTotalReg();
 }
 
 void QvDbGrid::AjustarColumnas() {

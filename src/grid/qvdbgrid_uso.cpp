@@ -186,7 +186,11 @@ void QvDbGrid::BuscarTexto() {
         // An empty text (the input box left empty) marks nothing.
         if (!t.isEmpty()) {
             for (int c = 1; c < g.Cols(); ++c) {
-                if (!todos && tituloColumna(c).compare(campo, Qt::CaseInsensitive) != 0)
+                // A title may show the field with blanks ("Conteo 1" for Conteo1).
+                if (!todos
+                    && tituloColumna(c).remove(QLatin1Char(' ')).compare(QString(campo).remove(QLatin1Char(' ')),
+                                                                         Qt::CaseInsensitive)
+                           != 0)
                     continue;
                 for (int r = 1; r < g.Rows(); ++r)
                     if (g.TextMatrix(r, c).contains(t, Qt::CaseInsensitive))

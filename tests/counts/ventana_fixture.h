@@ -9,9 +9,16 @@
 #include "grid/qvdbgrid.h"
 #include "platform/controls/textbox.h"
 #include "platform/controls/textboxarray.h"
+#include "platform/ado/connection.h"
+#include "platform/controls/flexgridview.h"
+#include "platform/controls/units.h"
 #include "schema/schema.h"
+#include "support/pg_server.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +28,30 @@ namespace ventanatest {
 
 class VentanaPlanilla : public ::testing::Test {
 protected:
+    virtual sql::Engine motor() const { return sql::Engine::SQLite; }
     void SetUp() override {
-        ado::EngineSettings s;
-        s.dataFolder = bd_.carpeta() + QStringLiteral("/datos");
-        ado::setEngineSettings(s);
-        QDir().mkpath(s.dataFolder);
-        QString why;
-        ASSERT_TRUE(schema::ensureSampleDatabase(s.dataFolder + QStringLiteral("/contalia.sqlite"), &why)) << why.toStdString();
-        bd_.servidor = QStringLiteral("local");
-        bd_.base = bd_.usuario = bd_.password = QStringLiteral("contalia");
+        if (motor() == sql::Engine::PostgreSQL) {
+            if (!bd_.crea(sql::Engine::PostgreSQL, settingstest::nombreUnico("ven")))
+                SKIP_WITHOUT_POSTGRES(bd_.why.toStdString());
+            ado::Connection cn;
+            cn.Open(bd_.texto(bd_.base));
+            cn.Execute(QStringLiteral("DELETE FROM TA_USUARIOS"));
+            QSqlDatabase qdb = cn.database();
+            QString why;
+            ASSERT_TRUE(schema::createSample(qdb, sql::Engine::PostgreSQL, &why)) << why.toStdString();
+            qdb = QSqlDatabase();
+            cn.Close();
+        } else {
+            ado::EngineSettings s;
+            s.dataFolder = bd_.carpeta() + QStringLiteral("/datos");
+            ado::setEngineSettings(s);
+            QDir().mkpath(s.dataFolder);
+            QString why;
+            ASSERT_TRUE(schema::ensureSampleDatabase(s.dataFolder + QStringLiteral("/contalia.sqlite"), &why))
+                << why.toStdString();
+            bd_.servidor = QStringLiteral("local");
+            bd_.base = bd_.usuario = bd_.password = QStringLiteral("contalia");
+        }
         ASSERT_TRUE(bd_.abre());
         app::gUsuarioLogeado = QStringLiteral("DEPOSITO");
         w_ = std::make_unique<counts::Frm_Pl_Contarios>();
@@ -77,9 +99,52 @@ protected:
     }
     bool item(const char* tag) const { return w_->UtilQv1()->ItemEnabled(QString::fromLatin1(tag)); }
 
+    // ---- The clerk's hands: real events to the widget that has the focus ----
+    void activa() {
+        w_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+    }
+    ctl::FlexGridView* vista() const { return w_->QvDbGrid()->vista(); }
+    QPoint centroCelda(int fila, int col) const {
+        const QRect t = vista()->cellRectTwips(fila, col);
+        const QPoint c(ctl::toPixels(t.x() + t.width() / 2), ctl::toPixels(t.y() + t.height() / 2));
+        return vista()->viewport()->mapFrom(vista(), c);
+    }
+    void clicCelda(int fila, int col) { QTest::mouseClick(vista()->viewport(), Qt::LeftButton, {}, centroCelda(fila, col)); }
+    // Through the window system, as the display sends it: press, release,
+    // press (which Qt makes a double click), release.
+    void dobleClicCelda(int fila, int col) {
+        const QPoint p = vista()->viewport()->mapTo(w_.get(), centroCelda(fila, col));
+        QTest::mouseDClick(w_->windowHandle(), Qt::LeftButton, {}, p);
+    }
+    // Each character goes to whatever has the focus when it is typed, as
+    // keys typed fast do.
+    static void escribe(const char* texto) {
+        for (const char* c = texto; *c; ++c) {
+            QWidget* f = QApplication::focusWidget();
+            ASSERT_TRUE(f) << "nothing has the focus before '" << *c << "'";
+            QTest::keyClick(f, *c);
+        }
+    }
+    static void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_TRUE(f);
+        QTest::keyClick(f, k, m);
+    }
+    double columnaLinea(int fila, const char* campo) const {
+        return bd_.valor(QStringLiteral("SELECT %1 FROM PL_CONTARIOS WHERE ID = %2")
+                             .arg(QString::fromLatin1(campo), w_->QvDbGrid()->MsFlexGrid()->TextMatrix(fila, counts::col::Id)))
+            .toDouble();
+    }
+
     testsupport::ScriptedUi ui_;
     settingstest::BaseDePrueba bd_;
     std::unique_ptr<counts::Frm_Pl_Contarios> w_;
+};
+
+class VentanaEnMotores : public VentanaPlanilla, public ::testing::WithParamInterface<sql::Engine> {
+protected:
+    sql::Engine motor() const override { return GetParam(); }
 };
 
 } // namespace ventanatest

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -12,6 +14,12 @@
 #include <cstdlib>
 
 namespace ui {
+
+namespace {
+// The room a title bar takes beside its title: the window's icon and its
+// buttons.
+constexpr int kMargenTitulo = 150;
+} // namespace
 
 QStringList qtFilters(const QString& vbFilter) {
     QStringList out;
@@ -60,7 +68,10 @@ int QtPort::message(const Message& m) {
     box.setText(m.text);
     switch (m.icon) {
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Question:
+        // A box with only OK asks nothing: it informs.
+        box.setIcon(m.buttons == Buttons::OK ? QMessageBox::Information : QMessageBox::Question);
+        break;
     case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     case Icon::None: break;
@@ -85,6 +96,16 @@ int QtPort::message(const Message& m) {
         made.push_back(box.addButton(b.text, b.role));
     if (m.defaultButton >= 0 && m.defaultButton < static_cast<int>(made.size()))
         box.setDefaultButton(made[m.defaultButton]);
+    // The title bar shows the whole title: the box is at least as wide as
+    // the title in a bold face, with room for the bar's icon and buttons
+    // (added last: the box lays itself out again as it is set up).
+    if (auto* capa = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont negrita = box.font();
+        negrita.setBold(true);
+        const int ancho = QFontMetrics(negrita).horizontalAdvance(m.title) * 6 / 5 + kMargenTitulo;
+        capa->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), capa->rowCount(), 0, 1,
+                      capa->columnCount());
+    }
     box.exec();
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])

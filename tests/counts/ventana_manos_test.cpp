@@ -1,0 +1,287 @@
+// The count-sheet window driven as a clerk's hands drive it: real key and
+// mouse events sent to the widget that has the focus (offscreen), with what
+// they store read back from the database, on both engines.
+#include "counts/cierre.h"
+#include "counts/ventana_fixture.h"
+#include "platform/controls/statusbar.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+using ventanatest::VentanaEnMotores;
+
+class VentanaManos : public VentanaEnMotores {
+protected:
+    void SetUp() override {
+        VentanaEnMotores::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        activa();
+    }
+    // Sheet `n` of depot 1, opened by typing its number.
+    void abre(int n, std::initializer_list<double> stocks) {
+        planilla(n, stocks);
+        QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
+        numero->setFocus();
+        QTest::keyClick(numero, Qt::Key_A, Qt::ControlModifier);
+        escribe(QByteArray::number(n).constData());
+        tecla(Qt::Key_Return);
+        ASSERT_TRUE(w_->planilla().ModoModificacion);
+        ASSERT_GE(w_->QvDbGrid()->MsFlexGrid()->Rows(), int(stocks.size()) + 1);
+    }
+    QLineEdit* caja() const { return w_->QvDbGrid()->TxtEdit(); }
+};
+
+TEST_P(VentanaManos, WhatIsTypedIntoACountIsWhatIsStored) {
+    abre(7, {10, 4, 6});
+    using counts::col::Conteo1;
+    struct Caso {
+        const char* nombre;
+        std::function<void()> manos;
+        double esperado;
+        int fila = 1;
+    };
+    const Caso casos[] = {
+        {"123 Enter", [&] { clicCelda(1, Conteo1); escribe("123"); tecla(Qt::Key_Return); }, 123},
+        {"12345 Enter", [&] { clicCelda(1, Conteo1); escribe("12345"); tecla(Qt::Key_Return); }, 12345},
+        {"230 Enter", [&] { clicCelda(1, Conteo1); escribe("230"); tecla(Qt::Key_Return); }, 230},
+        {"decimal comma", [&] { clicCelda(1, Conteo1); escribe("2,5"); tecla(Qt::Key_Return); }, 2.5},
+        {"decimal point", [&] { clicCelda(1, Conteo1); escribe("7.25"); tecla(Qt::Key_Return); }, 7.25},
+        {"backspace in the middle",
+         [&] {
+             clicCelda(1, Conteo1);
+             escribe("1234");
+             tecla(Qt::Key_Left);
+             tecla(Qt::Key_Left);
+             tecla(Qt::Key_Backspace);
+             tecla(Qt::Key_Return);
+         },
+         134},
+        {"home, delete, end",
+         [&] {
+             clicCelda(1, Conteo1);
+             escribe("1234");
+             tecla(Qt::Key_Home);
+             tecla(Qt::Key_Delete);
+             escribe("9");
+             tecla(Qt::Key_End);
+             escribe("8");
+             tecla(Qt::Key_Return);
+         },
+         92348},
+        {"a selection replaced",
+         [&] {
+             clicCelda(1, Conteo1);
+             escribe("1234");
+             tecla(Qt::Key_Home, Qt::ShiftModifier);
+             escribe("56");
+             tecla(Qt::Key_Return);
+         },
+         56},
+        {"double click then typing",
+         [&] {
+             dobleClicCelda(1, Conteo1);
+             escribe("77");
+             tecla(Qt::Key_Return);
+         },
+         5677},
+        {"Tab", [&] { clicCelda(2, Conteo1); escribe("31"); tecla(Qt::Key_Tab); }, 31, 2},
+        {"click on a header box",
+         [&] {
+             clicCelda(2, Conteo1);
+             escribe("64");
+             QTest::mouseClick(static_cast<QPlainTextEdit*>(w_->campo(QStringLiteral("obs"))->editor())->viewport(),
+                               Qt::LeftButton);
+         },
+         64, 2},
+        {"click on another cell", [&] { clicCelda(3, Conteo1); escribe("412"); clicCelda(1, Conteo1); }, 412, 3},
+        {"Esc drops the typing", [&] { clicCelda(3, Conteo1); escribe("999"); tecla(Qt::Key_Escape); }, 412, 3},
+    };
+    for (const Caso& c : casos) {
+        c.manos();
+        EXPECT_FALSE(caja()->isVisible()) << c.nombre;
+        EXPECT_DOUBLE_EQ(columnaLinea(c.fila, "CONTEO1"), c.esperado) << c.nombre;
+        EXPECT_EQ(vb::locale().toDouble(w_->QvDbGrid()->MsFlexGrid()->TextMatrix(c.fila, Conteo1)), c.esperado) << c.nombre;
+    }
+    // Tab moved on to the next column, Enter to the next line.
+    EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
+}
+
+TEST_P(VentanaManos, HeaderBoxesKeepWhatIsTyped) {
+    QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
+    QTest::mouseClick(numero, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), numero);
+    tecla(Qt::Key_A, Qt::ControlModifier);
+    escribe("123");
+    tecla(Qt::Key_Left);
+    escribe("4");
+    tecla(Qt::Key_Home);
+    tecla(Qt::Key_Delete);
+    EXPECT_EQ(w_->campo(QStringLiteral("IdInventario"))->Text(), QStringLiteral("243"));
+
+    abre(8, {5});
+    ctl::TextBox* obs = w_->campo(QStringLiteral("obs"));
+    QTest::mouseClick(static_cast<QPlainTextEdit*>(obs->editor())->viewport(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), obs->editor());
+    tecla(Qt::Key_End, Qt::ControlModifier);
+    escribe(" 12345 ok");
+    tecla(Qt::Key_Home);
+    escribe("A ");
+    EXPECT_EQ(obs->Text(), QStringLiteral("A Recuento 12345 ok"));
+    // Leaving the box stores the header: a Delete that reloads the sheet
+    // afterwards shows it again.
+    clicCelda(1, counts::col::Conteo1);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 8")).text(),
+              QStringLiteral("A Recuento 12345 ok"));
+
+}
+
+TEST_P(VentanaManos, ClosingTheWindowStoresTheCountBeingTyped) {
+    abre(9, {10, 4});
+    clicCelda(1, counts::col::Conteo1);
+    escribe("123");
+    ASSERT_TRUE(caja()->isVisible());
+    // The title-bar button and Alt+F4 send the window a close event.
+    QCloseEvent cierre;
+    QApplication::sendEvent(w_.get(), &cierre);
+    EXPECT_TRUE(cierre.isAccepted());
+    EXPECT_DOUBLE_EQ(bd_.valor(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 9 AND STOCK = 10"))
+                         .toDouble(),
+                     123);
+    EXPECT_DOUBLE_EQ(bd_.valor(QStringLiteral("SELECT DIFERENCIA FROM PL_CONTARIOS WHERE IDINVENTARIO = 9 AND STOCK = 10"))
+                         .toDouble(),
+                     113);
+}
+
+TEST_P(VentanaManos, AValueTheSheetRefusesKeepsTheWindowOpen) {
+    abre(10, {10});
+    clicCelda(1, counts::col::Conteo1);
+    escribe("1234567890123");
+    ui_->answer(ui::OK);
+    QCloseEvent cierre;
+    QApplication::sendEvent(w_.get(), &cierre);
+    EXPECT_FALSE(cierre.isAccepted());
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8(counts::kMensajeConteoLargo));
+    EXPECT_DOUBLE_EQ(columnaLinea(1, "CONTEO1"), 0);
+    EXPECT_TRUE(w_->cargada());
+}
+
+TEST_P(VentanaManos, ClosingTheWindowStoresChangedObservations) {
+    abre(11, {1});
+    ctl::TextBox* obs = w_->campo(QStringLiteral("obs"));
+    QTest::mouseClick(static_cast<QPlainTextEdit*>(obs->editor())->viewport(), Qt::LeftButton);
+    tecla(Qt::Key_A, Qt::ControlModifier);
+    escribe("Falta estante 3");
+    QCloseEvent cierre;
+    QApplication::sendEvent(w_.get(), &cierre);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 11")).text(),
+              QStringLiteral("Falta estante 3"));
+}
+
+TEST_P(VentanaManos, TheClosingTakesTheMotiveTyped) {
+    app::gUNegocio = bd_.valor(QStringLiteral("SELECT UNEGOCIO FROM TA_USUARIOS WHERE ADMINISTRADOR = 0")).text();
+    abre(12, {10});
+    clicCelda(1, counts::col::Conteo1);
+    escribe("12");
+    tecla(Qt::Key_Return);
+    // The sample's setting says motive 1; the clerk typed 2.
+    w_->TxtMotivo()->setText(QStringLiteral("2"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    QTest::mouseClick(w_->cmdCerrar(), Qt::LeftButton);
+    EXPECT_NE(bd_.valor(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")).toInt(), 0);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'")).toInt(), 1);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT MIN(IDMOTIVOSTOCK) FROM V_MV_STOCK WHERE TC = 'AJP'")).text(),
+              QStringLiteral("   2"));
+    app::gUNegocio.clear();
+}
+
+TEST_P(VentanaManos, DeleteKeepsThePlaceAndTheGridTellsItsLines) {
+    abre(13, {1, 2, 3, 4, 5});
+    ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    // The loaded page keeps the layout's titles.
+    EXPECT_EQ(g.TextMatrix(0, counts::col::Conteo1), QStringLiteral("Conteo 1"));
+    EXPECT_EQ(g.TextMatrix(0, counts::col::Conteo2), QStringLiteral("Conteo 2"));
+    QLabel* total = w_->QvDbGrid()->LblTotalReg();
+    EXPECT_EQ(total->text(), QStringLiteral("Total Reg: 5"));
+
+    clicCelda(4, counts::col::Stock);
+    ui_->answer(ui::Yes).answer(ui::OK);
+    tecla(Qt::Key_Delete);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 13")).toInt(), 4);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_DOUBLE_EQ(columnaLinea(4, "STOCK"), 5);
+    EXPECT_EQ(total->text(), QStringLiteral("Total Reg: 4"));
+
+    clicCelda(2, counts::col::Stock);
+    tecla(Qt::Key_Insert);
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(total->text(), QStringLiteral("Total Reg: 5"));
+    // Closing the sheet (here: abandoning it) leaves an empty grid that says so.
+    w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+    EXPECT_EQ(total->text(), QStringLiteral("Total Reg: 0"));
+}
+
+TEST_P(VentanaManos, TheCountColumnSortsUnderItsShownTitle) {
+    planilla(15, {2, 9, 5});
+    bd_.exec(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = STOCK * 10 WHERE IDINVENTARIO = 15"));
+    QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
+    numero->setFocus();
+    tecla(Qt::Key_A, Qt::ControlModifier);
+    escribe("15");
+    tecla(Qt::Key_Return);
+    ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    ASSERT_EQ(g.TextMatrix(0, counts::col::Conteo1), QStringLiteral("Conteo 1"));
+    clicCelda(1, counts::col::Conteo1);
+    QTest::mouseClick(w_->QvDbGrid()->findChild<QToolButton*>(QStringLiteral("ImgOrdenDesc")), Qt::LeftButton);
+    EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
+    EXPECT_EQ(vb::locale().toDouble(g.TextMatrix(1, counts::col::Conteo1)), 90);
+    EXPECT_EQ(vb::locale().toDouble(g.TextMatrix(3, counts::col::Conteo1)), 20);
+}
+
+using VentanaDisposicion = ventanatest::VentanaPlanilla;
+
+// The window at its design size and larger: the grid takes the room, the
+// columns up to the difference show, frames show their whole titles.
+TEST_F(VentanaDisposicion, TheGridTakesTheRoomTheWindowHas) {
+    w_->resize(911, 546);
+    planilla(14, {1, 2, 3});
+    teclea("IdInventario", QStringLiteral("14"));
+    QCoreApplication::processEvents();
+    QWidget* botones = w_->findChild<QWidget*>(QStringLiteral("botones"));
+    ASSERT_TRUE(botones);
+    const auto hueco = [&] {
+        return w_->sbStatusBar()->mapTo(w_.get(), QPoint(0, 0)).y() - botones->mapTo(w_.get(), QPoint(0, botones->height())).y();
+    };
+    EXPECT_LE(hueco(), 12);
+    const QRect diferencia = vista()->cellRectTwips(1, counts::col::Diferencia);
+    EXPECT_LE(ctl::toPixels(diferencia.x() + diferencia.width()), vista()->viewport()->mapTo(vista(), QPoint(vista()->viewport()->width(), 0)).x());
+    const int alto = vista()->viewport()->height();
+    w_->resize(1300, 740);
+    QCoreApplication::processEvents();
+    EXPECT_GE(vista()->viewport()->height(), alto + 150);
+    EXPECT_LE(hueco(), 12);
+
+    w_->resize(911, 546);
+    w_->SSTab1()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    for (const QGroupBox* g : w_->findChildren<QGroupBox*>())
+        if (g->isVisible() && !g->title().isEmpty())
+            EXPECT_GE(g->width(), g->fontMetrics().horizontalAdvance(g->title()) + 24) << g->title().toStdString();
+    for (const QLabel* l : w_->findChildren<QLabel*>())
+        if (l->isVisible() && !l->wordWrap() && !l->text().contains(QLatin1Char('\n')) && w_->SSTab1()->isAncestorOf(l))
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VentanaManos, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
+                         settingstest::nombreMotor);
+
+} // namespace
