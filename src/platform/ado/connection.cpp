@@ -398,6 +398,8 @@ Target resolve(ConnectionData& c, const ConnectionText& t) {
         splitServer(t.server, &target.host, &target.port);
         if (target.port == 0) target.port = es.postgresPort > 0 ? es.postgresPort : 5432;
         if (target.host.isEmpty()) target.host = QStringLiteral("localhost");
+        target.lockTimeoutMs = qMax(es.postgresLockTimeoutMs, 0);
+        target.idleInTransactionMs = qMax(es.postgresIdleInTransactionMs, 0);
         break;
     }
     case sql::Engine::SqlServer: {

@@ -141,6 +141,20 @@ public:
             throw f;
         }
         inTxn_ = false;
+        if (kind_ == Target::Kind::PostgreSQL) {
+            // A workstation that dies or freezes must not hold rows for ever,
+            // and one that meets a held row is told instead of waiting on.
+            // A server too old to know a setting still opens.
+            const auto ajusta = [this](const char* nombre, int ms) {
+                if (ms <= 0) return;
+                try {
+                    raw(QStringLiteral("SET %1 = %2").arg(QLatin1String(nombre)).arg(ms));
+                } catch (const ProviderFailure&) {
+                }
+            };
+            ajusta("lock_timeout", t.lockTimeoutMs);
+            ajusta("idle_in_transaction_session_timeout", t.idleInTransactionMs);
+        }
     }
 
     void close() override {
