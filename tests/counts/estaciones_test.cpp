@@ -337,6 +337,16 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstati
     }());
     ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
 
+    // While the other stays midway, this one is told who is closing it.
+    nativo(QStringLiteral("SET lock_timeout = 1000"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_FALSE(cerrar(10, QStringLiteral("1")));
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("La planilla número: 10 se está cerrando en este momento en la estación de trabajo "
+                             "CAJA2|CLARA.\r\nEspere a que termine y vuelva a intentar el cierre de la planilla número: "
+                             "10; no se grabó nada.")
+                  .toStdString());
+
     // This workstation starts the same closing while the other is midway;
     // the other goes on a moment later and finishes first.
     std::thread sigue([&] {
