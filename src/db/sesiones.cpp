@@ -3,6 +3,7 @@
 #include "platform/companion/globales.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -30,6 +31,15 @@ QString arranque() {
 
 QString equipo() { return vexalon2::gEntorno().NombreEquipo().remove(QLatin1Char(':')); }
 
+// The last session text each connection object gave, to move its locks
+// when the object is opened on a new session.
+QHash<const ado::Connection*, QString>& ultimas() {
+    static QHash<const ado::Connection*, QString> h;
+    return h;
+}
+
+QString calculaIdentidad(ado::Connection& cn);
+
 } // namespace
 
 qint64 inicioProceso(qint64 pid) {
@@ -55,6 +65,28 @@ qint64 inicioProceso(qint64 pid) {
 }
 
 QString identidadSesion(ado::Connection& cn) {
+    const QString id = calculaIdentidad(cn);
+    if (!id.isEmpty())
+        ultimas()[&cn] = id;
+    return id;
+}
+
+void renuevaSesion(ado::Connection& cn) {
+    const QString antes = ultimas().value(&cn);
+    const QString ahora = calculaIdentidad(cn);
+    if (antes.isEmpty() || ahora.isEmpty() || antes == ahora)
+        return;
+    QSqlQuery q(cn.database());
+    q.prepare(QStringLiteral("UPDATE AUX_BLOQUEO_SESION SET SESION = ? WHERE SESION = ?"));
+    q.addBindValue(ahora);
+    q.addBindValue(antes);
+    if (q.exec())
+        ultimas()[&cn] = ahora;
+}
+
+namespace {
+
+QString calculaIdentidad(ado::Connection& cn) {
     if (cn.State() != ado::adStateOpen)
         return QString();
     if (esPostgres(cn)) {
@@ -76,6 +108,8 @@ QString identidadSesion(ado::Connection& cn) {
     }
     return QString();
 }
+
+} // namespace
 
 VidaSesion vidaSesion(ado::Connection& cn, const QString& sesion) {
     const QStringList partes = sesion.trimmed().split(QLatin1Char(':'));

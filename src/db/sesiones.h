@@ -16,6 +16,12 @@ namespace db {
 // This connection's session text; empty where the engine gives none.
 QString identidadSesion(ado::Connection& cn);
 
+// After the connection was opened again (a lost link won back): the locks
+// recorded under its former session are moved to the new one, so that they
+// are not taken for a dead workstation's. Those another workstation took
+// meanwhile stay its own.
+void renuevaSesion(ado::Connection& cn);
+
 enum class VidaSesion {
     Viva,          // its holder still runs (or it is this connection's own)
     Terminada,     // its holder is gone: what it holds is free

@@ -259,6 +259,20 @@ TEST_P(Estaciones, TheLockOfAKilledWorkstationIsFreeAndOnlyOneOfTwoOthersTakesIt
     EXPECT_EQ(dichos.filter(QStringLiteral("RECHAZADO ") + ganador).size(), 1) << dichos.join(QLatin1Char(',')).toStdString();
 }
 
+// A workstation whose link to the server was lost and won back keeps its
+// sheets: they follow it to its new server session.
+TEST_P(EstacionesServidor, LocksFollowAWorkstationThatReconnects) {
+    ASSERT_TRUE(listo());
+    ASSERT_TRUE(p_->TomaBloqueo(17));
+    db::DB_Dll& base = db::gBaseDatos();
+    const QString antes = db::identidadSesion(base.gCnn);
+    ASSERT_TRUE(base.ReintentaConectar());
+    ASSERT_NE(db::identidadSesion(base.gCnn), antes);
+    testsupport::OtraEstacion caja2("bloquea", entorno(QStringLiteral("CAJA2"), 17));
+    EXPECT_EQ(caja2.espera(QStringLiteral("RECHAZADO")), QStringLiteral("RECHAZADO CAJA1|CLARA"));
+    EXPECT_EQ(duenoDe(17), QStringLiteral("CAJA1|CLARA"));
+}
+
 TEST_P(EstacionesServidor, AFrozenClosingKeepsNeitherTheNumberBookNorItsTransaction) {
     ASSERT_TRUE(listo());
     planilla(30, QStringLiteral("   2"), {"102"});
