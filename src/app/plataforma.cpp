@@ -55,7 +55,7 @@ ado::EngineSettings leeMotor() {
         if (bien && n >= 0 && n <= 24 * 3600)
             ms = n * 1000;
     };
-    segundos(QStringLiteral("EsperaBloqueoSegundos"), s.postgresLockTimeoutMs);
+    segundos(QStringLiteral("EsperaBloqueoSegundos"), s.lockTimeoutMs);
     segundos(QStringLiteral("TransaccionInactivaSegundos"), s.postgresIdleInTransactionMs);
     return s;
 }

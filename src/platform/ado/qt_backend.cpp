@@ -154,6 +154,11 @@ public:
             };
             ajusta("lock_timeout", t.lockTimeoutMs);
             ajusta("idle_in_transaction_session_timeout", t.idleInTransactionMs);
+        } else if (t.lockTimeoutMs > 0) {
+            try {
+                raw(QStringLiteral("SET LOCK_TIMEOUT %1").arg(t.lockTimeoutMs));
+            } catch (const ProviderFailure&) {
+            }
         }
     }
 

@@ -369,7 +369,7 @@ TEST(PostgresConnection, SessionsCarryLockAndIdleInTransactionTimeouts) {
                       .Fields(0).Value().text(),
                   QStringLiteral("10min"));
     }
-    s.postgresLockTimeoutMs = 300;
+    s.lockTimeoutMs = 300;
     s.postgresIdleInTransactionMs = 0;
     setEngineSettings(s);
     Connection a, b;
