@@ -259,6 +259,38 @@ TEST_P(Estaciones, TheLockOfAKilledWorkstationIsFreeAndOnlyOneOfTwoOthersTakesIt
     EXPECT_EQ(dichos.filter(QStringLiteral("RECHAZADO ") + ganador).size(), 1) << dichos.join(QLatin1Char(',')).toStdString();
 }
 
+// Whether a recorded session still runs: this one does; one whose process
+// id was handed out again (another start), or of a machine started again,
+// does not; another machine's process cannot be looked at from here.
+TEST_P(Estaciones, ARecordedSessionIsAliveOnlyWhileItsOwnProcessOrServerSessionRuns) {
+    ASSERT_TRUE(listo());
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    const QString propia = db::identidadSesion(cn);
+    ASSERT_FALSE(propia.isEmpty());
+    QStringList p = propia.split(QLatin1Char(':'));
+    const auto con = [&](int i, const QString& v) {
+        QStringList q = p;
+        q[i] = v;
+        return q.join(QLatin1Char(':'));
+    };
+    struct Caso {
+        QString sesion;
+        db::VidaSesion vida;
+    };
+    std::vector<Caso> casos{{propia, db::VidaSesion::Viva}, {QStringLiteral("basura"), db::VidaSesion::Desconocida}};
+    if (pg()) {
+        casos.push_back({con(2, QString::number(p[2].toLongLong() + 1)), db::VidaSesion::Terminada});   // another start
+        casos.push_back({con(1, QStringLiteral("999999")), db::VidaSesion::Terminada});
+    } else {
+        casos.push_back({con(4, QString::number(p[4].toLongLong() + 1)), db::VidaSesion::Terminada});   // pid reused
+        casos.push_back({con(3, QStringLiteral("999999999")), db::VidaSesion::Terminada});
+        casos.push_back({con(2, QStringLiteral("0")), db::VidaSesion::Terminada});                      // rebooted
+        casos.push_back({con(1, QStringLiteral("OTRAMAQUINA")), db::VidaSesion::Desconocida});
+    }
+    for (const Caso& c : casos)
+        EXPECT_EQ(db::vidaSesion(cn, c.sesion), c.vida) << c.sesion.toStdString();
+}
+
 // A workstation whose link to the server was lost and won back keeps its
 // sheets: they follow it to its new server session.
 TEST_P(EstacionesServidor, LocksFollowAWorkstationThatReconnects) {
