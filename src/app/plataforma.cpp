@@ -55,6 +55,15 @@ ado::EngineSettings leeMotor() {
     s.dataFolder = vexalon2::carpetaDatos();
     s.postgresPort = leeClave(QStringLiteral("PuertoPostgres"), QStringLiteral("0")).toInt();
     s.odbcDriver = leeClave(QStringLiteral("DriverOdbc"), QString());
+    // Seconds in the file; a key that is not a whole number keeps the default.
+    const auto segundos = [](const QString& clave, int& ms) {
+        bool bien = false;
+        const int n = leeClave(clave, QString()).trimmed().toInt(&bien);
+        if (bien && n >= 0 && n <= 24 * 3600)
+            ms = n * 1000;
+    };
+    segundos(QStringLiteral("EsperaBloqueoSegundos"), s.lockTimeoutMs);
+    segundos(QStringLiteral("TransaccionInactivaSegundos"), s.postgresIdleInTransactionMs);
     return s;
 }
 

@@ -12,7 +12,11 @@ namespace app {
 inline const QString kArchivoIniMaquina = QStringLiteral("ZT417mx.INI");
 
 // The [Plataforma] section of "ZT417mx.INI": Motor (sqlite, postgresql,
-// sqlserver), PuertoPostgres, DriverOdbc. Missing keys keep the defaults
+// sqlserver), PuertoPostgres, DriverOdbc, and for PostgreSQL
+// EsperaBloqueoSegundos (how long a statement waits for a row another
+// workstation holds, 15 by default) and TransaccionInactivaSegundos (how long
+// the server keeps a transaction of a workstation that stopped answering,
+// 600 by default); 0 leaves the server's own. Missing keys keep the defaults
 // (SQLite in the data folder). The environment variable CONTARIOS_MOTOR,
 // when set, chooses the engine for this run instead of Motor.
 inline constexpr char kVariableMotor[] = "CONTARIOS_MOTOR";

@@ -10,6 +10,7 @@
 #include "counts/sentencias.h"
 #include "counts/transaccion_cierre.h"
 #include "db/quoting.h"
+#include "db/sesiones.h"
 #include "documents/clscmncptes.h"
 #include "documents/posting.h"
 #include "numbering/numeracion.h"
@@ -167,20 +168,85 @@ std::vector<LineaCierre> leeLineasCierre(ado::Connection& cn, qint64 n, document
 
 // A failure inside the transaction, already told to the user or to tell.
 struct FalloCierre {
-    QString detalle;   // shown before the failure message when not empty
+    QString detalle;            // shown before the failure message when not empty
+    bool sinAvisoGeneral = false;   // the detail says it all: no stock-error message after it
 };
 
+bool esEsperaVencida(ado::Connection& cn) {
+    return cn.Errors().Count() > 0 && cn.Errors().Item(0).NativeError() == ado::native::LockTimeout;
+}
+
+// The holders (as the sheets' lock rows name them) of the other
+// workstations now in the middle of a closing or a posting.
+QStringList quienesCierran(ado::Connection& cn) {
+    QStringList quienes;
+    const QStringList sesiones = db::sesionesEscribiendo(
+        cn, {QStringLiteral("v_ta_cpte"), QStringLiteral("pl_contarioscab"), QStringLiteral("v_mv_stock")});
+    for (const QString& s : sesiones) {
+        try {
+            ado::Recordset rs = cn.Execute(QStringLiteral("SELECT DISTINCT USUARIO FROM AUX_BLOQUEO_SESION WHERE SESION = ")
+                                           + db::quoteText(s));
+            for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+                const QString u = rs.Fields(0).Value().text().trimmed();
+                if (!u.isEmpty() && !quienes.contains(u, Qt::CaseInsensitive))
+                    quienes << u;
+            }
+        } catch (const core::VbError&) {
+            cn.Errors().Clear();
+        }
+    }
+    return quienes;
+}
+
+// Another workstation holds what this closing needs (the number book, the
+// sheet or its stock rows) past the wait the session allows.
+FalloCierre otroCierreEnCurso(ado::Connection& cn, const QString& numero, bool mismaPlanilla) {
+    cn.Errors().Clear();
+    // The transaction is spoilt: end it before asking the server who holds what.
+    try {
+        cn.RollbackTrans();
+    } catch (const core::VbError&) {
+        cn.Errors().Clear();
+    }
+    const QStringList quienes = quienesCierran(cn);
+    const QString quien = quienes.isEmpty() ? QStringLiteral("otra estación de trabajo")
+                                            : QStringLiteral("la estación de trabajo ") + quienes.join(QStringLiteral(", "));
+    const QString que = mismaPlanilla ? QStringLiteral("La planilla número: %1 se está cerrando en este momento en %2.")
+                                            .arg(numero, quien)
+                                      : QStringLiteral("En este momento se está cerrando otra planilla en %1.").arg(quien);
+    return FalloCierre{que + QStringLiteral("\r\nEspere a que termine y vuelva a intentar el cierre de la planilla "
+                                           "número: %1; no se grabó nada.")
+                                 .arg(numero),
+                       true};
+}
+
+// What stands for the adjustment's number in the rows written before the
+// number is taken: no branch is "PLNV", so it is no document's number, and
+// only one closing of a sheet runs at a time (the sheet's header row is
+// held from the first statement on).
+QString numeroProvisional(qint64 n) { return QStringLiteral("PLNV") + numeroBloqueo(n) + QStringLiteral("~"); }
+
 // The posting of every line and the closing mark, inside the caller's
-// transaction. The document number in `sucNroLetra`.
-bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const OpcionesCierre& o, QString& sucNroLetra,
-                    bool& sinLineas) {
-    QString suc, num, letra;
-    bool cambio = false;
-    const numbering::Eleccion e =
-        numbering::ReservaNroComprobante(QStringLiteral("AJP"), suc, num, letra, cambio, app::gUNegocio);
-    if (e != numbering::Eleccion::Elegido)
-        throw FalloCierre{QStringLiteral("No se pudo tomar un número de comprobante AJP.")};
-    sucNroLetra = suc + num + letra;
+// transaction. The document number in `sucNroLetra`. The number book is
+// touched only at the end, just before the commit: a workstation closing
+// another sheet at the same time waits for it a moment at most, not for
+// the whole posting.
+bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& numero, const OpcionesCierre& o,
+                    QString& sucNroLetra, bool& sinLineas) {
+    const QString provisional = numeroProvisional(n);
+    long filas = 0;
+    try {
+        cn.Execute(sqlMarcaPosteando(n, provisional), &filas, ado::adExecuteNoRecords);
+    } catch (const core::VbError&) {
+        if (esEsperaVencida(cn))
+            throw otroCierreEnCurso(cn, numero, true);
+        throw;
+    }
+    if (filas != 1)
+        throw FalloCierre{QStringLiteral("La planilla número: %1 fue cerrada o consolidada por otra estación de trabajo "
+                                         "mientras se preparaba este cierre; no se grabó nada.")
+                              .arg(numero),
+                          true};
 
     documents::ArticulosPrecargadosStock articulos;
     const std::vector<LineaCierre> lineas = leeLineasCierre(cn, n, articulos);
@@ -188,10 +254,6 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const OpcionesCi
         sinLineas = true;
         return false;
     }
-    long filas = 0;
-    cn.Execute(sqlMarcaPosteando(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
-    if (filas != 1)
-        throw FalloCierre{QStringLiteral("La planilla número: %1 fue cerrada o consolidada por otro usuario.").arg(n)};
 
     const QString motivo = o.motivo ? *o.motivo : app::Cfg(QStringLiteral("MotivoStockInventario"));
     const QString deposito = cierreCodigo(p.IdDeposito, 4);
@@ -231,13 +293,31 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const OpcionesCi
         g.setTextMatrix(1, documents::colstk::Cantidad, l.diferencia);
         g.setTextMatrix(1, documents::colstk::Costo, l.costo);
         bool hayError = false;
-        doc.ActualizaStockAjuste(g, sucNroLetra, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
-        if (hayError)
+        doc.ActualizaStockAjuste(g, provisional, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
+        if (hayError) {
+            if (esEsperaVencida(cn))
+                throw otroCierreEnCurso(cn, numero, false);
             throw FalloCierre{};   // the posting told the user what failed
+        }
     }
     bool cancelado = false;
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Cerrando Planilla")),
                          vb::Value(QStringLiteral("Espere un momento.")), vb::Value(QStringLiteral("...")));
+
+    QString suc, num, letra;
+    bool cambio = false;
+    const numbering::Eleccion e =
+        numbering::ReservaNroComprobante(QStringLiteral("AJP"), suc, num, letra, cambio, app::gUNegocio);
+    if (e != numbering::Eleccion::Elegido) {
+        if (esEsperaVencida(cn))
+            throw otroCierreEnCurso(cn, numero, false);
+        throw FalloCierre{QStringLiteral("No se pudo tomar un número de comprobante AJP.")};
+    }
+    sucNroLetra = suc + num + letra;
+    if (o.estado)
+        o.estado(QStringLiteral("Cerrando Planilla... AJP ") + suc + QLatin1Char(' ') + num + QLatin1Char(' ') + letra);
+    for (const QString& s : sqlNumeraAjuste(provisional, sucNroLetra))
+        cn.Execute(s, nullptr, ado::adExecuteNoRecords);
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -272,6 +352,17 @@ QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {
     return QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -2, AjusteStock = ") + db::quoteText(sucNroLetra)
            + QStringLiteral(" WHERE IDINVENTARIO = ") + QString::number(planilla)
            + QStringLiteral(" AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)");
+}
+
+QStringList sqlNumeraAjuste(const QString& provisional, const QString& sucNroLetra) {
+    return {QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
+                + QStringLiteral(" WHERE TC = 'AJP' AND IDCOMPROBANTE = ") + db::quoteText(provisional),
+            QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = ") + db::quoteText(sucNroLetra.left(4))
+                + QStringLiteral(", NUMERO = ") + db::quoteText(sucNroLetra.mid(4, 8)) + QStringLiteral(", LETRA = ")
+                + db::quoteText(sucNroLetra.mid(12, 1)) + QStringLiteral(" WHERE TC = 'AJP' AND SUCURSAL = ")
+                + db::quoteText(provisional.left(4)) + QStringLiteral(" AND NUMERO = ")
+                + db::quoteText(provisional.mid(4, 8)) + QStringLiteral(" AND LETRA = ")
+                + db::quoteText(provisional.mid(12, 1))};
 }
 
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra) {
@@ -321,10 +412,12 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     QString sucNroLetra;
     bool sinLineas = false;   // the transaction was rolled back: nothing to close
     std::optional<QString> detalle;
+    bool avisoGeneral = true;
     try {
-        enTransaccionCierre(cn, [&] { return posteaPlanilla(p, cn, *n, o, sucNroLetra, sinLineas); });
+        enTransaccionCierre(cn, [&] { return posteaPlanilla(p, cn, *n, numero, o, sucNroLetra, sinLineas); });
     } catch (const FalloCierre& f) {
         detalle = f.detalle;
+        avisoGeneral = !f.sinAvisoGeneral;
     } catch (const core::VbError& e) {
         detalle = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
     }
@@ -337,8 +430,10 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     if (detalle) {
         p.ErrorValidacion = true;
         if (!detalle->isEmpty())
-            ui::msgBox(*detalle);
-        avisoFalloCierre();
+            ui::msgBox(*detalle, ui::Buttons::OK, avisoGeneral ? ui::Icon::None : ui::Icon::Exclamation,
+                       avisoGeneral ? QString() : QString::fromUtf8(kTituloAvisoCierre));
+        if (avisoGeneral)
+            avisoFalloCierre();
         return false;
     }
     if (sinLineas) {

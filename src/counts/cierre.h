@@ -65,6 +65,9 @@ QString sqlLineasCierre(qint64 planilla);
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);
 // Marks the sheet closed; only from the posting mark of this closing.
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra);
+// The adjustment's rows, written under the stand-in number while the number
+// book was left free, given the number taken at the end.
+QStringList sqlNumeraAjuste(const QString& provisional, const QString& sucNroLetra);
 
 // The depots and dates that have open sheets, for the consolidation's lookup.
 QString sqlDepositosConPlanillasAbiertas();

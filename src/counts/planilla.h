@@ -14,7 +14,8 @@
 //   ActualizarDatos()          deletes the open sheet in one transaction;
 //                              ErrorValidacion tells the outcome.
 //   AbrirRecordset(view)       opens the window's work recordset.
-//   EstaBloqueado()            true when the sheet may not be edited here.
+//   EstaBloqueado()            true when the sheet may not be edited here
+//                              (a holder whose session is gone holds nothing).
 //   LiberaBloqueos()           frees this owner's locks (window unload).
 //   AsignarDatos()             opens the sheet in IdInventario.
 //   CampoValida(campo)         validates one field; ErrorValidacion.

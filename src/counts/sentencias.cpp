@@ -164,6 +164,30 @@ QString sqlLiberaBloqueos(const QString& dueno) {
     return QStringLiteral("UPDATE v_mv_ctrol_cpte SET usuario=NULL WHERE TC='INVE' and usuario=") + literalTexto(dueno);
 }
 
+QString sqlOcupaBloqueoDe(qint64 planilla, const QString& dueno, const QString& anterior) {
+    return QStringLiteral("UPDATE V_MV_CTROL_CPTE SET USUARIO=") + literalTexto(dueno)
+           + QStringLiteral(" WHERE TC='INVE' AND SUCURSAL='0000' AND NUMERO='") + numeroBloqueo(planilla)
+           + QStringLiteral("' AND LETRA='X' AND USUARIO=") + literalTexto(anterior);
+}
+
+QStringList sqlRegistraSesionBloqueo(qint64 planilla, const QString& dueno, const QString& sesion) {
+    const QString clave = QStringLiteral(" WHERE TC='INVE' AND SUCURSAL='0000' AND NUMERO='") + numeroBloqueo(planilla)
+                          + QStringLiteral("' AND LETRA='X'");
+    return {QStringLiteral("DELETE FROM AUX_BLOQUEO_SESION") + clave,
+            QStringLiteral("INSERT INTO AUX_BLOQUEO_SESION (TC,SUCURSAL,NUMERO,LETRA,USUARIO,SESION) VALUES('INVE','0000','")
+                + numeroBloqueo(planilla) + QStringLiteral("','X',") + literalTexto(dueno) + QStringLiteral(",")
+                + literalTexto(sesion) + QStringLiteral(")")};
+}
+
+QString sqlLeeSesionBloqueo(qint64 planilla) {
+    return QStringLiteral("SELECT USUARIO, SESION FROM AUX_BLOQUEO_SESION WHERE TC='INVE' AND SUCURSAL='0000' AND NUMERO='")
+           + numeroBloqueo(planilla) + QStringLiteral("' AND LETRA='X'");
+}
+
+QString sqlLiberaSesionesBloqueo(const QString& dueno) {
+    return QStringLiteral("DELETE FROM AUX_BLOQUEO_SESION WHERE TC='INVE' AND USUARIO=") + literalTexto(dueno);
+}
+
 QString sqlStockActual(const QString& articulo25, const QString& unidad4, const QString& deposito4, bool todosLosDepositos,
                        bool unidadesKg) {
     if (unidadesKg)

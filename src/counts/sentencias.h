@@ -91,6 +91,15 @@ QString sqlOcupaBloqueoLibre(qint64 planilla, const QString& dueno);
 QString sqlTomaControlBloqueo(qint64 planilla, const QString& dueno);
 QString sqlLeeBloqueo(qint64 planilla);
 QString sqlLiberaBloqueos(const QString& dueno);
+// A lock whose holder is gone passes to `dueno`, checked by the holder it
+// still names (two workstations that find it free cannot both take it).
+QString sqlOcupaBloqueoDe(qint64 planilla, const QString& dueno, const QString& anterior);
+// The session behind a sheet's lock (AUX_BLOQUEO_SESION): recorded when the
+// lock is taken, read to tell whether its holder still runs, dropped with
+// the owner's locks.
+QStringList sqlRegistraSesionBloqueo(qint64 planilla, const QString& dueno, const QString& sesion);
+QString sqlLeeSesionBloqueo(qint64 planilla);
+QString sqlLiberaSesionesBloqueo(const QString& dueno);
 
 // ---- Stock --------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include "db/connection_text.h"
 #include "db/reconnect.h"
+#include "db/sesiones.h"
 #include "platform/ado/types.h"
 #include "platform/core/steps.h"
 #include "platform/ui/uiport.h"
@@ -276,6 +277,9 @@ bool DB_Dll::ReintentaConectar() {
     } catch (const core::VbError&) {
         gOpenFlag = false;
     }
+    // The edit locks this workstation holds follow it to its new session.
+    if (gOpenFlag)
+        renuevaSesion(gCnn);
     return gOpenFlag;
 }
 

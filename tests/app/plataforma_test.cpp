@@ -37,6 +37,15 @@ TEST(Plataforma, EngineComesFromTheConfigurationFile) {
     const ado::EngineSettings s = app::leeMotor();
     EXPECT_EQ(s.engine, sql::Engine::PostgreSQL);
     EXPECT_EQ(s.postgresPort, 5433);
+    // The server's waits, in seconds; what is not a number keeps the default.
+    EXPECT_EQ(s.lockTimeoutMs, 15000);
+    EXPECT_EQ(s.postgresIdleInTransactionMs, 600000);
+    vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("Plataforma"),
+                                     QStringLiteral("EsperaBloqueoSegundos"), QStringLiteral("5"));
+    vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("Plataforma"),
+                                     QStringLiteral("TransaccionInactivaSegundos"), QStringLiteral("mucho"));
+    EXPECT_EQ(app::leeMotor().lockTimeoutMs, 5000);
+    EXPECT_EQ(app::leeMotor().postgresIdleInTransactionMs, 600000);
 }
 
 TEST(Plataforma, SampleDatabaseIsCreatedOnceAndReportsRunOnIt) {

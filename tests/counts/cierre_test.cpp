@@ -244,6 +244,27 @@ TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet)
     EXPECT_EQ(libro(), 8);
 }
 
+// The rows are written before the number is taken: every row of the
+// adjustment, its accounting entries too, ends under the number taken.
+TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
+    ASSERT_TRUE(listo());
+    app::gPeriodo = 2026;
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
+    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    planillaDiez();
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(counts::CerrarPlanilla(*p_));
+    app::gPeriodo = 0;
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE = '000100000007X'")), 2);
+    EXPECT_GE(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = '0001' AND "
+                                    "NUMERO = '00000007' AND LETRA = 'X'")),
+              numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE <> '000100000007X'")), 0);
+}
+
 TEST_P(CierrePlanilla, DeclinedConfirmationsAndAnEmptySheetChangeNothing) {
     ASSERT_TRUE(listo());
     planillaDiez();

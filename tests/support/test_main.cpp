@@ -1,6 +1,8 @@
 // Test entry point shared by every test program: a QApplication on the
 // offscreen platform and a pinned locale, so dates and amounts read the same
 // on every machine.
+#include "support/papeles.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QStandardPaths>
@@ -15,6 +17,9 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("contarios-tests"));
+    // A run started by a test to play another workstation.
+    if (const testsupport::Papel* papel = testsupport::papelPedido())
+        return (*papel)();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -31,6 +31,8 @@ struct Target {
     QString password;
     QString odbcText;   // full ODBC connection text for QODBC
     int connectTimeout = 15;
+    int lockTimeoutMs = 0;            // PostgreSQL session settings (0: the server's)
+    int idleInTransactionMs = 0;
 };
 
 struct TableColumn {

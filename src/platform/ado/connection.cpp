@@ -398,6 +398,8 @@ Target resolve(ConnectionData& c, const ConnectionText& t) {
         splitServer(t.server, &target.host, &target.port);
         if (target.port == 0) target.port = es.postgresPort > 0 ? es.postgresPort : 5432;
         if (target.host.isEmpty()) target.host = QStringLiteral("localhost");
+        target.lockTimeoutMs = qMax(es.lockTimeoutMs, 0);
+        target.idleInTransactionMs = qMax(es.postgresIdleInTransactionMs, 0);
         break;
     }
     case sql::Engine::SqlServer: {
@@ -405,6 +407,7 @@ Target resolve(ConnectionData& c, const ConnectionText& t) {
         QString host;
         int port = 0;
         splitServer(t.server, &host, &port);
+        target.lockTimeoutMs = qMax(es.lockTimeoutMs, 0);
         const QString driver = es.odbcDriver.isEmpty() ? QStringLiteral("FreeTDS") : es.odbcDriver;
         target.odbcText = QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;TDS_Version=7.4;"
                                          "ClientCharset=UTF-8;")

@@ -15,6 +15,13 @@ struct EngineSettings {
     QString dataFolder;
     // PostgreSQL: port used when the server text names none. 0: 5432.
     int postgresPort = 0;
+    // How long a statement waits for a row another session holds before it
+    // gives up (native error LockTimeout; PostgreSQL and SQL Server), and how
+    // long a PostgreSQL session may sit idle inside a transaction before the
+    // server ends it, so that a frozen workstation does not hold its rows for
+    // ever. In milliseconds; 0 leaves the server's own setting.
+    int lockTimeoutMs = 15000;
+    int postgresIdleInTransactionMs = 600000;
     // SQL Server through ODBC: the driver name ("FreeTDS" when empty).
     QString odbcDriver;
     // Oracle and Access texts run only through an ODBC driver configured here.

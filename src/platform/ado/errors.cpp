@@ -207,7 +207,7 @@ ProviderFailure fromPostgres(const QString& state, const QString& message) {
         {"23505", native::DuplicateKey}, {"23503", native::Constraint}, {"23502", native::NullNotAllowed},
         {"22001", native::Truncation},   {"42703", native::InvalidColumn}, {"42P01", native::InvalidObject},
         {"42601", native::Syntax},       {"42883", native::UnknownFunction}, {"42P07", native::ObjectExists},
-        {"42702", native::AmbiguousColumn}, {"40P01", native::Deadlock}, {"22P02", native::ConversionFailed},
+        {"42702", native::AmbiguousColumn}, {"40P01", native::Deadlock}, {"55P03", native::LockTimeout}, {"22P02", native::ConversionFailed},
         {"3D000", native::CannotOpenDatabase}, {"28P01", native::LoginFailed}, {"28000", native::LoginFailed},
         {"22003", 8115}, {"22012", 8134}, {"42501", 229},
     };

@@ -58,6 +58,7 @@ constexpr long NullNotAllowed = 515;
 constexpr long Constraint = 547;
 constexpr long CannotOpenDatabase = 4060;
 constexpr long Deadlock = 1205;
+constexpr long LockTimeout = 1222;          // waited too long for a row another session holds
 constexpr long ObjectExists = 2714;
 constexpr long DuplicateKey = 2627;
 constexpr long ProcedureNotFound = 2812;

@@ -170,6 +170,25 @@ public:
             throw f;
         }
         inTxn_ = false;
+        if (kind_ == Target::Kind::PostgreSQL) {
+            // A workstation that dies or freezes must not hold rows for ever,
+            // and one that meets a held row is told instead of waiting on.
+            // A server too old to know a setting still opens.
+            const auto ajusta = [this](const char* nombre, int ms) {
+                if (ms <= 0) return;
+                try {
+                    raw(QStringLiteral("SET %1 = %2").arg(QLatin1String(nombre)).arg(ms));
+                } catch (const ProviderFailure&) {
+                }
+            };
+            ajusta("lock_timeout", t.lockTimeoutMs);
+            ajusta("idle_in_transaction_session_timeout", t.idleInTransactionMs);
+        } else if (t.lockTimeoutMs > 0) {
+            try {
+                raw(QStringLiteral("SET LOCK_TIMEOUT %1").arg(t.lockTimeoutMs));
+            } catch (const ProviderFailure&) {
+            }
+        }
     }
 
     void close() override {

@@ -391,6 +391,45 @@ TEST(PostgresConnection, RefusalsAreToldInSpanish) {
     }
 }
 
+// A workstation that meets a row another one holds gives up after the
+// session's lock wait, with the lock-timeout number; a frozen one's
+// transaction has an end. Zero leaves the server's own setting.
+TEST(PostgresConnection, SessionsCarryLockAndIdleInTransactionTimeouts) {
+    REQUIRE_POSTGRES(pg);
+    ASSERT_TRUE(testsupport::createFreshDatabase(pg, QStringLiteral("ado_esperas")));
+    EngineSettings s;
+    s.engine = sql::Engine::PostgreSQL;
+    s.postgresPort = pg.port;
+    setEngineSettings(s);
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =ado_esperas;UId=%2;Pwd=%3;")
+                             .arg(pg.host, pg.user, adotest::quoted(pg.password));
+    {
+        Connection cn;
+        cn.Open(text);
+        EXPECT_EQ(cn.Execute(QStringLiteral("SELECT current_setting('lock_timeout')")).Fields(0).Value().text(),
+                  QStringLiteral("15s"));
+        EXPECT_EQ(cn.Execute(QStringLiteral("SELECT current_setting('idle_in_transaction_session_timeout')"))
+                      .Fields(0).Value().text(),
+                  QStringLiteral("10min"));
+    }
+    s.lockTimeoutMs = 300;
+    s.postgresIdleInTransactionMs = 0;
+    setEngineSettings(s);
+    Connection a, b;
+    a.Open(text);
+    b.Open(text);
+    EXPECT_EQ(b.Execute(QStringLiteral("SELECT current_setting('idle_in_transaction_session_timeout')")).Fields(0).Value().text(),
+              QStringLiteral("0"));
+    a.Execute(QStringLiteral("CREATE TABLE libro (n int)"));
+    a.Execute(QStringLiteral("INSERT INTO libro (n) VALUES (1)"));
+    a.BeginTrans();
+    a.Execute(QStringLiteral("UPDATE libro SET n = 2"));
+    expectError(hr::ErrorsInCommand, [&] { b.Execute(QStringLiteral("UPDATE libro SET n = 3")); });
+    EXPECT_EQ(b.Errors().Item(0).NativeError(), native::LockTimeout);
+    a.RollbackTrans();
+    setEngineSettings(EngineSettings{});
+}
+
 TEST(PostgresConnection, FailedLoginStaysClosedAndKeepsTheSecretOut) {
     REQUIRE_POSTGRES(pg);
     EngineSettings s;

@@ -1,0 +1,422 @@
+// Several workstations on one database, each its own process: a lock whose
+// holder was killed is free, a frozen closing neither keeps the number book
+// nor its transaction for ever, a clerk who meets a closing under way is told
+// who runs it, and the loser of two closings of one sheet is told the sheet
+// was closed elsewhere.
+#include "counts/cierre.h"
+
+#include "app/settings.h"
+#include "db/sesiones.h"
+#include "planilla_fixture.h"
+#include "platform/ui/scriptedport.h"
+#include "support/papeles.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <cstdio>
+#include <thread>
+
+#include <signal.h>
+
+namespace {
+
+using planillatest::cod25;
+
+QString envEstacion(const char* n) { return qEnvironmentVariable(n); }
+
+void diceEstacion(const QString& linea) {
+    std::fputs((linea + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The child's side: the database the parent made, opened as the program does.
+bool abreEstacion() {
+    ado::EngineSettings s;
+    s.engine = envEstacion("PAPEL_MOTOR") == QLatin1String("pg") ? sql::Engine::PostgreSQL : sql::Engine::SQLite;
+    s.dataFolder = envEstacion("PAPEL_CARPETA");
+    s.postgresPort = envEstacion("PAPEL_PUERTO").toInt();
+    if (qEnvironmentVariableIsSet("PAPEL_INACTIVO_MS"))
+        s.postgresIdleInTransactionMs = envEstacion("PAPEL_INACTIVO_MS").toInt();
+    ado::setEngineSettings(s);
+    db::DB_Dll& d = db::gBaseDatos();
+    d.gServidor = envEstacion("PAPEL_SERVIDOR");
+    d.gDbName = envEstacion("PAPEL_BASE");
+    d.gUsuario = envEstacion("PAPEL_USUARIO");
+    d.gUserPassWord = envEstacion("PAPEL_CLAVE");
+    d.OpenServerADODB(false, 3, QString(), true, false);
+    app::gUsuarioLogeado = QStringLiteral("CLARA");
+    app::gUNegocio = QStringLiteral("   1");
+    return d.gOpenFlag;
+}
+
+// Takes the lock of PAPEL_PLANILLA as PAPEL_EQUIPO|CLARA and says how it
+// went; with PAPEL_QUEDA it then stays, holding it, until it is killed.
+const bool kPapelBloquea = testsupport::registraPapel("bloquea", [] {
+    if (!abreEstacion())
+        return 2;
+    ui::ScriptedPort port;
+    port.onUnexpected = [](const QString&) {};
+    ui::PortGuard guard(port);
+    ctl::FlexGrid g;
+    counts::Planilla p(g);
+    p.Equipo = envEstacion("PAPEL_EQUIPO");
+    QString holder;
+    diceEstacion(p.TomaBloqueo(envEstacion("PAPEL_PLANILLA").toLongLong(), &holder) ? QStringLiteral("TOMADO")
+                                                                          : QStringLiteral("RECHAZADO ") + holder);
+    while (qEnvironmentVariableIsSet("PAPEL_QUEDA"))
+        QThread::msleep(200);
+    return 0;
+});
+
+// Opens and closes PAPEL_PLANILLA of depot PAPEL_DEPOSITO at PAPEL_EQUIPO;
+// stops itself (SIGSTOP) at the first status text that starts with
+// PAPEL_PARA_EN, saying "PARADO <server session>" first.
+const bool kPapelCierra = testsupport::registraPapel("cierra", [] {
+    if (!abreEstacion())
+        return 2;
+    ui::ScriptedPort port;
+    port.onUnexpected = [](const QString&) {};
+    ui::PortGuard guard(port);
+    port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+    ctl::FlexGrid g;
+    counts::Planilla p(g);
+    p.Equipo = envEstacion("PAPEL_EQUIPO");
+    p.IdInventario = envEstacion("PAPEL_PLANILLA");
+    p.IdDeposito = envEstacion("PAPEL_DEPOSITO");
+    p.Fecha = QStringLiteral("31/01/2024");
+    if (!p.TomaBloqueo(p.IdInventario.toLongLong()))
+        return 3;
+    QSqlQuery q(db::gBaseDatos().gCnn.database());
+    const QString sesion = q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next() ? q.value(0).toString() : QString();
+    const QString paraEn = envEstacion("PAPEL_PARA_EN");
+    bool parado = false;
+    counts::OpcionesCierre o;
+    o.estado = [&](const QString& t) {
+        if (parado || paraEn.isEmpty() || !t.startsWith(paraEn))
+            return;
+        parado = true;
+        diceEstacion(QStringLiteral("PARADO ") + sesion);
+        ::raise(SIGSTOP);
+    };
+    diceEstacion(QStringLiteral("CERRADO ") + (counts::CerrarPlanilla(p, o) ? QStringLiteral("1") : QStringLiteral("0")));
+    return 0;
+});
+
+class Estaciones : public planillatest::PlanillaEnMotores {
+protected:
+    void SetUp() override {
+        PlanillaEnMotores::SetUp();
+        if (!listo())
+            return;
+        app::gUNegocio = QStringLiteral("   1");
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockInventario', '2')"));
+        sql(QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   2', 'Inventario')"));
+        sql(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                           "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 7, 1, 99999999)"));
+        p_->Equipo = QStringLiteral("CAJA1");
+    }
+    void TearDown() override {
+        app::gUNegocio.clear();
+        PlanillaEnMotores::TearDown();
+    }
+    bool pg() const { return GetParam() == sql::Engine::PostgreSQL; }
+
+    QProcessEnvironment entorno(const QString& equipo, qint64 planilla) const {
+        QProcessEnvironment e;
+        const ado::EngineSettings& s = ado::engineSettings();
+        e.insert(QStringLiteral("PAPEL_MOTOR"), pg() ? QStringLiteral("pg") : QStringLiteral("sqlite"));
+        e.insert(QStringLiteral("PAPEL_CARPETA"), s.dataFolder);
+        e.insert(QStringLiteral("PAPEL_PUERTO"), QString::number(s.postgresPort));
+        e.insert(QStringLiteral("PAPEL_SERVIDOR"), bd_.servidor);
+        e.insert(QStringLiteral("PAPEL_BASE"), bd_.base);
+        e.insert(QStringLiteral("PAPEL_USUARIO"), bd_.usuario);
+        e.insert(QStringLiteral("PAPEL_CLAVE"), bd_.password);
+        e.insert(QStringLiteral("PAPEL_EQUIPO"), equipo);
+        e.insert(QStringLiteral("PAPEL_PLANILLA"), QString::number(planilla));
+        return e;
+    }
+    // A sheet of one depot with a difference on each of its articles.
+    void planilla(qint64 n, const QString& deposito, std::initializer_list<const char*> articulos) {
+        cabecera(n, deposito);
+        for (const char* a : articulos)
+            linea(n, QString::fromLatin1(a), 10, 7);
+    }
+    void nativo(const QString& s) {
+        QSqlQuery q(db::gBaseDatos().gCnn.database());
+        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+    }
+    // Waits until a condition holds, up to `ms`.
+    template <class F>
+    static bool hasta(F&& f, int ms = 20000) {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!f()) {
+            if (reloj.elapsed() > ms)
+                return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+    bool sesionViva(const QString& pid) const {
+        return numero(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(pid.toLongLong())) > 0;
+    }
+    bool cerrar(qint64 n, const QString& deposito) {
+        p_->IdInventario = QString::number(n);
+        p_->IdDeposito = deposito;
+        p_->Fecha = QStringLiteral("31/01/2024");
+        return counts::CerrarPlanilla(*p_);
+    }
+    // The texts shown so far but the closing's confirmation questions.
+    QStringList textos() {
+        QStringList t;
+        for (const ui::Shown& m : mensajes())
+            if (m.icon != ui::Icon::Question)
+                t << m.text;
+        return t;
+    }
+    double libro() const { return numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'")); }
+    QString estado(qint64 n) const {
+        const QString w = QStringLiteral(" FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n);
+        return QStringLiteral("%1|%2|%3")
+            .arg(numero(QStringLiteral("SELECT FINALIZADA") + w) != 0 ? 1 : 0)
+            .arg(numero(QStringLiteral("SELECT CONSOLIDADO") + w))
+            .arg(valor(QStringLiteral("SELECT AJUSTESTOCK") + w).text().trimmed());
+    }
+    double filasAjuste(const QString& sucNroLetra) const {
+        return numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '%1'").arg(sucNroLetra));
+    }
+};
+
+// Closings run at once need a server: the embedded engine lets one writer
+// in at a time.
+class EstacionesServidor : public Estaciones {};
+
+const QString kNoPuedeCaja2 = QStringLiteral("El usuario: CAJA2|CLARA, esta modificando este comprobante!\r\nNo puede modificarlo!");
+const QString kAvisoErrorStockEstacion = QStringLiteral("Se produjo un error al grabar el movimiento de stock");
+
+TEST_P(Estaciones, TheLockOfAKilledWorkstationIsFreeAndOnlyOneOfTwoOthersTakesIt) {
+    ASSERT_TRUE(listo());
+    {
+        testsupport::OtraEstacion caja2("bloquea", [&] {
+            auto e = entorno(QStringLiteral("CAJA2"), 15);
+            e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+            return e;
+        }());
+        ASSERT_EQ(caja2.espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO")) << caja2.errores().toStdString();
+
+        // While it runs the sheet is its own.
+        p_->IdInventario = QStringLiteral("15");
+        ui_->answer(ui::OK);
+        EXPECT_TRUE(p_->EstaBloqueado());
+        EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(), kNoPuedeCaja2.toStdString());
+        EXPECT_FALSE(p_->TomaBloqueo(15));
+        EXPECT_EQ(duenoDe(15), QStringLiteral("CAJA2|CLARA"));
+        caja2.mata();
+    }
+    // Killed, it holds nothing: the sheet opens without a word. The server
+    // may take a moment to see the session gone.
+    p_->IdInventario = QStringLiteral("15");
+    ASSERT_TRUE(hasta([&] {
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(counts::sqlLeeSesionBloqueo(15));
+        return !rs.Eof() && db::vidaSesion(db::gBaseDatos().gCnn, rs.Fields(1).Value().text()) == db::VidaSesion::Terminada;
+    }));
+    EXPECT_FALSE(p_->EstaBloqueado());
+    EXPECT_TRUE(textos().isEmpty());
+    EXPECT_EQ(p_->IdInventario, QStringLiteral("15"));
+    EXPECT_TRUE(p_->TomaBloqueo(15));
+    EXPECT_EQ(duenoDe(15), QStringLiteral("CAJA1|CLARA"));
+
+    // Sheet 16 of a killed workstation, wanted by two others at once: one
+    // gets it, the other is told who has it.
+    {
+        testsupport::OtraEstacion caja2("bloquea", [&] {
+            auto e = entorno(QStringLiteral("CAJA2"), 16);
+            e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+            return e;
+        }());
+        ASSERT_EQ(caja2.espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO"));
+        caja2.mata();
+    }
+    ASSERT_TRUE(hasta([&] {
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(counts::sqlLeeSesionBloqueo(16));
+        return !rs.Eof() && db::vidaSesion(db::gBaseDatos().gCnn, rs.Fields(1).Value().text()) == db::VidaSesion::Terminada;
+    }));
+    // Both stay running: a winner that ended would leave a free sheet again.
+    const auto queda = [&](const char* equipo) {
+        auto e = entorno(QString::fromLatin1(equipo), 16);
+        e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+        return e;
+    };
+    testsupport::OtraEstacion caja3("bloquea", queda("CAJA3"));
+    testsupport::OtraEstacion caja4("bloquea", queda("CAJA4"));
+    const QStringList dichos{caja3.espera(QString()), caja4.espera(QString())};
+    EXPECT_EQ(dichos.filter(QStringLiteral("TOMADO")).size(), 1) << dichos.join(QLatin1Char(',')).toStdString();
+    const QString ganador = duenoDe(16);
+    EXPECT_TRUE(ganador == QStringLiteral("CAJA3|CLARA") || ganador == QStringLiteral("CAJA4|CLARA")) << ganador.toStdString();
+    EXPECT_EQ(dichos.filter(QStringLiteral("RECHAZADO ") + ganador).size(), 1) << dichos.join(QLatin1Char(',')).toStdString();
+}
+
+// Whether a recorded session still runs: this one does; one whose process
+// id was handed out again (another start), or of a machine started again,
+// does not; another machine's process cannot be looked at from here.
+TEST_P(Estaciones, ARecordedSessionIsAliveOnlyWhileItsOwnProcessOrServerSessionRuns) {
+    ASSERT_TRUE(listo());
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    const QString propia = db::identidadSesion(cn);
+    ASSERT_FALSE(propia.isEmpty());
+    QStringList p = propia.split(QLatin1Char(':'));
+    const auto con = [&](int i, const QString& v) {
+        QStringList q = p;
+        q[i] = v;
+        return q.join(QLatin1Char(':'));
+    };
+    struct Caso {
+        QString sesion;
+        db::VidaSesion vida;
+    };
+    std::vector<Caso> casos{{propia, db::VidaSesion::Viva}, {QStringLiteral("basura"), db::VidaSesion::Desconocida}};
+    if (pg()) {
+        casos.push_back({con(2, QString::number(p[2].toLongLong() + 1)), db::VidaSesion::Terminada});   // another start
+        casos.push_back({con(1, QStringLiteral("999999")), db::VidaSesion::Terminada});
+    } else {
+        casos.push_back({con(4, QString::number(p[4].toLongLong() + 1)), db::VidaSesion::Terminada});   // pid reused
+        casos.push_back({con(3, QStringLiteral("999999999")), db::VidaSesion::Terminada});
+        casos.push_back({con(2, QStringLiteral("0")), db::VidaSesion::Terminada});                      // rebooted
+        casos.push_back({con(1, QStringLiteral("OTRAMAQUINA")), db::VidaSesion::Desconocida});
+    }
+    for (const Caso& c : casos)
+        EXPECT_EQ(db::vidaSesion(cn, c.sesion), c.vida) << c.sesion.toStdString();
+}
+
+// A workstation whose link to the server was lost and won back keeps its
+// sheets: they follow it to its new server session.
+TEST_P(EstacionesServidor, LocksFollowAWorkstationThatReconnects) {
+    ASSERT_TRUE(listo());
+    ASSERT_TRUE(p_->TomaBloqueo(17));
+    db::DB_Dll& base = db::gBaseDatos();
+    const QString antes = db::identidadSesion(base.gCnn);
+    ASSERT_TRUE(base.ReintentaConectar());
+    ASSERT_NE(db::identidadSesion(base.gCnn), antes);
+    testsupport::OtraEstacion caja2("bloquea", entorno(QStringLiteral("CAJA2"), 17));
+    EXPECT_EQ(caja2.espera(QStringLiteral("RECHAZADO")), QStringLiteral("RECHAZADO CAJA1|CLARA"));
+    EXPECT_EQ(duenoDe(17), QStringLiteral("CAJA1|CLARA"));
+}
+
+TEST_P(EstacionesServidor, AFrozenClosingKeepsNeitherTheNumberBookNorItsTransaction) {
+    ASSERT_TRUE(listo());
+    planilla(30, QStringLiteral("   2"), {"102"});
+    planilla(10, QStringLiteral("   1"), {"101", "103"});
+    testsupport::OtraEstacion caja2("cierra", [&] {
+        auto e = entorno(QStringLiteral("CAJA2"), 30);
+        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
+        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Actualizando de Stock"));
+        e.insert(QStringLiteral("PAPEL_INACTIVO_MS"), QStringLiteral("10000"));
+        return e;
+    }());
+    const QString parado = caja2.espera(QStringLiteral("PARADO"));
+    ASSERT_FALSE(parado.isEmpty()) << caja2.errores().toStdString();
+    const QString sesion = parado.section(QLatin1Char(' '), 1);
+
+    // The frozen workstation is in the middle of its posting; another sheet
+    // closes at once with the next number.
+    nativo(QStringLiteral("SET lock_timeout = 2000"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(cerrar(10, QStringLiteral("1"))) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(filasAjuste(QStringLiteral("000100000007X")), 2);
+    EXPECT_EQ(libro(), 8);
+
+    // The server ends the frozen transaction by itself; nothing of it stays.
+    EXPECT_TRUE(sesionViva(sesion));
+    EXPECT_TRUE(hasta([&] { return !sesionViva(sesion); }));
+    caja2.mata();
+    EXPECT_EQ(estado(30), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDDEPOSITO = '   2'")), 0);
+    EXPECT_EQ(libro(), 8);
+}
+
+TEST_P(EstacionesServidor, AClerkWhoMeetsAClosingUnderWayIsToldWhoRunsItAndLaterCloses) {
+    ASSERT_TRUE(listo());
+    planilla(30, QStringLiteral("   2"), {"102"});
+    planilla(10, QStringLiteral("   1"), {"101", "103"});
+    testsupport::OtraEstacion caja2("cierra", [&] {
+        auto e = entorno(QStringLiteral("CAJA2"), 30);
+        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
+        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Cerrando Planilla... AJP"));
+        return e;
+    }());
+    ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
+
+    // It stopped holding the number book, just before its commit.
+    nativo(QStringLiteral("SET lock_timeout = 1000"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_FALSE(cerrar(10, QStringLiteral("1")));
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(), QStringList{QStringLiteral("En este momento se está cerrando otra planilla en la estación de "
+                                                   "trabajo CAJA2|CLARA.\r\nEspere a que termine y vuelva a intentar el "
+                                                   "cierre de la planilla número: 10; no se grabó nada.")}.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+
+    // Once it goes on, both sheets are closed under consecutive numbers.
+    caja2.senal(SIGCONT);
+    EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(cerrar(10, QStringLiteral("1")));
+    EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000008X"));
+    EXPECT_EQ(filasAjuste(QStringLiteral("000100000007X")), 1);
+    EXPECT_EQ(filasAjuste(QStringLiteral("000100000008X")), 2);
+    EXPECT_EQ(libro(), 9);
+}
+
+TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstationClosedIt) {
+    ASSERT_TRUE(listo());
+    planilla(10, QStringLiteral("   1"), {"101", "103"});
+    testsupport::OtraEstacion caja2("cierra", [&] {
+        auto e = entorno(QStringLiteral("CAJA2"), 10);
+        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("1"));
+        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Actualizando de Stock"));
+        return e;
+    }());
+    ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
+
+    // While the other stays midway, this one is told who is closing it.
+    nativo(QStringLiteral("SET lock_timeout = 1000"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_FALSE(cerrar(10, QStringLiteral("1")));
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("La planilla número: 10 se está cerrando en este momento en la estación de trabajo "
+                             "CAJA2|CLARA.\r\nEspere a que termine y vuelva a intentar el cierre de la planilla número: "
+                             "10; no se grabó nada.")
+                  .toStdString());
+
+    // This workstation starts the same closing while the other is midway;
+    // the other goes on a moment later and finishes first.
+    std::thread sigue([&] {
+        QThread::msleep(1500);
+        caja2.senal(SIGCONT);
+    });
+    nativo(QStringLiteral("SET lock_timeout = 10000"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    const bool cerro = cerrar(10, QStringLiteral("1"));
+    sigue.join();
+    EXPECT_FALSE(cerro);
+    const QStringList t = textos();
+    EXPECT_EQ(t.join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("La planilla número: 10 fue cerrada o consolidada por otra estación de trabajo mientras se "
+                             "preparaba este cierre; no se grabó nada.")
+                  .toStdString());
+    EXPECT_FALSE(t.contains(kAvisoErrorStockEstacion));
+    EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1"));
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 2);
+    EXPECT_EQ(libro(), 8);
+}
+
+PLANILLA_ON_ENGINES(Estaciones);
+INSTANTIATE_TEST_SUITE_P(Engines, EstacionesServidor, ::testing::Values(sql::Engine::PostgreSQL), settingstest::nombreMotor);
+
+} // namespace
