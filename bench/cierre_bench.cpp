@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int LineasPlanilla = 100000;
+// CONTARIOS_BENCH_LINEAS sets another size.
+const int LineasPlanilla = banco::lineas(100000);
 constexpr int NumeroPlanilla = 500;
 
 QString articuloCierre(int i) { return banco::codigo25(i + 1); }
@@ -52,12 +53,16 @@ public:
                 return false;
             if (!banco::siembraArticulosPosteo(qdb, LineasPlanilla, articuloCierre))
                 return false;
-            QSqlQuery l(qdb);
-            l.prepare(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
-                                     "DIFERENCIA, COSTO, FINALIZADA) VALUES (?, ?, 'UN', 20, ?, 0, ?, ?, 0)"));
+            banco::Sentencia l(banco::manejador(qdb),
+                               "INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                               "DIFERENCIA, COSTO, FINALIZADA) VALUES (?, ?, 'UN', 20, ?, 0, ?, ?, 0)");
             for (int i = 0; i < LineasPlanilla; ++i)
-                if (!banco::ejecutaConValores(
-                        l, {NumeroPlanilla, articuloCierre(i), 20 + diferenciaCierre(i), diferenciaCierre(i), 2.5}))
+                if (!l.valor(NumeroPlanilla)
+                         .valor(articuloCierre(i))
+                         .valor(20 + diferenciaCierre(i))
+                         .valor(diferenciaCierre(i))
+                         .valor(2.5)
+                         .ejecuta())
                     return false;
             return true;
         });
@@ -139,7 +144,7 @@ BENCHMARK(CerrarPlanilla100k)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    banco::sinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
