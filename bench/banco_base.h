@@ -8,6 +8,7 @@
 #include "platform/companion/globales.h"
 #include "schema/schema.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -39,6 +40,27 @@ inline int lineas(int defecto) {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("CONTARIOS_BENCH_LINEAS", &ok);
     return ok && n > 0 ? n : defecto;
+}
+
+// The process's peak memory from now on: Linux restarts the count of its
+// high-water mark, so that what a benchmark reports is the peak while the
+// program worked, not while the data set was seeded.
+inline void reiniciaPico() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The process's peak resident memory in MB since reiniciaPico(); 0 where
+// the system does not tell.
+inline double picoMB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
 }
 
 // SQLite's own handle under a connection the program opened.
@@ -146,10 +168,8 @@ inline bool creaBaseSembrada(const QString& carpeta, const QString& nombre,
     if (!bien) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
     } else {
-        // One transaction for the whole data set, and a page cache that holds
-        // the indexes it grows: seeding a million articles takes seconds.
-        sqlite3* h = manejador(qdb);
-        sqlite3_exec(h, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
+        // One transaction for the whole data set, prepared statements with
+        // bound values on SQLite's own interface: a million articles in seconds.
         qdb.transaction();
         bien = siembra(qdb);
         bien = (bien ? qdb.commit() : qdb.rollback()) && bien;

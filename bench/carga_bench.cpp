@@ -117,6 +117,7 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
         p.filtros.StockHasta = conRango ? QStringLiteral("40") : QStringLiteral("0");
         gCarga->port.clear();
         gCarga->port.answer(ui::OK);
+        banco::reiniciaPico();
         QElapsedTimer t;
         t.start();
         if (!counts::CargarArticulos(p)) {
@@ -124,6 +125,7 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
             break;
         }
         cargado += double(t.nsecsElapsed()) / 1e9;
+        state.counters["pico_mb"] = banco::picoMB();
         const auto m = gCarga->port.messages();
         if (m.size() != 1 || m[0].text != counts::mensajeAgregados(kArticulosDeposito)) {
             state.SkipWithError(m.empty() ? "sin mensaje" : qPrintable(m.back().text));

@@ -95,6 +95,8 @@ double insercionPlanaCierre() {
     return bien ? segundos : -1;
 }
 
+double gPicoMB = 0;   // the process's peak while the sheet was closed
+
 double cierreCompleto(int& filas) {
     BaseDeCierre base;
     if (!base.abre())
@@ -108,10 +110,12 @@ double cierreCompleto(int& filas) {
     p.IdInventario = QString::number(NumeroPlanilla);
     p.IdDeposito = QStringLiteral("1");
     p.Fecha = QStringLiteral("14/12/2026");
+    banco::reiniciaPico();
     QElapsedTimer t;
     t.start();
     const bool cerrada = counts::CerrarPlanilla(p);
     const double segundos = double(t.nsecsElapsed()) / 1e9;
+    gPicoMB = banco::picoMB();
     ado::Recordset rs = db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'"));
     filas = int(rs.Fields(0L).Value().toDouble());
     rs.Close();
@@ -134,6 +138,8 @@ void CerrarPlanilla100k(benchmark::State& state) {
         state.SetIterationTime(cierre);
         state.counters["filas_de_stock"] = filas;
         state.counters["veces_el_insert_plano"] = cierre / plano;
+        state.counters["pico_mb"] = gPicoMB;
+        state.counters["us_por_linea"] = cierre * 1e6 / LineasPlanilla;
         std::printf("CerrarPlanilla: %d lineas (%d filas de stock) en %.2f s; INSERT plano de las mismas filas: %.2f s; "
                     "relacion %.2fx\n",
                     LineasPlanilla, filas, cierre, plano, cierre / plano);

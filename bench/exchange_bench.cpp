@@ -52,7 +52,6 @@ struct BaseBench {
             QSqlQuery q(qdb);
             q.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   1', 'MARCA')"));
             sqlite3* h = banco::manejador(qdb);
-            sqlite3_exec(h, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
             qdb.transaction();
             {
                 banco::Sentencia a(h, "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDTIPO, IDUNIDAD, "
@@ -130,12 +129,14 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
         p.planilla = QString::number(++planilla);
         p.deposito = QStringLiteral("1");
         std::vector<exchange::FilaGrilla> grilla;
+        banco::reiniciaPico();
         QElapsedTimer t;
         t.start();
         state.ResumeTiming();
         const auto inf = imp.importa(p, grilla);
         state.PauseTiming();
         importado += double(t.nsecsElapsed()) / 1e9;
+        state.counters["pico_mb"] = banco::picoMB();
         if (inf.resultado != exchange::InformeImportacion::Importado || grilla.size() != size_t(Articulos)) {
             const auto msgs = port.messages();
             const std::string texto = (QStringLiteral("la importación no terminó (%1 filas): ").arg(grilla.size()) +
