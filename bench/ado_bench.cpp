@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -79,22 +80,29 @@ void rawSqliteInsertRows(const Database& db) {
     sqlite3_close(h);
 }
 
+// Every round's database is made and removed with the clock stopped: the
+// figures time the inserts, not the file system.
 void RawSqliteInsert(benchmark::State& state) {
+    std::optional<Database> db;
     for (auto _ : state) {
         state.PauseTiming();
-        Database db;
+        db.emplace();
         state.ResumeTiming();
-        rawSqliteInsertRows(db);
+        rawSqliteInsertRows(*db);
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
     }
     rate(state);
 }
 
 // The command with parameters: one text, prepared once.
 void AdoCommandInsert(benchmark::State& state) {
+    std::optional<Database> db;
     for (auto _ : state) {
         state.PauseTiming();
-        Database db;
-        ado::Connection cn = db.open();
+        db.emplace();
+        ado::Connection cn = db->open();
         state.ResumeTiming();
         ado::Command cmd;
         cmd.setActiveConnection(cn);
@@ -111,6 +119,7 @@ void AdoCommandInsert(benchmark::State& state) {
         cn.CommitTrans();
         state.PauseTiming();
         cn.Close();
+        db.reset();
         state.ResumeTiming();
     }
     rate(state);
@@ -119,10 +128,11 @@ void AdoCommandInsert(benchmark::State& state) {
 // The program's own way: every statement a text with its values written in.
 void AdoExecuteTexts(benchmark::State& state) {
     double rawSeconds = 0;
+    std::optional<Database> db;
     for (auto _ : state) {
         state.PauseTiming();
-        Database db;
-        ado::Connection cn = db.open();
+        db.emplace();
+        ado::Connection cn = db->open();
         state.ResumeTiming();
         cn.BeginTrans();
         for (int i = 0; i < Rows; ++i)
@@ -136,12 +146,15 @@ void AdoExecuteTexts(benchmark::State& state) {
         cn.CommitTrans();
         state.PauseTiming();
         cn.Close();
+        db.reset();
         // The raw bound in the same run, beside the figure: raw_rows_per_second
         // and times_raw (how many times slower than it the texts are).
-        Database raw;
-        const auto started = std::chrono::steady_clock::now();
-        rawSqliteInsertRows(raw);
-        rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        {
+            Database raw;
+            const auto started = std::chrono::steady_clock::now();
+            rawSqliteInsertRows(raw);
+            rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        }
         state.ResumeTiming();
     }
     rate(state);
@@ -239,11 +252,12 @@ void RawSqliteFirstRow(benchmark::State& state) {
 void SchemaCountInsert(benchmark::State& state) {
     const bool checks = state.range(0) != 0;
     const schema::Table* t = schema::catalogue().table(QStringLiteral("PL_CONTARIOS"));
+    std::optional<Database> db;
     for (auto _ : state) {
         state.PauseTiming();
-        Database db;
+        db.emplace();
         ado::Connection cn;
-        cn.Open(db.text());
+        cn.Open(db->text());
         for (QString ddl : schema::ddl::createTable(*t, sql::Engine::SQLite)) {
             if (!checks)
                 ddl.remove(QRegularExpression(QStringLiteral(" CONSTRAINT num_\\w+ CHECK \\(\\w+ IS NULL OR typeof\\(\\w+\\) IN \\([^)]*\\)\\)")));
@@ -260,13 +274,66 @@ void SchemaCountInsert(benchmark::State& state) {
         cn.CommitTrans();
         state.PauseTiming();
         cn.Close();
+        db.reset();
         state.ResumeTiming();
     }
     rate(state);
 }
 
+// Seconds for 100,000 count lines inserted into the count-sheet lines table
+// by one statement prepared on SQLite's own interface, in one transaction:
+// the table as the schema declares it (`reglas`), or the same columns,
+// indexes and number checks with plain text (no collation, no length check).
+double rawSchemaInsertSeconds(bool reglas) {
+    const schema::Table* t = schema::catalogue().table(QStringLiteral("PL_CONTARIOS"));
+    Database db;
+    ado::Connection cn;
+    cn.Open(db.text());
+    for (QString ddl : schema::ddl::createTable(*t, sql::Engine::SQLite)) {
+        if (!reglas) {
+            ddl.remove(QRegularExpression(QStringLiteral(" CHECK \\(sqlserver_fits\\(\\w+, \\d+\\)\\)")));
+            ddl.remove(QStringLiteral(" COLLATE ci_as"));
+        }
+        QSqlQuery(cn.database()).exec(ddl);
+    }
+    QSqlDatabase qdb = cn.database();
+    sqlite3* h = banco::manejador(qdb);
+    const auto started = std::chrono::steady_clock::now();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    {
+        banco::Sentencia st(h, "INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, COSTO) "
+                               "VALUES (?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < Rows; ++i)
+            // Codes in a scattered order, as a depot's are typed.
+            st.valor(1).valor(code(int((qint64(i) * 7919) % Rows))).valor("UN").valor(i % 50).valor((i % 50) + 0.5)
+                .valor(12.3456).ejecuta();
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    qdb = QSqlDatabase();
+    cn.Close();
+    return seconds;
+}
+
+// What the text columns' collation and length check cost: the program's
+// schema against the plain one, both measured in each round.
+void SchemaTextRules(benchmark::State& state) {
+    double plain = 0;
+    double rules = 0;
+    for (auto _ : state) {
+        plain += rawSchemaInsertSeconds(false);
+        const double r = rawSchemaInsertSeconds(true);
+        rules += r;
+        state.SetIterationTime(r);
+    }
+    rate(state);
+    state.counters["plain_rows_per_second"] = double(Rows) * double(state.iterations()) / plain;
+    state.counters["times_plain"] = rules / plain;
+}
+
 } // namespace
 
+BENCHMARK(SchemaTextRules)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(AdoFirstRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawSqliteFirstRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SchemaCountInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -276,6 +343,7 @@ BENCHMARK(AdoExecuteTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AdoOpenAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    banco::sinPantalla();
     QCoreApplication app(argc, argv);   // the SQL drivers are plug-ins
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -8,18 +8,123 @@
 #include "platform/companion/globales.h"
 #include "schema/schema.h"
 
+#include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 
 namespace banco {
+
+// Benchmarks run where there is no display (a build machine, a terminal over
+// ssh): the offscreen platform unless the caller chose one. Before the
+// application object is made.
+inline void sinPantalla() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The size of a benchmark's data set: CONTARIOS_BENCH_LINEAS when set (to
+// see how the cost per line grows from a small depot to a million lines),
+// else `defecto`.
+inline int lineas(int defecto) {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("CONTARIOS_BENCH_LINEAS", &ok);
+    return ok && n > 0 ? n : defecto;
+}
+
+// The process's peak memory from now on: Linux restarts the count of its
+// high-water mark, so that what a benchmark reports is the peak while the
+// program worked, not while the data set was seeded.
+inline void reiniciaPico() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The process's peak resident memory in MB since reiniciaPico(); 0 where
+// the system does not tell.
+inline double picoMB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// SQLite's own handle under a connection the program opened.
+inline sqlite3* manejador(const QSqlDatabase& qdb) {
+    const QVariant h = qdb.driver() ? qdb.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// One statement prepared once on SQLite's own interface, run with values
+// bound by their type: what the benchmarks seed their data with and the
+// raw bound they measure the program against.
+class Sentencia {
+public:
+    Sentencia(sqlite3* db, const char* texto) : db_(db) {
+        if (sqlite3_prepare_v3(db, texto, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    }
+    ~Sentencia() { sqlite3_finalize(st_); }
+    Sentencia(const Sentencia&) = delete;
+    Sentencia& operator=(const Sentencia&) = delete;
+
+    // Text as UTF-8 bytes, whole numbers, doubles and NULL (nullptr).
+    Sentencia& valor(const char* texto, int bytes = -1) {
+        sqlite3_bind_text(st_, ++n_, texto, bytes, SQLITE_TRANSIENT);
+        return *this;
+    }
+    Sentencia& valor(const QByteArray& texto) { return valor(texto.constData(), int(texto.size())); }
+    Sentencia& valor(const QString& texto) { return valor(texto.toUtf8()); }
+    Sentencia& valor(int v) {
+        sqlite3_bind_int64(st_, ++n_, v);
+        return *this;
+    }
+    Sentencia& valor(qint64 v) {
+        sqlite3_bind_int64(st_, ++n_, v);
+        return *this;
+    }
+    Sentencia& valor(double v) {
+        sqlite3_bind_double(st_, ++n_, v);
+        return *this;
+    }
+    Sentencia& valor(std::nullptr_t) {
+        sqlite3_bind_null(st_, ++n_);
+        return *this;
+    }
+    // Runs it with the values given since the last run; false, with the
+    // engine's error on the error output, when it failed.
+    bool ejecuta() {
+        const int rc = st_ ? sqlite3_step(st_) : SQLITE_ERROR;
+        if (st_)
+            sqlite3_reset(st_);
+        n_ = 0;
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+            return true;
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db_));
+        return false;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+    int n_ = 0;
+};
 
 // Points the engine at `carpeta` and makes the database `nombre` there.
 inline void creaBase(const QString& carpeta, const QString& nombre) {
@@ -63,6 +168,8 @@ inline bool creaBaseSembrada(const QString& carpeta, const QString& nombre,
     if (!bien) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
     } else {
+        // One transaction for the whole data set, prepared statements with
+        // bound values on SQLite's own interface: a million articles in seconds.
         qdb.transaction();
         bien = siembra(qdb);
         bien = (bien ? qdb.commit() : qdb.rollback()) && bien;
@@ -95,43 +202,45 @@ inline bool ejecutaTextos(QSqlDatabase& qdb, std::initializer_list<QString> text
 // The articles the stock posting reads (description, supplier account,
 // cost, unit), `cantidad` of them under the codes `codigo` gives.
 inline bool siembraArticulosPosteo(QSqlDatabase& qdb, int cantidad, const std::function<QString(int)>& codigo) {
-    QSqlQuery a(qdb);
-    a.prepare(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, COSTO, IDUNIDAD) "
-                             "VALUES (?, ?, ?, ?, 'UN')"));
+    Sentencia a(manejador(qdb), "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, COSTO, IDUNIDAD) "
+                                "VALUES (?, ?, ?, ?, 'UN')");
     for (int i = 0; i < cantidad; ++i)
-        if (!ejecutaConValores(a, {codigo(i), QStringLiteral("Articulo %1").arg(i), QStringLiteral("PROV%1").arg(i % 50),
-                                   1.5 + i % 7}))
+        if (!a.valor(codigo(i))
+                 .valor(QByteArray("Articulo ") + QByteArray::number(i))
+                 .valor(QByteArray("PROV") + QByteArray::number(i % 50))
+                 .valor(1.5 + i % 7)
+                 .ejecuta())
             return false;
     return true;
 }
 
 // The raw bound of an "AJP" adjustment's stock rows: the 43 columns the
-// posting writes for one line, by one prepared INSERT with bound values.
+// posting writes for one line, by one prepared INSERT with bound values on
+// SQLite's own interface.
 class InsertStockPlano {
 public:
-    explicit InsertStockPlano(QSqlDatabase& qdb) : q_(qdb) {
-        q_.prepare(QStringLiteral(
-            "INSERT INTO V_MV_STOCK(TC,IDCOMPROBANTE,IDCOMPLEMENTO,SECUENCIA,FECHA,IDDEPOSITO,IDPOSICION,IDARTICULO,"
-            "DESCRIPCION,NROLOTE,CONTROLADOPOR,IDORIGEN,NROSERIE,IDUNIDAD,CANTIDAD,CANTIDADUD,IDUNIDADBASE,"
-            "CUENTAPROVEEDOR,IDMOTIVOSTOCK,PRECIOVENTA,IMPORTE_S_IVA,COSTO,IMPUESTOS,DTOITEM,TC_ORIGEN,"
-            "IDCOMPROBANTE_ORIGEN,ID_ORIGEN,IVARI,IVARNI,EQUIV_UDBASE,IDINSERT,IDCOMPULSA,OFERTA,IDVENDEDOR,IMPORTE_UD,"
-            "UD_PR,UNEGOCIO,ARTMONEDA,ARTCOTIZACION,ENCOMODATO,CANT_BL,CANT_KG,CANT_M3) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,"
-            "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    }
+    explicit InsertStockPlano(QSqlDatabase& qdb)
+        : st_(manejador(qdb),
+              "INSERT INTO V_MV_STOCK(TC,IDCOMPROBANTE,IDCOMPLEMENTO,SECUENCIA,FECHA,IDDEPOSITO,IDPOSICION,IDARTICULO,"
+              "DESCRIPCION,NROLOTE,CONTROLADOPOR,IDORIGEN,NROSERIE,IDUNIDAD,CANTIDAD,CANTIDADUD,IDUNIDADBASE,"
+              "CUENTAPROVEEDOR,IDMOTIVOSTOCK,PRECIOVENTA,IMPORTE_S_IVA,COSTO,IMPUESTOS,DTOITEM,TC_ORIGEN,"
+              "IDCOMPROBANTE_ORIGEN,ID_ORIGEN,IVARI,IVARNI,EQUIV_UDBASE,IDINSERT,IDCOMPULSA,OFERTA,IDVENDEDOR,IMPORTE_UD,"
+              "UD_PR,UNEGOCIO,ARTMONEDA,ARTCOTIZACION,ENCOMODATO,CANT_BL,CANT_KG,CANT_M3) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,"
+              "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)") {}
     // One row of the article `i` of the seeded ones, of the sheet or
     // document `origen`.
     bool inserta(int secuencia, const QString& articulo, int i, double cantidad, const QString& origen) {
-        const QVariant nulo;
-        return ejecutaConValores(
-            q_, {QStringLiteral("AJP"), QStringLiteral("000100000001X"), 0, secuencia, QStringLiteral("2026-12-14"),
-                 QStringLiteral("   1"), QString(), articulo, QStringLiteral("Articulo %1").arg(i), nulo, QString(), nulo,
-                 nulo, QStringLiteral("UN"), cantidad, cantidad, QStringLiteral("UN"), QStringLiteral("PROV%1").arg(i % 50),
-                 QStringLiteral("   1"), 0, 0, 2.5, 0, 0, QStringLiteral("PLNV"), origen, 0, 21, 0, 1, 0, 0, 0, QString(), 0,
-                 QString(), QStringLiteral("   1"), QStringLiteral("   1"), 1, 0, 0, 0, 0});
+        return st_.valor("AJP").valor("000100000001X").valor(0).valor(secuencia).valor("2026-12-14")
+            .valor("   1").valor(nullptr).valor(articulo).valor(QByteArray("Articulo ") + QByteArray::number(i)).valor(nullptr)
+            .valor(nullptr).valor(nullptr).valor(nullptr).valor("UN").valor(cantidad).valor(cantidad).valor("UN")
+            .valor(QByteArray("PROV") + QByteArray::number(i % 50)).valor("   1").valor(0).valor(0).valor(2.5).valor(0)
+            .valor(0).valor("PLNV").valor(origen).valor(0).valor(21).valor(0).valor(1).valor(0).valor(0).valor(0)
+            .valor(nullptr).valor(0).valor(nullptr).valor("   1").valor("   1").valor(1).valor(0).valor(0).valor(0).valor(0)
+            .ejecuta();
     }
 
 private:
-    QSqlQuery q_;
+    Sentencia st_;
 };
 
 // A seeded database in a throw-away folder that the program's own files

@@ -11,6 +11,7 @@
 #include "schema/schema.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int kArticulosDeposito = 100000;
+// CONTARIOS_BENCH_LINEAS sets another size.
+const int kArticulosDeposito = banco::lineas(100000);
 constexpr double kCotaSegundos = 5.0;
 
 struct BancoCarga {
@@ -39,16 +41,15 @@ struct BancoCarga {
             if (!banco::ejecutaTextos(
                     qdb, {QStringLiteral("INSERT INTO V_TA_DEPOSITO (IDDEPOSITO, DESCRIPCION) VALUES ('   1', 'Central')")}))
                 return false;
-            QSqlQuery q(qdb);
-            q.prepare(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, IDFAMILIA, COSTO) "
-                                     "VALUES (?, ?, 'UN', 'F1', ?)"));
-            QSqlQuery m(qdb);
-            m.prepare(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, "
-                                     "IDUNIDADBASE, ANULADO) VALUES ('AJP', ?, ?, '   1', '2024-01-10 00:00:00', ?, 'UN', 0)"));
+            sqlite3* h = banco::manejador(qdb);
+            banco::Sentencia q(h, "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, IDFAMILIA, COSTO) "
+                                  "VALUES (?, ?, 'UN', 'F1', ?)");
+            banco::Sentencia m(h, "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, "
+                                  "IDUNIDADBASE, ANULADO) VALUES ('AJP', ?, ?, '   1', '2024-01-10 00:00:00', ?, 'UN', 0)");
             for (int i = 1; i <= kArticulosDeposito; ++i) {
-                const QString codigo = banco::codigo25(i);
-                if (!banco::ejecutaConValores(q, {codigo, QStringLiteral("Articulo %1").arg(i), double(i % 50) + 0.25})
-                    || !banco::ejecutaConValores(m, {QString::number(i), codigo, double(i % 40 + 1)}))
+                const QByteArray codigo = banco::codigo25(i).toUtf8();
+                if (!q.valor(codigo).valor(QByteArray("Articulo ") + QByteArray::number(i)).valor(double(i % 50) + 0.25).ejecuta()
+                    || !m.valor(QByteArray::number(i)).valor(codigo).valor(double(i % 40 + 1)).ejecuta())
                     return false;
             }
             return true;
@@ -69,11 +70,43 @@ struct BancoCarga {
 
 BancoCarga* gCarga = nullptr;
 
-// Arg 0: no stock range (stock 0); Arg 1: the range 1 to 40 at the sheet's date.
+// The bound: the same lines in one plain INSERT ... SELECT on the same file,
+// on a connection of its own (with the engine's functions the table's checks
+// call); seconds, or -1 with the engine's error on the error output.
+double insertSelectDirecto() {
+    ado::Connection cn;
+    cn.Open(gCarga->texto());
+    QSqlDatabase qdb = cn.database();
+    double segundos = -1;
+    {
+        QSqlQuery q(qdb);
+        const qint64 n = gCarga->siguiente++;
+        QElapsedTimer t;
+        t.start();
+        qdb.transaction();
+        q.exec(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                              "DIFERENCIA, COSTO) SELECT %1, IDARTICULO, IDUNIDAD, 0, 0, 0, 0, COSTO FROM V_MA_ARTICULOS "
+                              "WHERE SUSPENDIDO = 0")
+                   .arg(n));
+        qdb.commit();
+        if (q.numRowsAffected() == kArticulosDeposito)
+            segundos = double(t.nsecsElapsed()) / 1e9;
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    }
+    qdb = QSqlDatabase();
+    cn.Close();
+    return segundos;
+}
+
+// Arg 0: no stock range (stock 0); Arg 1: the range 1 to 40 at the sheet's
+// date. Beside it, the bound measured in the same run.
 void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
     counts::Planilla& p = *gCarga->planilla;
     const bool conRango = state.range(0) != 0;
     long agregados = 0;
+    double cargado = 0;
+    double cota = 0;
     for (auto _ : state) {
         p.IdInventario = QString::number(gCarga->siguiente++);
         p.Fecha = QStringLiteral("31/01/2024");
@@ -84,54 +117,59 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
         p.filtros.StockHasta = conRango ? QStringLiteral("40") : QStringLiteral("0");
         gCarga->port.clear();
         gCarga->port.answer(ui::OK);
+        banco::reiniciaPico();
+        QElapsedTimer t;
+        t.start();
         if (!counts::CargarArticulos(p)) {
             state.SkipWithError("la carga no terminó");
             break;
         }
+        cargado += double(t.nsecsElapsed()) / 1e9;
+        state.counters["pico_mb"] = banco::picoMB();
         const auto m = gCarga->port.messages();
         if (m.size() != 1 || m[0].text != counts::mensajeAgregados(kArticulosDeposito)) {
             state.SkipWithError(m.empty() ? "sin mensaje" : qPrintable(m.back().text));
             break;
         }
         agregados += kArticulosDeposito;
+        state.PauseTiming();
+        const double directo = insertSelectDirecto();
+        state.ResumeTiming();
+        if (directo < 0) {
+            state.SkipWithError("el INSERT ... SELECT directo falló");
+            break;
+        }
+        cota += directo;
     }
     state.counters["articulos"] = benchmark::Counter(double(agregados), benchmark::Counter::kIsRate);
+    state.counters["us_por_linea"] = agregados ? cargado * 1e6 / double(agregados) : 0;
+    state.counters["insert_select_ms"] = state.iterations() ? cota * 1e3 / double(state.iterations()) : 0;
+    state.counters["veces_insert_select"] = cota > 0 ? cargado / cota : 0;
     state.counters["cota_s"] = kCotaSegundos;
 }
 
-// The same 100,000 lines in one statement on the same file.
+// The bound alone.
 void InsertSelectDirecto(benchmark::State& state) {
-    // A connection of its own, with the engine's functions the table's checks call.
-    ado::Connection cn;
-    cn.Open(gCarga->texto());
-    QSqlDatabase qdb = cn.database();
-    {
-        QSqlQuery q(qdb);
-        for (auto _ : state) {
-            const qint64 n = gCarga->siguiente++;
-            qdb.transaction();
-            q.exec(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
-                                  "DIFERENCIA, COSTO) SELECT %1, IDARTICULO, IDUNIDAD, 0, 0, 0, 0, COSTO FROM V_MA_ARTICULOS "
-                                  "WHERE SUSPENDIDO = 0")
-                       .arg(n));
-            qdb.commit();
-            if (q.numRowsAffected() != kArticulosDeposito) {
-                state.SkipWithError(qPrintable(q.lastError().text()));
-                break;
-            }
+    for (auto _ : state) {
+        const double s = insertSelectDirecto();
+        if (s < 0) {
+            state.SkipWithError("el INSERT ... SELECT directo falló");
+            break;
         }
+        state.SetIterationTime(s);
     }
-    qdb = QSqlDatabase();
-    cn.Close();
 }
 
-BENCHMARK(CargarArticulosEnPlanillaNueva)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(InsertSelectDirecto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Each round adds a sheet of every article to the file: one round at a
+// million.
+const int kVueltas = kArticulosDeposito >= 500000 ? 1 : 3;
+BENCHMARK(CargarArticulosEnPlanillaNueva)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kVueltas);
+BENCHMARK(InsertSelectDirecto)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kVueltas);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    banco::sinPantalla();
     QApplication app(argc, argv);
     BancoCarga banco;
     ui::PortGuard guarda(banco.port);

@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int LineasPlanilla = 100000;
+// CONTARIOS_BENCH_LINEAS sets another size.
+const int LineasPlanilla = banco::lineas(100000);
 constexpr int NumeroPlanilla = 500;
 
 QString articuloCierre(int i) { return banco::codigo25(i + 1); }
@@ -52,12 +53,16 @@ public:
                 return false;
             if (!banco::siembraArticulosPosteo(qdb, LineasPlanilla, articuloCierre))
                 return false;
-            QSqlQuery l(qdb);
-            l.prepare(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
-                                     "DIFERENCIA, COSTO, FINALIZADA) VALUES (?, ?, 'UN', 20, ?, 0, ?, ?, 0)"));
+            banco::Sentencia l(banco::manejador(qdb),
+                               "INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                               "DIFERENCIA, COSTO, FINALIZADA) VALUES (?, ?, 'UN', 20, ?, 0, ?, ?, 0)");
             for (int i = 0; i < LineasPlanilla; ++i)
-                if (!banco::ejecutaConValores(
-                        l, {NumeroPlanilla, articuloCierre(i), 20 + diferenciaCierre(i), diferenciaCierre(i), 2.5}))
+                if (!l.valor(NumeroPlanilla)
+                         .valor(articuloCierre(i))
+                         .valor(20 + diferenciaCierre(i))
+                         .valor(diferenciaCierre(i))
+                         .valor(2.5)
+                         .ejecuta())
                     return false;
             return true;
         });
@@ -90,6 +95,8 @@ double insercionPlanaCierre() {
     return bien ? segundos : -1;
 }
 
+double gPicoMB = 0;   // the process's peak while the sheet was closed
+
 double cierreCompleto(int& filas) {
     BaseDeCierre base;
     if (!base.abre())
@@ -103,10 +110,12 @@ double cierreCompleto(int& filas) {
     p.IdInventario = QString::number(NumeroPlanilla);
     p.IdDeposito = QStringLiteral("1");
     p.Fecha = QStringLiteral("14/12/2026");
+    banco::reiniciaPico();
     QElapsedTimer t;
     t.start();
     const bool cerrada = counts::CerrarPlanilla(p);
     const double segundos = double(t.nsecsElapsed()) / 1e9;
+    gPicoMB = banco::picoMB();
     ado::Recordset rs = db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'"));
     filas = int(rs.Fields(0L).Value().toDouble());
     rs.Close();
@@ -129,6 +138,8 @@ void CerrarPlanilla100k(benchmark::State& state) {
         state.SetIterationTime(cierre);
         state.counters["filas_de_stock"] = filas;
         state.counters["veces_el_insert_plano"] = cierre / plano;
+        state.counters["pico_mb"] = gPicoMB;
+        state.counters["us_por_linea"] = cierre * 1e6 / LineasPlanilla;
         std::printf("CerrarPlanilla: %d lineas (%d filas de stock) en %.2f s; INSERT plano de las mismas filas: %.2f s; "
                     "relacion %.2fx\n",
                     LineasPlanilla, filas, cierre, plano, cierre / plano);
@@ -139,7 +150,7 @@ BENCHMARK(CerrarPlanilla100k)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    banco::sinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr int kLineasPlanilla = 100000;
+// CONTARIOS_BENCH_LINEAS sets another size.
+const int kLineasPlanilla = banco::lineas(100000);
 constexpr double kCotaMilisegundos = 10.0;
 
 struct BaseBanco {
@@ -38,12 +39,15 @@ struct BaseBanco {
                     qdb, {QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, FINALIZADA, "
                                          "CONSOLIDADO, AJUSTESTOCK) VALUES (1, '2024-01-31 00:00:00', '   1', 0, 0, '')")}))
                 return false;
+            {
+                banco::Sentencia l(banco::manejador(qdb),
+                                   "INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                                   "DIFERENCIA, COSTO, FINALIZADA) VALUES (1, ?, 'UN', 10, 0, 0, -10, 1, 0)");
+                for (int i = 0; i < kLineasPlanilla; ++i)
+                    if (!l.valor(banco::codigo25(i)).ejecuta())
+                        return false;
+            }
             QSqlQuery q(qdb);
-            q.prepare(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
-                                     "DIFERENCIA, COSTO, FINALIZADA) VALUES (1, ?, 'UN', 10, 0, 0, -10, 1, 0)"));
-            for (int i = 0; i < kLineasPlanilla; ++i)
-                if (!banco::ejecutaConValores(q, {banco::codigo25(i)}))
-                    return false;
             q.exec(QStringLiteral("SELECT ID FROM PL_CONTARIOS WHERE IDARTICULO = '%1'").arg(banco::codigo25(kLineasPlanilla / 2)));
             q.next();
             idMedio = q.value(0).toLongLong();
@@ -108,7 +112,7 @@ BENCHMARK(UpdatePorClave)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    banco::sinPantalla();
     QApplication app(argc, argv);
     ui::ScriptedPort sinDialogos;   // a dialog here would be a failure of the store
     ui::PortGuard guarda(sinDialogos);

@@ -14,20 +14,24 @@
 #include "schema/schema.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <unordered_map>
 
 namespace {
 
-// Smaller runs for a quick look: CONTARIOS_BENCH_ESCALA=10 divides both by 10.
+// CONTARIOS_BENCH_LINEAS sets the scans (over a tenth as many articles);
+// for a quick look CONTARIOS_BENCH_ESCALA=10 divides the default sizes by 10.
 const int Escala = qEnvironmentVariableIsSet("CONTARIOS_BENCH_ESCALA") ? qEnvironmentVariableIntValue("CONTARIOS_BENCH_ESCALA") : 1;
-const int Articulos = 100000 / Escala;
-const int Lecturas = 1000000 / Escala;
+const int Lecturas = banco::lineas(1000000 / Escala);
+const int Articulos = std::max(1, Lecturas / 10);
 
 QString barraBench(int i) {
     return QStringLiteral("779%1").arg(i, 10, 10, QLatin1Char('0'));
@@ -47,15 +51,17 @@ struct BaseBench {
             schema::create(qdb, sql::Engine::SQLite);
             QSqlQuery q(qdb);
             q.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   1', 'MARCA')"));
+            sqlite3* h = banco::manejador(qdb);
             qdb.transaction();
-            q.prepare(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDTIPO, IDUNIDAD, "
-                                     "COSTO) VALUES (?, ?, ?, '   1', 'UN', 1)"));
-            const vexalon2::Utiles u;
-            for (int i = 0; i < Articulos; ++i) {
-                q.addBindValue(QStringLiteral("ART%1").arg(i));
-                q.addBindValue(QStringLiteral("Articulo %1").arg(i));
-                q.addBindValue(u.CompletaCodigo(barraBench(i), 25));
-                q.exec();
+            {
+                banco::Sentencia a(h, "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDTIPO, IDUNIDAD, "
+                                      "COSTO) VALUES (?, ?, ?, '   1', 'UN', 1)");
+                const vexalon2::Utiles u;
+                for (int i = 0; i < Articulos; ++i)
+                    a.valor(QByteArray("ART") + QByteArray::number(i))
+                        .valor(QByteArray("Articulo ") + QByteArray::number(i))
+                        .valor(u.CompletaCodigo(barraBench(i), 25))
+                        .ejecuta();
             }
             qdb.commit();
         }
@@ -87,11 +93,30 @@ BaseBench& baseBench() {
     return b;
 }
 
+// The bound: the file read, split and summed per code in memory; seconds.
+double sumaEnMemoria(BaseBench& b) {
+    b.escribe();
+    QElapsedTimer t;
+    t.start();
+    QFile f(b.ruta());
+    f.open(QIODevice::ReadOnly);
+    std::unordered_map<QString, double> suma;
+    const vexalon2::Utiles u;
+    for (const QString& linea : vb::splitLines(vb::fromCp1252(f.readAll()))) {
+        const auto l = exchange::separaUnitechBasico(linea);
+        suma[l.codigo] += u.TextoANumero(l.cantidad).toDouble();
+    }
+    benchmark::DoNotOptimize(suma.size());
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
 void ImportaArchivoDeConteo(benchmark::State& state) {
     BaseBench& b = baseBench();
     ui::ScriptedPort port;
     ui::PortGuard guard(port);
     int planilla = 0;
+    double importado = 0;
+    double cota = 0;
     for (auto _ : state) {
         state.PauseTiming();
         b.escribe();
@@ -108,43 +133,51 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
         // The same file goes in again: the record of its earlier import goes.
         db::gBaseDatos().gCnn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
         std::vector<exchange::FilaGrilla> grilla;
+        banco::reiniciaPico();
+        QElapsedTimer t;
+        t.start();
         state.ResumeTiming();
         const auto inf = imp.importa(p, grilla);
+        state.PauseTiming();
+        importado += double(t.nsecsElapsed()) / 1e9;
+        state.counters["pico_mb"] = banco::picoMB();
         if (inf.resultado != exchange::InformeImportacion::Importado || grilla.size() != size_t(Articulos)) {
             const auto msgs = port.messages();
             const std::string texto = (QStringLiteral("la importación no terminó (%1 filas): ").arg(grilla.size()) +
                                        (msgs.empty() ? QString() : msgs.back().text.left(300)))
                                           .toStdString();
             state.SkipWithError(texto.c_str());
+            return;
         }
+        grilla = {};
+        // The raw bound in the same run, beside the figure.
+        cota += sumaEnMemoria(b);
+        state.ResumeTiming();
     }
+    state.counters["lecturas"] = Lecturas;
+    state.counters["us_por_lectura"] = importado * 1e6 / double(Lecturas) / double(state.iterations());
+    state.counters["suma_en_memoria_ms"] = cota * 1e3 / double(state.iterations());
+    state.counters["veces_la_suma"] = importado / cota;
 }
 
-// The bound: the same file read, split and summed per code in memory.
+// The bound alone.
 void SumaEnMemoria(benchmark::State& state) {
     BaseBench& b = baseBench();
     for (auto _ : state) {
         state.PauseTiming();
-        b.escribe();
+        const double s = sumaEnMemoria(b);
+        state.SetIterationTime(s);
         state.ResumeTiming();
-        QFile f(b.ruta());
-        f.open(QIODevice::ReadOnly);
-        std::unordered_map<QString, double> suma;
-        const vexalon2::Utiles u;
-        for (const QString& linea : vb::splitLines(vb::fromCp1252(f.readAll()))) {
-            const auto l = exchange::separaUnitechBasico(linea);
-            suma[l.codigo] += u.TextoANumero(l.cantidad).toDouble();
-        }
-        benchmark::DoNotOptimize(suma.size());
     }
 }
 
-BENCHMARK(ImportaArchivoDeConteo)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SumaEnMemoria)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ImportaArchivoDeConteo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(SumaEnMemoria)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    banco::sinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr int Lineas = 100000;
+// CONTARIOS_BENCH_LINEAS sets another size.
+const int Lineas = banco::lineas(100000);
 
 QString codigoArticulo(int i) { return QStringLiteral("ART%1").arg(i, 6, 10, QLatin1Char('0')); }
 
@@ -137,7 +138,7 @@ BENCHMARK(CierreDePlanilla100k)->Iterations(1)->UseManualTime()->Unit(benchmark:
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    banco::sinPantalla();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

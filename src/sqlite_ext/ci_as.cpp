@@ -17,19 +17,19 @@ SQLITE_EXTENSION_INIT1
 
 namespace {
 
-QStringView textArg(sqlite3_value* v) {
-    const void* p = sqlite3_value_text16(v);
-    const int bytes = sqlite3_value_bytes16(v);
-    return p ? QStringView(static_cast<const char16_t*>(p), bytes / 2) : QStringView();
-}
-
 int collate(void*, int la, const void* a, int lb, const void* b) {
     return sql::text::compare(QStringView(static_cast<const char16_t*>(a), la / 2),
                               QStringView(static_cast<const char16_t*>(b), lb / 2));
 }
 
+int collateUtf8(void*, int la, const void* a, int lb, const void* b) {
+    return sql::text::compareUtf8(static_cast<const char*>(a), la, static_cast<const char*>(b), lb);
+}
+
 void fitsFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) != SQLITE_NULL && !sql::text::fits(textArg(argv[0]), sqlite3_value_int64(argv[1]))) {
+    // The text first, then its byte count, as SQLite asks.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (text && !sql::text::fitsUtf8(text, sqlite3_value_bytes(argv[0]), sqlite3_value_int64(argv[1]))) {
         sqlite3_result_error(ctx, "String or binary data would be truncated.", -1);
         sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_CHECK);
         return;
@@ -38,8 +38,11 @@ void fitsFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 int install(sqlite3* db, char** errorText) {
-    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    int rc = sqlite3_create_collation_v2(db, "ci_as", SQLITE_UTF16_ALIGNED, nullptr, collate, nullptr);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    // Both forms of the collation: SQLite takes the one of the database's encoding.
+    int rc = sqlite3_create_collation_v2(db, "ci_as", SQLITE_UTF8, nullptr, collateUtf8, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, "ci_as", SQLITE_UTF16_ALIGNED, nullptr, collate, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "sqlserver_fits", 2, flags, nullptr, fitsFn, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && errorText)

@@ -141,6 +141,14 @@ public:
         sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         // Readers do not block the writer of another connection.
         sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        // Sized for a depot of a million articles, not SQLite's 2 MB default:
+        // loading, importing and closing walk the text indexes of the
+        // articles, the sheet's lines and the stock movements, and once those
+        // outgrow the page cache every insert spills and rereads pages. The
+        // cache fills only as far as the work needs it; sorts and temporary
+        // indexes stay in memory.
+        sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
         setCommandTimeout(30);
     }
 

@@ -1,28 +1,54 @@
 #include "platform/sql/lexer.h"
 
+#include <array>
+
 namespace sql::lex {
 
 namespace {
 
-bool isSpace(QChar c) {
-    const char16_t u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\f' || u == '\v' || u == 0xA0;
+// What each ASCII character may be, looked up once per character: every
+// text the program runs is split here, most of them once.
+enum : std::uint8_t { kSpace = 1, kWordStart = 2, kWordPart = 4, kDigit = 8 };
+
+constexpr std::array<std::uint8_t, 128> asciiClasses() {
+    std::array<std::uint8_t, 128> t{};
+    for (int u = 0; u < 128; ++u) {
+        std::uint8_t c = 0;
+        if (u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\f' || u == '\v')
+            c |= kSpace;
+        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        const bool digit = u >= '0' && u <= '9';
+        if (letter || u == '_' || u == '#')
+            c |= kWordStart;
+        if (letter || digit || u == '_' || u == '#' || u == '$' || u == '@')
+            c |= kWordPart;
+        if (digit)
+            c |= kDigit;
+        t[std::size_t(u)] = c;
+    }
+    return t;
 }
 
-bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+constexpr std::array<std::uint8_t, 128> kAscii = asciiClasses();
 
-bool isWordStart(QChar c) {
+inline bool isSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x80 ? (kAscii[u] & kSpace) != 0 : u == 0xA0;
+}
+
+inline bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+inline bool isWordStart(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '#';
+        return (kAscii[u] & kWordStart) != 0;
     return c.isLetter();
 }
 
-bool isWordPart(QChar c) {
+inline bool isWordPart(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '#'
-            || u == '$' || u == '@';
+        return (kAscii[u] & kWordPart) != 0;
     return c.isLetterOrNumber();
 }
 
@@ -196,13 +222,18 @@ QString stringValue(QStringView text, const Token& t) {
     QStringView v = text.mid(t.pos, t.len);
     v = v.mid(t.kind == Kind::NString ? 2 : 1);
     v.chop(1);
-    QString out;
-    out.reserve(v.size());
+    // Most values have no apostrophe of their own: one copy.
+    if (!v.contains(u'\''))
+        return v.toString();
+    QString out(v.size(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    qsizetype n = 0;
     for (qsizetype i = 0; i < v.size(); ++i) {
-        out.append(v[i]);
+        o[n++] = v[i].unicode();
         if (v[i] == u'\'')
             ++i;
     }
+    out.truncate(n);
     return out;
 }
 

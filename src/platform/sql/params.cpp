@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <charconv>
 #include <mutex>
 
 namespace sql {
@@ -40,7 +41,9 @@ using lex::Token;
 struct LiteralShape {
     QString shape;
     std::vector<QVariant> values;
-    std::vector<QString> asWritten;   // each parameter's literal as the translation emits it
+    // Where each parameter's literal stands in the text, as the translation
+    // emits it (read only when a form is checked).
+    std::vector<std::pair<qsizetype, qsizetype>> asWritten;
 };
 
 // Whether the text may read as a date (isoDateTime says which exactly): every
@@ -60,16 +63,29 @@ bool paramMayBeDate(const QString& value) {
 std::optional<QVariant> paramNumber(QStringView text, Engine engine) {
     const bool negative = text.startsWith(u'-');
     QStringView digits = negative ? text.mid(1).trimmed() : text;
-    for (QChar c : digits)
-        if (c == u'x' || c == u'X' || c == u'e' || c == u'E')
+    // Read without making a string of it: every text of a loop has some.
+    char buffer[40];
+    qsizetype n = 0;
+    bool point = false;
+    if (negative)
+        buffer[n++] = '-';
+    for (QChar c : digits) {
+        const char16_t u = c.unicode();
+        if (u == u'.')
+            point = true;
+        else if (u < u'0' || u > u'9')
+            return std::nullopt;   // hexadecimal, exponent
+        if (n == qsizetype(sizeof buffer))
+            return std::nullopt;   // too long to be taken out either way
+        buffer[n++] = char(u);
+    }
+    if (!point) {
+        if (digits.isEmpty() || digits.size() > 18)
             return std::nullopt;
-    const QString plain = (negative ? QStringLiteral("-") : QString()) + digits.toString();
-    if (!digits.contains(u'.')) {
-        if (digits.size() > 18)
-            return std::nullopt;
-        bool ok = false;
-        const qlonglong v = plain.toLongLong(&ok);
-        return ok ? std::optional<QVariant>(QVariant(v)) : std::nullopt;
+        qlonglong v = 0;
+        for (QChar c : digits)
+            v = v * 10 + (c.unicode() - u'0');
+        return QVariant(negative ? -v : v);
     }
     if (engine != Engine::SQLite)
         return std::nullopt;
@@ -83,8 +99,9 @@ std::optional<QVariant> paramNumber(QStringView text, Engine engine) {
         leading = false;
         ++significant;
     }
-    bool ok = false;
-    const double v = plain.toDouble(&ok);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(buffer, buffer + n, v, std::chars_format::fixed);
+    const bool ok = ec == std::errc() && end == buffer + n;
     if (!ok || significant > 15 || (negative && v == 0.0))
         return std::nullopt;
     return QVariant(v);
@@ -165,8 +182,7 @@ public:
             out.shape.append(QStringView(s_).mid(copied, a - copied)).append(u'?');
             copied = b;
             out.values.push_back(std::move(*v));
-            const QStringView written = QStringView(s_).mid(a, b - a);
-            out.asWritten.push_back(t_[from].kind == Kind::NString ? written.mid(1).toString() : written.toString());
+            out.asWritten.emplace_back(t_[from].kind == Kind::NString ? a + 1 : a, t_[from].kind == Kind::NString ? b - a - 1 : b - a);
         }
         if (out.values.empty())
             return std::nullopt;
@@ -217,7 +233,8 @@ std::optional<LiteralShape> literalShape(const QString& tsql, Engine engine) {
 
 // The translation with parameters, its literals put back: the text the
 // statement itself translates to when taking them out changes nothing.
-bool sameTranslation(const std::vector<Unit>& shaped, const std::vector<Unit>& plain, const LiteralShape& s) {
+bool sameTranslation(const std::vector<Unit>& shaped, const std::vector<Unit>& plain, const LiteralShape& s,
+                     const QString& tsql) {
     if (shaped.size() != 1 || plain.size() != 1 || shaped[0].kind != Unit::Kind::Statement
         || plain[0].kind != Unit::Kind::Statement)
         return false;
@@ -237,7 +254,8 @@ bool sameTranslation(const std::vector<Unit>& shaped, const std::vector<Unit>& p
             continue;
         if (n >= s.asWritten.size())
             return false;
-        filled.append(QStringView(text).mid(copied, t.pos - copied)).append(s.asWritten[n++]);
+        filled.append(QStringView(text).mid(copied, t.pos - copied)).append(QStringView(tsql).mid(s.asWritten[n].first, s.asWritten[n].second));
+        ++n;
         copied = t.pos + t.len;
     }
     filled.append(QStringView(text).mid(copied));
@@ -306,7 +324,7 @@ std::optional<ParameterisedUnits> translateParameterised(const QString& tsql, En
     case ShapeVerdicts::Verdict::SeenOnce: {
         bool trusted = false;
         try {
-            trusted = sameTranslation(*translateShared(s->shape, engine), *translateShared(tsql, engine), *s);
+            trusted = sameTranslation(*translateShared(s->shape, engine), *translateShared(tsql, engine), *s, tsql);
         } catch (const core::VbError&) {
             trusted = false;   // the text itself gives its error as before
         }

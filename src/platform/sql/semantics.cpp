@@ -42,6 +42,12 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
                          QStringView(static_cast<const char16_t*>(b), lb / 2));
 }
 
+// The collation on the database's own UTF-8 text: SQLite calls it for every
+// key an index seek or insert compares, and it reads the bytes in place.
+int collateUtf8(void*, int la, const void* a, int lb, const void* b) {
+    return text::compareUtf8(static_cast<const char*>(a), la, static_cast<const char*>(b), lb);
+}
+
 // like(pattern, value[, escape]): what SQLite calls for value LIKE pattern.
 void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
@@ -213,7 +219,11 @@ void fitsFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_int(ctx, 1);
         return;
     }
-    if (!text::fits(textArg(argv[0]), sqlite3_value_int64(argv[1]))) {
+    // Read as the database stores it (UTF-8): most values are decided by
+    // their byte count alone.
+    const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    if (!text::fitsUtf8(value, bytes, sqlite3_value_int64(argv[1]))) {
         sqlite3_result_error(ctx, "String or binary data would be truncated.", -1);
         sqlite3_result_error_code(ctx, SQLITE_CONSTRAINT_CHECK);
         return;
@@ -253,14 +263,19 @@ bool installSqlite(QSqlDatabase& db, QString* why) {
         {detail::kStr, 3, strFn},
         {detail::kRight, 2, rightFn},
         {detail::kSpace, 1, spaceFn},
-        {detail::kFits, 2, fitsFn},
     };
-    int rc = sqlite3_create_collation_v2(con, kCollation, SQLITE_UTF16_ALIGNED, nullptr, collate, nullptr);
+    // Both forms of the collation: SQLite takes the one of the database's encoding.
+    int rc = sqlite3_create_collation_v2(con, kCollation, SQLITE_UTF8, nullptr, collateUtf8, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(con, kCollation, SQLITE_UTF16_ALIGNED, nullptr, collate, nullptr);
     for (const Fn& f : fns) {
         if (rc != SQLITE_OK)
             break;
         rc = sqlite3_create_function_v2(con, f.name, f.argc, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(con, detail::kFits, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                        nullptr, fitsFn, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         // The server enforces foreign keys; SQLite does only when asked, per connection.
         rc = sqlite3_exec(con, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);

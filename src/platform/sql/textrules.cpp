@@ -51,6 +51,55 @@ const std::array<quint32, kTableEnd> kWeights = buildWeights();
 
 quint32 primary(char16_t folded) { return folded < kTableEnd ? kWeights[folded] : quint32(folded) * 4; }
 
+// fold() of the characters up to the table's end, looked up instead of asked
+// of Unicode's tables: the letters of Spanish and its neighbours.
+std::array<char16_t, kTableEnd> buildFolds() {
+    std::array<char16_t, kTableEnd> f{};
+    for (char16_t c = 0; c < kTableEnd; ++c)
+        f[c] = fold(c);
+    return f;
+}
+
+const std::array<char16_t, kTableEnd> kFolds = buildFolds();
+
+char16_t foldFast(char16_t c) { return c < kTableEnd ? kFolds[c] : fold(c); }
+
+// The next character of a UTF-8 text of the first plane (one to three bytes,
+// well formed, no surrogate); false, leaving *i alone, for anything else.
+bool nextUtf8(const unsigned char* s, qsizetype n, qsizetype* i, char16_t* out) {
+    const qsizetype at = *i;
+    const unsigned char c = s[at];
+    if (c < 0x80) {
+        *out = c;
+        *i = at + 1;
+        return true;
+    }
+    if (c >= 0xC2 && c < 0xE0) {
+        if (at + 1 >= n || (s[at + 1] & 0xC0) != 0x80)
+            return false;
+        *out = char16_t(((c & 0x1F) << 6) | (s[at + 1] & 0x3F));
+        *i = at + 2;
+        return true;
+    }
+    if (c >= 0xE0 && c < 0xF0) {
+        if (at + 2 >= n || (s[at + 1] & 0xC0) != 0x80 || (s[at + 2] & 0xC0) != 0x80)
+            return false;
+        const char16_t u = char16_t(((c & 0x0F) << 12) | ((s[at + 1] & 0x3F) << 6) | (s[at + 2] & 0x3F));
+        if (u < 0x800 || (u >= 0xD800 && u < 0xE000))
+            return false;   // overlong, or a surrogate written out
+        *out = u;
+        *i = at + 3;
+        return true;
+    }
+    return false;
+}
+
+qsizetype withoutTrailingBlanks(const char* s, qsizetype n) {
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    return n;
+}
+
 // Where a folded character sorts: by letter, then by accent (for [a-z] ranges).
 quint64 sortKey(char16_t folded) { return (quint64(primary(folded)) << 16) | folded; }
 
@@ -75,6 +124,46 @@ int compare(QStringView a, QStringView b) {
     }
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
+    return secondary;
+}
+
+int compareUtf8(const char* a, qsizetype la, const char* b, qsizetype lb) {
+    // A blank byte is never part of a longer character in UTF-8.
+    const qsizetype na = withoutTrailingBlanks(a, la);
+    const qsizetype nb = withoutTrailingBlanks(b, lb);
+    const auto* ua = reinterpret_cast<const unsigned char*>(a);
+    const auto* ub = reinterpret_cast<const unsigned char*>(b);
+    qsizetype i = 0;
+    qsizetype j = 0;
+    int secondary = 0;
+    while (i < na && j < nb) {
+        // Equal bytes below 0x80 are the same character: the common case of
+        // codes that share their first characters.
+        if (ua[i] == ub[j] && ua[i] < 0x80) {
+            ++i;
+            ++j;
+            continue;
+        }
+        char16_t ca = 0;
+        char16_t cb = 0;
+        if (!nextUtf8(ua, na, &i, &ca) || !nextUtf8(ub, nb, &j, &cb))
+            return compare(QString::fromUtf8(a, la), QString::fromUtf8(b, lb));
+        const char16_t fa = foldFast(ca);
+        const char16_t fb = foldFast(cb);
+        if (fa == fb)
+            continue;
+        const quint32 pa = primary(fa);
+        const quint32 pb = primary(fb);
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        if (secondary == 0)
+            secondary = fa < fb ? -1 : 1;
+    }
+    // The longer text is the greater whatever its remaining bytes hold.
+    if (i < na)
+        return 1;
+    if (j < nb)
+        return -1;
     return secondary;
 }
 
@@ -168,5 +257,12 @@ bool like(QStringView value, QStringView pattern, char16_t escape) {
 }
 
 bool fits(QStringView value, qint64 length) { return stripTrailingBlanks(value).size() <= length; }
+
+bool fitsUtf8(const char* value, qsizetype bytes, qint64 length) {
+    // No character takes fewer bytes in UTF-8 than units in UTF-16.
+    if (bytes <= length)
+        return true;
+    return fits(QString::fromUtf8(value, bytes), length);
+}
 
 } // namespace sql::text

@@ -12,6 +12,12 @@ namespace sql::text {
 // n), then by accent.
 int compare(QStringView a, QStringView b);
 
+// The same comparison of two UTF-8 texts (SQLite's own form of them),
+// without making UTF-16 copies: text of the first plane is read in place;
+// other text (characters beyond it, malformed bytes) is compared as its
+// UTF-16 form would be.
+int compareUtf8(const char* a, qsizetype la, const char* b, qsizetype lb);
+
 // value LIKE pattern, case-blind; escape is 0 for none. Trailing blanks of
 // the value are ignored, as the server does.
 bool like(QStringView value, QStringView pattern, char16_t escape = 0);
@@ -19,5 +25,8 @@ bool like(QStringView value, QStringView pattern, char16_t escape = 0);
 // Whether a value fits a text column of `length` characters: the server
 // refuses a longer value unless the excess is blanks.
 bool fits(QStringView value, qint64 length);
+// The same for a UTF-8 text; a text of no more bytes than the column's
+// length fits without being read.
+bool fitsUtf8(const char* value, qsizetype bytes, qint64 length);
 
 } // namespace sql::text

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using sql::Engine;
+using namespace Qt::StringLiterals;
 
 TEST(TextRules, CompareIsCaseBlindAccentSensitiveAndIgnoresTrailingBlanks) {
     using sql::text::compare;
@@ -28,6 +29,33 @@ TEST(TextRules, CompareIsCaseBlindAccentSensitiveAndIgnoresTrailingBlanks) {
     EXPECT_LT(compare(u"ñz", u"oa"), 0);
     EXPECT_LT(compare(u"ab", u"abc"), 0);
     EXPECT_LT(compare(u"   1", u"  10"), 0);  // right-aligned codes keep numeric order
+}
+
+// SQLite hands the collation and the length check its own UTF-8 text: read
+// in place it must order and measure every pair exactly as its UTF-16 form.
+TEST(TextRules, Utf8TextComparesAndFitsAsItsUtf16Form) {
+    const QString texts[] = {
+        u""_s, u" "_s, u"a"_s, u"A"_s, u"á"_s, u"Á"_s, u"ab"_s, u"ác"_s, u"ad"_s, u"abc   "_s, u"ABC"_s,
+        u"straße"_s, u"STRASSE"_s, u"strasse"_s, u"ß"_s, u"ss"_s, u"Ñandú"_s, u"ñANDÚ"_s, u"nz"_s, u"ña"_s,
+        u"oa"_s, u"   1"_s, u"  10"_s, u"42"_s, u"  42"_s, u"a b"_s, u"Ärger"_s, u"ärger "_s, u"Ångström"_s,
+        u"ÿ"_s, u"Ÿ"_s, u"œuvre"_s, u"ŒUVRE"_s, u"€ 5"_s, u"Ωmega"_s, u"ωmega"_s, u"😀"_s, u"😀a"_s, u"a😀"_s,
+        u"\uFFFF"_s, u"Zoë  "_s, u"zoe"_s, u"ç"_s, u"Ç"_s, u"c"_s, u"\u00A0"_s, u"~"_s, u"\u007F"_s,
+    };
+    for (const QString& a : texts) {
+        const QByteArray ua = a.toUtf8();
+        for (const QString& b : texts) {
+            const QByteArray ub = b.toUtf8();
+            const int slow = sql::text::compare(a, b);
+            const int fast = sql::text::compareUtf8(ua.constData(), ua.size(), ub.constData(), ub.size());
+            EXPECT_EQ((fast > 0) - (fast < 0), (slow > 0) - (slow < 0)) << a.toStdString() << " / " << b.toStdString();
+        }
+        for (qint64 n = 0; n <= 8; ++n)
+            EXPECT_EQ(sql::text::fitsUtf8(ua.constData(), ua.size(), n), sql::text::fits(a, n))
+                << a.toStdString() << " in " << n;
+    }
+    // Malformed bytes are compared as their UTF-16 form.
+    const char bad[] = "ab\xC3";
+    EXPECT_EQ(sql::text::compareUtf8(bad, 3, "AB\xC3", 3), sql::text::compare(QString::fromUtf8(bad, 3), QString::fromUtf8("AB\xC3", 3)));
 }
 
 TEST(TextRules, LikeAsTheServerMatches) {
