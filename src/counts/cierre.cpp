@@ -334,7 +334,7 @@ QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
                           "ON o.IDARTICULO = l.IDARTICULO INNER JOIN PL_CONTARIOScab c ON c.IDINVENTARIO = o.IDINVENTARIO "
                           "WHERE l.IDINVENTARIO = ")
            + n + QStringLiteral(" AND ISNULL(l.DIFERENCIA, 0) <> 0 AND o.IDINVENTARIO <> ") + n
-           + QStringLiteral(" AND c.FINALIZADA = 0 AND c.IDDEPOSITO = ") + db::quoteText(deposito4)
+           + QStringLiteral(" AND c.FINALIZADA = 0 AND LTRIM(RTRIM(c.IDDEPOSITO)) = ") + db::quoteText(deposito4.trimmed())
            + QStringLiteral(" ORDER BY l.ID, o.IDINVENTARIO");
 }
 

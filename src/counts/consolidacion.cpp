@@ -135,7 +135,7 @@ QString sqlPlanillasAConsolidar(const QDate& fecha, const QString& deposito4) {
     // The whole day, whatever time a header's date carries.
     return QStringLiteral("SELECT c.IDINVENTARIO FROM PL_CONTARIOScab c WHERE c.FECHA >= ")
            + db::sqlDateLiteral(vb::Date(fecha)) + QStringLiteral(" AND c.FECHA < ")
-           + db::sqlDateLiteral(vb::Date(fecha.addDays(1))) + QStringLiteral(" AND c.IDDEPOSITO = ") + db::quoteText(deposito4)
+           + db::sqlDateLiteral(vb::Date(fecha.addDays(1))) + QStringLiteral(" AND LTRIM(RTRIM(c.IDDEPOSITO)) = ") + db::quoteText(deposito4.trimmed())
            + QStringLiteral(" AND c.FINALIZADA = 0 AND (c.CONSOLIDADO = 0 OR c.CONSOLIDADO = -1) AND EXISTS (SELECT 1 "
                             "FROM PL_CONTARIOS l WHERE l.IDINVENTARIO = c.IDINVENTARIO) ORDER BY c.IDINVENTARIO");
 }

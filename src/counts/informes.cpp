@@ -18,6 +18,8 @@ namespace {
 const QString kTerminoPlanilla = QStringLiteral("{pl_contarios.IDINVENTARIO} = ");
 
 // The lines of the selected sheets with their header, depot and article.
+// The depot is matched blank-blind: headers written before the depot was
+// kept right-aligned hold it without its leading blanks.
 // The lines table keeps its own name, so that the selection's
 // "{pl_contarios.IDINVENTARIO}" names its column.
 QString sqlLineasInforme(const QString& columnasExtra) {
@@ -29,7 +31,7 @@ QString sqlLineasInforme(const QString& columnasExtra) {
                "PL_CONTARIOS.DIFERENCIA AS DIFERENCIA, PL_CONTARIOS.COSTO AS COSTO%1 "
                "FROM PL_CONTARIOS "
                "LEFT JOIN PL_CONTARIOScab c ON c.IDINVENTARIO = PL_CONTARIOS.IDINVENTARIO "
-               "LEFT JOIN V_TA_DEPOSITO d ON d.IDDEPOSITO = c.IDDEPOSITO "
+               "LEFT JOIN V_TA_DEPOSITO d ON LTRIM(RTRIM(d.IDDEPOSITO)) = LTRIM(RTRIM(c.IDDEPOSITO)) "
                "LEFT JOIN V_MA_ARTICULOS a ON a.IDARTICULO = PL_CONTARIOS.IDARTICULO "
                "WHERE {seleccion} ORDER BY PL_CONTARIOS.IDINVENTARIO, PL_CONTARIOS.ID")
         .arg(columnasExtra);

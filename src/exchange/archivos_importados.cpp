@@ -17,20 +17,6 @@ namespace exchange {
 namespace {
 
 // Whether two files hold the same bytes, read side by side.
-bool mismosBytesArchivo(const QString& a, const QString& b) {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    for (;;) {
-        const QByteArray ta = fa.read(1 << 20);
-        const QByteArray tb = fb.read(1 << 20);
-        if (ta != tb || fa.error() != QFile::NoError || fb.error() != QFile::NoError)
-            return false;
-        if (ta.isEmpty())
-            return fa.atEnd() && fb.atEnd();
-    }
-}
-
 // A folder of the archive: created when the listing (hidden entries
 // included) has no entry of that name, then made read-only to everyone but
 // its owner; an existing folder keeps its permissions.
@@ -148,6 +134,20 @@ bool copiaVerificada(const QString& origen, const QString& destino) {
     if (!salida.commit())
         return false;
     return mismosBytesArchivo(origen, destino);
+}
+
+bool mismosBytesArchivo(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    for (;;) {
+        const QByteArray ta = fa.read(1 << 20);
+        const QByteArray tb = fb.read(1 << 20);
+        if (ta != tb || fa.error() != QFile::NoError || fb.error() != QFile::NoError)
+            return false;
+        if (ta.isEmpty())
+            return fa.atEnd() && fb.atEnd();
+    }
 }
 
 } // namespace exchange

@@ -44,6 +44,11 @@ QString rutaTestigo(const QString& carpeta, const QString& etiqueta, const QDate
 // the copy's path, or "" when it was not filed.
 QString GuardaTestigo(const QString& archivo, const QString& carpetaDatos, qint32 planilla, const QString& nombre);
 
+// Whether two files hold the same bytes: the sizes first, then the bytes a
+// piece at a time (neither file is held whole). False when either cannot
+// be read.
+bool mismosBytesArchivo(const QString& a, const QString& b);
+
 // Copies the file and reads the copy back: true only when the copy holds
 // the same bytes. The destination appears complete or not at all.
 bool copiaVerificada(const QString& origen, const QString& destino);

@@ -18,7 +18,6 @@
 #include "platform/vb/convert.h"
 
 #include <QCryptographicHash>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -529,9 +528,12 @@ QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const Q
 }
 
 QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& invalidas, const QString& archivoLista) {
-    QString m = QStringLiteral("El archivo no se importó: %1 líneas no se pueden leer. Corríjalas y vuelva a "
-                               "importarlo; la planilla no se modificó.")
-                    .arg(invalidas.size());
+    QString m = (invalidas.size() == 1
+                     ? QStringLiteral("El archivo no se importó: 1 línea no se puede leer. Corríjala y vuelva a "
+                                      "importarlo; la planilla no se modificó.")
+                     : QStringLiteral("El archivo no se importó: %1 líneas no se pueden leer. Corríjalas y vuelva a "
+                                      "importarlo; la planilla no se modificó.")
+                           .arg(invalidas.size()));
     // With the whole list in a file the message names a few lines only.
     const size_t mostradas = std::min<size_t>(invalidas.size(), archivoLista.isEmpty() ? 30 : 10);
     for (size_t i = 0; i < mostradas; ++i)
@@ -639,12 +641,19 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         inf.resultado = InformeImportacion::Fallido;
         return inf;
     }
-    const QByteArray bytes = archivo.readAll();
-    archivo.close();
+    // The file is read a piece at a time, never held whole: a collector
+    // file may be of any size.
+    QCryptographicHash suma(QCryptographicHash::Sha256);
+    if (!suma.addData(&archivo)) {
+        avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+        inf.resultado = InformeImportacion::Fallido;
+        return inf;
+    }
+    const qint64 tamano = archivo.size();
     Registro registro;
     registro.planilla = *planilla;
     registro.archivo = QFileInfo(inf.ruta).fileName().left(255);
-    registro.huella = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    registro.huella = QString::fromLatin1(suma.result().toHex());
     registro.procesado = QFileInfo(inf.copiaProcesada).fileName().left(255);
     // A file recorded as imported: its counts are stored. What an import cut
     // short after its commit left undone (copies, deletion) is done now.
@@ -668,11 +677,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     }
     // A file whose processed copy beside it holds the same bytes was imported
     // already (its deletion failed after the counts were stored).
-    {
-        QFile copia(inf.copiaProcesada);
-        if (copia.open(QIODevice::ReadOnly) && copia.readAll() == bytes)
-            return rechazo(QString::number(*planilla));
-    }
+    if (mismosBytesArchivo(inf.ruta, inf.copiaProcesada))
+        return rechazo(QString::number(*planilla));
 
     // Split every line first: a file with lines that cannot be counted is
     // not imported at all.
@@ -681,19 +687,28 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     std::vector<QString> distintos;
     std::vector<LineaLeida> lineas;
     {
-        QBuffer origen;
-        origen.setData(bytes);
-        origen.open(QIODevice::ReadOnly);
-        LectorLineasConteo lector(origen);
+        if (alPasar)
+            alPasar(EtapaImportacion::TrasHuella);
+        if (!archivo.seek(0)) {
+            avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+            inf.resultado = InformeImportacion::Fallido;
+            return inf;
+        }
+        // The lines are read from the file itself, summed again as they are
+        // read: what is counted is what was recorded as imported.
+        LectorLineasConteo lector(archivo);
+        QCryptographicHash leido(QCryptographicHash::Sha256);
+        lector.sumaEn(&leido);
         std::unordered_map<QString, qint32> indice;
         // A count file's lines are some twenty characters long (a file of
         // a few huge lines reserves no more than a few million).
-        lineas.reserve(size_t(std::min<qsizetype>(bytes.size() / 16 + 1, qsizetype(1) << 22)));
+        lineas.reserve(size_t(std::min<qint64>(tamano / 16 + 1, qint64(1) << 22)));
         int numero = 0;
         QString linea;
         bool larga = false;
         while (lector.siguiente(linea, larga)) {
             ++numero;
+            ++inf.leidas;
             LineaConteo l;
             LineaLeida leida;
             // Whatever a line holds, it ends as a line read or a line listed:
@@ -739,6 +754,15 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         }
         if (lector.fallo()) {
             avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+            inf.resultado = InformeImportacion::Fallido;
+            return inf;
+        }
+        archivo.close();
+        if (QString::fromLatin1(leido.result().toHex()) != registro.huella) {
+            avisoImport(QStringLiteral("El archivo ") + QDir::toNativeSeparators(inf.ruta) +
+                            QStringLiteral(" cambió mientras se leía: no se importó nada. Espere a que el colector "
+                                           "termine de escribirlo y vuelva a importarlo."),
+                        ui::Icon::Exclamation);
             inf.resultado = InformeImportacion::Fallido;
             return inf;
         }
@@ -989,6 +1013,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         // The rows show the lines as stored (a line the grid did not show
         // holds the counts of earlier imports too).
         const std::vector<LineaGuardada> guardadas = destino_.guardaOSuma(conteos);
+        inf.articulos = int(orden.size());
         for (size_t i = 0; i < orden.size() && i < guardadas.size(); ++i) {
             FilaGrilla& f = grilla[size_t(pendientes.at(orden[i]).fila)];
             const LineaGuardada& g = guardadas[i];
@@ -1023,11 +1048,14 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         inf.originalBorrado = false;
         falla = e.description();
     }
-    QString fin = QStringLiteral("Proceso finalizado");
+    QString fin = QStringLiteral("Proceso finalizado\r\nLíneas leídas: %1. Artículos contados: %2. Códigos inexistentes: %3.")
+                      .arg(inf.leidas)
+                      .arg(inf.articulos)
+                      .arg(inf.codigosInexistentes.size());
     if (inf.vacias > 0)
         fin += QStringLiteral("\r\nLíneas vacías pasadas por alto: %1").arg(inf.vacias);
     if (!inf.codigosInexistentes.isEmpty()) {
-        fin += QStringLiteral("\r\nCódigos sin artículo, no contados: %1").arg(inf.codigosInexistentes.size());
+        fin += QStringLiteral("\r\nCódigos sin artículo, no contados:");
         const qsizetype mostrados = std::min<qsizetype>(inf.codigosInexistentes.size(), kInexistentesEnMensaje);
         for (qsizetype i = 0; i < mostrados; ++i)
             fin += QStringLiteral("\r\n   ") + inf.codigosInexistentes[i];

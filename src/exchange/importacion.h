@@ -98,6 +98,8 @@ struct InformeImportacion {
     QString ruta;
     QString copiaProcesada;
     QString copiaTestigo;
+    int leidas = 0;                 // lines of the file, blank ones included
+    int articulos = 0;              // distinct articles whose counts were stored
     int lineas = 0;                 // lines counted or shown
     int vacias = 0;                 // blank lines skipped
     int sinCantidad = 0;            // layout "C" codes found without a quantity
@@ -110,10 +112,11 @@ struct InformeImportacion {
     QString listaInvalidas;                           // the file that lists them all
 };
 
-// The points of an import a test may stop at: the counts stored but not
-// committed; committed, no file written yet; the "_Procesado" copy
-// written; every copy written, the file read not yet deleted.
-enum class EtapaImportacion { AntesDeConfirmar, DespuesDeConfirmar, TrasCopiaProcesada, TrasCopiaTestigo };
+// The points of an import a test may stop at: the file summed, its lines
+// not yet read; the counts stored but not committed; committed, no file
+// written yet; the "_Procesado" copy written; every copy written, the file
+// read not yet deleted.
+enum class EtapaImportacion { TrasHuella, AntesDeConfirmar, DespuesDeConfirmar, TrasCopiaProcesada, TrasCopiaTestigo };
 
 class ImportadorConteos {
 public:

@@ -369,6 +369,8 @@ bool LectorLineasConteo::llena() {
     buf_.resize(antes + kTrozoLectura);
     const qint64 leidos = origen_.read(buf_.data() + antes, kTrozoLectura);
     buf_.resize(antes + qMax<qint64>(leidos, 0));
+    if (huella_ && leidos > 0)
+        huella_->addData(QByteArrayView(buf_.constData() + antes, qsizetype(leidos)));
     if (leidos <= 0) {
         fin_ = true;
         fallo_ = leidos < 0;

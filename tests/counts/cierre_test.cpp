@@ -190,9 +190,9 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
     EXPECT_EQ(counts::sqlCierraCabecera(10, QStringLiteral("000100000007X")),
               QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -1, FINALIZADA = 1, AjusteStock = '000100000007X' "
                              "WHERE IDINVENTARIO = 10 AND CONSOLIDADO = -2"));
-    EXPECT_TRUE(counts::sqlOtrasPlanillasAbiertas(10, QStringLiteral("O'1")).contains(QStringLiteral("c.IDDEPOSITO = 'O''1'")));
+    EXPECT_TRUE(counts::sqlOtrasPlanillasAbiertas(10, QStringLiteral("O'1")).contains(QStringLiteral("LTRIM(RTRIM(c.IDDEPOSITO)) = 'O''1'")));
     EXPECT_TRUE(counts::sqlPlanillasAConsolidar(QDate(2024, 1, 31), QStringLiteral("   1"))
-                    .contains(QStringLiteral("c.FECHA >= {d '2024-01-31'} AND c.FECHA < {d '2024-02-01'} AND c.IDDEPOSITO = '   1' AND c.FINALIZADA = 0 AND "
+                    .contains(QStringLiteral("c.FECHA >= {d '2024-01-31'} AND c.FECHA < {d '2024-02-01'} AND LTRIM(RTRIM(c.IDDEPOSITO)) = '1' AND c.FINALIZADA = 0 AND "
                                              "(c.CONSOLIDADO = 0 OR c.CONSOLIDADO = -1)")));
     EXPECT_TRUE(counts::sqlMarcaConsolidadas({21, 22}, 25).endsWith(
         QStringLiteral("WHERE IDINVENTARIO IN (21,22) AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)")));

@@ -113,8 +113,9 @@ TEST_P(ImportaConteos, SymbolSumaRepetidosMuestraInexistentesYMueveElArchivo) {
     EXPECT_EQ(contenido(lista), QByteArray("7790000000003\r\n"));
     const auto msgs = ui_->messages();
     ASSERT_EQ(msgs.size(), 1u);
-    EXPECT_EQ(msgs[0].text, QStringLiteral("Proceso finalizado\r\nLíneas vacías pasadas por alto: 1\r\n"
-                                           "Códigos sin artículo, no contados: 1\r\n   7790000000003\r\n"
+    EXPECT_EQ(msgs[0].text, QStringLiteral("Proceso finalizado\r\nLíneas leídas: 4. Artículos contados: 1. "
+                                           "Códigos inexistentes: 1.\r\nLíneas vacías pasadas por alto: 1\r\n"
+                                           "Códigos sin artículo, no contados:\r\n   7790000000003\r\n"
                                            "La lista de códigos sin artículo quedó en ") +
                                 lista);
     EXPECT_EQ(msgs[0].title, QStringLiteral("Aviso al Usuario"));
@@ -303,6 +304,23 @@ TEST_P(ImportaConteos, MuchasLineasMalFormadasVanAUnArchivo) {
     EXPECT_TRUE(lista[48].isEmpty());
 }
 
+TEST_P(ImportaConteos, UnaLineaMalFormadaSeNombraEnSingular) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    escribe(archivo, QByteArray("3+7791234567898\r\n7791234567898\r\n"));
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    const auto inf = importa(pedido(LectorColector::UnitechBasico), grilla);
+
+    EXPECT_EQ(inf.resultado, InformeImportacion::LineasInvalidas);
+    EXPECT_TRUE(ui_->messages().at(0).text.startsWith(
+        QStringLiteral("El archivo no se importó: 1 línea no se puede leer. Corríjala y vuelva a importarlo; "
+                       "la planilla no se modificó.\r\nLínea 2: sin separador de campos\r\n")))
+        << ui_->messages().at(0).text.toStdString();
+}
+
 // A file saved as UTF-8 with its byte-order mark reads its first line too.
 TEST_P(ImportaConteos, MarcaUtf8AlComienzo) {
     if (!listo())
@@ -314,7 +332,74 @@ TEST_P(ImportaConteos, MarcaUtf8AlComienzo) {
 
     EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Importado);
     EXPECT_EQ(conteo(QStringLiteral("A2")), 7);
-    EXPECT_EQ(ui_->messages().at(0).text, QStringLiteral("Proceso finalizado"));
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("Proceso finalizado\r\nLíneas leídas: 2. Artículos contados: 1. Códigos inexistentes: 0."));
+}
+
+// A file of some megabytes is read a piece at a time: every line counts,
+// and a "_Procesado" copy that differs in its last bytes only is another file.
+TEST_P(ImportaConteos, ArchivoGrandeSeLeeEnTrozosYSuCopiaSeComparaEntera) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    const QString procesado = ruta(QStringLiteral("INVENT_Procesado12.txt"));
+    const int cuantas = 250000;
+    QByteArray datos;
+    datos.reserve(cuantas * 17);
+    for (int i = 0; i < cuantas; ++i)
+        datos += "1+7791234567898\r\n";
+    escribe(archivo, datos);
+    escribe(procesado, datos);
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Rechazado);
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla 12"));
+
+    QByteArray otra = datos;
+    otra[otra.size() - 3] = '9';
+    escribe(procesado, otra);
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::OK);
+    ASSERT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), cuantas);
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("Proceso finalizado\r\nLíneas leídas: 250000. Artículos contados: 1. Códigos inexistentes: 0."));
+    EXPECT_EQ(contenido(procesado), datos);
+}
+
+// A file still being written while it is read: what was recorded as imported
+// would not be what was counted, so nothing is imported.
+TEST_P(ImportaConteos, ArchivoQueCambiaMientrasSeLeeNoSeImporta) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    escribe(archivo, "3+7791234567898\r\n");
+    importador_.alPasar = [&archivo](EtapaImportacion e) {
+        if (e != EtapaImportacion::TrasHuella)
+            return;
+        QFile f(archivo);
+        if (f.open(QIODevice::Append))
+            f.write("4+7791234567898\r\n");
+    };
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Fallido);
+    importador_.alPasar = nullptr;
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("El archivo ") + QDir::toNativeSeparators(archivo) +
+                  QStringLiteral(" cambió mientras se leía: no se importó nada. Espere a que el colector termine de "
+                                 "escribirlo y vuelva a importarlo."));
+    EXPECT_EQ(lineasPlanilla(), 0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS")), 0);
+    EXPECT_EQ(contenido(archivo), QByteArray("3+7791234567898\r\n4+7791234567898\r\n"));
+    EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("INVENT_Procesado12.txt"))));
+
+    // Once written whole, it imports.
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 7);
 }
 
 TEST_P(ImportaConteos, FallaAntesDeConfirmarDejaTodoComoEstaba) {
@@ -520,7 +605,9 @@ TEST_P(ImportaConteos, UnitechRestringeAlDepositoRellenaYSumaALaLineaGuardada) {
     EXPECT_EQ(grilla[3][col::Articulo], QStringLiteral("17790000000008"));
     EXPECT_EQ(inf.inexistentes, 2);
     EXPECT_TRUE(ui_->messages().at(0).text.startsWith(QStringLiteral(
-        "Proceso finalizado\r\nCódigos sin artículo, no contados: 2\r\n   07790000000001\r\n   17790000000008\r\n")));
+        "Proceso finalizado\r\nLíneas leídas: 5. Artículos contados: 2. Códigos inexistentes: 2.\r\n"
+        "Códigos sin artículo, no contados:\r\n   07790000000001\r\n   17790000000008\r\n")))
+        << ui_->messages().at(0).text.toStdString();
     EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("INV_Procesado12.txt"))));
     EXPECT_TRUE(testigos().value(0).contains(QStringLiteral("/Unitech_"))) << testigos().value(0).toStdString();
     EXPECT_EQ(ui_->shown().front().file.fileName, QString());
