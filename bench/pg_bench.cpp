@@ -1,0 +1,312 @@
+// The program's heavy commands on the PostgreSQL test server, each beside
+// COPY FROM STDIN of the same rows into the same table of the same database:
+// loading N articles into a new sheet, importing a collector file of N scans
+// (over N/10 articles), and closing an N-line sheet (its "AJP" stock rows).
+// Every run makes a fresh database, seeds it by COPY, times the bound (then
+// empties the table again) and the command, and prints figure, bound and
+// ratio. Sizes: 10,000 and 100,000 lines, or CONTARIOS_BENCH_LINEAS alone.
+// The server comes from CONTARIOS_PG_* (scripts/pg-test-server.sh prints
+// them) or is started by that script; without one the program says so and
+// measures nothing.
+#include "banco_pg.h"
+
+#include "app/globals.h"
+#include "counts/carga.h"
+#include "counts/cierre.h"
+#include "exchange/importacion.h"
+#include "platform/controls/flexgrid.h"
+#include "platform/ui/scriptedport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+banco::pg::Servidor gServidor;
+
+constexpr char kColumnasLinea[] = "IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, COSTO";
+
+double segundosDesde(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// Prints one result and hands it to the benchmark library.
+void informa(benchmark::State& state, const char* que, int lineas, int filas, double figura, double cota,
+             double tope = 0) {
+    state.SetIterationTime(figura);
+    state.counters["lineas"] = lineas;
+    state.counters["filas"] = filas;
+    state.counters["copy_s"] = cota;
+    state.counters["veces_copy"] = figura / cota;
+    std::printf("%s en PostgreSQL, %d lineas: %.3f s; COPY de las mismas %d filas: %.3f s; relacion %.2fx%s\n", que,
+                lineas, figura, filas, cota, figura / cota,
+                tope > 0 ? qPrintable(QStringLiteral(" (cota %1x: %2)").arg(tope).arg(figura / cota <= tope
+                                                                                          ? QStringLiteral("cumple")
+                                                                                          : QStringLiteral("NO cumple")))
+                         : "");
+    std::fflush(stdout);
+}
+
+// ---- Loading articles into a new sheet ------------------------------------------------
+
+QByteArray filasCarga(int n, qint64 planilla) {
+    banco::pg::FilasCopia f;
+    for (int i = 1; i <= n; ++i) {
+        f.valor(planilla).valor(banco::codigo25(i)).valor("UN").valor(0).valor(0).valor(0).valor(0).valor(double(i % 50) + 0.25);
+        f.finFila();
+    }
+    return f.datos();
+}
+
+void CargaPg(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_carga"));
+        banco::pg::FilasCopia articulos;
+        for (int i = 1; i <= n; ++i) {
+            articulos.valor(banco::codigo25(i)).valor(QByteArray("Articulo ") + QByteArray::number(i)).valor("UN")
+                .valor("F1").valor(double(i % 50) + 0.25);
+            articulos.finFila();
+        }
+        if (!base.lista()
+            || !base.enlace().ejecuta("INSERT INTO V_TA_DEPOSITO (IDDEPOSITO, DESCRIPCION) VALUES ('   1', 'Central')")
+            || !base.enlace().copia("V_MA_ARTICULOS", "IDARTICULO, DESCRIPCION, IDUNIDAD, IDFAMILIA, COSTO", articulos.datos())) {
+            state.SkipWithError("no se pudo sembrar la base");
+            return;
+        }
+        const double cota = base.enlace().copiaMedida("PL_CONTARIOS", kColumnasLinea, filasCarga(n, 1));
+        if (cota < 0 || !base.enlace().ejecuta("TRUNCATE PL_CONTARIOS") || !base.abre(false)) {
+            state.SkipWithError("el COPY o la apertura falló");
+            return;
+        }
+        ui::ScriptedPort port;
+        ui::PortGuard guarda(port);
+        ctl::FlexGrid grilla;
+        counts::Planilla p(grilla);
+        p.Equipo = QStringLiteral("BANCO");
+        p.Usuario = QStringLiteral("BANCO");
+        p.cargaGrilla = [](const QString&, int) {};   // the load, not the paged grid's filling
+        p.IdInventario = QStringLiteral("2");
+        p.Fecha = QStringLiteral("31/01/2024");
+        p.IdDeposito = QStringLiteral("1");
+        p.ModoAlta = true;
+        p.filtros.StockDesde = QStringLiteral("0");
+        p.filtros.StockHasta = QStringLiteral("0");
+        port.answer(ui::OK);
+        QElapsedTimer t;
+        t.start();
+        const bool cargada = counts::CargarArticulos(p);
+        const double figura = segundosDesde(t);
+        const auto m = port.messages();
+        if (!cargada || m.size() != 1 || m[0].text != counts::mensajeAgregados(n)) {
+            state.SkipWithError(m.empty() ? "la carga no terminó" : qPrintable(m.back().text));
+            return;
+        }
+        informa(state, "Carga de articulos en una planilla nueva", n, n, figura, cota);
+    }
+}
+
+// ---- Importing a collector file -------------------------------------------------------
+
+QByteArray barra(int i) { return QByteArray("779") + QByteArray::number(i).rightJustified(10, '0'); }
+
+void ImportacionPg(benchmark::State& state) {
+    const int lecturas = int(state.range(0));
+    const int articulos = std::max(1, lecturas / 10);
+    for (auto _ : state) {
+        banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_importacion"));
+        banco::pg::FilasCopia maestro;
+        for (int i = 0; i < articulos; ++i) {
+            maestro.valor(QByteArray("ART") + QByteArray::number(i)).valor(QByteArray("Articulo ") + QByteArray::number(i))
+                .valor(barra(i).rightJustified(25, ' ')).valor("   1").valor("UN").valor(1);
+            maestro.finFila();
+        }
+        // The file, and the lines it leaves on the sheet: one per article.
+        QByteArray archivo;
+        archivo.reserve(qsizetype(lecturas) * 20);
+        std::vector<qint64> suma(size_t(articulos), 0);
+        for (int i = 0; i < lecturas; ++i) {
+            const int a = int((qint64(i) * 7919) % articulos);
+            archivo += QByteArray::number(1 + i % 7) + '+' + barra(a) + "\r\n";
+            suma[size_t(a)] += 1 + i % 7;
+        }
+        banco::pg::FilasCopia lineas;
+        for (int a = 0; a < articulos; ++a) {
+            if (suma[size_t(a)] == 0)
+                continue;
+            lineas.valor(1).valor(QByteArray("ART") + QByteArray::number(a)).valor("UN").valor(0).valor(suma[size_t(a)])
+                .valor(0).valor(suma[size_t(a)]).valor(1);
+            lineas.finFila();
+        }
+        if (!base.lista()
+            || !base.enlace().ejecuta("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   1', 'MARCA')")
+            || !base.enlace().copia("V_MA_ARTICULOS", "IDARTICULO, DESCRIPCION, CODIGOBARRA, IDTIPO, IDUNIDAD, COSTO",
+                                    maestro.datos())) {
+            state.SkipWithError("no se pudo sembrar la base");
+            return;
+        }
+        const double cota = base.enlace().copiaMedida("PL_CONTARIOS", kColumnasLinea, lineas.datos());
+        if (cota < 0 || !base.enlace().ejecuta("TRUNCATE PL_CONTARIOS") || !base.abre(true)) {
+            state.SkipWithError("el COPY o la apertura falló");
+            return;
+        }
+        const QString ruta = base.carpeta() + QStringLiteral("/INVENT.TXT");
+        {
+            QFile f(ruta);
+            if (!f.open(QIODevice::WriteOnly) || f.write(archivo) != archivo.size()) {
+                state.SkipWithError("no se pudo escribir el archivo");
+                return;
+            }
+        }
+        ui::ScriptedPort port;
+        ui::PortGuard guarda(port);
+        port.answerFile(ruta).answer(ui::OK);
+        exchange::CountSinkPlanilla sink;
+        exchange::ImportadorConteos imp(sink);
+        exchange::PedidoImportacion p;
+        p.lector = exchange::LectorColector::UnitechBasico;
+        p.planilla = QStringLiteral("1");
+        p.deposito = QStringLiteral("1");
+        std::vector<exchange::FilaGrilla> grilla;
+        QElapsedTimer t;
+        t.start();
+        const auto inf = imp.importa(p, grilla);
+        const double figura = segundosDesde(t);
+        if (inf.resultado != exchange::InformeImportacion::Importado || grilla.size() != size_t(lineas.filas())) {
+            const auto m = port.messages();
+            state.SkipWithError(m.empty() ? "la importación no terminó" : qPrintable(m.back().text.left(300)));
+            return;
+        }
+        informa(state, "Importacion de un archivo de colector", lecturas, lineas.filas(), figura, cota);
+    }
+}
+
+// ---- Closing a sheet ------------------------------------------------------------------
+
+constexpr int kPlanillaCierre = 500;
+double diferenciaCierre(int i) { return i % 10 == 0 ? 0 : (i % 2 ? -(i % 9 + 1) : i % 9 + 1); }
+
+// The "AJP" stock rows the closing writes, with the 43 columns it fills.
+QByteArray filasStock(int n, int& filas) {
+    banco::pg::FilasCopia f;
+    for (int i = 0; i < n; ++i) {
+        const double cantidad = diferenciaCierre(i);
+        if (cantidad == 0)
+            continue;
+        f.valor("AJP").valor("000100000001X").valor(0).valor(i + 1).valor("2026-12-14").valor("   1").valor("")
+            .valor(banco::codigo25(i + 1)).valor(QByteArray("Articulo ") + QByteArray::number(i)).nulo().valor("").nulo()
+            .nulo().valor("UN").valor(cantidad).valor(cantidad).valor("UN")
+            .valor(QByteArray("PROV") + QByteArray::number(i % 50)).valor("   1").valor(0).valor(0).valor(2.5).valor(0)
+            .valor(0).valor("PLNV").valor(QByteArray::number(kPlanillaCierre)).valor(0).valor(21).valor(0).valor(1)
+            .valor(0).valor(0).valor(0).valor("").valor(0).valor("").valor("   1").valor("   1").valor(1).valor(0).valor(0)
+            .valor(0).valor(0);
+        f.finFila();
+    }
+    filas = f.filas();
+    return f.datos();
+}
+
+constexpr char kColumnasStock[] =
+    "TC,IDCOMPROBANTE,IDCOMPLEMENTO,SECUENCIA,FECHA,IDDEPOSITO,IDPOSICION,IDARTICULO,DESCRIPCION,NROLOTE,"
+    "CONTROLADOPOR,IDORIGEN,NROSERIE,IDUNIDAD,CANTIDAD,CANTIDADUD,IDUNIDADBASE,CUENTAPROVEEDOR,IDMOTIVOSTOCK,"
+    "PRECIOVENTA,IMPORTE_S_IVA,COSTO,IMPUESTOS,DTOITEM,TC_ORIGEN,IDCOMPROBANTE_ORIGEN,ID_ORIGEN,IVARI,IVARNI,"
+    "EQUIV_UDBASE,IDINSERT,IDCOMPULSA,OFERTA,IDVENDEDOR,IMPORTE_UD,UD_PR,UNEGOCIO,ARTMONEDA,ARTCOTIZACION,ENCOMODATO,"
+    "CANT_BL,CANT_KG,CANT_M3";
+
+void CierrePg(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_cierre"));
+        banco::pg::FilasCopia articulos, lineas;
+        for (int i = 0; i < n; ++i) {
+            articulos.valor(banco::codigo25(i + 1)).valor(QByteArray("Articulo ") + QByteArray::number(i))
+                .valor(QByteArray("PROV") + QByteArray::number(i % 50)).valor(1.5 + i % 7).valor("UN");
+            articulos.finFila();
+            lineas.valor(kPlanillaCierre).valor(banco::codigo25(i + 1)).valor("UN").valor(20).valor(20 + diferenciaCierre(i))
+                .valor(0).valor(diferenciaCierre(i)).valor(2.5).valor(0);
+            lineas.finFila();
+        }
+        banco::pg::Enlace& e = base.enlace();
+        if (!base.lista()
+            || !e.ejecuta("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                          "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 1, 1, 99999999)")
+            || !e.ejecuta("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')")
+            || !e.ejecuta("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')")
+            || !e.ejecuta("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockDefault', '1')")
+            || !e.ejecuta(QByteArray("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, "
+                                     "FINALIZADA, CONSOLIDADO, AJUSTESTOCK) VALUES (" + QByteArray::number(kPlanillaCierre)
+                                     + ", '2026-12-14', '   1', '', 0, 0, '')")
+                              .constData())
+            || !e.copia("V_MA_ARTICULOS", "IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, COSTO, IDUNIDAD", articulos.datos())
+            || !e.copia("PL_CONTARIOS", "IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, COSTO, "
+                                        "FINALIZADA",
+                        lineas.datos())) {
+            state.SkipWithError("no se pudo sembrar la base");
+            return;
+        }
+        int filas = 0;
+        const double cota = e.copiaMedida("V_MV_STOCK", kColumnasStock, filasStock(n, filas));
+        if (cota < 0 || !e.ejecuta("TRUNCATE V_MV_STOCK") || !base.abre(true)) {
+            state.SkipWithError("el COPY o la apertura falló");
+            return;
+        }
+        ui::ScriptedPort port;
+        ui::PortGuard guarda(port);
+        port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        app::gUNegocio = QStringLiteral("   1");
+        ctl::FlexGrid grilla;
+        counts::Planilla p(grilla);
+        p.IdInventario = QString::number(kPlanillaCierre);
+        p.IdDeposito = QStringLiteral("1");
+        p.Fecha = QStringLiteral("14/12/2026");
+        QElapsedTimer t;
+        t.start();
+        const bool cerrada = counts::CerrarPlanilla(p);
+        const double figura = segundosDesde(t);
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'"));
+        const int escritas = int(rs.Fields(0L).Value().toDouble());
+        rs.Close();
+        if (!cerrada || escritas != filas) {
+            const auto m = port.messages();
+            state.SkipWithError(!cerrada && !m.empty() ? qPrintable(m.back().text.left(300)) : "el cierre no escribió sus filas");
+            return;
+        }
+        informa(state, "Cierre de una planilla", n, filas, figura, cota, 3.0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QString why;
+    const auto s = banco::pg::servidor(&why);
+    if (!s) {
+        std::printf("PostgreSQL no disponible, no se mide nada: %s\n", qPrintable(why));
+        return 0;
+    }
+    gServidor = *s;
+    std::vector<int> tamanos{10000, 100000};
+    bool ok = false;
+    const int fijo = qEnvironmentVariableIntValue("CONTARIOS_BENCH_LINEAS", &ok);
+    if (ok && fijo > 0)
+        tamanos = {fijo};
+    for (const auto& [nombre, funcion] : {std::pair{"CargaPg", &CargaPg}, std::pair{"ImportacionPg", &ImportacionPg},
+                                          std::pair{"CierrePg", &CierrePg}}) {
+        auto* b = benchmark::RegisterBenchmark(nombre, funcion);
+        for (int n : tamanos)
+            b->Arg(n);
+        b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
