@@ -229,8 +229,10 @@ public:
     // Grouped, the stock rows of the following postings wait and go several
     // to a statement, as a closing posting thousands of lines in one
     // transaction wants; the caller writes the rest with GrabaFilasStock
-    // inside that transaction, before it commits. A failed posting forgets
-    // the rows it kept (its caller rolls back).
+    // inside that transaction, before it commits. The rows are one piece of
+    // work: a refused one leaves the transaction good only for the rollback
+    // the caller makes on any failure; a failed posting forgets the rows it
+    // kept.
     void AgrupaFilasStock(bool si);
     // Writes the stock rows kept; raises the provider's error.
     void GrabaFilasStock();

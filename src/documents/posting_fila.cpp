@@ -458,7 +458,8 @@ void InsertFilaStock::graba(db::DB_Dll& base) {
     ado::Command cmd;
     cmd.setActiveConnection(base.gCnn);
     cmd.setCommandText(filas == filasPorLote_ ? textoLote_ : textoDe(filas));
-    cmd.Execute(nullptr, valores, ado::adExecuteNoRecords);
+    // The rows kept are the caller's one piece of work: it rolls back on any failure.
+    cmd.Execute(nullptr, valores, long(ado::adExecuteNoRecords | ado::adExecuteWholeWork));
 }
 
 void InsertFilaStock::descarta() {

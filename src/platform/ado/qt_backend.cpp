@@ -258,10 +258,12 @@ public:
         refuseNul(sql, source());
         // On PostgreSQL a failed statement would spoil the whole transaction;
         // the server this program was written for undoes only the statement.
-        const bool guard = inTxn_ && kind_ == Target::Kind::PostgreSQL;
+        // A statement of a piece of work that fails whole goes without it.
+        const bool guard = inTxn_ && kind_ == Target::Kind::PostgreSQL && fetch != Fetch::NoneWhole;
         PGconn* pq = nullptr;
         const QByteArray* texto = nullptr;
-        if (kind_ == Target::Kind::PostgreSQL && fetch == Fetch::None && !params.empty() && !soloDriver_.contains(sql)) {
+        if (kind_ == Target::Kind::PostgreSQL && (fetch == Fetch::None || fetch == Fetch::NoneWhole) && !params.empty() &&
+            !soloDriver_.contains(sql)) {
             pq = idleLibpq();
             if (pq && !forLibpq(sql, params, &texto)) pq = nullptr;
         }
@@ -271,7 +273,8 @@ public:
                 try {
                     return runLibpq(pq, sql, *texto, guard, alDriver);
                 } catch (ProviderFailure& f) {
-                    if (!alDriver || f.lostLink) throw;
+                    // Without its savepoint the transaction is spoilt: no second try.
+                    if (!alDriver || f.lostLink || (inTxn_ && !guard)) throw;
                     if (guard) {
                         raw(QStringLiteral("ROLLBACK TO SAVEPOINT ado_stmt"));
                         raw(QStringLiteral("RELEASE SAVEPOINT ado_stmt"));
