@@ -6,7 +6,7 @@ PKGS=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libsqlite3-dev libsodium-dev libxlsxwriter-dev unixodbc-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libpq-dev
   postgresql fonts-dejavu-core poppler-utils qt6-translations-l10n
 )
 missing=()

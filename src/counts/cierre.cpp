@@ -258,6 +258,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     const QString motivo = o.motivo ? *o.motivo : app::Cfg(QStringLiteral("MotivoStockInventario"));
     const QString deposito = cierreCodigo(p.IdDeposito, 4);
     documents::ClsCmnCptes doc;
+    // The stock rows go several to a statement, not one round trip each.
+    doc.AgrupaFilasStock(true);
     ctl::FlexGrid g;
     g.setCols(120);
     g.setRows(2);
@@ -300,6 +302,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             throw FalloCierre{};   // the posting told the user what failed
         }
     }
+    doc.GrabaFilasStock();
     bool cancelado = false;
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Cerrando Planilla")),
                          vb::Value(QStringLiteral("Espere un momento.")), vb::Value(QStringLiteral("...")));

@@ -227,6 +227,16 @@ public:
     void ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& SucNroLetra, const QString& Fecha,
                               const QString& IdDeposito, const QString& IdMotivoStock, const QString& NroPlanilla,
                               float SecuenciaFija, bool& HayError);
+    // Grouped, the stock rows of the following postings wait and go several
+    // to a statement, as a closing posting thousands of lines in one
+    // transaction wants; the caller writes the rest with GrabaFilasStock
+    // inside that transaction, before it commits. The rows are one piece of
+    // work: a refused one leaves the transaction good only for the rollback
+    // the caller makes on any failure; a failed posting forgets the rows it
+    // kept.
+    void AgrupaFilasStock(bool si);
+    // Writes the stock rows kept; raises the provider's error.
+    void GrabaFilasStock();
     // The accounting statements (each after CR LF) of one grid row
     // (`SoloRegistro` > 0) or of the whole grid (0); "" when nothing is to be
     // recorded. `HayError`, when given, is raised when the entry should have
@@ -322,6 +332,7 @@ private:
     double nroAsientoStock_ = 0;
     // Set while ActualizaStock runs: a second posting is refused meanwhile.
     bool posteando_ = false;
+    bool agrupaFilasStock_ = false;
     // What the posting read for the document it posted last (type, number
     // and business unit): the consecutive calls of one document read the
     // document type and the settings once.

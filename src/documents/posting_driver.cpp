@@ -138,6 +138,8 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
     bool avisado = false;   // a failure the user was already told of
     const auto falla = [&] {
         HayError = true;
+        if (datosDocumentoStock_)
+            datosDocumentoStock_->insertFila.descarta();
         transaccion.termina(false);
         if (cartel)
             cartel->CartelCerrar();
@@ -171,10 +173,22 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
             falla();
             return;
         }
+        // The rows the document before kept go before this one's.
+        if (datosDocumentoStock_ && datosDocumentoStock_->insertFila.pendientes()) {
+            try {
+                datosDocumentoStock_->insertFila.graba(base);
+            } catch (const core::VbError& err) {
+                ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+                falla();
+                return;
+            }
+        }
+        d->insertFila.agrupa(agrupaFilasStock_);
         datosDocumentoStock_ = d;
     }
     datosDocumentoStock_->fecha = Fecha;
     datosDocumentoStock_->fechaSql = e.fechaSql;
+    datosDocumentoStock_->insertFila.agrupa(agrupaFilasStock_);
     const DatosDocumentoStock& doc = *datosDocumentoStock_;
 
     // Arguments.
@@ -448,6 +462,9 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                     }
                     try {
                         datosDocumentoStock_->insertFila.ejecuta(base, QStringLiteral("V_MV_STOCK"), filaStock);
+                        // The entry follows its row.
+                        if (!asiento.isEmpty())
+                            datosDocumentoStock_->insertFila.graba(base);
                     } catch (const core::VbError& err) {
                         ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical,
                                    QStringLiteral("Aviso al operador"));
@@ -475,6 +492,9 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
 
     // Production inputs, then the document's accounting text in statement mode.
     if (!paso([&] {
+            // The inputs' rows follow the document's.
+            if (doc.cargaInsumos || doc.descargaInsumos)
+                datosDocumentoStock_->insertFila.graba(base);
             const posting::DatosDescarga descarga{doc.cargaInsumos, doc.descargaInsumos, esOP && tieneSPNL,
                                                   GeneraSentenciaSQL};
             // A transfer's first run takes the origin depot, its second the destination.
@@ -552,6 +572,13 @@ void ClsCmnCptes::ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& Suc
                    tcOrigen, origen, false, QStringLiteral("PorDefault"), false, sqlTemp, HayError,
                    QStringLiteral("Null"), loteFijo, QString(), QString(), 0, false, QString(), SecuenciaFija,
                    QStringLiteral("   1"), vb::Currency::fromInt(1));
+}
+
+void ClsCmnCptes::AgrupaFilasStock(bool si) { agrupaFilasStock_ = si; }
+
+void ClsCmnCptes::GrabaFilasStock() {
+    if (datosDocumentoStock_)
+        datosDocumentoStock_->insertFila.graba(db::gBaseDatos());
 }
 
 bool EjecutaLoteStock(const QString& SqlTemp) {

@@ -80,20 +80,39 @@ private:
 
 // The prepared INSERT of a document's stock rows: its text is made again
 // only when the columns set (or a literal among them) change from the row
-// before, which within one document they seldom do.
+// before, which within one document they seldom do. Grouped, rows of one
+// form wait and go several to a statement (a round trip to the server per
+// row is what a large posting spends its time on); the caller writes the
+// rest with `graba` before it commits.
 class InsertFilaStock {
 public:
     // Runs the INSERT of the row with its values bound (a date stays a
-    // literal). Raises the provider's error when the database refuses it.
+    // literal), or, grouped, keeps the row and writes a full statement's
+    // worth. Raises the provider's error when the database refuses it.
     void ejecuta(db::DB_Dll& base, const QString& tabla, const FilaStock& fila);
+    void agrupa(bool si) { agrupa_ = si; }
+    bool agrupado() const { return agrupa_; }
+    // Writes the rows kept; raises as ejecuta.
+    void graba(db::DB_Dll& base);
+    // Forgets the rows kept (the caller rolls back).
+    void descarta();
+    bool pendientes() const { return filasLote_ > 0; }
 
 private:
     bool mismaForma(const QString& tabla, const FilaStock& fila) const;
+    void valoresDe(const FilaStock& fila, std::vector<vb::Value>& destino) const;
+    QString textoDe(int filas) const;
     QString tabla_;
     std::vector<const char*> campos_;
     std::vector<QString> literales_;   // per column: the literal, or empty when bound
-    QString texto_;
+    QString columnas_, marcas_;        // "(A,B,...)" and "(?,{d '...'},...)"
+    QString texto_;                    // the INSERT of one row
     std::vector<vb::Value> valores_;
+    bool agrupa_ = false;
+    int filasPorLote_ = 1;
+    QString textoLote_;                // the INSERT of a full statement's rows
+    std::vector<vb::Value> lote_;
+    int filasLote_ = 0;
 };
 
 // The INSERT of one stock row for grid row `fila` with the item in `e`;

@@ -12,6 +12,7 @@
 #include "platform/companion/globales.h"
 #include "platform/vb/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -370,12 +371,50 @@ bool InsertFilaStock::mismaForma(const QString& tabla, const FilaStock& fila) co
     return true;
 }
 
+void InsertFilaStock::valoresDe(const FilaStock& fila, std::vector<vb::Value>& destino) const {
+    for (size_t i = 0; i < fila.columnas_.size(); ++i) {
+        const FilaStock::Columna& c = fila.columnas_[i];
+        switch (c.tipo) {
+        case FilaStock::Tipo::Texto:
+            destino.push_back(vb::Value(c.texto));
+            break;
+        case FilaStock::Tipo::Numero:
+            destino.push_back(valorNumeroFila(vb::Currency::fromRaw(c.numero)));
+            break;
+        case FilaStock::Tipo::Entero:
+            destino.push_back(vb::Value::longValue(c.numero));
+            break;
+        case FilaStock::Tipo::Nulo:
+            destino.push_back(vb::Value::null());
+            break;
+        case FilaStock::Tipo::Sql:
+            if (literales_[i].isEmpty())
+                destino.push_back(valorLiteralFila(c.texto));
+            break;
+        }
+    }
+}
+
+QString InsertFilaStock::textoDe(int filas) const {
+    QString t = QStringLiteral("INSERT INTO ") + tabla_ + columnas_ + QStringLiteral(" VALUES ");
+    t.reserve(t.size() + filas * (marcas_.size() + 1));
+    for (int i = 0; i < filas; ++i) {
+        if (i)
+            t += QLatin1Char(',');
+        t += marcas_;
+    }
+    return t;
+}
+
 void InsertFilaStock::ejecuta(db::DB_Dll& base, const QString& tabla, const FilaStock& fila) {
     if (!mismaForma(tabla, fila)) {
+        // Rows kept under the old form go first, in their order.
+        graba(base);
         tabla_ = tabla;
         campos_.clear();
         literales_.clear();
         QStringList columnas, marcas;
+        int enlazados = 0;
         for (const FilaStock::Columna& c : fila.columnas_) {
             campos_.push_back(c.campo);
             columnas << QString::fromLatin1(c.campo);
@@ -383,36 +422,49 @@ void InsertFilaStock::ejecuta(db::DB_Dll& base, const QString& tabla, const Fila
             // a date literal: constant through a document
             literales_.push_back(literal ? c.texto : QString());
             marcas << (literal ? c.texto : QStringLiteral("?"));
+            enlazados += literal ? 0 : 1;
         }
-        texto_ = QStringLiteral("INSERT INTO ") + tabla + QLatin1Char('(') + columnas.join(QLatin1Char(','))
-                 + QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+        columnas_ = QLatin1Char('(') + columnas.join(QLatin1Char(',')) + QLatin1Char(')');
+        marcas_ = QLatin1Char('(') + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+        texto_ = textoDe(1);
+        // SQL Server takes at most 2,100 values in one statement.
+        filasPorLote_ = std::max(1, 2000 / std::max(1, enlazados));
+        textoLote_ = filasPorLote_ > 1 ? textoDe(filasPorLote_) : texto_;
+    }
+    if (!agrupa_)
+        graba(base);   // rows kept before the grouping ended go first
+    if (agrupa_) {
+        valoresDe(fila, lote_);
+        if (++filasLote_ == filasPorLote_)
+            graba(base);
+        return;
     }
     valores_.clear();
-    for (size_t i = 0; i < fila.columnas_.size(); ++i) {
-        const FilaStock::Columna& c = fila.columnas_[i];
-        switch (c.tipo) {
-        case FilaStock::Tipo::Texto:
-            valores_.push_back(vb::Value(c.texto));
-            break;
-        case FilaStock::Tipo::Numero:
-            valores_.push_back(valorNumeroFila(vb::Currency::fromRaw(c.numero)));
-            break;
-        case FilaStock::Tipo::Entero:
-            valores_.push_back(vb::Value::longValue(c.numero));
-            break;
-        case FilaStock::Tipo::Nulo:
-            valores_.push_back(vb::Value::null());
-            break;
-        case FilaStock::Tipo::Sql:
-            if (literales_[i].isEmpty())
-                valores_.push_back(valorLiteralFila(c.texto));
-            break;
-        }
-    }
+    valoresDe(fila, valores_);
     ado::Command cmd;
     cmd.setActiveConnection(base.gCnn);
     cmd.setCommandText(texto_);
     cmd.Execute(nullptr, valores_, ado::adExecuteNoRecords);
+}
+
+void InsertFilaStock::graba(db::DB_Dll& base) {
+    if (filasLote_ == 0)
+        return;
+    const int filas = filasLote_;
+    std::vector<vb::Value> valores;
+    valores.swap(lote_);
+    filasLote_ = 0;
+    lote_.reserve(valores.size());
+    ado::Command cmd;
+    cmd.setActiveConnection(base.gCnn);
+    cmd.setCommandText(filas == filasPorLote_ ? textoLote_ : textoDe(filas));
+    // The rows kept are the caller's one piece of work: it rolls back on any failure.
+    cmd.Execute(nullptr, valores, long(ado::adExecuteNoRecords | ado::adExecuteWholeWork));
+}
+
+void InsertFilaStock::descarta() {
+    lote_.clear();
+    filasLote_ = 0;
 }
 
 } // namespace documents::posting

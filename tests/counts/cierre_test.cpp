@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace {
 
 using planillatest::cod25;
@@ -363,6 +365,50 @@ TEST_P(CierrePlanilla, AFailureMidwayRollsEverythingBackAndTheSheetStaysOpen) {
     EXPECT_TRUE(counts::CerrarPlanilla(*p_));
     EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
     EXPECT_EQ(numero(kSi), 2);
+}
+
+TEST_P(CierrePlanilla, ALargeSheetWritesEveryRowInOrderAndARefusedOneAmongThemKeepsNone) {
+    // More lines than one statement carries: full statements and a last,
+    // shorter one; the refused row sits inside a full one.
+    ASSERT_TRUE(listo());
+    cabecera(30);
+    QStringList valores;
+    for (int i = 1; i <= 100; ++i)
+        valores << QStringLiteral("(30, %1, 'UN', 0, %2, 0, %2, 1)")
+                       .arg(planillatest::q(cod25(i == 60 ? QStringLiteral("103") : i % 2 ? QStringLiteral("101")
+                                                                                            : QStringLiteral("102"))))
+                       .arg(i);
+    sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, "
+                       "COSTO) VALUES ")
+        + valores.join(QLatin1Char(',')));
+    p_->IdInventario = QStringLiteral("30");
+    p_->IdDeposito = QStringLiteral("1");
+    p_->Fecha = QStringLiteral("31/01/2024");
+    rechazaStockDe(QStringLiteral("103"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK);
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_TRUE(m[2].text.contains(QStringLiteral("fila rechazada"))) << m[2].text.toStdString();
+    EXPECT_EQ(estado(30), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(kSi), 0);
+    EXPECT_EQ(libro(), 7);
+
+    aceptaRechazo();
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    ASSERT_TRUE(counts::CerrarPlanilla(*p_));
+    QSqlQuery c(db::gBaseDatos().gCnn.database());
+    ASSERT_TRUE(c.exec(QStringLiteral("SELECT SECUENCIA, CANTIDAD, IDARTICULO FROM V_MV_STOCK WHERE TC = 'AJP' ORDER BY ID")));
+    int k = 0;
+    while (c.next()) {
+        ++k;
+        EXPECT_EQ(c.value(0).toInt(), k + 1);   // the posting counts one more
+        EXPECT_EQ(std::abs(c.value(1).toDouble()), k);
+        EXPECT_EQ(c.value(2).toString().trimmed(), k == 60 ? QStringLiteral("103") : k % 2 ? QStringLiteral("101")
+                                                                                            : QStringLiteral("102"));
+    }
+    EXPECT_EQ(k, 100);
+    EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
 }
 
 TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {

@@ -66,6 +66,8 @@ enum class Fetch {
               // first to be read as the rowset asks for them (Rowset::reach)
     Exists,   // only learn whether a row comes
     None,     // run to the end, keep nothing
+    NoneWhole,   // as None, for a statement of a piece of work that any failure
+                 // rolls back whole (adExecuteWholeWork)
 };
 
 class Backend {

@@ -31,6 +31,7 @@ bool changesSchema(const QString& text) {
 struct Batch {
     const std::vector<QVariant>* params = nullptr;
     bool wantRows = false;
+    bool wholeWork = false;
     RunResult out;
     std::vector<Error> errors;
 };
@@ -139,7 +140,9 @@ void runUnit(ConnectionData& c, const sql::Unit& u, Batch& b) {
         if (QStringView(u.text).trimmed().isEmpty()) break;   // nothing left for this engine to do
         Rowset rows;
         const bool want = b.wantRows && !b.out.rows;
-        const ExecResult r = c.backend->execute(u.text, *b.params, want ? Fetch::Lazy : Fetch::None, want ? &rows : nullptr);
+        const ExecResult r = c.backend->execute(u.text, *b.params,
+                                                want ? Fetch::Lazy : b.wholeWork ? Fetch::NoneWhole : Fetch::None,
+                                                want ? &rows : nullptr);
         if (changesSchema(u.text)) c.tables.clear();
         if (want && r.hasColumns) takeRows(b, std::move(rows));
         addAffected(b, r.rowsAffected);
@@ -248,11 +251,13 @@ void fail(ConnectionData& c, const ProviderFailure& f) {
     raiseFirst(f.errors);
 }
 
-RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVariant>& params, bool wantRows) {
+RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVariant>& params, bool wantRows,
+                  bool wholeWork) {
     c.requireOpen();
     Batch b;
     b.params = &params;
     b.wantRows = wantRows;
+    b.wholeWork = wholeWork && !wantRows;
     std::vector<QVariant> taken;   // literals the dialect took out of the text
     try {
         ConnectionData::Units units;

@@ -48,7 +48,9 @@ struct RunResult {
 
 // Runs a T-SQL text (translated for the engine) with '?' parameters. Fills
 // the connection's Errors and raises on failure. The caller clears Errors.
-RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVariant>& params, bool wantRows);
+// `wholeWork`: see adExecuteWholeWork.
+RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVariant>& params, bool wantRows,
+                  bool wholeWork = false);
 
 // Calls a stored procedure with arguments given as values.
 RunResult runProcedure(ConnectionData& c, const QString& name, const ProcedureArgs& args, bool wantRows);

@@ -1,10 +1,16 @@
 // PostgreSQL (QPSQL) and SQL Server through ODBC (QODBC): statements run as
-// QSqlQuery, prepared once per distinct text when they carry parameters.
+// QSqlQuery, prepared once per distinct text when they carry parameters. On
+// PostgreSQL a statement with values whose rows nobody reads goes straight
+// to libpq, prepared once, its values beside it, in one trip with its
+// savepoint: the driver would write every value into an EXECUTE text (and
+// register each one by name), which is most of what a many-row INSERT costs.
 #include "platform/ado/backend.h"
 #include "platform/ado/types.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -12,7 +18,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
+
 #include <atomic>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace ado::detail {
 
@@ -122,12 +133,93 @@ QString motivoPostgres(long number, const Target& t, const QString& detalle) {
     return d.isEmpty() ? motivo : motivo + QStringLiteral(" (Detalle del servidor: ") + d + QLatin1Char(')');
 }
 
+// The statement with its '?' marks numbered "$1", "$2", ... as libpq wants
+// them (marks inside quotes and comments left alone); nullopt when the marks
+// are not `count`.
+std::optional<QByteArray> numberedMarks(const QString& sql, size_t count) {
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + qsizetype(count) * 4);
+    size_t n = 0;
+    const qsizetype len = in.size();
+    for (qsizetype i = 0; i < len; ++i) {
+        const char ch = in[i];
+        if (ch == '\'' || ch == '"') {
+            // A quoted text or name, its doubled quotes included.
+            const qsizetype start = i;
+            for (++i; i < len; ++i)
+                if (in[i] == ch) {
+                    if (i + 1 < len && in[i + 1] == ch)
+                        ++i;
+                    else
+                        break;
+                }
+            out.append(in.constData() + start, qMin(i, len - 1) - start + 1);
+        } else if (ch == '-' && i + 1 < len && in[i + 1] == '-') {
+            const qsizetype end = in.indexOf('\n', i);
+            const qsizetype stop = end < 0 ? len : end;
+            out.append(in.constData() + i, stop - i);
+            i = stop - 1;
+        } else if (ch == '/' && i + 1 < len && in[i + 1] == '*') {
+            const qsizetype end = in.indexOf("*/", i + 2);
+            const qsizetype stop = end < 0 ? len : end + 2;
+            out.append(in.constData() + i, stop - i);
+            i = stop - 1;
+        } else if (ch == '?') {
+            out += '$';
+            out += QByteArray::number(qulonglong(++n));
+        } else {
+            out += ch;
+        }
+    }
+    if (n != count) return std::nullopt;
+    return out;
+}
+
+// One value as libpq's text with the type the driver's literal would have
+// had (a whole number int4 or int8, a fraction numeric, a text left for the
+// server to fit to its column); false for a value of another kind.
+bool libpqValue(const QVariant& v, QByteArray& text, Oid& type, bool& null) {
+    null = !v.isValid() || v.isNull();
+    type = 0;
+    if (null) return true;
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: {
+        const qint64 i = v.toLongLong();
+        type = i >= std::numeric_limits<qint32>::min() && i <= std::numeric_limits<qint32>::max() ? 23 : 20;
+        text = QByteArray::number(i);
+        return true;
+    }
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        type = 1700;
+        if (std::isnan(d))
+            text = QByteArray("NaN");
+        else if (std::isinf(d))
+            text = QByteArray(d < 0 ? "-Infinity" : "Infinity");
+        else if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0 && !(d == 0 && std::signbit(d)))
+            text = QByteArray::number(qint64(d));   // whole: the same digits, without the general conversion
+        else
+            text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    case QMetaType::QString:
+        text = v.toString().toUtf8();
+        return true;
+    default:
+        return false;
+    }
+}
+
 class QtBackend final : public Backend {
 public:
     explicit QtBackend(Target::Kind kind) : kind_(kind) {}
     ~QtBackend() override { close(); }
 
     void open(const Target& t) override {
+        numbered_.clear();
+        preparedLibpq_.clear();
+        soloDriver_.clear();
         name_ = QStringLiteral("ado-%1-%2").arg(kind_ == Target::Kind::PostgreSQL ? QStringLiteral("pg")
                                                                                   : QStringLiteral("odbc"))
                     .arg(++qtConnectionCounter);
@@ -193,6 +285,9 @@ public:
 
     void close() override {
         prepared_.clear();
+        numbered_.clear();
+        preparedLibpq_.clear();
+        soloDriver_.clear();
         if (!name_.isEmpty()) {
             {
                 QSqlDatabase db = QSqlDatabase::database(name_, false);
@@ -211,9 +306,30 @@ public:
         refuseNul(sql, source());
         // On PostgreSQL a failed statement would spoil the whole transaction;
         // the server this program was written for undoes only the statement.
-        const bool guard = inTxn_ && kind_ == Target::Kind::PostgreSQL;
-        if (guard) raw(QStringLiteral("SAVEPOINT ado_stmt"));
+        // A statement of a piece of work that fails whole goes without it.
+        const bool guard = inTxn_ && kind_ == Target::Kind::PostgreSQL && fetch != Fetch::NoneWhole;
+        PGconn* pq = nullptr;
+        const QByteArray* texto = nullptr;
+        if (kind_ == Target::Kind::PostgreSQL && (fetch == Fetch::None || fetch == Fetch::NoneWhole) && !params.empty() &&
+            !soloDriver_.contains(sql)) {
+            pq = idleLibpq();
+            if (pq && !forLibpq(sql, params, &texto)) pq = nullptr;
+        }
         try {
+            if (pq) {
+                bool alDriver = false;
+                try {
+                    return runLibpq(pq, sql, *texto, guard, alDriver);
+                } catch (ProviderFailure& f) {
+                    // Without its savepoint the transaction is spoilt: no second try.
+                    if (!alDriver || f.lostLink || (inTxn_ && !guard)) throw;
+                    if (guard) {
+                        raw(QStringLiteral("ROLLBACK TO SAVEPOINT ado_stmt"));
+                        raw(QStringLiteral("RELEASE SAVEPOINT ado_stmt"));
+                    }
+                }
+            }
+            if (guard) raw(QStringLiteral("SAVEPOINT ado_stmt"));
             ExecResult r = run(sql, params, fetch, rows);
             if (guard) raw(QStringLiteral("RELEASE SAVEPOINT ado_stmt"));
             return r;
@@ -332,6 +448,134 @@ private:
     void raw(const QString& sql) {
         QSqlQuery q(database());
         if (!q.exec(sql)) throw failure(q.lastError());
+    }
+
+    // The libpq connection under the driver, when it is idle.
+    PGconn* idleLibpq() {
+        const QVariant h = database().driver() ? database().driver()->handle() : QVariant();
+        // The driver names it by the struct's own name.
+        if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+            return nullptr;
+        PGconn* c = *static_cast<PGconn* const*>(h.constData());
+        return c && PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_ACTIVE ? c : nullptr;
+    }
+
+    // The server's error of a failed libpq result, as the driver gives it:
+    // the server's text and its state.
+    ProviderFailure libpqFailure(PGconn* c, PGresult* r) {
+        const QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        const QString msg = QString::fromUtf8(r && *PQresultErrorMessage(r) ? PQresultErrorMessage(r) : PQerrorMessage(c));
+        if (!state.isEmpty()) return fromPostgres(state, msg + QStringLiteral("(%1)").arg(state));
+        if (PQstatus(c) != CONNECTION_OK) return lostLink(msg, source());
+        return serverError(50000, msg, source());
+    }
+
+    // Whether libpq can take the statement: its marks numbered and its values
+    // written into texts_, types_ and values_ (the number form in *texto).
+    bool forLibpq(const QString& sql, const std::vector<QVariant>& params, const QByteArray** texto) {
+        auto it = numbered_.find(sql);
+        if (it == numbered_.end()) {
+            std::optional<QByteArray> t = numberedMarks(sql, params.size());
+            if (!t) return false;
+            if (numbered_.size() >= CacheLimit) numbered_.clear();
+            it = numbered_.insert(sql, *t);
+        }
+        const size_t n = params.size();
+        texts_.resize(n);
+        types_.resize(n);
+        values_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            bool null = false;
+            if (!libpqValue(params[i], texts_[i], types_[i], null)) return false;
+            values_[i] = null ? nullptr : texts_[i].constData();
+        }
+        *texto = &it.value();
+        return true;
+    }
+
+    // Runs the statement libpq takes in one trip to the server: the
+    // statement's savepoint (`guard`), its preparation the first time its
+    // text and value types come, the statement itself and the release, sent
+    // together and read back in order. Raises the first error; the caller
+    // rolls back to the savepoint.
+    // Whether the statement could not be prepared there (a value whose type
+    // the server cannot tell from its place): it goes to the driver, as
+    // every later time.
+    ExecResult runLibpq(PGconn* c, const QString& sql, const QByteArray& texto, bool guard, bool& alDriver) {
+        alDriver = false;
+        const int n = int(values_.size());
+        QByteArray clave = texto;
+        clave += '\0';
+        clave.append(reinterpret_cast<const char*>(types_.data()), qsizetype(size_t(n) * sizeof(Oid)));
+        auto pr = preparedLibpq_.constFind(clave);
+        QByteArray nuevo;   // the name of a statement prepared in this trip
+        if (pr == preparedLibpq_.cend())
+            nuevo = "ado_pq" + QByteArray::number(++libpqCounter_);
+        if (PQenterPipelineMode(c) != 1) throw libpqFailure(c, nullptr);
+        bool enviado = true;
+        const auto orden = [&](const char* sqlTexto) {
+            enviado = enviado && PQsendQueryParams(c, sqlTexto, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        };
+        if (guard) orden("SAVEPOINT ado_stmt");
+        if (!nuevo.isEmpty())
+            enviado = enviado && PQsendPrepare(c, nuevo.constData(), texto.constData(), n, types_.data()) == 1;
+        const QByteArray& nombre = nuevo.isEmpty() ? pr.value() : nuevo;
+        enviado = enviado && PQsendQueryPrepared(c, nombre.constData(), n, values_.data(), nullptr, nullptr, 0) == 1;
+        if (guard) orden("RELEASE SAVEPOINT ado_stmt");
+        enviado = enviado && PQpipelineSync(c) == 1;
+
+        // The results, one per command sent, then the end of the trip.
+        const int esperados = (guard ? 2 : 0) + (nuevo.isEmpty() ? 0 : 1) + 1;
+        const int principal = (guard ? 1 : 0) + (nuevo.isEmpty() ? 0 : 1);
+        std::optional<ProviderFailure> fallo;
+        ExecResult res;
+        bool perdido = !enviado;
+        for (int i = 0; i < esperados && !perdido; ++i) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                perdido = true;
+                break;
+            }
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_FATAL_ERROR && !fallo) {
+                fallo = libpqFailure(c, r);
+                alDriver = !nuevo.isEmpty() && i == principal - 1;
+            } else if (i == principal && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)) {
+                res.hasColumns = st == PGRES_TUPLES_OK;
+                res.anyRow = res.hasColumns && PQntuples(r) > 0;
+                const QString head = sql.trimmed().left(7).toLower();
+                if (!res.hasColumns && (head.startsWith(QLatin1String("insert")) ||
+                                        head.startsWith(QLatin1String("update")) ||
+                                        head.startsWith(QLatin1String("delete"))))
+                    res.rowsAffected = QByteArray(PQcmdTuples(r)).toLongLong();
+            }
+            PQclear(r);
+            while ((r = PQgetResult(c)) != nullptr) PQclear(r);   // the end of this command's results
+        }
+        if (!perdido) {
+            PGresult* r = PQgetResult(c);
+            perdido = !r || PQresultStatus(r) != PGRES_PIPELINE_SYNC;
+            PQclear(r);
+        }
+        if (perdido || PQexitPipelineMode(c) != 1) {
+            const ProviderFailure f = libpqFailure(c, nullptr);
+            // A link that still answers but cannot leave the pipeline is of no more use.
+            throw PQstatus(c) == CONNECTION_OK ? lostLink(QString::fromUtf8(PQerrorMessage(c)), source()) : f;
+        }
+        if (alDriver) soloDriver_.insert(sql);
+        if (fallo) throw *fallo;
+        if (!nuevo.isEmpty()) {
+            // Past the cache's size the oldest statements are let go on the server too.
+            if (preparedLibpq_.size() >= CacheLimit) {
+                for (const QByteArray& viejo : std::as_const(preparedLibpq_)) {
+                    PGresult* r = PQexec(c, ("DEALLOCATE " + viejo).constData());
+                    PQclear(r);
+                }
+                preparedLibpq_.clear();
+            }
+            preparedLibpq_.insert(clave, nuevo);
+        }
+        return res;
     }
 
     ExecResult run(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) {
@@ -498,6 +742,13 @@ private:
     QString name_;
     bool inTxn_ = false;
     QHash<QString, QSqlQuery> prepared_;
+    QHash<QString, QByteArray> numbered_;   // texts with their marks numbered for libpq
+    QHash<QByteArray, QByteArray> preparedLibpq_;   // text and value types: the statement's name
+    QSet<QString> soloDriver_;                      // texts the server would not prepare with typed values
+    int libpqCounter_ = 0;
+    std::vector<QByteArray> texts_;         // the values of the statement libpq runs
+    std::vector<Oid> types_;
+    std::vector<const char*> values_;
 };
 
 } // namespace

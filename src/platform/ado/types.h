@@ -36,7 +36,11 @@ enum CommandType : long {
 };
 
 // Execute options that may be or-ed with a command type.
-enum ExecuteOption : long { adExecuteNoRecords = 0x80 };
+// adExecuteWholeWork is this layer's own: the statement belongs to a piece
+// of work that any failure rolls back whole, so an engine that would undo a
+// failed statement alone (PostgreSQL's savepoint around each one) need not;
+// its failure may leave the transaction good only for the rollback.
+enum ExecuteOption : long { adExecuteNoRecords = 0x80, adExecuteWholeWork = 0x100000 };
 
 enum EditMode : long { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
 

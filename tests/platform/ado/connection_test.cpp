@@ -225,6 +225,44 @@ TEST_P(ConnectionTest, CommandBindsValuesWithoutSplicingThem) {
     expectError(aderr::ConnectionUnusable, [&] { closed.Execute(); });
 }
 
+// Values a statement without rows carries reach the table as they were
+// given, several rows to a statement; inside a transaction a refused one
+// undoes only itself; a number compared with a text still runs.
+TEST_P(ConnectionTest, BoundValuesOfStatementsWithoutRowsArriveAsGiven) {
+    cn_.BeginTrans();
+    Command cmd;
+    cmd.setActiveConnection(cn_);
+    cmd.setCommandText(QStringLiteral("INSERT INTO articulo (codigo, descripcion, deposito, costo, cantidad, peso) "
+                                      "VALUES (?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?)"));
+    long n = 0;
+    cmd.Execute(&n, {QStringLiteral("C1"), QStringLiteral("Caño 'ñandú' ?"), QStringLiteral("0001"), 0.1, 2000000000L, 3.0,
+                     QStringLiteral("C2"), vb::Value::null(), QStringLiteral("0002"), -1234.5678, -7L, 1e-4},
+                adExecuteNoRecords);
+    EXPECT_EQ(n, 2);
+    // A duplicate among them: the statement is refused whole, the transaction goes on.
+    expectError(hr::IntegrityViolation, [&] {
+        cmd.Execute(nullptr, {QStringLiteral("C3"), QStringLiteral("x"), QStringLiteral("0001"), 1.0, 1L, 1.0,
+                              QStringLiteral("C1"), QStringLiteral("y"), QStringLiteral("0001"), 1.0, 1L, 1.0},
+                    adExecuteNoRecords);
+    });
+    Command marca;
+    marca.setActiveConnection(cn_);
+    marca.setCommandText(QStringLiteral("UPDATE articulo SET cantidad = cantidad + 1 WHERE deposito <> ? AND codigo = ?"));
+    marca.Execute(&n, {5L, QStringLiteral("C2")}, adExecuteNoRecords);
+    EXPECT_EQ(n, 1);
+    cn_.CommitTrans();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT descripcion FROM articulo WHERE codigo = 'C1'")).toString(),
+              QStringLiteral("Caño 'ñandú' ?"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT costo FROM articulo WHERE codigo = 'C1'")).toDouble(), 0.1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cantidad FROM articulo WHERE codigo = 'C1'")).toDouble(), 2000000000.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT peso FROM articulo WHERE codigo = 'C1'")).toDouble(), 3.0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT descripcion FROM articulo WHERE codigo = 'C2'")).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT costo FROM articulo WHERE codigo = 'C2'")).toDouble(), -1234.5678);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cantidad FROM articulo WHERE codigo = 'C2'")).toDouble(), -6.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT peso FROM articulo WHERE codigo = 'C2'")).toDouble(), 1e-4);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT codigo FROM articulo WHERE codigo = 'C3'")).isNull());
+}
+
 TEST_P(ConnectionTest, OpenSchemaListsTablesAndColumns) {
     Recordset t = cn_.OpenSchema(adSchemaTables);
     QStringList found;
