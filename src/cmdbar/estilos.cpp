@@ -2,6 +2,7 @@
 
 #include "platform/companion/archivoini.h"
 #include "platform/companion/entorno.h"
+#include "platform/core/vberror.h"
 #include "platform/vb/codec.h"
 #include "platform/vb/convert.h"
 
@@ -26,7 +27,13 @@ QString& lineaPrueba() {
 // The leading number of a text rounded half to even into a 16-bit integer;
 // nothing when it does not fit.
 std::optional<qint16> numeroInicial(const QString& texto) {
-    const double v = std::nearbyint(vb::Val(texto));   // default rounding: half to even
+    double leido = 0;
+    try {
+        leido = vb::Val(texto);
+    } catch (const core::VbError&) {
+        return std::nullopt;   // an exponent past any number: as out of range as a large one
+    }
+    const double v = std::nearbyint(leido);   // default rounding: half to even
     if (!(v >= -32768.0 && v <= 32767.0))
         return std::nullopt;
     return static_cast<qint16>(v);

@@ -230,6 +230,36 @@ RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& li
     return r;
 }
 
+LecturaPersonalizada leeRegistrosPersonalizados(const FormatoRegistro& f, const QStringList& textos,
+                                                qsizetype desde) {
+    LecturaPersonalizada r;
+    for (qsizetype i = std::max<qsizetype>(desde, 0); i < textos.size(); ++i) {
+        if (textos[i].trimmed().isEmpty())
+            continue;
+        RegistroLeido l{int(i + 1), separaRegistro(f, textos[i])};
+        for (const auto* conteo : {&l.registro.conteo1, &l.registro.conteo2}) {
+            if (!*conteo || conteo->value().isEmpty())
+                continue;
+            if (!esCantidad(**conteo)) {
+                r.invalidas.emplace_back(l.linea, QStringLiteral("cantidad no numérica \"%1\"").arg(**conteo));
+                break;
+            }
+            // A count wider than the sheet's amounts would fail the import
+            // half-way; it keeps the file out as a bad count does.
+            if (!cantidadEnRango(**conteo)) {
+                r.invalidas.emplace_back(l.linea, QStringLiteral("cantidad fuera de rango \"%1\"").arg(**conteo));
+                break;
+            }
+        }
+        r.registros.push_back(std::move(l));
+    }
+    return r;
+}
+
+double cantidadPersonalizada(const std::optional<QString>& texto) {
+    return vexalon2::Utiles().TextoANumero(texto.value_or(QString())).toDouble();
+}
+
 void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     if (rechazaPlanillaNueva(p, QStringLiteral("Exportación")))
         return;
@@ -351,32 +381,15 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
     }
 
     // Every record is read and checked before anything is stored.
-    struct Leido {
-        int linea;
-        RegistroPersonalizado registro;
-    };
-    std::vector<Leido> registros;
-    std::vector<std::pair<int, QString>> invalidas;
-    for (qsizetype i = desde; i < textos.size(); ++i) {
-        if (textos[i].trimmed().isEmpty())
-            continue;
-        Leido l{int(i + 1), separaRegistro(*formato, textos[i])};
-        for (const auto* conteo : {&l.registro.conteo1, &l.registro.conteo2}) {
-            if (*conteo && !conteo->value().isEmpty() && !esCantidad(**conteo)) {
-                invalidas.emplace_back(l.linea, QStringLiteral("cantidad no numérica \"%1\"").arg(**conteo));
-                break;
-            }
-        }
-        registros.push_back(std::move(l));
-    }
+    const LecturaPersonalizada leidos = leeRegistrosPersonalizados(*formato, textos, desde);
+    const std::vector<RegistroLeido>& registros = leidos.registros;
+    const std::vector<std::pair<int, QString>>& invalidas = leidos.invalidas;
     if (!invalidas.empty()) {
         cartel.CartelCerrar();
         avisoUsuario(mensajeLineasInvalidas(invalidas));
         return FinImportacion::SinConteos;
     }
 
-    const vexalon2::Utiles utiles;
-    const auto cantidad = [&](const std::optional<QString>& t) { return utiles.TextoANumero(t.value_or(QString())).toDouble(); };
     ado::Connection& cn = p.base().gCnn;
     std::vector<std::pair<int, QString>> sinRenglon;
     std::unordered_map<qint64, LineaHojaPersonalizada> escritas;
@@ -398,7 +411,7 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
         ado::Command upd;
         upd.setActiveConnection(cn);
         upd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
-        for (const Leido& l : registros) {
+        for (const RegistroLeido& l : registros) {
             ui::port().processEvents();
             const auto it = l.registro.articulo.isEmpty() ? lineas.end() : lineas.find(l.registro.articulo.toUpper());
             if (it == lineas.end()) {
@@ -410,9 +423,9 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
                                  vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(l.registro.articulo));
             LineaHojaPersonalizada& h = it->second;
             if (l.registro.conteo1)
-                h.conteo1 = redondeaPersonalizado(cantidad(l.registro.conteo1));
+                h.conteo1 = redondeaPersonalizado(cantidadPersonalizada(l.registro.conteo1));
             if (l.registro.conteo2)
-                h.conteo2 = redondeaPersonalizado(cantidad(l.registro.conteo2));
+                h.conteo2 = redondeaPersonalizado(cantidadPersonalizada(l.registro.conteo2));
             const double diferencia = redondeaPersonalizado((h.conteo2 != 0 ? h.conteo2 : h.conteo1) - h.stock);
             upd.Execute(nullptr, {vb::Value(h.conteo1), vb::Value(h.conteo2), vb::Value(diferencia), vb::Value(h.id)},
                         ado::adExecuteNoRecords);

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace counts {
@@ -72,5 +73,23 @@ struct RegistroPersonalizado {
 // to every later field). Fixed width: every qualifier removed, each field
 // takes its width.
 RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& linea);
+
+// The records of an import file's lines from `desde` on (blank lines
+// skipped), each with its line number (1 for the first line). A line whose
+// count is not a number, or has more whole digits than the sheet's amounts
+// hold, is listed in `invalidas` with why; its record is kept all the same.
+struct RegistroLeido {
+    int linea = 0;
+    RegistroPersonalizado registro;
+};
+struct LecturaPersonalizada {
+    std::vector<RegistroLeido> registros;
+    std::vector<std::pair<int, QString>> invalidas;
+};
+LecturaPersonalizada leeRegistrosPersonalizados(const FormatoRegistro& f, const QStringList& textos,
+                                                qsizetype desde);
+
+// A count of a record as it is stored (0 when the record leaves it blank).
+double cantidadPersonalizada(const std::optional<QString>& texto);
 
 } // namespace exchange

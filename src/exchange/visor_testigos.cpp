@@ -77,24 +77,6 @@ DisposicionTestigo disposicionDeTestigo(const QString& etiqueta) {
     return DisposicionTestigo::Unitech;
 }
 
-// The Unitech line as the archive reads it: columns 1-14 code (padded with
-// zeros to 13 when shorter), 15 sign, 16-26 eight whole and three decimal digits.
-LineaConteo separaUnitechTestigo(const QString& linea) {
-    LineaConteo l;
-    if (linea.trimmed().isEmpty())
-        return l;
-    l.codigo = linea.left(14).trimmed();
-    if (!l.codigo.isEmpty() && l.codigo.size() < 13)
-        l.codigo = l.codigo.rightJustified(13, QLatin1Char('0'));
-    l.signo = linea.mid(14, 1);
-    const QString campo = linea.mid(15, 11);
-    l.cantidad = campo.left(8) + QLatin1Char(',') + campo.mid(8, 3);
-    l.estado = l.codigo.isEmpty() ? LineaConteo::SinCodigo
-               : esCantidad(l.cantidad) ? LineaConteo::Valida
-                                        : LineaConteo::SinCantidad;
-    return l;
-}
-
 QString sentenciaTestigo(DisposicionTestigo d, const QString& codigo) {
     const QString c = db::quoteText(vexalon2::Utiles().CompletaCodigo(codigo, 25));
     QString s = QStringLiteral("SELECT IdArticulo ,V_MA_ARTICULOS.Descripcion as Descripción, "
@@ -163,6 +145,22 @@ QString escapaHtmlTestigo(const QString& texto) {
 }
 
 } // namespace
+
+LineaConteo separaUnitechTestigo(const QString& linea) {
+    LineaConteo l;
+    if (linea.trimmed().isEmpty())
+        return l;
+    l.codigo = linea.left(14).trimmed();
+    if (!l.codigo.isEmpty() && l.codigo.size() < 13)
+        l.codigo = l.codigo.rightJustified(13, QLatin1Char('0'));
+    l.signo = linea.mid(14, 1);
+    const QString campo = linea.mid(15, 11);
+    l.cantidad = campo.left(8) + QLatin1Char(',') + campo.mid(8, 3);
+    l.estado = l.codigo.isEmpty() ? LineaConteo::SinCodigo
+               : esCantidad(l.cantidad) ? LineaConteo::Valida
+                                        : LineaConteo::SinCantidad;
+    return l;
+}
 
 QString carpetaTestigosPlanilla(const QString& carpetaDatos, const QString& planilla) {
     const auto n = numeroPlanilla(planilla);

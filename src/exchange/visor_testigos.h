@@ -7,6 +7,8 @@
 // Each listed file keeps its own path, so files filed under any device label
 // the imports use ("UnitechBASICO", "UnitechGENERAL", ...), stamped at any
 // time or numbered "_2" for a second import in one second, open as they are.
+#include "exchange/lectores.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -47,6 +49,10 @@ std::array<std::vector<ArchivoTestigo>, 3> ListaArchivosTestigo(const QString& c
 // name "<label>_<ddmmyyyyhhmmss>[_n].txt" (an eight-digit stamp is midnight;
 // "_n" shows as " (n)"). Any other name shows as it is.
 QString NombreTestigoAFecha(const QString& archivo);
+
+// The Unitech line as the archive reads it: columns 1-14 code (padded with
+// zeros to 13 when shorter), 15 sign, 16-26 eight whole and three decimal digits.
+LineaConteo separaUnitechTestigo(const QString& linea);
 
 struct FilaTestigo {
     QString codigo;        // as read (column 0)

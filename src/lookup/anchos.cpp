@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cmath>
+
 namespace lookup {
 
 namespace {
@@ -77,7 +79,7 @@ std::optional<QList<double>> leeAnchosConsulta(const QString& ruta, const QStrin
         for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
             bool ok = false;
             const double w = QString(partes[i]).replace(u',', u'.').toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(w) || w < 0 || w > kAnchoMaximoConsulta)
                 break;
             anchos << w;
         }

@@ -12,6 +12,9 @@
 namespace lookup {
 
 inline constexpr char kArchivoAnchos[] = "CONSULTASLEN.KVX";
+// The widest column read, in twips: far wider than any screen, small enough
+// that the widths of a lookup add up in pixels without overflowing.
+inline constexpr double kAnchoMaximoConsulta = 1e6;
 
 // The file in the data folder.
 QString rutaAnchosConsultas();
@@ -21,8 +24,8 @@ QString rutaAnchosConsultas();
 QString tablaSentencia(const QString& sql);
 
 // The widths saved for `tabla` (the last record of the key); nothing when
-// the file or the key is missing. An entry that does not read as a number
-// ends the list.
+// the file or the key is missing. An entry that does not read as a number,
+// or not as a width from 0 to kAnchoMaximoConsulta, ends the list.
 std::optional<QList<double>> leeAnchosConsulta(const QString& ruta, const QString& tabla);
 
 // Replaces the records of `tabla` by one holding `anchos` as passed, written

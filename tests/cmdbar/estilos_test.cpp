@@ -49,6 +49,8 @@ TEST(UtilQvStyles, StyleSectionsAreTriedInOrder) {
     } casos[] = {
         {"user section 4", {{"JUAN_Styles", "Styles", "x"}, {"JUANStyles", "Styles", "4"}}, 5},
         {"user section 7", {{"JUANStyles", "Styles", "7"}}, 2},
+        {"a value past 16 bits stops the search", {{"JUANStyles", "Styles", "99999"}, {"CAJA1|JUANStyles", "Styles", "2"}}, 1},
+        {"so does one past any number", {{"JUANStyles", "Styles", "1D999"}, {"CAJA1|JUANStyles", "Styles", "2"}}, 1},
         {"150 skipped for the computer's", {{"JUANStyles", "Styles", "150"}, {"CAJA1|JUANStyles", "Styles", "2"}}, 3},
         {"computer section alone", {{"CAJA1|JUANStyles", "Styles", "3"}}, 4},
         {"user beats computer", {{"CAJA1|JUANStyles", "Styles", "3"}, {"JUANStyles", "Styles", "0"}}, 1},

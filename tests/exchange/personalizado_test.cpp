@@ -68,6 +68,23 @@ TEST(RegistroPersonalizado, RecordsAreWrittenAndSplitAsTheLayoutSays) {
     }
 }
 
+TEST(RegistroPersonalizado, CountsAreCheckedUpToTheWidthOfTheSheetsAmounts) {
+    const FormatoRegistro f{{1, 5, 6}, true, QStringLiteral(";"), QString(), {}};
+    const auto l = exchange::leeRegistrosPersonalizados(
+        f,
+        {QStringLiteral("7"), QStringLiteral("A;00012345678901234,5;-99999999999999"), QString(),
+         QStringLiteral("B;123456789012345;"), QStringLiteral("C;1;x")},
+        1);
+    ASSERT_EQ(l.registros.size(), 3u);
+    EXPECT_EQ(l.registros[0].linea, 2);
+    EXPECT_EQ(exchange::cantidadPersonalizada(l.registros[0].registro.conteo1), 12345678901234.5);
+    EXPECT_EQ(exchange::cantidadPersonalizada(l.registros[0].registro.conteo2), -99999999999999.0);
+    const std::vector<std::pair<int, QString>> esperadas{
+        {4, QStringLiteral("cantidad fuera de rango \"123456789012345\"")},
+        {5, QStringLiteral("cantidad no numérica \"x\"")}};
+    EXPECT_EQ(l.invalidas, esperadas);
+}
+
 class Personalizado : public planillatest::PlanillaEnMotores {
 protected:
     void SetUp() override {
@@ -203,6 +220,15 @@ TEST_P(Personalizado, AFileWithAnUnreadableCountOrRefusedByTheUserStoresNothing)
     auto m = mensajes();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].text, exchange::mensajeLineasInvalidas({{3, QStringLiteral("cantidad no numérica \"doce\"")}}));
+    EXPECT_EQ(conteo(l102_, "CONTEO1"), 5.5);
+
+    // A count wider than the sheet's amounts keeps the file out before anything is stored.
+    escribe(QStringLiteral("7\r\n102\t4\r\n101\t1234567890123456789\r\n"));
+    EXPECT_EQ(importaHasta({ui::OK}), counts::FinImportacion::SinConteos);
+    m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, exchange::mensajeLineasInvalidas(
+                             {{3, QStringLiteral("cantidad fuera de rango \"1234567890123456789\"")}}));
     EXPECT_EQ(conteo(l102_, "CONTEO1"), 5.5);
 
     // Another sheet's file: No reads nothing, Yes reads its first line as a record too.

@@ -35,6 +35,28 @@ TEST(AnchosConsulta, RewriteMovesTheKeyLastAndKeepsTheOthers) {
     EXPECT_FALSE(QFile::exists(nuevo));
 }
 
+// A width the window could not turn into pixels ends the list as an
+// unreadable one does.
+TEST(AnchosConsulta, WidthsOutOfAColumnsRangeEndTheList) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("CONSULTASLEN.KVX"));
+    const struct {
+        const char* linea;
+        QList<double> anchos;
+    } casos[] = {
+        {"\"T\",\"1500|inf|900|\"", {1500}},        {"\"T\",\"nan|900|\"", {}},
+        {"\"T\",\"0|1e308|\"", {0}},                {"\"T\",\"900|-15|900|\"", {900}},
+        {"\"T\",\"1000000|1000001|\"", {1000000}},
+    };
+    for (const auto& c : casos) {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(c.linea) + "\r\n");
+        f.close();
+        EXPECT_EQ(lookup::leeAnchosConsulta(ruta, QStringLiteral("T")), c.anchos) << c.linea;
+    }
+}
+
 // Records of other keys are copied whatever their shape; every record of
 // the rewritten key goes, quoted or not.
 TEST(AnchosConsulta, RewriteKeepsRecordsOfOtherShapes) {

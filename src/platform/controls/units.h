@@ -10,10 +10,11 @@ namespace ctl {
 
 constexpr int TwipsPerPixel = 15;
 
-// Rounded to the nearest pixel (halves away from zero).
+// Rounded to the nearest pixel (halves away from zero). Worked in 64 bits:
+// a measure read from a saved file may be any whole number.
 constexpr int toPixels(int twips) {
-    return twips >= 0 ? (twips + TwipsPerPixel / 2) / TwipsPerPixel
-                      : -((-twips + TwipsPerPixel / 2) / TwipsPerPixel);
+    const long long t = twips;
+    return int(t >= 0 ? (t + TwipsPerPixel / 2) / TwipsPerPixel : -((-t + TwipsPerPixel / 2) / TwipsPerPixel));
 }
 constexpr int toTwips(int pixels) { return pixels * TwipsPerPixel; }
 

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace ctl;
@@ -71,7 +73,8 @@ TEST(Controls, TwipsRoundToWholePixels) {
     const struct {
         int twips;
         int pixels;
-    } cases[] = {{0, 0}, {15, 1}, {7, 0}, {8, 1}, {1440, 96}, {-15, -1}, {-8, -1}};
+    } cases[] = {{0, 0},   {15, 1},  {7, 0},  {8, 1}, {1440, 96}, {-15, -1}, {-8, -1},
+                 {std::numeric_limits<int>::max(), 143165576}, {std::numeric_limits<int>::min(), -143165577}};
     for (const auto& c : cases) EXPECT_EQ(toPixels(c.twips), c.pixels) << c.twips;
 
     QWidget parent;
