@@ -20,6 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace counts {
@@ -40,6 +44,68 @@ QString claveCodigoCarga(const QString& codigo) {
 QString claveStockUnidad(const QString& articulo, const QString& unidad) {
     return claveCodigoCarga(articulo) + QLatin1Char('\x1f') + claveCodigoCarga(unidad);
 }
+
+// Keys (as UTF-8) with a number each, in one byte arena and an open-address
+// table of entry numbers: a million codes of a depot take tens of megabytes
+// here, where a hash of strings allocates twice per code.
+class TablaDeClaves {
+public:
+    bool contains(const QString& clave) const { return busca(clave.toUtf8()) != kVacio; }
+    double value(const QString& clave, double siFalta) const {
+        const std::uint32_t e = busca(clave.toUtf8());
+        return e == kVacio ? siFalta : valores_[e];
+    }
+    // The number of a key already there is replaced.
+    void insert(const QString& clave, double valor = 0) {
+        const QByteArray u = clave.toUtf8();
+        const std::string_view k(u.constData(), size_t(u.size()));
+        if ((entradas_.size() + 1) * 2 > tabla_.size())
+            crece();
+        size_t i = ranura(k);
+        for (; tabla_[i] != kVacio; i = (i + 1) & (tabla_.size() - 1)) {
+            if (claveDe(tabla_[i]) == k) {
+                valores_[tabla_[i]] = valor;
+                return;
+            }
+        }
+        tabla_[i] = std::uint32_t(entradas_.size());
+        entradas_.push_back(arena_.size());
+        arena_.append(k);
+        valores_.push_back(valor);
+    }
+
+private:
+    static constexpr std::uint32_t kVacio = 0xffffffffu;
+
+    std::string_view claveDe(std::uint32_t e) const {
+        const size_t fin = e + 1 < entradas_.size() ? entradas_[e + 1] : arena_.size();
+        return std::string_view(arena_).substr(entradas_[e], fin - entradas_[e]);
+    }
+    size_t ranura(std::string_view k) const { return std::hash<std::string_view>{}(k) & (tabla_.size() - 1); }
+    std::uint32_t busca(const QByteArray& u) const {
+        if (tabla_.empty())
+            return kVacio;
+        const std::string_view k(u.constData(), size_t(u.size()));
+        for (size_t i = ranura(k); tabla_[i] != kVacio; i = (i + 1) & (tabla_.size() - 1))
+            if (claveDe(tabla_[i]) == k)
+                return tabla_[i];
+        return kVacio;
+    }
+    void crece() {
+        tabla_.assign(std::max<size_t>(64, tabla_.size() * 2), kVacio);
+        for (std::uint32_t e = 0; e < entradas_.size(); ++e) {
+            size_t i = ranura(claveDe(e));
+            while (tabla_[i] != kVacio)
+                i = (i + 1) & (tabla_.size() - 1);
+            tabla_[i] = e;
+        }
+    }
+
+    std::string arena_;
+    std::vector<size_t> entradas_;   // where each key starts in the arena
+    std::vector<double> valores_;
+    std::vector<std::uint32_t> tabla_;
+};
 
 QString articuloCarga25(const QString& codigo) { return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), 25); }
 
@@ -281,12 +347,6 @@ bool bloqueaPlanillaNueva(Planilla& p, qint64 n) {
     return false;
 }
 
-struct CandidatoCarga {
-    QString articulo;   // as the query returned it
-    QString unidad;
-    double costo = 0;
-};
-
 // Where the stock of each candidate comes from, read once for the depot.
 class StockDeCarga {
 public:
@@ -337,7 +397,7 @@ private:
     Planilla& p_;
     bool hoy_ = true;
     bool porUnidad_ = true;
-    QHash<QString, double> stock_;
+    TablaDeClaves stock_;
     QSet<QString> compartidos_;
 };
 
@@ -393,24 +453,17 @@ struct ResultadoCarga {
 ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const QString& seleccion, bool usaRango,
                                double desde, double hasta) {
     ResultadoCarga r;
-    QSet<QString> enPlanilla;
+    TablaDeClaves enPlanilla;
     {
         ado::Recordset rs = cn.Execute(sqlArticulosDePlanilla(n));
         for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
             enPlanilla.insert(claveCodigoCarga(rs.Fields(0L).Value().text()));
     }
-    std::vector<CandidatoCarga> candidatos;
-    {
-        ado::Recordset rs = cn.Execute(seleccion);
-        if (rs.State() == ado::adStateOpen) {
-            const long art = 0, unidad = 1, costo = 2;
-            for (; !rs.Eof(); rs.MoveNext())
-                candidatos.push_back({rs.Fields(art).Value().text(), rs.Fields(unidad).Value().text(),
-                                      redondeoCarga(numeroDeCampo(rs.Fields(costo).Value()))});
-        }
-    }
-    r.candidatos = long(candidatos.size());
-    if (candidatos.empty())
+    // The candidates are read to their end first (their number moves the
+    // notice) and then walked in the recordset itself, not copied.
+    ado::Recordset candidatos = cn.Execute(seleccion);
+    r.candidatos = candidatos.State() == ado::adStateOpen ? candidatos.RecordCount() : 0;
+    if (r.candidatos <= 0)
         return r;
     std::optional<StockDeCarga> stock;
     if (usaRango)
@@ -418,13 +471,15 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
 
     app::Dll_Display& cartel = app::gCartel();
     AltasDeCarga altas(cn, n);
-    const size_t total = candidatos.size();
+    const size_t total = size_t(r.candidatos);
     // The notice and the status bar follow the records; with many of them
     // they move by hundredths, so the loop is not spent repainting.
     const size_t paso = std::max<size_t>(1, total / 100);
     int puntos = 0;
-    for (size_t i = 0; i < total; ++i) {
-        const CandidatoCarga& c = candidatos[i];
+    const ado::Field campoArticulo = candidatos.Fields(0L), campoUnidad = candidatos.Fields(1L),
+                     campoCosto = candidatos.Fields(2L);
+    for (size_t i = 0; i < total; ++i, candidatos.MoveNext()) {
+        const QString leido = campoArticulo.Value().text();
         if (i % paso == 0 || i + 1 == total) {
             puntos = (puntos + 1) % 30;
             if (p.barraEstado)
@@ -432,7 +487,7 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
                                              app::kDecimalesConfigurados, false)
                               + QStringLiteral(" % COMPLETADO"));
             bool cancelado = false;
-            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")), vb::Value(c.articulo.trimmed()),
+            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")), vb::Value(leido.trimmed()),
                                  vb::Value(QString(puntos, QLatin1Char('.'))));
             if (cancelado) {
                 cartel.CartelCerrar();
@@ -445,17 +500,18 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
                 cartel.CartelInicio(QStringLiteral("Asignando Datos"), true);
             }
         }
-        const QString articulo = articuloCarga25(c.articulo);
+        const QString articulo = articuloCarga25(leido);
         const QString clave = claveCodigoCarga(articulo);
         if (enPlanilla.contains(clave))
             continue;
+        const QString unidad = campoUnidad.Value().text();
         double existencia = 0;
         if (stock) {
-            existencia = stock->de(articulo, c.unidad);
+            existencia = stock->de(articulo, unidad);
             if (desde > existencia || hasta < existencia)
                 continue;
         }
-        altas.agrega(articulo, c.unidad, existencia, c.costo);
+        altas.agrega(articulo, unidad, existencia, redondeoCarga(numeroDeCampo(campoCosto.Value())));
         enPlanilla.insert(clave);
         ++r.agregados;
     }

@@ -133,37 +133,31 @@ bool controlOtrasPlanillas(Planilla& p, ado::Connection& cn, qint64 n, const Opc
     return ui::msgBox(texto, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Aviso al Operador")) != ui::Yes;
 }
 
-struct LineaCierre {
-    QString articulo, descripcion, unidad, diferencia, costo;
-    bool posteable = false;
-};
-
-QString cierreCampo(ado::Recordset& rs, const char* campo) {
-    const vb::Value v = rs.Fields(QString::fromLatin1(campo)).Value();
+QString cierreTexto(const ado::Field& f) {
+    const vb::Value v = f.Value();
     return v.isNull() || v.isEmpty() ? QString() : v.text();
 }
 
-// The lines to post; what the posting reads of their articles goes to
-// `articulos`, so that it does not read the master once per line.
-std::vector<LineaCierre> leeLineasCierre(ado::Connection& cn, qint64 n, documents::ArticulosPrecargadosStock& articulos) {
-    std::vector<LineaCierre> lineas;
+// The lines to post, read to their end; what the posting reads of their
+// articles goes to `articulos`, so that it does not read the master once per
+// line. The lines are then walked in the recordset itself: a copy of each
+// line beside it would double what a large sheet holds in memory.
+ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, documents::ArticulosPrecargadosStock& articulos,
+                               size_t& cuantas) {
+    cuantas = 0;
     ado::Recordset rs = cn.Execute(sqlLineasCierre(n));
-    for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
-        articulos.agrega(rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")).Value().text(),
-                         rs.Fields(QStringLiteral("CUENTAPROVEEDOR")).Value(),
-                         rs.Fields(QStringLiteral("COSTO_MAESTRO")).Value());
-        LineaCierre l;
-        l.articulo = cierreCampo(rs, "IDARTICULO").trimmed();
-        l.descripcion = cierreCampo(rs, "DESCRIPCION").trimmed();
-        l.unidad = cierreCampo(rs, "IDUNIDAD");
-        const vb::Value d = rs.Fields(QStringLiteral("DIFERENCIA")).Value();
-        l.posteable = !d.isNull() && !d.isEmpty() && d.toDouble() != 0;
-        l.diferencia = l.posteable ? db::sqlNumberText(d.toDouble()) : QString();
-        const vb::Value c = rs.Fields(QStringLiteral("COSTO")).Value();
-        l.costo = c.isNull() || c.isEmpty() ? QString() : db::sqlNumberText(c.toDouble());
-        lineas.push_back(std::move(l));
+    if (rs.State() != ado::adStateOpen)
+        return rs;
+    const ado::Field maestro = rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
+                     cuenta = rs.Fields(QStringLiteral("CUENTAPROVEEDOR")),
+                     costo = rs.Fields(QStringLiteral("COSTO_MAESTRO"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        articulos.agrega(maestro.Value().text(), cuenta.Value(), costo.Value());
+        ++cuantas;
     }
-    return lineas;
+    if (cuantas)
+        rs.MoveFirst();
+    return rs;
 }
 
 // A failure inside the transaction, already told to the user or to tell.
@@ -249,8 +243,9 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                           true};
 
     documents::ArticulosPrecargadosStock articulos;
-    const std::vector<LineaCierre> lineas = leeLineasCierre(cn, n, articulos);
-    if (lineas.empty()) {
+    size_t cuantas = 0;
+    ado::Recordset lineas = leeLineasCierre(cn, n, articulos, cuantas);
+    if (cuantas == 0) {
         sinLineas = true;
         return false;
     }
@@ -267,33 +262,41 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     QElapsedTimer reloj;
     reloj.start();
     qint64 ultimoTurno = -1000;
-    const QString total = QString::number(lineas.size());
+    const QString total = QString::number(cuantas);
+    const ado::Field campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
+                     campoDescripcion = lineas.Fields(QStringLiteral("DESCRIPCION")),
+                     campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
+                     campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
+                     campoCosto = lineas.Fields(QStringLiteral("COSTO"));
     float secuencia = 0;
-    for (size_t i = 0; i < lineas.size(); ++i) {
-        const LineaCierre& l = lineas[i];
+    for (size_t i = 0; i < cuantas; ++i, lineas.MoveNext()) {
         secuencia += 1;
         // The display and the message loop get a turn a few times a second,
         // not once per line: a large sheet would spend its time drawing.
-        if (reloj.elapsed() - ultimoTurno >= 100 || i + 1 == lineas.size()) {
+        if (reloj.elapsed() - ultimoTurno >= 100 || i + 1 == cuantas) {
             ultimoTurno = reloj.elapsed();
             if (o.estado)
                 o.estado(QStringLiteral("Actualizando de Stock... %1 de %2").arg(i + 1).arg(total));
             ui::port().processEvents();
             bool cancelado = false;
             cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Actualizando Ajuste de Stock")),
-                                 vb::Value(QStringLiteral("Espere un momento.")), vb::Value(l.descripcion));
+                                 vb::Value(QStringLiteral("Espere un momento.")),
+                                 vb::Value(cierreTexto(campoDescripcion).trimmed()));
         }
-        if (!l.posteable)
+        const vb::Value diferencia = campoDiferencia.Value();
+        if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0)
             continue;
+        const vb::Value costo = campoCosto.Value();
         // The row starts empty; besides the five cells of the line only those
         // the posting itself fills are left over from the line before.
         for (int c : kCeldasQueEscribeElPosteo)
             g.setTextMatrix(1, c, QString());
-        g.setTextMatrix(1, documents::colstk::Articulo, l.articulo);
-        g.setTextMatrix(1, documents::colstk::Descripcion, l.descripcion);
-        g.setTextMatrix(1, documents::colstk::Unidad, l.unidad);
-        g.setTextMatrix(1, documents::colstk::Cantidad, l.diferencia);
-        g.setTextMatrix(1, documents::colstk::Costo, l.costo);
+        g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
+        g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
+        g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
+        g.setTextMatrix(1, documents::colstk::Cantidad, db::sqlNumberText(diferencia.toDouble()));
+        g.setTextMatrix(1, documents::colstk::Costo,
+                        costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
         bool hayError = false;
         doc.ActualizaStockAjuste(g, provisional, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
         if (hayError) {
