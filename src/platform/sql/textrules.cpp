@@ -103,6 +103,21 @@ qsizetype withoutTrailingBlanks(const char* s, qsizetype n) {
 // Where a folded character sorts: by letter, then by accent (for [a-z] ranges).
 quint64 sortKey(char16_t folded) { return (quint64(primary(folded)) << 16) | folded; }
 
+// One pair of folded characters of a comparison: a different letter decides
+// at once (the result); the first difference of accent or case is kept in
+// *secondary for a tie, and 0 goes on to the next pair.
+inline int comparesPair(char16_t fa, char16_t fb, int* secondary) {
+    if (fa == fb)
+        return 0;
+    const quint32 pa = primary(fa);
+    const quint32 pb = primary(fb);
+    if (pa != pb)
+        return pa < pb ? -1 : 1;
+    if (*secondary == 0)
+        *secondary = fa < fb ? -1 : 1;
+    return 0;
+}
+
 } // namespace
 
 int compare(QStringView a, QStringView b) {
@@ -111,16 +126,8 @@ int compare(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     int secondary = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t fa = fold(a[i].unicode());
-        const char16_t fb = fold(b[i].unicode());
-        if (fa == fb)
-            continue;
-        const quint32 pa = primary(fa);
-        const quint32 pb = primary(fb);
-        if (pa != pb)
-            return pa < pb ? -1 : 1;
-        if (secondary == 0)
-            secondary = fa < fb ? -1 : 1;
+        if (const int r = comparesPair(fold(a[i].unicode()), fold(b[i].unicode()), &secondary))
+            return r;
     }
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
@@ -148,16 +155,8 @@ int compareUtf8(const char* a, qsizetype la, const char* b, qsizetype lb) {
         char16_t cb = 0;
         if (!nextUtf8(ua, na, &i, &ca) || !nextUtf8(ub, nb, &j, &cb))
             return compare(QString::fromUtf8(a, la), QString::fromUtf8(b, lb));
-        const char16_t fa = foldFast(ca);
-        const char16_t fb = foldFast(cb);
-        if (fa == fb)
-            continue;
-        const quint32 pa = primary(fa);
-        const quint32 pb = primary(fb);
-        if (pa != pb)
-            return pa < pb ? -1 : 1;
-        if (secondary == 0)
-            secondary = fa < fb ? -1 : 1;
+        if (const int r = comparesPair(foldFast(ca), foldFast(cb), &secondary))
+            return r;
     }
     // The longer text is the greater whatever its remaining bytes hold.
     if (i < na)
