@@ -130,9 +130,9 @@ public:
         }
     }
 
-    // Opens the main database object as the program does.
-    bool abre() {
-        db::DB_Dll& d = db::gBaseDatos();
+    // Opens the main database object (or another workstation's) as the
+    // program does.
+    bool abre(db::DB_Dll& d = db::gBaseDatos()) const {
         d.gServidor = servidor;
         d.gDbName = base;
         d.gUsuario = usuario;

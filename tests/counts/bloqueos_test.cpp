@@ -61,11 +61,7 @@ TEST_P(BloqueosPlanilla, AnotherHolderIsRefusedOrAskedAndTheNumberMovesOn) {
 TEST_P(BloqueosPlanilla, TwoWorkstationsNeverBothHoldOneSheet) {
     ASSERT_TRUE(listo());
     db::DB_Dll otra;
-    otra.gServidor = bd_.servidor;
-    otra.gDbName = bd_.base;
-    otra.gUsuario = bd_.usuario;
-    otra.gUserPassWord = bd_.password;
-    otra.OpenServerADODB(false, 3, QString(), true, false);
+    bd_.abre(otra);
     ASSERT_TRUE(otra.gOpenFlag);
     ctl::FlexGrid grillaB;
     counts::Planilla b(grillaB, otra);

@@ -139,11 +139,7 @@ TEST_P(Posteo, DosEstacionesNoEscribenElMismoLoteAutomatico) {
     bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, NROLOTE) VALUES ('AJP', 'y', 'A1', '%1')")
                  .arg(QStringLiteral("41").rightJustified(25)));
     db::DB_Dll otra;
-    otra.gServidor = bd_.servidor;
-    otra.gDbName = bd_.base;
-    otra.gUsuario = bd_.usuario;
-    otra.gUserPassWord = bd_.password;
-    otra.OpenServerADODB(false, 3, QString(), true, false);
+    bd_.abre(otra);
     ASSERT_TRUE(otra.gOpenFlag);
     const auto lote = [&](const char* numero) {
         return bd_.valor(QStringLiteral("SELECT NROLOTE FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '%1'")
@@ -171,11 +167,7 @@ TEST_P(Posteo, DosEstacionesNoEscribenElMismoLoteAutomatico) {
             bool avisado = false;
             try {
                 db::DB_Dll base;
-                base.gServidor = bd_.servidor;
-                base.gDbName = bd_.base;
-                base.gUsuario = bd_.usuario;
-                base.gUserPassWord = bd_.password;
-                base.OpenServerADODB(false, 3, QString(), true, false);
+                bd_.abre(base);
                 base.gCnn.BeginTrans();
                 const qint64 n = numbering::TomaNroLote(44, base);
                 base.gCnn.Execute(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, NROLOTE) "

@@ -90,11 +90,7 @@ TEST_P(Asientos, EntryNumbersAreTakenOnce) {
         return;
     asiento(7, 41, QStringLiteral("STK"));
     db::DB_Dll otra;
-    otra.gServidor = bd_.servidor;
-    otra.gDbName = bd_.base;
-    otra.gUsuario = bd_.usuario;
-    otra.gUserPassWord = bd_.password;
-    otra.OpenServerADODB(false, 3, QString(), true, false);
+    bd_.abre(otra);
     ASSERT_TRUE(otra.gOpenFlag);
     EXPECT_EQ(numbering::TomaNroAsiento(7, 2026, QStringLiteral("STK")), 42);
     EXPECT_EQ(numbering::TomaNroAsiento(7, 2026, QStringLiteral("STK"), otra), 43);
@@ -121,11 +117,7 @@ TEST_P(Asientos, TwoWorkstationsPostingAtOnceNeverShareAnEntryNumber) {
     const auto estacion = [&](int i) {
         try {
             db::DB_Dll base;
-            base.gServidor = bd_.servidor;
-            base.gDbName = bd_.base;
-            base.gUsuario = bd_.usuario;
-            base.gUserPassWord = bd_.password;
-            base.OpenServerADODB(false, 3, QString(), true, false);
+            bd_.abre(base);
             for (int k = 0; k < kPorEstacion && base.gOpenFlag; ++k) {
                 const qint32 n = numbering::TomaNroAsiento(9, 2026, QStringLiteral("STK"), base, 1000);
                 if (n == 0) {
@@ -171,11 +163,7 @@ TEST_P(Asientos, TheFirstNumberOfAMonthTakenElsewhereMeanwhileShowsNoError) {
         bool avisado = false;
         try {
             db::DB_Dll otra;
-            otra.gServidor = bd_.servidor;
-            otra.gDbName = bd_.base;
-            otra.gUsuario = bd_.usuario;
-            otra.gUserPassWord = bd_.password;
-            otra.OpenServerADODB(false, 3, QString(), true, false);
+            bd_.abre(otra);
             otra.gCnn.BeginTrans();
             otra.gCnn.Execute(QStringLiteral("INSERT INTO AUX_NRO_ASIENTO (MES_OPERATIVO, PERIODO, TIPO_REG, ULTIMO) "
                                              "VALUES (4, 2026, 'STK', 1)"));

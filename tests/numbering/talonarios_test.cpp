@@ -278,11 +278,7 @@ TEST_P(SiguienteNumero, AWorkstationThatProposedTheSameNumberTakesTheNextOne) {
         return;
     libroX(QStringLiteral("AJP"), 1, QStringLiteral("120"));
     db::DB_Dll otra;
-    otra.gServidor = bd_.servidor;
-    otra.gDbName = bd_.base;
-    otra.gUsuario = bd_.usuario;
-    otra.gUserPassWord = bd_.password;
-    otra.OpenServerADODB(false, 3, QString(), true, false);
+    bd_.abre(otra);
     ASSERT_TRUE(otra.gOpenFlag);
 
     QString suc1, num1, letra1, suc2, num2, letra2;
@@ -323,11 +319,7 @@ TEST_P(ReservaSimultanea, TwoWorkstationsNeverTakeTheSameNumber) {
     const auto estacion = [&](int i) {
         try {
             db::DB_Dll base;
-            base.gServidor = bd_.servidor;
-            base.gDbName = bd_.base;
-            base.gUsuario = bd_.usuario;
-            base.gUserPassWord = bd_.password;
-            base.OpenServerADODB(false, 3, QString(), true, false);
+            bd_.abre(base);
             if (!base.gOpenFlag) {
                 fallas[i] = QStringLiteral("no abrió");
                 salida.count_down();
