@@ -1,0 +1,167 @@
+// A whole count of a 5,000-article depot on SQLite, as a clerk does it:
+// "Cargar >>>" with a stock range (each article's book stock read at the
+// sheet's date), one collector file of 50,000 scans imported into the
+// sheet, and the sheet closed with its "AJP" adjustment. Prints the three
+// steps and their sum; CONTARIOS_BENCH_LINEAS sets the articles (the scans
+// are ten times as many). The data set is made here.
+#include "banco_base.h"
+#include "app/globals.h"
+#include "counts/carga.h"
+#include "counts/cierre.h"
+#include "exchange/conteos.h"
+#include "exchange/importacion.h"
+#include "platform/controls/flexgrid.h"
+#include "platform/ui/scriptedport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+const int kArticulos = banco::lineas(5000);
+const int kLecturas = kArticulos * 10;
+
+QByteArray barraConteo(int i) { return QByteArray("779") + QByteArray::number(i).rightJustified(10, '0'); }
+
+class BaseDeConteo : public banco::BaseTemporal {
+public:
+    BaseDeConteo() : BaseTemporal(QStringLiteral("conteo")) {
+        lista_ = banco::creaBaseSembrada(dir_.filePath(QStringLiteral("datos")), nombre_, [this](QSqlDatabase& qdb) {
+            if (!banco::ejecutaTextos(
+                    qdb,
+                    {QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, ADMINISTRADOR) VALUES ('%1', 'VEXA', 1)")
+                         .arg(nombre_),
+                     QStringLiteral("INSERT INTO V_TA_DEPOSITO (IDDEPOSITO, DESCRIPCION) VALUES ('   1', 'Central')"),
+                     QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   1', 'MARCA')"),
+                     QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                                    "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 1, 1, 99999999)"),
+                     QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')"),
+                     QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')"),
+                     QStringLiteral(
+                         "INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockDefault', '1')")}))
+                return false;
+            sqlite3* h = banco::manejador(qdb);
+            banco::Sentencia a(h, "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDTIPO, IDUNIDAD, "
+                                  "IDFAMILIA, CUENTAPROVEEDOR, COSTO) VALUES (?, ?, ?, '   1', 'UN', 'F1', ?, ?)");
+            banco::Sentencia m(h, "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, "
+                                  "IDUNIDADBASE, ANULADO) VALUES ('AJP', ?, ?, '   1', '2024-01-10 00:00:00', ?, 'UN', 0)");
+            for (int i = 0; i < kArticulos; ++i) {
+                const QByteArray codigo = banco::codigo25(i + 1).toUtf8();
+                if (!a.valor(codigo)
+                         .valor(QByteArray("Articulo ") + QByteArray::number(i))
+                         .valor(barraConteo(i).rightJustified(25, ' '))
+                         .valor(QByteArray("PROV") + QByteArray::number(i % 50))
+                         .valor(1.5 + i % 7)
+                         .ejecuta()
+                    || !m.valor(QByteArray::number(i + 1)).valor(codigo).valor(double(i % 40 + 1)).ejecuta())
+                    return false;
+            }
+            return true;
+        });
+        // The collector's file: ten scans per article, in a scattered order.
+        archivo_.reserve(qsizetype(kLecturas) * 20);
+        for (int i = 0; i < kLecturas; ++i)
+            archivo_ += QByteArray::number(1 + i % 7) + '+' + barraConteo(int((qint64(i) * 7919) % kArticulos)) + "\r\n";
+    }
+    QString ruta() const { return dir_.filePath(QStringLiteral("INVENT.TXT")); }
+    bool escribeArchivo() const {
+        QFile f(ruta());
+        return f.open(QIODevice::WriteOnly) && f.write(archivo_) == archivo_.size();
+    }
+
+private:
+    QByteArray archivo_;
+};
+
+double segundos(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+void ConteoCompleto(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        BaseDeConteo base;
+        if (!base.abre() || !base.escribeArchivo()) {
+            state.SkipWithError("no se pudo sembrar la base");
+            return;
+        }
+        ui::ScriptedPort port;
+        ui::PortGuard guarda(port);
+        app::gUNegocio = QStringLiteral("   1");
+        ctl::FlexGrid grilla;
+        counts::Planilla p(grilla);
+        p.Equipo = QStringLiteral("BANCO");
+        p.Usuario = QStringLiteral("BANCO");
+        p.cargaGrilla = [](const QString&, int) {};   // the command, not the paged grid's filling
+        p.IdInventario = QStringLiteral("1");
+        p.Fecha = QStringLiteral("31/01/2024");
+        p.IdDeposito = QStringLiteral("1");
+        p.ModoAlta = true;
+        p.filtros.StockDesde = QStringLiteral("1");
+        p.filtros.StockHasta = QStringLiteral("40");
+        port.answer(ui::OK);                                 // the load's count of lines
+        port.answerFile(base.ruta()).answer(ui::OK);         // the file and the import's report
+        port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK);   // the close's two questions and its report
+        state.ResumeTiming();
+
+        QElapsedTimer t;
+        t.start();
+        if (!counts::CargarArticulos(p)) {
+            state.SkipWithError("la carga no terminó");
+            return;
+        }
+        const double carga = segundos(t);
+
+        t.restart();
+        exchange::CountSinkPlanilla sink;
+        exchange::ImportadorConteos imp(sink);
+        exchange::PedidoImportacion pedido;
+        pedido.lector = exchange::LectorColector::UnitechBasico;
+        pedido.planilla = p.IdInventario;
+        pedido.deposito = p.IdDeposito;
+        pedido.fecha = p.Fecha;
+        std::vector<exchange::FilaGrilla> filas;
+        const auto inf = imp.importa(pedido, filas);
+        const double importacion = segundos(t);
+        if (inf.resultado != exchange::InformeImportacion::Importado || inf.articulos != kArticulos) {
+            const auto m = port.messages();
+            state.SkipWithError(m.empty() ? "la importación no terminó" : qPrintable(m.back().text.left(300)));
+            return;
+        }
+
+        t.restart();
+        const bool cerrada = counts::CerrarPlanilla(p);
+        const double cierre = segundos(t);
+        if (!cerrada) {
+            const auto m = port.messages();
+            state.SkipWithError(m.empty() ? "el cierre no terminó" : qPrintable(m.back().text.left(300)));
+            return;
+        }
+        state.PauseTiming();
+        const double total = carga + importacion + cierre;
+        state.counters["carga_s"] = carga;
+        state.counters["importacion_s"] = importacion;
+        state.counters["cierre_s"] = cierre;
+        state.counters["total_s"] = total;
+        std::printf("Conteo de %d articulos: carga %.3f s, importacion de %d lecturas %.3f s, cierre %.3f s; total %.3f s "
+                    "(cota 0.5 s: %s)\n",
+                    kArticulos, carga, kLecturas, importacion, cierre, total, total <= 0.5 ? "cumple" : "NO cumple");
+        std::fflush(stdout);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ConteoCompleto)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    banco::sinPantalla();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
