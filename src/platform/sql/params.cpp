@@ -39,7 +39,10 @@ using lex::Kind;
 using lex::Token;
 
 struct LiteralShape {
-    QString shape;
+    // The engine's letter, then the text with '?' for the literals taken
+    // out: the key of the form, which is also its text to translate.
+    QString key;
+    QString shape() const { return key.mid(1); }
     std::vector<QVariant> values;
     // Where each parameter's literal stands in the text, as the translation
     // emits it (read only when a form is checked).
@@ -49,6 +52,27 @@ struct LiteralShape {
 // Whether the text may read as a date (isoDateTime says which exactly): every
 // date form starts with a digit and has a separator or eight digits.
 bool paramMayBeDate(const QString& value) {
+    // Most values are plain words or codes: answered from their ASCII ends
+    // without a scan of the whole text for separators.
+    const auto asciiSpace = [](char16_t u) { return u == u' ' || (u >= u'\t' && u <= u'\r'); };
+    const char16_t* p = reinterpret_cast<const char16_t*>(value.constData());
+    qsizetype b = 0, e = value.size();
+    while (b < e && asciiSpace(p[b]))
+        ++b;
+    while (e > b && asciiSpace(p[e - 1]))
+        --e;
+    if (b < e && p[b] < 0x80 && p[e - 1] < 0x80) {
+        if (!(p[b] >= u'0' && p[b] <= u'9'))
+            return false;
+        if (e - b < 8) {
+            bool separator = false;
+            for (qsizetype i = b; i < e && !separator; ++i)
+                separator = p[i] == u'/' || p[i] == u'.' || p[i] == u'-';
+            if (!separator)
+                return false;
+        }
+        return !isoDateTime(value).isNull();
+    }
     const QStringView t = QStringView(value).trimmed();
     if (t.isEmpty())
         return true;
@@ -143,6 +167,7 @@ public:
         const size_t open = i;
         size_t close = 0;
         std::vector<std::pair<size_t, size_t>> values;   // significant tokens, both inclusive
+        values.reserve(16);
         int depth = 0;
         size_t first = next(open + 1), last = first;
         for (i = first; i < t_.size(); i = next(i + 1)) {
@@ -172,6 +197,10 @@ public:
             return std::nullopt;
 
         LiteralShape out;
+        out.values.reserve(values.size());
+        out.asWritten.reserve(values.size());
+        out.key.reserve(s_.size() + 1);
+        out.key.append(engine == Engine::PostgreSQL ? u'P' : u'S');
         qsizetype copied = 0;
         for (const auto& [from, to] : values) {
             std::optional<QVariant> v = literal(from, to, engine);
@@ -179,14 +208,14 @@ public:
                 continue;
             const qsizetype a = t_[from].pos;
             const qsizetype b = t_[to].pos + t_[to].len;
-            out.shape.append(QStringView(s_).mid(copied, a - copied)).append(u'?');
+            out.key.append(QStringView(s_).mid(copied, a - copied)).append(u'?');
             copied = b;
             out.values.push_back(std::move(*v));
             out.asWritten.emplace_back(t_[from].kind == Kind::NString ? a + 1 : a, t_[from].kind == Kind::NString ? b - a - 1 : b - a);
         }
         if (out.values.empty())
             return std::nullopt;
-        out.shape.append(QStringView(s_).mid(copied));
+        out.key.append(QStringView(s_).mid(copied));
         return out;
     }
 
@@ -262,30 +291,49 @@ bool sameTranslation(const std::vector<Unit>& shaped, const std::vector<Unit>& p
     return n == s.asWritten.size() && filled == plain[0].text;
 }
 
-// What is known of each form: trusted, refused, or seen once.
+// What is known of each form: trusted, refused, or seen once. A trusted
+// form keeps its translation, so that its texts need no second look-up in
+// the translation cache; it is used while the column traits it was made
+// under hold (the cache's generation).
 class ShapeVerdicts {
 public:
     enum class Verdict { Unknown, SeenOnce, Trusted, Refused };
 
-    Verdict find(const QString& key) {
+    struct Found {
+        Verdict verdict = Verdict::Unknown;
+        SharedUnits units;   // of a trusted form, when still current
+    };
+
+    Found find(const QString& key) {
+        const quint64 generation = detail::unitCacheGeneration();
         std::lock_guard lock(mutex_);
         const auto it = verdicts_.constFind(key);
-        if (it != verdicts_.cend())
-            return *it ? Verdict::Trusted : Verdict::Refused;
+        if (it != verdicts_.cend()) {
+            if (!it->trusted)
+                return {Verdict::Refused, {}};
+            return {Verdict::Trusted, it->generation == generation ? it->units : SharedUnits()};
+        }
         const size_t h = qHash(key);
         if (seenOnce_.contains(h))
-            return Verdict::SeenOnce;
+            return {Verdict::SeenOnce, {}};
         if (seenOnce_.size() >= kLimit)
             seenOnce_.clear();
         seenOnce_.insert(h);
-        return Verdict::Unknown;
+        return {Verdict::Unknown, {}};
     }
 
-    void put(const QString& key, bool trusted) {
+    // `units` (of a trusted form) made under the cache's `generation`.
+    void put(const QString& key, bool trusted, SharedUnits units, quint64 generation) {
+        Known k;
+        k.trusted = trusted;
+        if (trusted && key.size() <= kLargestKept) {
+            k.units = std::move(units);
+            k.generation = generation;
+        }
         std::lock_guard lock(mutex_);
-        if (verdicts_.size() >= kLimit)
+        if (verdicts_.size() >= kLimit && !verdicts_.contains(key))
             verdicts_.clear();
-        verdicts_.insert(key, trusted);
+        verdicts_.insert(key, std::move(k));
     }
 
     void clear() {
@@ -295,9 +343,17 @@ public:
     }
 
 private:
+    struct Known {
+        bool trusted = false;
+        SharedUnits units;
+        quint64 generation = 0;
+    };
     static constexpr qsizetype kLimit = 4096;
+    // Forms longer than this keep no translation of their own: bounded memory
+    // (the translation cache, bounded in bytes, still serves them).
+    static constexpr qsizetype kLargestKept = 4096;
     std::mutex mutex_;
-    QHash<QString, bool> verdicts_;
+    QHash<QString, Known> verdicts_;
     QSet<size_t> seenOnce_;
 };
 
@@ -314,29 +370,35 @@ std::optional<ParameterisedUnits> translateParameterised(const QString& tsql, En
     std::optional<LiteralShape> s = literalShape(tsql, engine);
     if (!s)
         return std::nullopt;
-    QString key;
-    key.reserve(s->shape.size() + 1);
-    key.append(engine == Engine::PostgreSQL ? u'P' : u'S').append(s->shape);
-    switch (shapeVerdicts().find(key)) {
+    ShapeVerdicts::Found found = shapeVerdicts().find(s->key);
+    switch (found.verdict) {
     case ShapeVerdicts::Verdict::Unknown:
     case ShapeVerdicts::Verdict::Refused:
         return std::nullopt;
     case ShapeVerdicts::Verdict::SeenOnce: {
         bool trusted = false;
+        const quint64 generation = detail::unitCacheGeneration();
         try {
-            trusted = sameTranslation(*translateShared(s->shape, engine), *translateShared(tsql, engine), *s, tsql);
+            found.units = translateShared(s->shape(), engine);
+            trusted = sameTranslation(*found.units, *translateShared(tsql, engine), *s, tsql);
         } catch (const core::VbError&) {
             trusted = false;   // the text itself gives its error as before
         }
-        shapeVerdicts().put(key, trusted);
+        shapeVerdicts().put(s->key, trusted, found.units, generation);
         if (!trusted)
             return std::nullopt;
         break;
     }
     case ShapeVerdicts::Verdict::Trusted:
+        if (!found.units) {
+            // Made under column traits that have changed since.
+            const quint64 generation = detail::unitCacheGeneration();
+            found.units = translateShared(s->shape(), engine);
+            shapeVerdicts().put(s->key, true, found.units, generation);
+        }
         break;
     }
-    return ParameterisedUnits{translateShared(s->shape, engine), std::move(s->values)};
+    return ParameterisedUnits{std::move(found.units), std::move(s->values)};
 }
 
 void clearTranslationCache() {
