@@ -19,7 +19,9 @@
 // A form is trusted only after its second text: that text is translated
 // both ways, and the translation with parameters, the literals put back,
 // must be exactly the translation of the text itself. Texts with a NUL
-// character or a '?' of their own are left alone.
+// character or a '?' of their own are left alone. A loop's texts come one
+// after another in one thread: each thread keeps the last forms it ran, and
+// reads the values of a text of one of them off the form's pieces.
 #include "platform/sql/dialect.h"
 
 #include "platform/sql/lexer.h"
@@ -421,8 +423,6 @@ public:
         std::rotate(recent_.begin(), recent_.begin() + long(count_) - 1, recent_.begin() + long(count_));
         recent_[0] = std::move(t);
     }
-
-    void clear() { count_ = 0; }
 
 private:
     struct Template {
