@@ -357,7 +357,7 @@ private:
     static constexpr qsizetype kLimit = 4096;
     // Forms longer than this keep no translation of their own: bounded memory
     // (the translation cache, bounded in bytes, still serves them).
-    static constexpr qsizetype kLargestKept = 4096;
+    static constexpr qsizetype kLargestKept = 1024;
     std::mutex mutex_;
     QHash<QString, Known> verdicts_;
     QSet<size_t> seenOnce_;
