@@ -135,13 +135,14 @@ void AdoExecuteTexts(benchmark::State& state) {
         ado::Connection cn = db->open();
         state.ResumeTiming();
         cn.BeginTrans();
+        // Each text put together as the program puts its texts together, by
+        // concatenation (QString::arg's own parsing of the pattern would
+        // weigh more than running the statement).
         for (int i = 0; i < Rows; ++i)
-            cn.Execute(QStringLiteral("INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES ('%1', "
-                                      "'Articulo %2', %3, %4)")
-                           .arg(code(i))
-                           .arg(i)
-                           .arg(i % 100)
-                           .arg(i * 0.25),
+            cn.Execute(QStringLiteral("INSERT INTO lineas (codigo, descripcion, cantidad, costo) VALUES ('") + code(i)
+                           + QStringLiteral("', 'Articulo ") + QString::number(i) + QStringLiteral("', ")
+                           + QString::number(i % 100) + QStringLiteral(", ") + QString::number(i * 0.25)
+                           + QLatin1Char(')'),
                        nullptr, ado::adExecuteNoRecords);
         cn.CommitTrans();
         state.PauseTiming();
@@ -339,7 +340,9 @@ BENCHMARK(RawSqliteFirstRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SchemaCountInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RawSqliteInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AdoCommandInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(AdoExecuteTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Several rounds, each beside its raw bound: on a shared machine one round
+// of each can fall on a busy or an idle moment.
+BENCHMARK(AdoExecuteTexts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(AdoOpenAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // Translating the program's statements for SQLite and PostgreSQL without
 // the cache (every text new, as texts with their values written in are),
-// and nested CASE, whose cost must grow with the text and no faster.
+// and nested CASE, whose cost must grow with the text and no faster; and
+// inserts of a loop taken to one translation per form with their values apart.
 // Each figure is statements (or levels) per second.
 #include "platform/sql/dialect.h"
 
@@ -66,8 +67,30 @@ void NestedCase(benchmark::State& state) {
         benchmark::Counter(double(depth) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Inserts with their values written in, as a loop writes them, taken to one
+// translation per form with the values apart; the argument is how many
+// forms the loop takes turns with (a thread keeps the last few it ran).
+void ParameteriseInserts(benchmark::State& state) {
+    const int forms = int(state.range(0));
+    sql::clearTranslationCache();
+    int i = 0;
+    for (auto _ : state) {
+        const int form = i % forms;
+        const QString text = QStringLiteral("INSERT INTO TR_CONTEO%1 (IDINVENTARIO, CODIGO, DESCRIPCION, CANTIDAD, COSTO) "
+                                            "VALUES (").arg(form)
+                           + QString::number(i) + QStringLiteral(", '") + QString::number(i * 7)
+                           + QStringLiteral("', N'Articulo ") + QString::number(i) + QStringLiteral("', ")
+                           + QString::number(i % 100) + QStringLiteral(", ") + QString::number(i * 0.25)
+                           + QLatin1Char(')');
+        benchmark::DoNotOptimize(sql::translateParameterised(text, sql::Engine::SQLite));
+        ++i;
+    }
+    state.counters["statements_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
+BENCHMARK(ParameteriseInserts)->Arg(1)->Arg(3)->Arg(8);
 BENCHMARK(TranslateSqlite);
 BENCHMARK(TranslatePostgres);
 BENCHMARK(NestedCase)->Arg(25)->Arg(50)->Arg(100)->Arg(190);

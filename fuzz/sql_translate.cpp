@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,6 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     } catch (const core::VbError&) {
         // Refused with the dialect's error: the expected answer to bad text.
+    }
+    // Taking the literals out as parameters: the first text of a form runs
+    // as written, the second decides on the form, the third reads its values
+    // off the form learnt; every reading gives the same values.
+    try {
+        std::optional<sql::ParameterisedUnits> last;
+        for (int i = 0; i < 3; ++i) {
+            std::optional<sql::ParameterisedUnits> p = sql::translateParameterised(text, engine);
+            if (last && (!p || p->units->size() != last->units->size() || p->values != last->values))
+                std::abort();
+            last = std::move(p);
+        }
+    } catch (const core::VbError&) {
     }
     return 0;
 }

@@ -18,10 +18,27 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <string>
 
 namespace ado::detail {
 
 namespace {
+
+// A text in UTF-8 into a buffer kept from one statement to the next: ASCII,
+// the common case, copied a character at a time.
+void toUtf8(const QString& text, std::string& out) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    out.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) {
+            const QByteArray u = text.toUtf8();
+            out.assign(u.constData(), size_t(u.size()));
+            return;
+        }
+        out[size_t(i)] = char(p[i]);
+    }
+}
 
 std::atomic<int> connectionCounter{0};
 
@@ -361,8 +378,11 @@ private:
         }
     }
 
-    void bind(sqlite3_stmt* st, const std::vector<QVariant>& params, size_t& next) {
+    // `inPlace`: texts may be bound where they lie in the backend's own
+    // buffers, for a run that clears its bindings before it returns.
+    void bind(sqlite3_stmt* st, const std::vector<QVariant>& params, size_t& next, bool inPlace = false) {
         const int count = sqlite3_bind_parameter_count(st);
+        if (inPlace && size_t(count) > textBuffers_.size()) textBuffers_.resize(size_t(count));
         for (int i = 1; i <= count; ++i) {
             if (next >= params.size()) {
                 ProviderFailure f;
@@ -398,6 +418,12 @@ private:
                 default: {
                     // Sent as UTF-8, the database's own encoding: Qt converts a
                     // text far quicker than the engine does when given UTF-16.
+                    if (inPlace && v.typeId() == QMetaType::QString) {
+                        std::string& u = textBuffers_[size_t(i - 1)];
+                        toUtf8(*static_cast<const QString*>(v.constData()), u);
+                        rc = sqlite3_bind_text64(st, i, u.data(), sqlite3_uint64(u.size()), SQLITE_STATIC, SQLITE_UTF8);
+                        break;
+                    }
                     const QByteArray u = v.toString().toUtf8();
                     rc = sqlite3_bind_text64(st, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
                                              SQLITE_UTF8);
@@ -429,11 +455,21 @@ private:
     ExecResult run(Stmt& s, const std::vector<QVariant>& params, size_t& next, Fetch fetch, Rowset* rows,
                    Lend lend = Lend::No, bool* handedOver = nullptr) {
         sqlite3_stmt* st = s.st;
-        bind(st, params, next);
-        ExecResult res;
         const int n = sqlite3_column_count(st);
-        res.hasColumns = n > 0;
         const bool keep = (fetch == Fetch::All || fetch == Fetch::Lazy) && rows && n > 0;
+        // A run that keeps no rows steps to its end and clears its bindings
+        // on every way out: its texts need no copy of their own. Not while
+        // another such run is binding (a statement run from within a step).
+        const bool inPlace = !keep && !lending_;
+        if (inPlace) lending_ = true;
+        struct Lending {
+            bool& flag;
+            bool on;
+            ~Lending() { if (on) flag = false; }
+        } lending{lending_, inPlace};
+        bind(st, params, next, inPlace);
+        ExecResult res;
+        res.hasColumns = n > 0;
         bool lazy = false;
         if (keep) {
             if (!s.described) describe(s);
@@ -518,6 +554,8 @@ private:
     std::vector<SqliteCursor*> reading_;   // lazy reads still pending, oldest first
     QHash<QString, Stmt> cache_;
     QSet<size_t> seenOnce_;
+    std::vector<std::string> textBuffers_;   // texts bound in place, by parameter
+    bool lending_ = false;
     quint64 useClock_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <list>
 #include <mutex>
 
@@ -84,11 +85,14 @@ public:
 
     void clear() {
         std::lock_guard lock(mutex_);
+        generation_.fetch_add(1, std::memory_order_release);
         order_.clear();
         index_.clear();
         seenOnce_.clear();
         bytes_ = 0;
     }
+
+    quint64 generation() const { return generation_.load(std::memory_order_acquire); }
 
     static constexpr qsizetype kCapacityBytes = qsizetype(16) << 20;
     static constexpr qsizetype kLargestEntry = qsizetype(256) << 10;
@@ -120,6 +124,7 @@ private:
 
     void resetLocked() {
         ++version_;
+        generation_.fetch_add(1, std::memory_order_release);
         order_.clear();
         index_.clear();
         seenOnce_.clear();
@@ -134,6 +139,7 @@ private:
     qsizetype bytes_ = 0;
     detail::ColumnTraits columns_;  // translations depend on it: changing it empties the cache
     quint64 version_ = 0;
+    std::atomic<quint64> generation_{0};
 };
 
 Cache& cache() {
@@ -166,6 +172,7 @@ CacheStats translationCacheStats() { return cache().stats(); }
 
 namespace detail {
 void clearUnitCache() { cache().clear(); }
+quint64 unitCacheGeneration() { return cache().generation(); }
 } // namespace detail
 
 void setDateColumns(const QStringList& names) {

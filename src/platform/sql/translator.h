@@ -19,6 +19,11 @@ struct ColumnTraits {
 // statement forms take their literals as parameters.
 void clearUnitCache();
 
+// Changes whenever the translation cache is emptied (the column traits
+// changed, or it was cleared): a translation kept elsewhere under an older
+// value may no longer be what the text translates to.
+quint64 unitCacheGeneration();
+
 std::vector<Unit> translateBatch(const QString& tsql, Engine engine, const ColumnTraits& columns);
 
 // Names of the helper functions and operators the translation emits and

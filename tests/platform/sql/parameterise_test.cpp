@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using sql::Engine;
 
 namespace {
@@ -95,4 +97,86 @@ TEST_F(ParameteriseTest, OtherStatementsKeepTheirText) {
     }
     // SQL Server receives every text unchanged.
     EXPECT_FALSE(thirdOfForm(QStringLiteral("INSERT INTO t (a) VALUES (%1)"), Engine::SqlServer));
+}
+
+namespace {
+
+// What the parameterisation gives for a text: its translation and values
+// (type and value), or nothing.
+QString outcome(const std::optional<sql::ParameterisedUnits>& p) {
+    if (!p)
+        return QStringLiteral("(as written)");
+    QString out = p->units->at(0).text;
+    for (const QVariant& v : p->values)
+        out += QStringLiteral(" | %1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
+    return out;
+}
+
+// The same on a thread of its own: one that has run no text of any form,
+// so it reads the whole text.
+QString outcomeElsewhere(const QString& text, Engine engine) {
+    QString out;
+    std::thread t([&] { out = outcome(sql::translateParameterised(text, engine)); });
+    t.join();
+    return out;
+}
+
+} // namespace
+
+// A thread that ran a form lately reads the values of its next texts off
+// between the form's pieces; whatever the text, the outcome is the one of
+// reading it whole.
+TEST_F(ParameteriseTest, TextsReadOffALearntFormGiveWhatAWholeReadingGives) {
+    const QString prefix = QStringLiteral("INSERT INTO lineas (codigo, nombre, cantidad) VALUES ");
+    const char* const variants[] = {
+        "(7, N'y''z', -3.25)",
+        "(-7, n'y', -.5)",
+        "(7, 'y', 5.)",
+        "(7, 'y', .5)",
+        "(7, 'a?b', 1)",
+        "(7, 'x, 1)', 2)",
+        "(7, '', 1)",
+        "(7, '05/03/2024', 1)",
+        "(7, 'y'/*c*/, 1)",
+        "(7, 'y', 1e3)",
+        "(7, 'y', 1E3)",
+        "(7, 'y', 0x1F)",
+        "(7, 'y', 1.2.3)",
+        "(7, 'y', - 1)",
+        "(7, 'y', --1\n2)",
+        "(7, 'y', -0.0)",
+        "(7, 'y' + 'z', 1)",
+        "(7, 'y', 12345678901234567890)",
+        "(7, 'y', 0.1234567890123456)",
+        "(7, 'y', NULL)",
+        "(7, 'y', ?)",
+        "(7, 'y', 1), (8, 'z', 2)",
+        "(7, 'y', 1);",
+        "(7, 'y', 1) --fin",
+        "(7, 'y', 1) ",
+        "(7,'y', 1)",
+        "(7, 'y', 1",
+        "(7, 'sin cerrar, 1)",
+        "(7, N'y', 1x)",
+        "(7, 'y', 1.5)",
+    };
+    for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        sql::clearTranslationCache();
+        for (const char* v : variants) {
+            SCOPED_TRACE(v);
+            const QString text = prefix + QString::fromUtf8(v);
+            // The text's own form, if any, decided on by now.
+            for (int i = 0; i < 2; ++i)
+                outcomeElsewhere(text, engine);
+            const QString whole = outcomeElsewhere(text, engine);
+            // This thread learns the plain form, then reads the text.
+            for (int i = 1; i <= 2; ++i)
+                sql::translateParameterised(prefix + QStringLiteral("(%1, 'x', 2)").arg(i), engine);
+            ASSERT_TRUE(sql::translateParameterised(prefix + QStringLiteral("(3, 'x', 2)"), engine));
+            EXPECT_EQ(outcome(sql::translateParameterised(text, engine)), whole);
+        }
+    }
+    // A NUL inside a value: left to the engine layer, both ways.
+    const QString nul = prefix + QStringLiteral("(7, 'a") + QChar(0) + QStringLiteral("b', 1)");
+    EXPECT_EQ(outcome(sql::translateParameterised(nul, Engine::SQLite)), QStringLiteral("(as written)"));
 }
