@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -30,6 +31,10 @@ namespace {
 constexpr char kTituloAtencionCierre[] = "ATENCIÓN";
 constexpr char kTituloAvisoCierre[] = "Aviso al Usuario";
 constexpr ctl::VbColor kRojoCierre = 255;
+// Lines read and posted at a time: enough that a stretch's query costs
+// little beside its posting, few enough that a large sheet's lines and
+// their articles never sit in memory whole.
+constexpr int kLineasPorTramo = 2000;
 // Cells of the hidden grid's row that the stock posting writes back
 // (coefficient, equivalent unit, size flag, base quantity, base confirmed).
 constexpr int kCeldasQueEscribeElPosteo[] = {documents::colstk::Coeficiente, documents::colstk::UnidadEquiv,
@@ -138,23 +143,35 @@ QString cierreTexto(const ado::Field& f) {
     return v.isNull() || v.isEmpty() ? QString() : v.text();
 }
 
-// The lines to post, read to their end; what the posting reads of their
-// articles goes to `articulos`, so that it does not read the master once per
-// line. The lines are then walked in the recordset itself: a copy of each
-// line beside it would double what a large sheet holds in memory.
-ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, documents::ArticulosPrecargadosStock& articulos,
-                               size_t& cuantas) {
-    cuantas = 0;
-    ado::Recordset rs = cn.Execute(sqlLineasCierre(n));
+// The keys of the lines to post, in the order they are posted: one per
+// row the lines' query gives, so that their number is the lines' number.
+std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) {
+    std::vector<qint64> ids;
+    ado::Recordset rs = cn.Execute(sqlIdsLineasCierre(n));
+    if (rs.State() != ado::adStateOpen)
+        return ids;
+    const ado::Field id = rs.Fields(0L);
+    for (; !rs.Eof(); rs.MoveNext())
+        ids.push_back(qint64(id.Value().toDouble()));
+    return ids;
+}
+
+// The lines of one stretch of the keys, read to their end; what the posting
+// reads of their articles goes to `articulos`, so that it does not read the
+// master once per line. The lines are then walked in the recordset itself.
+// A stretch at a time keeps what a large sheet holds in memory to one
+// stretch's worth, whatever the sheet's size.
+ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, const std::vector<qint64>& ids, size_t desde,
+                               size_t hasta, documents::ArticulosPrecargadosStock& articulos) {
+    ado::Recordset rs = cn.Execute(sqlLineasCierre(n, ids, desde, hasta));
     if (rs.State() != ado::adStateOpen)
         return rs;
     const ado::Field maestro = rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
                      cuenta = rs.Fields(QStringLiteral("CUENTAPROVEEDOR")),
                      costo = rs.Fields(QStringLiteral("COSTO_MAESTRO"));
-    for (; !rs.Eof(); rs.MoveNext()) {
+    size_t cuantas = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++cuantas)
         articulos.agrega(maestro.Value().text(), cuenta.Value(), costo.Value());
-        ++cuantas;
-    }
     if (cuantas)
         rs.MoveFirst();
     return rs;
@@ -242,9 +259,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                               .arg(numero),
                           true};
 
-    documents::ArticulosPrecargadosStock articulos;
-    size_t cuantas = 0;
-    ado::Recordset lineas = leeLineasCierre(cn, n, articulos, cuantas);
+    const std::vector<qint64> ids = idsLineasCierre(cn, n);
+    const size_t cuantas = ids.size();
     if (cuantas == 0) {
         sinLineas = true;
         return false;
@@ -263,46 +279,58 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     reloj.start();
     qint64 ultimoTurno = -1000;
     const QString total = QString::number(cuantas);
-    const ado::Field campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
-                     campoDescripcion = lineas.Fields(QStringLiteral("DESCRIPCION")),
-                     campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
-                     campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
-                     campoCosto = lineas.Fields(QStringLiteral("COSTO"));
+    const size_t tramo = size_t(std::max(1, o.lineasPorTramo > 0 ? o.lineasPorTramo : kLineasPorTramo));
     float secuencia = 0;
-    for (size_t i = 0; i < cuantas; ++i, lineas.MoveNext()) {
-        secuencia += 1;
-        // The display and the message loop get a turn a few times a second,
-        // not once per line: a large sheet would spend its time drawing.
-        if (reloj.elapsed() - ultimoTurno >= 100 || i + 1 == cuantas) {
-            ultimoTurno = reloj.elapsed();
-            if (o.estado)
-                o.estado(QStringLiteral("Actualizando de Stock... %1 de %2").arg(i + 1).arg(total));
-            ui::port().processEvents();
-            bool cancelado = false;
-            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Actualizando Ajuste de Stock")),
-                                 vb::Value(QStringLiteral("Espere un momento.")),
-                                 vb::Value(cierreTexto(campoDescripcion).trimmed()));
-        }
-        const vb::Value diferencia = campoDiferencia.Value();
-        if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0)
+    size_t i = 0;
+    for (size_t desde = 0; desde < cuantas;) {
+        size_t hasta = std::min(cuantas, desde + tramo);
+        while (hasta < cuantas && ids[hasta] == ids[hasta - 1])
+            ++hasta;   // a key's rows stay in one stretch
+        documents::ArticulosPrecargadosStock articulos;
+        ado::Recordset lineas = leeLineasCierre(cn, n, ids, desde, hasta, articulos);
+        desde = hasta;
+        if (lineas.State() != ado::adStateOpen)
             continue;
-        const vb::Value costo = campoCosto.Value();
-        // The row starts empty; besides the five cells of the line only those
-        // the posting itself fills are left over from the line before.
-        for (int c : kCeldasQueEscribeElPosteo)
-            g.setTextMatrix(1, c, QString());
-        g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
-        g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
-        g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
-        g.setTextMatrix(1, documents::colstk::Cantidad, db::sqlNumberText(diferencia.toDouble()));
-        g.setTextMatrix(1, documents::colstk::Costo,
-                        costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
-        bool hayError = false;
-        doc.ActualizaStockAjuste(g, provisional, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
-        if (hayError) {
-            if (esEsperaVencida(cn))
-                throw otroCierreEnCurso(cn, numero, false);
-            throw FalloCierre{};   // the posting told the user what failed
+        const ado::Field campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
+                         campoDescripcion = lineas.Fields(QStringLiteral("DESCRIPCION")),
+                         campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
+                         campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
+                         campoCosto = lineas.Fields(QStringLiteral("COSTO"));
+        for (; !lineas.Eof(); ++i, lineas.MoveNext()) {
+            secuencia += 1;
+            // The display and the message loop get a turn a few times a second,
+            // not once per line: a large sheet would spend its time drawing.
+            if (reloj.elapsed() - ultimoTurno >= 100 || i + 1 == cuantas) {
+                ultimoTurno = reloj.elapsed();
+                if (o.estado)
+                    o.estado(QStringLiteral("Actualizando de Stock... %1 de %2").arg(i + 1).arg(total));
+                ui::port().processEvents();
+                bool cancelado = false;
+                cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Actualizando Ajuste de Stock")),
+                                     vb::Value(QStringLiteral("Espere un momento.")),
+                                     vb::Value(cierreTexto(campoDescripcion).trimmed()));
+            }
+            const vb::Value diferencia = campoDiferencia.Value();
+            if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0)
+                continue;
+            const vb::Value costo = campoCosto.Value();
+            // The row starts empty; besides the five cells of the line only those
+            // the posting itself fills are left over from the line before.
+            for (int c : kCeldasQueEscribeElPosteo)
+                g.setTextMatrix(1, c, QString());
+            g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
+            g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
+            g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
+            g.setTextMatrix(1, documents::colstk::Cantidad, db::sqlNumberText(diferencia.toDouble()));
+            g.setTextMatrix(1, documents::colstk::Costo,
+                            costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
+            bool hayError = false;
+            doc.ActualizaStockAjuste(g, provisional, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
+            if (hayError) {
+                if (esEsperaVencida(cn))
+                    throw otroCierreEnCurso(cn, numero, false);
+                throw FalloCierre{};   // the posting told the user what failed
+            }
         }
     }
     doc.GrabaFilasStock();
@@ -352,6 +380,31 @@ QString sqlLineasCierre(qint64 planilla) {
                           "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
            + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
+}
+
+QString sqlIdsLineasCierre(qint64 planilla) {
+    return QStringLiteral("SELECT PL_CONTARIOS.ID FROM PL_CONTARIOS "
+                          "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
+                          "WHERE PL_CONTARIOS.IDINVENTARIO = ")
+           + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
+}
+
+QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
+    // The keys by name: every engine finds each line by its primary key,
+    // where a range would let some read all of the sheet's lines per stretch.
+    QString lista;
+    lista.reserve(qsizetype(hasta - desde) * 8);
+    for (size_t k = desde; k < hasta; ++k) {
+        if (k > desde && ids[k] == ids[k - 1])
+            continue;
+        if (!lista.isEmpty())
+            lista += QLatin1Char(',');
+        lista += QString::number(ids[k]);
+    }
+    QString t = sqlLineasCierre(planilla);
+    const qsizetype orden = t.lastIndexOf(QStringLiteral(" ORDER BY "));
+    t.insert(orden, QStringLiteral(" AND PL_CONTARIOS.ID IN (") + lista + QLatin1Char(')'));
+    return t;
 }
 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {
