@@ -390,8 +390,11 @@ QString sqlIdsLineasCierre(qint64 planilla) {
 }
 
 QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    // The keys by name: every engine finds each line by its primary key,
-    // where a range would let some read all of the sheet's lines per stretch.
+    // The keys by name, and only they: every engine then finds each line by
+    // its primary key. The sheet's number beside them (or a range of keys)
+    // lets SQLite read all of the sheet's lines by its index for every
+    // stretch. The keys were read as the sheet's lines in this transaction,
+    // and a line never moves to another sheet.
     QString lista;
     lista.reserve(qsizetype(hasta - desde) * 8);
     for (size_t k = desde; k < hasta; ++k) {
@@ -402,9 +405,9 @@ QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t 
         lista += QString::number(ids[k]);
     }
     QString t = sqlLineasCierre(planilla);
-    const qsizetype orden = t.lastIndexOf(QStringLiteral(" ORDER BY "));
-    t.insert(orden, QStringLiteral(" AND PL_CONTARIOS.ID IN (") + lista + QLatin1Char(')'));
-    return t;
+    const qsizetype donde = t.lastIndexOf(QStringLiteral(" WHERE "));
+    return t.left(donde) + QStringLiteral(" WHERE PL_CONTARIOS.ID IN (") + lista
+           + QStringLiteral(") ORDER BY PL_CONTARIOS.ID");
 }
 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {

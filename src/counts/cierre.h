@@ -67,7 +67,8 @@ QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
 QString sqlLineasCierre(qint64 planilla);
 // The keys of those lines, one per row of the query above, in its order.
 QString sqlIdsLineasCierre(qint64 planilla);
-// The lines of the query above whose keys are ids[desde] … ids[hasta - 1].
+// The lines of the query above whose keys are ids[desde] … ids[hasta - 1]
+// (keys read by the query before; the sheet's number is not asked again).
 QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta);
 // Marks the sheet as posting; changes nothing unless the sheet is open.
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);

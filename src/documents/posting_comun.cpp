@@ -20,9 +20,13 @@ QString numeroSql(vb::Currency valor) { return valor.toString(); }
 
 QString numeroSql(double valor) { return vb::Currency::fromDouble(valor).toString(); }
 
-vb::Currency importe(const QString& texto) { return vexalon2::gUtiles().TextoANumero(texto); }
+// Most cells a posting reads are empty, which read as 0: the parse is
+// skipped for them.
+vb::Currency importe(const QString& texto) {
+    return texto.isEmpty() ? vb::Currency() : vexalon2::gUtiles().TextoANumero(texto);
+}
 
-double doble(const QString& texto) { return vexalon2::gUtiles().TextoADoble(texto); }
+double doble(const QString& texto) { return texto.isEmpty() ? 0.0 : vexalon2::gUtiles().TextoADoble(texto); }
 
 bool banderaPermisiva(const QString& texto) { return app::TextoABooleano(vb::Trim(texto), true); }
 
