@@ -177,6 +177,27 @@ ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, const std::vector<
     return rs;
 }
 
+// The adjustment's stock rows and entries, written under the stand-in
+// number, take the number taken at the end. The stock rows go a stretch at
+// a time by their keys: one UPDATE of every row of a large sheet makes
+// SQLite hold all of them aside at once (the index it finds them by is the
+// one the update changes).
+void renumeraAjuste(ado::Connection& cn, const QString& provisional, const QString& sucNroLetra, size_t tramo) {
+    std::vector<qint64> filas;
+    {
+        ado::Recordset rs = cn.Execute(sqlFilasAjusteProvisional(provisional));
+        if (rs.State() == ado::adStateOpen) {
+            const ado::Field id = rs.Fields(0L);
+            for (; !rs.Eof(); rs.MoveNext())
+                filas.push_back(qint64(id.Value().toDouble()));
+        }
+    }
+    for (size_t desde = 0; desde < filas.size(); desde += tramo)
+        cn.Execute(sqlNumeraFilasAjuste(sucNroLetra, filas, desde, std::min(filas.size(), desde + tramo)), nullptr,
+                   ado::adExecuteNoRecords);
+    cn.Execute(sqlNumeraAsientosAjuste(provisional, sucNroLetra), nullptr, ado::adExecuteNoRecords);
+}
+
 // A failure inside the transaction, already told to the user or to tell.
 struct FalloCierre {
     QString detalle;            // shown before the failure message when not empty
@@ -259,7 +280,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                               .arg(numero),
                           true};
 
-    const std::vector<qint64> ids = idsLineasCierre(cn, n);
+    std::vector<qint64> ids = idsLineasCierre(cn, n);
     const size_t cuantas = ids.size();
     if (cuantas == 0) {
         sinLineas = true;
@@ -333,6 +354,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             }
         }
     }
+    std::vector<qint64>().swap(ids);
     doc.GrabaFilasStock();
     bool cancelado = false;
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Cerrando Planilla")),
@@ -350,8 +372,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     sucNroLetra = suc + num + letra;
     if (o.estado)
         o.estado(QStringLiteral("Cerrando Planilla... AJP ") + suc + QLatin1Char(' ') + num + QLatin1Char(' ') + letra);
-    for (const QString& s : sqlNumeraAjuste(provisional, sucNroLetra))
-        cn.Execute(s, nullptr, ado::adExecuteNoRecords);
+    renumeraAjuste(cn, provisional, sucNroLetra, tramo);
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -416,15 +437,29 @@ QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {
            + QStringLiteral(" AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)");
 }
 
-QStringList sqlNumeraAjuste(const QString& provisional, const QString& sucNroLetra) {
-    return {QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
-                + QStringLiteral(" WHERE TC = 'AJP' AND IDCOMPROBANTE = ") + db::quoteText(provisional),
-            QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = ") + db::quoteText(sucNroLetra.left(4))
-                + QStringLiteral(", NUMERO = ") + db::quoteText(sucNroLetra.mid(4, 8)) + QStringLiteral(", LETRA = ")
-                + db::quoteText(sucNroLetra.mid(12, 1)) + QStringLiteral(" WHERE TC = 'AJP' AND SUCURSAL = ")
-                + db::quoteText(provisional.left(4)) + QStringLiteral(" AND NUMERO = ")
-                + db::quoteText(provisional.mid(4, 8)) + QStringLiteral(" AND LETRA = ")
-                + db::quoteText(provisional.mid(12, 1))};
+QString sqlFilasAjusteProvisional(const QString& provisional) {
+    return QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = ") + db::quoteText(provisional)
+           + QStringLiteral(" ORDER BY ID");
+}
+
+QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
+    QString lista;
+    lista.reserve(qsizetype(hasta - desde) * 8);
+    for (size_t k = desde; k < hasta; ++k) {
+        if (k > desde)
+            lista += QLatin1Char(',');
+        lista += QString::number(ids[k]);
+    }
+    return QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
+           + QStringLiteral(" WHERE ID IN (") + lista + QLatin1Char(')');
+}
+
+QString sqlNumeraAsientosAjuste(const QString& provisional, const QString& sucNroLetra) {
+    return QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = ") + db::quoteText(sucNroLetra.left(4))
+           + QStringLiteral(", NUMERO = ") + db::quoteText(sucNroLetra.mid(4, 8)) + QStringLiteral(", LETRA = ")
+           + db::quoteText(sucNroLetra.mid(12, 1)) + QStringLiteral(" WHERE TC = 'AJP' AND SUCURSAL = ")
+           + db::quoteText(provisional.left(4)) + QStringLiteral(" AND NUMERO = ") + db::quoteText(provisional.mid(4, 8))
+           + QStringLiteral(" AND LETRA = ") + db::quoteText(provisional.mid(12, 1));
 }
 
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra) {

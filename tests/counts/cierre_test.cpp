@@ -205,6 +205,11 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
     EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE PL_CONTARIOS.ID IN (7,9) ORDER BY PL_CONTARIOS.ID")))
         << tramo.toStdString();
     EXPECT_TRUE(tramo.startsWith(counts::sqlLineasCierre(20).section(QStringLiteral(" WHERE "), 0, 0)));
+    // The renumbering of a stretch of the adjustment's rows, by their keys.
+    EXPECT_EQ(counts::sqlNumeraFilasAjuste(QStringLiteral("000100000007X"), {3, 5, 8}, 1, 3),
+              QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = '000100000007X' WHERE ID IN (5,8)"));
+    EXPECT_EQ(counts::sqlFilasAjusteProvisional(QStringLiteral("PLNV0000030~")),
+              QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = 'PLNV0000030~' ORDER BY ID"));
 }
 
 TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet) {
@@ -423,6 +428,9 @@ TEST_P(CierrePlanilla, ALargeSheetWritesEveryRowInOrderAndARefusedOneAmongThemKe
     }
     EXPECT_EQ(k, 100);
     EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+    // Renumbered seven at a time, every row carries the number taken.
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '000100000007X'")),
+              100);
 }
 
 TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
