@@ -143,18 +143,21 @@ QString cierreTexto(const ado::Field& f) {
     return v.isNull() || v.isEmpty() ? QString() : v.text();
 }
 
-// The keys of the lines to post, in the order they are posted: one per
-// row the lines' query gives, so that their number is the lines' number.
-std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) {
-    std::vector<qint64> ids;
-    ado::Recordset rs = cn.Execute(sqlIdsLineasCierre(n));
+// The keys a query gives, in its order.
+std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
+    std::vector<qint64> claves;
+    ado::Recordset rs = cn.Execute(consulta);
     if (rs.State() != ado::adStateOpen)
-        return ids;
+        return claves;
     const ado::Field id = rs.Fields(0L);
     for (; !rs.Eof(); rs.MoveNext())
-        ids.push_back(qint64(id.Value().toDouble()));
-    return ids;
+        claves.push_back(qint64(id.Value().toDouble()));
+    return claves;
 }
+
+// The keys of the lines to post, in the order they are posted: one per
+// row the lines' query gives, so that their number is the lines' number.
+std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) { return clavesDe(cn, sqlIdsLineasCierre(n)); }
 
 // The lines of one stretch of the keys, read to their end; what the posting
 // reads of their articles goes to `articulos`, so that it does not read the
@@ -178,24 +181,19 @@ ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, const std::vector<
 }
 
 // The adjustment's stock rows and entries, written under the stand-in
-// number, take the number taken at the end. The stock rows go a stretch at
-// a time by their keys: one UPDATE of every row of a large sheet makes
-// SQLite hold all of them aside at once (the index it finds them by is the
-// one the update changes).
+// number, take the number taken at the end. They go a stretch at a time by
+// their keys: one UPDATE of every row of a large sheet makes SQLite hold
+// all of them aside at once (the index it finds them by is the one the
+// update changes).
 void renumeraAjuste(ado::Connection& cn, const QString& provisional, const QString& sucNroLetra, size_t tramo) {
-    std::vector<qint64> filas;
-    {
-        ado::Recordset rs = cn.Execute(sqlFilasAjusteProvisional(provisional));
-        if (rs.State() == ado::adStateOpen) {
-            const ado::Field id = rs.Fields(0L);
-            for (; !rs.Eof(); rs.MoveNext())
-                filas.push_back(qint64(id.Value().toDouble()));
-        }
-    }
-    for (size_t desde = 0; desde < filas.size(); desde += tramo)
-        cn.Execute(sqlNumeraFilasAjuste(sucNroLetra, filas, desde, std::min(filas.size(), desde + tramo)), nullptr,
-                   ado::adExecuteNoRecords);
-    cn.Execute(sqlNumeraAsientosAjuste(provisional, sucNroLetra), nullptr, ado::adExecuteNoRecords);
+    const auto porTramos = [&](const QString& consulta, auto sentencia) {
+        const std::vector<qint64> claves = clavesDe(cn, consulta);
+        for (size_t desde = 0; desde < claves.size(); desde += tramo)
+            cn.Execute(sentencia(sucNroLetra, claves, desde, std::min(claves.size(), desde + tramo)), nullptr,
+                       ado::adExecuteNoRecords);
+    };
+    porTramos(sqlFilasAjusteProvisional(provisional), sqlNumeraFilasAjuste);
+    porTramos(sqlAsientosAjusteProvisional(provisional), sqlNumeraAsientosAjuste);
 }
 
 // A failure inside the transaction, already told to the user or to tell.
@@ -383,6 +381,24 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
 
 // ---- Statements ------------------------------------------------------------------
 
+namespace {
+
+// "k1,k2,…" of ids[desde] … ids[hasta - 1], a key repeated next to itself once.
+QString listaClaves(const std::vector<qint64>& ids, size_t desde, size_t hasta) {
+    QString lista;
+    lista.reserve(qsizetype(hasta - desde) * 8);
+    for (size_t k = desde; k < hasta; ++k) {
+        if (k > desde && ids[k] == ids[k - 1])
+            continue;
+        if (!lista.isEmpty())
+            lista += QLatin1Char(',');
+        lista += QString::number(ids[k]);
+    }
+    return lista;
+}
+
+} // namespace
+
 QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
     const QString n = QString::number(planilla);
     return QStringLiteral("SELECT l.ID, l.IDARTICULO, o.IDINVENTARIO FROM PL_CONTARIOS l INNER JOIN PL_CONTARIOS o "
@@ -416,18 +432,9 @@ QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t 
     // lets SQLite read all of the sheet's lines by its index for every
     // stretch. The keys were read as the sheet's lines in this transaction,
     // and a line never moves to another sheet.
-    QString lista;
-    lista.reserve(qsizetype(hasta - desde) * 8);
-    for (size_t k = desde; k < hasta; ++k) {
-        if (k > desde && ids[k] == ids[k - 1])
-            continue;
-        if (!lista.isEmpty())
-            lista += QLatin1Char(',');
-        lista += QString::number(ids[k]);
-    }
     QString t = sqlLineasCierre(planilla);
     const qsizetype donde = t.lastIndexOf(QStringLiteral(" WHERE "));
-    return t.left(donde) + QStringLiteral(" WHERE PL_CONTARIOS.ID IN (") + lista
+    return t.left(donde) + QStringLiteral(" WHERE PL_CONTARIOS.ID IN (") + listaClaves(ids, desde, hasta)
            + QStringLiteral(") ORDER BY PL_CONTARIOS.ID");
 }
 
@@ -443,23 +450,21 @@ QString sqlFilasAjusteProvisional(const QString& provisional) {
 }
 
 QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    QString lista;
-    lista.reserve(qsizetype(hasta - desde) * 8);
-    for (size_t k = desde; k < hasta; ++k) {
-        if (k > desde)
-            lista += QLatin1Char(',');
-        lista += QString::number(ids[k]);
-    }
     return QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
-           + QStringLiteral(" WHERE ID IN (") + lista + QLatin1Char(')');
+           + QStringLiteral(" WHERE ID IN (") + listaClaves(ids, desde, hasta) + QLatin1Char(')');
 }
 
-QString sqlNumeraAsientosAjuste(const QString& provisional, const QString& sucNroLetra) {
+QString sqlAsientosAjusteProvisional(const QString& provisional) {
+    return QStringLiteral("SELECT ID FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = ") + db::quoteText(provisional.left(4))
+           + QStringLiteral(" AND NUMERO = ") + db::quoteText(provisional.mid(4, 8)) + QStringLiteral(" AND LETRA = ")
+           + db::quoteText(provisional.mid(12, 1)) + QStringLiteral(" ORDER BY ID");
+}
+
+QString sqlNumeraAsientosAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
     return QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = ") + db::quoteText(sucNroLetra.left(4))
            + QStringLiteral(", NUMERO = ") + db::quoteText(sucNroLetra.mid(4, 8)) + QStringLiteral(", LETRA = ")
-           + db::quoteText(sucNroLetra.mid(12, 1)) + QStringLiteral(" WHERE TC = 'AJP' AND SUCURSAL = ")
-           + db::quoteText(provisional.left(4)) + QStringLiteral(" AND NUMERO = ") + db::quoteText(provisional.mid(4, 8))
-           + QStringLiteral(" AND LETRA = ") + db::quoteText(provisional.mid(12, 1));
+           + db::quoteText(sucNroLetra.mid(12, 1)) + QStringLiteral(" WHERE ID IN (") + listaClaves(ids, desde, hasta)
+           + QLatin1Char(')');
 }
 
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra) {

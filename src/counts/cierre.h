@@ -74,14 +74,15 @@ QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);
 // Marks the sheet closed; only from the posting mark of this closing.
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra);
-// The adjustment's rows, written under the stand-in number while the number
-// book was left free, take the number taken at the end: the keys of its
-// stock rows, the renumbering of the rows whose keys are ids[desde] …
-// ids[hasta - 1] (keys read by the first statement in this transaction),
-// and the renumbering of its accounting entries.
+// The adjustment's stock rows and accounting entries, written under the
+// stand-in number while the number book was left free, take the number
+// taken at the end: the keys of the rows (of the entries) under the
+// stand-in number, and the renumbering of those whose keys are ids[desde] …
+// ids[hasta - 1] (keys read by the first statement in this transaction).
 QString sqlFilasAjusteProvisional(const QString& provisional);
 QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta);
-QString sqlNumeraAsientosAjuste(const QString& provisional, const QString& sucNroLetra);
+QString sqlAsientosAjusteProvisional(const QString& provisional);
+QString sqlNumeraAsientosAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta);
 
 // The depots and dates that have open sheets, for the consolidation's lookup.
 QString sqlDepositosConPlanillasAbiertas();

@@ -210,6 +210,11 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
               QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = '000100000007X' WHERE ID IN (5,8)"));
     EXPECT_EQ(counts::sqlFilasAjusteProvisional(QStringLiteral("PLNV0000030~")),
               QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = 'PLNV0000030~' ORDER BY ID"));
+    EXPECT_EQ(counts::sqlAsientosAjusteProvisional(QStringLiteral("PLNV00000030~")),
+              QStringLiteral("SELECT ID FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = 'PLNV' AND NUMERO = '00000030' AND "
+                             "LETRA = '~' ORDER BY ID"));
+    EXPECT_EQ(counts::sqlNumeraAsientosAjuste(QStringLiteral("000100000007X"), {4, 6}, 0, 2),
+              QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = '0001', NUMERO = '00000007', LETRA = 'X' WHERE ID IN (4,6)"));
 }
 
 TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet) {
@@ -267,8 +272,12 @@ TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
     sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
     sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
     planillaDiez();
+    // One line, row and entry at a time: the renumbering goes in several
+    // stretches and leaves none behind.
+    counts::OpcionesCierre o;
+    o.lineasPorTramo = 1;
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
-    EXPECT_TRUE(counts::CerrarPlanilla(*p_));
+    EXPECT_TRUE(counts::CerrarPlanilla(*p_, o));
     app::gPeriodo = 0;
     EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE = '000100000007X'")), 2);
