@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -30,6 +31,10 @@ namespace {
 constexpr char kTituloAtencionCierre[] = "ATENCIÓN";
 constexpr char kTituloAvisoCierre[] = "Aviso al Usuario";
 constexpr ctl::VbColor kRojoCierre = 255;
+// Lines read and posted at a time: enough that a stretch's query costs
+// little beside its posting, few enough that a large sheet's lines and
+// their articles never sit in memory whole.
+constexpr int kLineasPorTramo = 2000;
 // Cells of the hidden grid's row that the stock posting writes back
 // (coefficient, equivalent unit, size flag, base quantity, base confirmed).
 constexpr int kCeldasQueEscribeElPosteo[] = {documents::colstk::Coeficiente, documents::colstk::UnidadEquiv,
@@ -138,26 +143,57 @@ QString cierreTexto(const ado::Field& f) {
     return v.isNull() || v.isEmpty() ? QString() : v.text();
 }
 
-// The lines to post, read to their end; what the posting reads of their
-// articles goes to `articulos`, so that it does not read the master once per
-// line. The lines are then walked in the recordset itself: a copy of each
-// line beside it would double what a large sheet holds in memory.
-ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, documents::ArticulosPrecargadosStock& articulos,
-                               size_t& cuantas) {
-    cuantas = 0;
-    ado::Recordset rs = cn.Execute(sqlLineasCierre(n));
+// The keys a query gives, in its order.
+std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
+    std::vector<qint64> claves;
+    ado::Recordset rs = cn.Execute(consulta);
+    if (rs.State() != ado::adStateOpen)
+        return claves;
+    const ado::Field id = rs.Fields(0L);
+    for (; !rs.Eof(); rs.MoveNext())
+        claves.push_back(qint64(id.Value().toDouble()));
+    return claves;
+}
+
+// The keys of the lines to post, in the order they are posted: one per
+// row the lines' query gives, so that their number is the lines' number.
+std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) { return clavesDe(cn, sqlIdsLineasCierre(n)); }
+
+// The lines of one stretch of the keys, read to their end; what the posting
+// reads of their articles goes to `articulos`, so that it does not read the
+// master once per line. The lines are then walked in the recordset itself.
+// A stretch at a time keeps what a large sheet holds in memory to one
+// stretch's worth, whatever the sheet's size.
+ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, const std::vector<qint64>& ids, size_t desde,
+                               size_t hasta, documents::ArticulosPrecargadosStock& articulos) {
+    ado::Recordset rs = cn.Execute(sqlLineasCierre(n, ids, desde, hasta));
     if (rs.State() != ado::adStateOpen)
         return rs;
     const ado::Field maestro = rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
                      cuenta = rs.Fields(QStringLiteral("CUENTAPROVEEDOR")),
                      costo = rs.Fields(QStringLiteral("COSTO_MAESTRO"));
-    for (; !rs.Eof(); rs.MoveNext()) {
+    size_t cuantas = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++cuantas)
         articulos.agrega(maestro.Value().text(), cuenta.Value(), costo.Value());
-        ++cuantas;
-    }
     if (cuantas)
         rs.MoveFirst();
     return rs;
+}
+
+// The adjustment's stock rows and entries, written under the stand-in
+// number, take the number taken at the end. They go a stretch at a time by
+// their keys: one UPDATE of every row of a large sheet makes SQLite hold
+// all of them aside at once (the index it finds them by is the one the
+// update changes).
+void renumeraAjuste(ado::Connection& cn, const QString& provisional, const QString& sucNroLetra, size_t tramo) {
+    const auto porTramos = [&](const QString& consulta, auto sentencia) {
+        const std::vector<qint64> claves = clavesDe(cn, consulta);
+        for (size_t desde = 0; desde < claves.size(); desde += tramo)
+            cn.Execute(sentencia(sucNroLetra, claves, desde, std::min(claves.size(), desde + tramo)), nullptr,
+                       ado::adExecuteNoRecords);
+    };
+    porTramos(sqlFilasAjusteProvisional(provisional), sqlNumeraFilasAjuste);
+    porTramos(sqlAsientosAjusteProvisional(provisional), sqlNumeraAsientosAjuste);
 }
 
 // A failure inside the transaction, already told to the user or to tell.
@@ -242,9 +278,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                               .arg(numero),
                           true};
 
-    documents::ArticulosPrecargadosStock articulos;
-    size_t cuantas = 0;
-    ado::Recordset lineas = leeLineasCierre(cn, n, articulos, cuantas);
+    std::vector<qint64> ids = idsLineasCierre(cn, n);
+    const size_t cuantas = ids.size();
     if (cuantas == 0) {
         sinLineas = true;
         return false;
@@ -263,48 +298,61 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     reloj.start();
     qint64 ultimoTurno = -1000;
     const QString total = QString::number(cuantas);
-    const ado::Field campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
-                     campoDescripcion = lineas.Fields(QStringLiteral("DESCRIPCION")),
-                     campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
-                     campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
-                     campoCosto = lineas.Fields(QStringLiteral("COSTO"));
+    const size_t tramo = size_t(std::max(1, o.lineasPorTramo > 0 ? o.lineasPorTramo : kLineasPorTramo));
     float secuencia = 0;
-    for (size_t i = 0; i < cuantas; ++i, lineas.MoveNext()) {
-        secuencia += 1;
-        // The display and the message loop get a turn a few times a second,
-        // not once per line: a large sheet would spend its time drawing.
-        if (reloj.elapsed() - ultimoTurno >= 100 || i + 1 == cuantas) {
-            ultimoTurno = reloj.elapsed();
-            if (o.estado)
-                o.estado(QStringLiteral("Actualizando de Stock... %1 de %2").arg(i + 1).arg(total));
-            ui::port().processEvents();
-            bool cancelado = false;
-            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Actualizando Ajuste de Stock")),
-                                 vb::Value(QStringLiteral("Espere un momento.")),
-                                 vb::Value(cierreTexto(campoDescripcion).trimmed()));
-        }
-        const vb::Value diferencia = campoDiferencia.Value();
-        if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0)
+    size_t i = 0;
+    for (size_t desde = 0; desde < cuantas;) {
+        size_t hasta = std::min(cuantas, desde + tramo);
+        while (hasta < cuantas && ids[hasta] == ids[hasta - 1])
+            ++hasta;   // a key's rows stay in one stretch
+        documents::ArticulosPrecargadosStock articulos;
+        ado::Recordset lineas = leeLineasCierre(cn, n, ids, desde, hasta, articulos);
+        desde = hasta;
+        if (lineas.State() != ado::adStateOpen)
             continue;
-        const vb::Value costo = campoCosto.Value();
-        // The row starts empty; besides the five cells of the line only those
-        // the posting itself fills are left over from the line before.
-        for (int c : kCeldasQueEscribeElPosteo)
-            g.setTextMatrix(1, c, QString());
-        g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
-        g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
-        g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
-        g.setTextMatrix(1, documents::colstk::Cantidad, db::sqlNumberText(diferencia.toDouble()));
-        g.setTextMatrix(1, documents::colstk::Costo,
-                        costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
-        bool hayError = false;
-        doc.ActualizaStockAjuste(g, provisional, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
-        if (hayError) {
-            if (esEsperaVencida(cn))
-                throw otroCierreEnCurso(cn, numero, false);
-            throw FalloCierre{};   // the posting told the user what failed
+        const ado::Field campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
+                         campoDescripcion = lineas.Fields(QStringLiteral("DESCRIPCION")),
+                         campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
+                         campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
+                         campoCosto = lineas.Fields(QStringLiteral("COSTO"));
+        for (; !lineas.Eof(); ++i, lineas.MoveNext()) {
+            secuencia += 1;
+            // The display and the message loop get a turn a few times a second,
+            // not once per line: a large sheet would spend its time drawing.
+            if (reloj.elapsed() - ultimoTurno >= 100 || i + 1 == cuantas) {
+                ultimoTurno = reloj.elapsed();
+                if (o.estado)
+                    o.estado(QStringLiteral("Actualizando de Stock... %1 de %2").arg(i + 1).arg(total));
+                ui::port().processEvents();
+                bool cancelado = false;
+                cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Actualizando Ajuste de Stock")),
+                                     vb::Value(QStringLiteral("Espere un momento.")),
+                                     vb::Value(cierreTexto(campoDescripcion).trimmed()));
+            }
+            const vb::Value diferencia = campoDiferencia.Value();
+            if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0)
+                continue;
+            const vb::Value costo = campoCosto.Value();
+            // The row starts empty; besides the five cells of the line only those
+            // the posting itself fills are left over from the line before.
+            for (int c : kCeldasQueEscribeElPosteo)
+                g.setTextMatrix(1, c, QString());
+            g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
+            g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
+            g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
+            g.setTextMatrix(1, documents::colstk::Cantidad, db::sqlNumberText(diferencia.toDouble()));
+            g.setTextMatrix(1, documents::colstk::Costo,
+                            costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
+            bool hayError = false;
+            doc.ActualizaStockAjuste(g, provisional, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
+            if (hayError) {
+                if (esEsperaVencida(cn))
+                    throw otroCierreEnCurso(cn, numero, false);
+                throw FalloCierre{};   // the posting told the user what failed
+            }
         }
     }
+    std::vector<qint64>().swap(ids);
     doc.GrabaFilasStock();
     bool cancelado = false;
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Cerrando Planilla")),
@@ -322,8 +370,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     sucNroLetra = suc + num + letra;
     if (o.estado)
         o.estado(QStringLiteral("Cerrando Planilla... AJP ") + suc + QLatin1Char(' ') + num + QLatin1Char(' ') + letra);
-    for (const QString& s : sqlNumeraAjuste(provisional, sucNroLetra))
-        cn.Execute(s, nullptr, ado::adExecuteNoRecords);
+    renumeraAjuste(cn, provisional, sucNroLetra, tramo);
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -333,6 +380,24 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
 } // namespace
 
 // ---- Statements ------------------------------------------------------------------
+
+namespace {
+
+// "k1,k2,…" of ids[desde] … ids[hasta - 1], a key repeated next to itself once.
+QString listaClaves(const std::vector<qint64>& ids, size_t desde, size_t hasta) {
+    QString lista;
+    lista.reserve(qsizetype(hasta - desde) * 8);
+    for (size_t k = desde; k < hasta; ++k) {
+        if (k > desde && ids[k] == ids[k - 1])
+            continue;
+        if (!lista.isEmpty())
+            lista += QLatin1Char(',');
+        lista += QString::number(ids[k]);
+    }
+    return lista;
+}
+
+} // namespace
 
 QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
     const QString n = QString::number(planilla);
@@ -354,21 +419,52 @@ QString sqlLineasCierre(qint64 planilla) {
            + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
 }
 
+QString sqlIdsLineasCierre(qint64 planilla) {
+    return QStringLiteral("SELECT PL_CONTARIOS.ID FROM PL_CONTARIOS "
+                          "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
+                          "WHERE PL_CONTARIOS.IDINVENTARIO = ")
+           + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
+}
+
+QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
+    // The keys by name, and only they: every engine then finds each line by
+    // its primary key. The sheet's number beside them (or a range of keys)
+    // lets SQLite read all of the sheet's lines by its index for every
+    // stretch. The keys were read as the sheet's lines in this transaction,
+    // and a line never moves to another sheet.
+    QString t = sqlLineasCierre(planilla);
+    const qsizetype donde = t.lastIndexOf(QStringLiteral(" WHERE "));
+    return t.left(donde) + QStringLiteral(" WHERE PL_CONTARIOS.ID IN (") + listaClaves(ids, desde, hasta)
+           + QStringLiteral(") ORDER BY PL_CONTARIOS.ID");
+}
+
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {
     return QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -2, AjusteStock = ") + db::quoteText(sucNroLetra)
            + QStringLiteral(" WHERE IDINVENTARIO = ") + QString::number(planilla)
            + QStringLiteral(" AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)");
 }
 
-QStringList sqlNumeraAjuste(const QString& provisional, const QString& sucNroLetra) {
-    return {QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
-                + QStringLiteral(" WHERE TC = 'AJP' AND IDCOMPROBANTE = ") + db::quoteText(provisional),
-            QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = ") + db::quoteText(sucNroLetra.left(4))
-                + QStringLiteral(", NUMERO = ") + db::quoteText(sucNroLetra.mid(4, 8)) + QStringLiteral(", LETRA = ")
-                + db::quoteText(sucNroLetra.mid(12, 1)) + QStringLiteral(" WHERE TC = 'AJP' AND SUCURSAL = ")
-                + db::quoteText(provisional.left(4)) + QStringLiteral(" AND NUMERO = ")
-                + db::quoteText(provisional.mid(4, 8)) + QStringLiteral(" AND LETRA = ")
-                + db::quoteText(provisional.mid(12, 1))};
+QString sqlFilasAjusteProvisional(const QString& provisional) {
+    return QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = ") + db::quoteText(provisional)
+           + QStringLiteral(" ORDER BY ID");
+}
+
+QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
+    return QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
+           + QStringLiteral(" WHERE ID IN (") + listaClaves(ids, desde, hasta) + QLatin1Char(')');
+}
+
+QString sqlAsientosAjusteProvisional(const QString& provisional) {
+    return QStringLiteral("SELECT ID FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = ") + db::quoteText(provisional.left(4))
+           + QStringLiteral(" AND NUMERO = ") + db::quoteText(provisional.mid(4, 8)) + QStringLiteral(" AND LETRA = ")
+           + db::quoteText(provisional.mid(12, 1)) + QStringLiteral(" ORDER BY ID");
+}
+
+QString sqlNumeraAsientosAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
+    return QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = ") + db::quoteText(sucNroLetra.left(4))
+           + QStringLiteral(", NUMERO = ") + db::quoteText(sucNroLetra.mid(4, 8)) + QStringLiteral(", LETRA = ")
+           + db::quoteText(sucNroLetra.mid(12, 1)) + QStringLiteral(" WHERE ID IN (") + listaClaves(ids, desde, hasta)
+           + QLatin1Char(')');
 }
 
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra) {

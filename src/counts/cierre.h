@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace counts {
 
@@ -31,6 +32,9 @@ struct OpcionesCierre {
     // Receives the status bar's "MENSAJE" texts ("Validando...",
     // "Actualizando de Stock... k de n").
     std::function<void(const QString&)> estado;
+    // Lines read and posted at a time (0: the closing's own measure); the
+    // rows written are the same whatever it is.
+    int lineasPorTramo = 0;
 };
 
 // Closes the sheet open in `p`. True when it was closed (the window then
@@ -61,13 +65,24 @@ QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
 // and cost (what the stock posting reads of the article); lines whose
 // article is missing from the master are not read.
 QString sqlLineasCierre(qint64 planilla);
+// The keys of those lines, one per row of the query above, in its order.
+QString sqlIdsLineasCierre(qint64 planilla);
+// The lines of the query above whose keys are ids[desde] … ids[hasta - 1]
+// (keys read by the query before; the sheet's number is not asked again).
+QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta);
 // Marks the sheet as posting; changes nothing unless the sheet is open.
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);
 // Marks the sheet closed; only from the posting mark of this closing.
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra);
-// The adjustment's rows, written under the stand-in number while the number
-// book was left free, given the number taken at the end.
-QStringList sqlNumeraAjuste(const QString& provisional, const QString& sucNroLetra);
+// The adjustment's stock rows and accounting entries, written under the
+// stand-in number while the number book was left free, take the number
+// taken at the end: the keys of the rows (of the entries) under the
+// stand-in number, and the renumbering of those whose keys are ids[desde] …
+// ids[hasta - 1] (keys read by the first statement in this transaction).
+QString sqlFilasAjusteProvisional(const QString& provisional);
+QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta);
+QString sqlAsientosAjusteProvisional(const QString& provisional);
+QString sqlNumeraAsientosAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta);
 
 // The depots and dates that have open sheets, for the consolidation's lookup.
 QString sqlDepositosConPlanillasAbiertas();

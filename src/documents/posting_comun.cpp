@@ -20,9 +20,29 @@ QString numeroSql(vb::Currency valor) { return valor.toString(); }
 
 QString numeroSql(double valor) { return vb::Currency::fromDouble(valor).toString(); }
 
-vb::Currency importe(const QString& texto) { return vexalon2::gUtiles().TextoANumero(texto); }
+// Most cells a posting reads are empty, which read as 0, or a short whole
+// number of plain digits (the flags and coefficients it writes itself),
+// which reads as itself: the general parse is skipped for them.
+vb::Currency importe(const QString& texto) {
+    if (texto.isEmpty())
+        return vb::Currency();
+    if (texto.size() <= 9) {
+        qint64 valor = 0;
+        bool digitos = true;
+        for (QChar c : texto) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                digitos = false;
+                break;
+            }
+            valor = valor * 10 + (c.unicode() - u'0');
+        }
+        if (digitos)
+            return vb::Currency::fromInt(valor);
+    }
+    return vexalon2::gUtiles().TextoANumero(texto);
+}
 
-double doble(const QString& texto) { return vexalon2::gUtiles().TextoADoble(texto); }
+double doble(const QString& texto) { return texto.isEmpty() ? 0.0 : vexalon2::gUtiles().TextoADoble(texto); }
 
 bool banderaPermisiva(const QString& texto) { return app::TextoABooleano(vb::Trim(texto), true); }
 

@@ -198,6 +198,23 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
                                              "(c.CONSOLIDADO = 0 OR c.CONSOLIDADO = -1)")));
     EXPECT_TRUE(counts::sqlMarcaConsolidadas({21, 22}, 25).endsWith(
         QStringLiteral("WHERE IDINVENTARIO IN (21,22) AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)")));
+    // A stretch of the lines: the keys named, each once, and nothing else
+    // that an engine could read the whole sheet by; in the order of the
+    // whole query.
+    const QString tramo = counts::sqlLineasCierre(20, {4, 7, 7, 9, 12}, 1, 4);
+    EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE PL_CONTARIOS.ID IN (7,9) ORDER BY PL_CONTARIOS.ID")))
+        << tramo.toStdString();
+    EXPECT_TRUE(tramo.startsWith(counts::sqlLineasCierre(20).section(QStringLiteral(" WHERE "), 0, 0)));
+    // The renumbering of a stretch of the adjustment's rows, by their keys.
+    EXPECT_EQ(counts::sqlNumeraFilasAjuste(QStringLiteral("000100000007X"), {3, 5, 8}, 1, 3),
+              QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = '000100000007X' WHERE ID IN (5,8)"));
+    EXPECT_EQ(counts::sqlFilasAjusteProvisional(QStringLiteral("PLNV0000030~")),
+              QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = 'PLNV0000030~' ORDER BY ID"));
+    EXPECT_EQ(counts::sqlAsientosAjusteProvisional(QStringLiteral("PLNV00000030~")),
+              QStringLiteral("SELECT ID FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = 'PLNV' AND NUMERO = '00000030' AND "
+                             "LETRA = '~' ORDER BY ID"));
+    EXPECT_EQ(counts::sqlNumeraAsientosAjuste(QStringLiteral("000100000007X"), {4, 6}, 0, 2),
+              QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = '0001', NUMERO = '00000007', LETRA = 'X' WHERE ID IN (4,6)"));
 }
 
 TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet) {
@@ -255,8 +272,12 @@ TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
     sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
     sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
     planillaDiez();
+    // One line, row and entry at a time: the renumbering goes in several
+    // stretches and leaves none behind.
+    counts::OpcionesCierre o;
+    o.lineasPorTramo = 1;
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
-    EXPECT_TRUE(counts::CerrarPlanilla(*p_));
+    EXPECT_TRUE(counts::CerrarPlanilla(*p_, o));
     app::gPeriodo = 0;
     EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE = '000100000007X'")), 2);
@@ -385,8 +406,12 @@ TEST_P(CierrePlanilla, ALargeSheetWritesEveryRowInOrderAndARefusedOneAmongThemKe
     p_->IdDeposito = QStringLiteral("1");
     p_->Fecha = QStringLiteral("31/01/2024");
     rechazaStockDe(QStringLiteral("103"));
+    // The lines are read a few at a time: the refused row comes in a later
+    // stretch than the rows already written, which go back all the same.
+    counts::OpcionesCierre o;
+    o.lineasPorTramo = 7;
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK);
-    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_, o));
     const auto m = mensajes();
     ASSERT_EQ(m.size(), 4u);
     EXPECT_TRUE(m[2].text.contains(QStringLiteral("fila rechazada"))) << m[2].text.toStdString();
@@ -395,8 +420,11 @@ TEST_P(CierrePlanilla, ALargeSheetWritesEveryRowInOrderAndARefusedOneAmongThemKe
     EXPECT_EQ(libro(), 7);
 
     aceptaRechazo();
+    QStringList estados;
+    o.estado = [&](const QString& t) { estados << t; };
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
-    ASSERT_TRUE(counts::CerrarPlanilla(*p_));
+    ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
+    EXPECT_TRUE(estados.contains(QStringLiteral("Actualizando de Stock... 100 de 100")));
     QSqlQuery c(db::gBaseDatos().gCnn.database());
     ASSERT_TRUE(c.exec(QStringLiteral("SELECT SECUENCIA, CANTIDAD, IDARTICULO FROM V_MV_STOCK WHERE TC = 'AJP' ORDER BY ID")));
     int k = 0;
@@ -409,15 +437,22 @@ TEST_P(CierrePlanilla, ALargeSheetWritesEveryRowInOrderAndARefusedOneAmongThemKe
     }
     EXPECT_EQ(k, 100);
     EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+    // Renumbered seven at a time, every row carries the number taken.
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '000100000007X'")),
+              100);
 }
 
 TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
-    // The closing reads the articles of all its lines at once; the rows are
-    // those of the posting handed each line alone, reading the master itself.
+    // The closing reads the articles of its lines a stretch at a time; the
+    // rows are those of the posting handed each line alone, reading the
+    // master itself. Stretches of three lines put the line missing from the
+    // master and the article met twice in different stretches.
     ASSERT_TRUE(listo());
     planillaVeinte();
+    counts::OpcionesCierre o;
+    o.lineasPorTramo = 3;
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
-    ASSERT_TRUE(counts::CerrarPlanilla(*p_));
+    ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
     const QStringList cierre = filasAjuste();
     // Posted: 101, 104, AB-9, 106 and 101 again, the 2nd, 4th, 5th, 6th and
     // 7th lines read (the sequence is one more).

@@ -3,6 +3,8 @@
 #include "posteo_fixture.h"
 
 #include "db/dbdll.h"
+#include "documents/posting_comun.h"
+#include "platform/companion/globales.h"
 #include "numbering/contadores.h"
 
 #include <QSqlError>
@@ -20,6 +22,18 @@ namespace {
 class Posteo : public PosteoEnMotores {};
 
 // The statement of one count-sheet line, every column of the row.
+TEST(PosteoImportes, LosAtajosDeCeldasVaciasYDigitosLeenLoMismoQueElAnalisisGeneral) {
+    // The posting reads empty cells and plain digits without the general
+    // parse; every form must read as that parse reads it.
+    for (const char* t : {"", " ", "0", "1", "007", "123456789", "1234567890", "-3", "4.5", "1.234", "1,5", " 12 ",
+                          "12-", "(7)", "$5", "1e3", "abc", "\u0661"}) {
+        const QString texto = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
+        EXPECT_EQ(documents::posting::importe(texto).raw(), vexalon2::gUtiles().TextoANumero(texto).raw());
+        EXPECT_EQ(documents::posting::doble(texto), vexalon2::gUtiles().TextoADoble(texto));
+    }
+}
+
 TEST_P(Posteo, FilaDeAjusteDeUnaPlanilla) {
     app::gCaja = QStringLiteral("2");
     documents::ClsCmnCptes doc;
