@@ -25,12 +25,13 @@ QString claveLineaConteo(const QString& articulo) {
 
 // Line IDs of the sheet by article (the first line of an article when it
 // has more than one, as the store takes it).
-std::unordered_map<QString, long> lineasDePlanilla(ado::Connection& cn, qint32 planilla) {
+std::unordered_map<QString, long> lineasDePlanilla(ado::Connection& cn, qint32 planilla, size_t reserva = 0) {
     std::unordered_map<QString, long> r;
+    r.reserve(reserva);
     ado::Recordset rs = cn.Execute(
         QStringLiteral("SELECT ID, IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 ORDER BY ID").arg(planilla));
     while (!rs.Eof()) {
-        r.emplace(claveLineaConteo(rs.Fields(1).Value().text()), rs.Fields(0).Value().toLong());
+        r.try_emplace(claveLineaConteo(rs.Fields(1).Value().text()), rs.Fields(0).Value().toLong());
         rs.MoveNext();
     }
     rs.Close();
@@ -90,11 +91,13 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         insercion.Execute(nullptr, valores, ado::adExecuteNoRecords);
         valores.clear();
     };
-    std::vector<size_t> nuevas;
+    // The new lines, with their articles' keys for finding their IDs.
+    std::vector<std::pair<size_t, QString>> nuevas;
     for (size_t i = 0; i < conteos.size(); ++i) {
         const ConteoImportado& c = conteos[i];
         const QString articulo = u.CompletaCodigo(c.articulo.trimmed(), 25);
-        const auto linea = lineas.find(claveLineaConteo(articulo));
+        QString clave = claveLineaConteo(articulo);
+        const auto linea = lineas.find(clave);
         if (linea != lineas.end()) {
             const counts::ResultadoConteo r = counts::SumaConteo(
                 cn, planilla, counts::ConteoArticulo{articulo, c.unidad, c.stock, c.cantidad, c.costo}, c.conteo1,
@@ -102,7 +105,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
             ids[i] = LineaGuardada{long(r.id), r.conteo1, r.conteo2, r.diferencia};
             continue;
         }
-        nuevas.push_back(i);
+        nuevas.emplace_back(i, std::move(clave));
         const double conteo1 = redondeaConteoImportado(c.conteo1 ? c.cantidad : 0);
         const double conteo2 = redondeaConteoImportado(c.conteo1 ? 0 : c.cantidad);
         const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - c.stock);
@@ -118,9 +121,9 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     insertaFilas();
     if (nuevas.empty())
         return ids;
-    lineas = lineasDePlanilla(cn, planilla);
-    for (size_t i : nuevas) {
-        const auto linea = lineas.find(claveLineaConteo(u.CompletaCodigo(conteos[i].articulo.trimmed(), 25)));
+    lineas = lineasDePlanilla(cn, planilla, lineas.size() + nuevas.size());
+    for (const auto& [i, clave] : nuevas) {
+        const auto linea = lineas.find(clave);
         ids[i].id = linea == lineas.end() ? 0 : linea->second;
     }
     return ids;

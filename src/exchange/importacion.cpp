@@ -144,6 +144,14 @@ public:
         return a;
     }
 
+    // Whether a code already read names an article (no copy of it made).
+    bool encontrado(const QString& codigo) {
+        const auto it = cache_.find(codigo);
+        if (it != cache_.end())
+            return it->second.has_value();
+        return busca(codigo).has_value();
+    }
+
     // Reads the articles of many codes at once; every code asked is cached,
     // found or not.
     // More codes than one batch holds are matched in one pass over the
@@ -180,7 +188,19 @@ private:
         return c;
     }
 
-    static ArticuloImportado articulo(const ado::Recordset& rs, const CamposArticulo& c) {
+    // A field's text as campoImport gives it; an amount's text is made once
+    // per amount (a depot's costs repeat over its articles).
+    QString textoImporte(const ado::Recordset& rs, int posicion) {
+        const vb::Value v = rs.Fields(posicion).Value();
+        if (v.type() != vb::Value::Type::Currency)
+            return vexalon2::Utiles().ValorCampo(v).text();
+        const auto [it, nuevo] = textosImporte_.try_emplace(v.rawCurrency().raw());
+        if (nuevo)
+            it->second = vexalon2::Utiles().ValorCampo(v).text();
+        return it->second;
+    }
+
+    ArticuloImportado articulo(const ado::Recordset& rs, const CamposArticulo& c) {
         return ArticuloImportado{campoImport(rs, c.id).trimmed(),
                                  campoImport(rs, c.descripcion),
                                  campoImport(rs, c.presentacion),
@@ -188,25 +208,26 @@ private:
                                  campoImport(rs, c.unidad),
                                  campoImport(rs, c.barra).trimmed(),
                                  campoImport(rs, c.familia).trimmed(),
-                                 campoImport(rs, c.costo).trimmed(),
+                                 textoImporte(rs, c.costo).trimmed(),
                                  c.dun < 0 ? QString() : campoImport(rs, c.dun),
                                  c.udCompra < 0 ? QString() : campoImport(rs, c.udCompra).trimmed()};
     }
 
     void precargaLote(const std::vector<QString>& codigos, bool todos) {
-        std::unordered_map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
+        // stored form -> the cache entries of the codes as read
+        std::unordered_map<QString, std::vector<std::optional<ArticuloImportado>*>> porClave;
         porClave.reserve(codigos.size());
         cache_.reserve(cache_.size() + codigos.size());
         QStringList lista;
         for (const QString& c : codigos) {
-            if (cache_.count(c))
+            const auto [entrada, nueva] = cache_.try_emplace(c, std::nullopt);
+            if (!nueva)
                 continue;
-            cache_.emplace(c, std::nullopt);
             const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
             auto& v = porClave[claveCodigoImport(guardado)];
             if (v.empty() && !todos)
                 lista << db::quoteText(guardado);
-            v.push_back(c);
+            v.push_back(&entrada->second);
         }
         if (porClave.empty())
             return;
@@ -270,7 +291,8 @@ private:
             const bool depositoBien = dep.isNull() || textoDep == claveDeposito || (conVacio && textoDep.isEmpty());
             const QString barra = claveCodigoImport(campoImport(rs, campos.barra));
             const QString dun = campos.dun < 0 ? QString() : claveCodigoImport(campoImport(rs, campos.dun));
-            const QString id = claveCodigoImport(campoImport(rs, campoId));
+            const bool conId = general || lector_ == LectorColector::Sos;
+            const QString id = conId ? claveCodigoImport(campoImport(rs, campoId)) : QString();
             std::optional<ArticuloImportado> a;
             auto asigna = [&](const QString& clave) {
                 const auto it = porClave.find(clave);
@@ -278,11 +300,9 @@ private:
                     return;
                 if (!a)
                     a = articulo(rs, campos);
-                for (const QString& c : it->second) {
-                    auto& destino = cache_[c];
-                    if (!destino)
-                        destino = a;
-                }
+                for (std::optional<ArticuloImportado>* destino : it->second)
+                    if (!*destino)
+                        *destino = a;
             };
             if (lector_ == LectorColector::Sos) {
                 if (depositoBien)
@@ -310,7 +330,8 @@ private:
     db::DB_Dll& base_;
     LectorColector lector_;
     QString deposito_;
-    std::unordered_map<QString, std::optional<ArticuloImportado>> cache_;
+    std::unordered_map<QString, std::optional<ArticuloImportado>> cache_;   // its entries stay put: nodes
+    std::unordered_map<qint64, QString> textosImporte_;
 };
 
 // The sheet store that reads the stock of an import run without a window:
@@ -844,8 +865,11 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         std::unordered_map<QString, double> stocks;
         TextosNumeroImport numeros;
         std::unordered_map<QString, std::pair<QString, double>> equivalencias;
+        // Each article's count of this run; `orden` keeps them in the order
+        // they were first counted (the map's entries stay put: nodes).
         std::unordered_map<QString, Pendiente> pendientes;
-        std::vector<QString> orden;
+        pendientes.reserve(distintos.size());
+        std::vector<const Pendiente*> orden;
         std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
         for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
             const FilaGrilla& f = grilla[size_t(i)];
@@ -866,13 +890,20 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             // The articles of every code of the file, and of the zero-filled
             // codes of the second lookup, read in batches.
             const std::vector<QString>& codigos = distintos;
-            std::unordered_set<QString> vistos(codigos.begin(), codigos.end());
             articulos.precarga(codigos);
             if (segundaBusqueda) {
+                // Only the codes found under neither form are looked up
+                // again; a zero-filled code that is itself a code of the
+                // file was read with them.
+                std::unordered_set<QString> vistos;
                 std::vector<QString> segundos;
                 for (const QString& c : codigos) {
+                    if (articulos.encontrado(c))
+                        continue;
+                    if (vistos.empty())
+                        vistos.insert(codigos.begin(), codigos.end());
                     const QString relleno = codigoRelleno14(c, pedido.lector == LectorColector::General);
-                    if (!articulos.busca(c) && vistos.insert(relleno).second)
+                    if (vistos.insert(relleno).second)
                         segundos.push_back(relleno);
                 }
                 articulos.precarga(segundos);
@@ -988,7 +1019,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 pend = pendientes.emplace(clave, Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
                                                            art->unidad, art->costo})
                            .first;
-                orden.push_back(clave);
+                orden.push_back(&pend->second);
             }
             pend->second.cantidad += cantidad;
             r.pendiente = &pend->second;
@@ -997,8 +1028,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         // All counts go to the store in one call.
         std::vector<ConteoImportado> conteos;
         conteos.reserve(orden.size());
-        for (const QString& clave : orden) {
-            const Pendiente& p = pendientes.at(clave);
+        for (const Pendiente* pendiente : orden) {
+            const Pendiente& p = *pendiente;
             const FilaGrilla& f = grilla[size_t(p.fila)];
             ConteoImportado c;
             c.planilla = *planilla;
@@ -1015,7 +1046,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         const std::vector<LineaGuardada> guardadas = destino_.guardaOSuma(conteos);
         inf.articulos = int(orden.size());
         for (size_t i = 0; i < orden.size() && i < guardadas.size(); ++i) {
-            FilaGrilla& f = grilla[size_t(pendientes.at(orden[i]).fila)];
+            FilaGrilla& f = grilla[size_t(orden[i]->fila)];
             const LineaGuardada& g = guardadas[i];
             f[colgrilla::Id] = QString::number(g.id);
             f[colgrilla::Conteo1] = numeros.texto(g.conteo1);
