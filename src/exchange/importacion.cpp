@@ -9,6 +9,7 @@
 #include "platform/ado/command.h"
 #include "db/quoting.h"
 #include "exchange/archivos_importados.h"
+#include "exchange/huella.h"
 #include "lookup/existearticulo.h"
 #include "numbering/stock.h"
 #include "platform/companion/carpetas.h"
@@ -17,10 +18,10 @@
 #include "platform/vb/codec.h"
 #include "platform/vb/convert.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -214,9 +215,14 @@ private:
     }
 
     void precargaLote(const std::vector<QString>& codigos, bool todos) {
-        // stored form -> the cache entries of the codes as read
-        std::unordered_map<QString, std::vector<std::optional<ArticuloImportado>*>> porClave;
-        porClave.reserve(codigos.size());
+        // Stored form -> the cache entries of the codes as read (nearly
+        // always one: its own).
+        struct Destinos {
+            std::optional<ArticuloImportado>* primero = nullptr;
+            std::vector<std::optional<ArticuloImportado>*> otros;
+        };
+        QHash<QString, Destinos> porClave;
+        porClave.reserve(qsizetype(codigos.size()));
         cache_.reserve(cache_.size() + codigos.size());
         QStringList lista;
         for (const QString& c : codigos) {
@@ -224,10 +230,14 @@ private:
             if (!nueva)
                 continue;
             const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
-            auto& v = porClave[claveCodigoImport(guardado)];
-            if (v.empty() && !todos)
-                lista << db::quoteText(guardado);
-            v.push_back(&entrada->second);
+            Destinos& v = porClave[claveCodigoImport(guardado)];
+            if (!v.primero) {
+                v.primero = &entrada->second;
+                if (!todos)
+                    lista << db::quoteText(guardado);
+            } else {
+                v.otros.push_back(&entrada->second);
+            }
         }
         if (porClave.empty())
             return;
@@ -295,12 +305,16 @@ private:
             const QString id = conId ? claveCodigoImport(campoImport(rs, campoId)) : QString();
             std::optional<ArticuloImportado> a;
             auto asigna = [&](const QString& clave) {
-                const auto it = porClave.find(clave);
-                if (clave.isEmpty() || it == porClave.end())
+                if (clave.isEmpty())
+                    return;
+                const auto it = porClave.constFind(clave);
+                if (it == porClave.cend())
                     return;
                 if (!a)
                     a = articulo(rs, campos);
-                for (std::optional<ArticuloImportado>* destino : it->second)
+                if (!*it->primero)
+                    *it->primero = a;
+                for (std::optional<ArticuloImportado>* destino : it->otros)
                     if (!*destino)
                         *destino = a;
             };
@@ -664,8 +678,10 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     }
     // The file is read a piece at a time, never held whole: a collector
     // file may be of any size.
-    QCryptographicHash suma(QCryptographicHash::Sha256);
-    if (!suma.addData(&archivo)) {
+    HuellaSha256 suma;
+    const bool sumado = suma.addData(&archivo);
+    const QByteArray digesto = suma.result();
+    if (!sumado || digesto.isEmpty()) {
         avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
         inf.resultado = InformeImportacion::Fallido;
         return inf;
@@ -674,7 +690,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     Registro registro;
     registro.planilla = *planilla;
     registro.archivo = QFileInfo(inf.ruta).fileName().left(255);
-    registro.huella = QString::fromLatin1(suma.result().toHex());
+    registro.huella = QString::fromLatin1(digesto.toHex());
     registro.procesado = QFileInfo(inf.copiaProcesada).fileName().left(255);
     // A file recorded as imported: its counts are stored. What an import cut
     // short after its commit left undone (copies, deletion) is done now.
@@ -718,9 +734,9 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         // The lines are read from the file itself, summed again as they are
         // read: what is counted is what was recorded as imported.
         LectorLineasConteo lector(archivo);
-        QCryptographicHash leido(QCryptographicHash::Sha256);
+        HuellaSha256 leido;
         lector.sumaEn(&leido);
-        std::unordered_map<QString, qint32> indice;
+        QHash<QString, qint32> indice;
         // A count file's lines are some twenty characters long (a file of
         // a few huge lines reserves no more than a few million).
         lineas.reserve(size_t(std::min<qint64>(tamano / 16 + 1, qint64(1) << 22)));
@@ -764,22 +780,25 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 inf.invalidas.emplace_back(numero, motivoLinea(l));
                 continue;
             }
-            const auto [it, nuevo] = indice.try_emplace(l.codigo, qint32(distintos.size()));
-            if (nuevo)
+            auto it = indice.constFind(l.codigo);
+            if (it == indice.cend()) {
+                it = indice.insert(l.codigo, qint32(distintos.size()));
                 distintos.push_back(l.codigo);
-            leida.codigo = it->second;
+            }
+            leida.codigo = it.value();
             leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
             if (!leida.soloCodigo && !l.positiva())
                 leida.cantidad = -leida.cantidad;
             lineas.push_back(leida);
         }
-        if (lector.fallo()) {
+        const QByteArray digestoLeido = leido.result();
+        if (lector.fallo() || digestoLeido.isEmpty()) {
             avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
             inf.resultado = InformeImportacion::Fallido;
             return inf;
         }
         archivo.close();
-        if (QString::fromLatin1(leido.result().toHex()) != registro.huella) {
+        if (QString::fromLatin1(digestoLeido.toHex()) != registro.huella) {
             avisoImport(QStringLiteral("El archivo ") + QDir::toNativeSeparators(inf.ruta) +
                             QStringLiteral(" cambió mientras se leía: no se importó nada. Espere a que el colector "
                                            "termine de escribirlo y vuelva a importarlo."),

@@ -1,5 +1,7 @@
 #include "exchange/lectores.h"
 
+#include "exchange/huella.h"
+
 #include "lookup/balanza.h"
 #include "platform/companion/utiles.h"
 #include "platform/vb/codec.h"

@@ -13,12 +13,13 @@
 // stored amounts, a code with control characters or a line longer than any
 // layout writes is a line that cannot be counted, named like the others.
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 
 class QIODevice;
 
 namespace exchange {
+
+class HuellaSha256;
 
 struct LineaConteo {
     enum Estado {
@@ -70,7 +71,7 @@ public:
     // are not the whole file).
     bool fallo() const { return fallo_; }
     // Every byte read from the device is also added to `h` (null: none).
-    void sumaEn(QCryptographicHash* h) { huella_ = h; }
+    void sumaEn(HuellaSha256* h) { huella_ = h; }
 
 private:
     bool llena();
@@ -84,7 +85,7 @@ private:
     bool primera_ = true;
     bool utf8_ = false;
     bool saltaLf_ = false;   // the last line ended in a CR at the buffer's end
-    QCryptographicHash* huella_ = nullptr;
+    HuellaSha256* huella_ = nullptr;
 };
 
 // Whether a quantity text reads as a number: optional sign, digits, one
