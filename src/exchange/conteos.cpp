@@ -1,5 +1,7 @@
 #include "exchange/conteos.h"
 
+#include "exchange/mapa_textos.h"
+
 #include "counts/planilla.h"
 #include "db/quoting.h"
 #include "platform/ado/command.h"
@@ -16,17 +18,17 @@ namespace exchange {
 namespace {
 
 // Codes compared as the server compares them: case and trailing blanks ignored.
-QString claveLineaConteo(const QString& articulo) {
-    QString k = articulo;
-    while (!k.isEmpty() && k.back() == QLatin1Char(' '))
-        k.chop(1);
-    return k.toUpper();
+QString claveLineaConteo(const QString& codigo) {
+    qsizetype n = codigo.size();
+    while (n > 0 && codigo[n - 1] == QLatin1Char(' '))
+        --n;
+    return n == codigo.size() ? codigo.toUpper() : codigo.left(n).toUpper();
 }
 
 // Line IDs of the sheet by article (the first line of an article when it
 // has more than one, as the store takes it).
-std::unordered_map<QString, long> lineasDePlanilla(ado::Connection& cn, qint32 planilla, size_t reserva = 0) {
-    std::unordered_map<QString, long> r;
+MapaTextos<long> lineasDePlanilla(ado::Connection& cn, qint32 planilla, size_t reserva = 0) {
+    MapaTextos<long> r;
     r.reserve(reserva);
     ado::Recordset rs = cn.Execute(
         QStringLiteral("SELECT ID, IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 ORDER BY ID").arg(planilla));
@@ -66,7 +68,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     ado::Connection& cn = base_.gCnn;
     const vexalon2::Utiles u;
     const qint32 planilla = conteos.front().planilla;
-    std::unordered_map<QString, long> lineas = lineasDePlanilla(cn, planilla);
+    MapaTextos<long> lineas = lineasDePlanilla(cn, planilla);
     // Numbers go as the text a literal would have been, so every engine
     // converts them to its column exactly as before; counts, stocks and
     // costs repeat, so each number's text is made once.

@@ -10,6 +10,7 @@
 #include "db/quoting.h"
 #include "exchange/archivos_importados.h"
 #include "exchange/huella.h"
+#include "exchange/mapa_textos.h"
 #include "lookup/existearticulo.h"
 #include "numbering/stock.h"
 #include "platform/companion/carpetas.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -112,10 +112,10 @@ private:
 
 // Codes compared as the server compares them: case and trailing blanks ignored.
 QString claveCodigoImport(const QString& codigo) {
-    QString k = codigo;
-    while (!k.isEmpty() && k.back() == QLatin1Char(' '))
-        k.chop(1);
-    return k.toUpper();
+    qsizetype n = codigo.size();
+    while (n > 0 && codigo[n - 1] == QLatin1Char(' '))
+        --n;
+    return n == codigo.size() ? codigo.toUpper() : codigo.left(n).toUpper();
 }
 
 // One article per code, looked up once per run. The codes of a whole file
@@ -145,13 +145,19 @@ public:
         return a;
     }
 
-    // Whether a code already read names an article (no copy of it made).
-    bool encontrado(const QString& codigo) {
-        const auto it = cache_.find(codigo);
-        if (it != cache_.end())
-            return it->second.has_value();
-        return busca(codigo).has_value();
+    // The article of a code, looked up as busca does, where the cache holds
+    // it (it stays there while the cache lives); null for none.
+    const ArticuloImportado* entrada(const QString& codigo) {
+        auto it = cache_.find(codigo);
+        if (it == cache_.end()) {
+            busca(codigo);
+            it = cache_.find(codigo);
+        }
+        return it->second ? &*it->second : nullptr;
     }
+
+    // Whether a code names an article (no copy of it made).
+    bool encontrado(const QString& codigo) { return entrada(codigo) != nullptr; }
 
     // Reads the articles of many codes at once; every code asked is cached,
     // found or not.
@@ -221,8 +227,8 @@ private:
             std::optional<ArticuloImportado>* primero = nullptr;
             std::vector<std::optional<ArticuloImportado>*> otros;
         };
-        QHash<QString, Destinos> porClave;
-        porClave.reserve(qsizetype(codigos.size()));
+        MapaTextos<Destinos> porClave;
+        porClave.reserve(codigos.size());
         cache_.reserve(cache_.size() + codigos.size());
         QStringList lista;
         for (const QString& c : codigos) {
@@ -307,14 +313,14 @@ private:
             auto asigna = [&](const QString& clave) {
                 if (clave.isEmpty())
                     return;
-                const auto it = porClave.constFind(clave);
-                if (it == porClave.cend())
+                const auto it = porClave.find(clave);
+                if (it == porClave.end())
                     return;
                 if (!a)
                     a = articulo(rs, campos);
-                if (!*it->primero)
-                    *it->primero = a;
-                for (std::optional<ArticuloImportado>* destino : it->otros)
+                if (!*it->second.primero)
+                    *it->second.primero = a;
+                for (std::optional<ArticuloImportado>* destino : it->second.otros)
                     if (!*destino)
                         *destino = a;
             };
@@ -344,7 +350,7 @@ private:
     db::DB_Dll& base_;
     LectorColector lector_;
     QString deposito_;
-    std::unordered_map<QString, std::optional<ArticuloImportado>> cache_;   // its entries stay put: nodes
+    MapaTextos<std::optional<ArticuloImportado>> cache_;
     std::unordered_map<qint64, QString> textosImporte_;
 };
 
@@ -381,7 +387,8 @@ struct Pendiente;
 struct Resolucion {
     bool lista = false;
     QString codigo;                          // as looked up last
-    std::optional<ArticuloImportado> art;
+    const ArticuloImportado* art = nullptr;  // in the article cache, or `delBuscador`
+    std::optional<ArticuloImportado> delBuscador;
     bool porBuscador = false;
     double cantidadBuscador = 0;
     double coeficiente = 0;                  // box code: the unit conversion (0: none)
@@ -736,7 +743,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         LectorLineasConteo lector(archivo);
         HuellaSha256 leido;
         lector.sumaEn(&leido);
-        QHash<QString, qint32> indice;
+        MapaTextos<qint32> indice;
         // A count file's lines are some twenty characters long (a file of
         // a few huge lines reserves no more than a few million).
         lineas.reserve(size_t(std::min<qint64>(tamano / 16 + 1, qint64(1) << 22)));
@@ -780,12 +787,10 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 inf.invalidas.emplace_back(numero, motivoLinea(l));
                 continue;
             }
-            auto it = indice.constFind(l.codigo);
-            if (it == indice.cend()) {
-                it = indice.insert(l.codigo, qint32(distintos.size()));
+            const auto [it, nuevo] = indice.try_emplace(l.codigo, qint32(distintos.size()));
+            if (nuevo)
                 distintos.push_back(l.codigo);
-            }
-            leida.codigo = it.value();
+            leida.codigo = it->second;
             leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
             if (!leida.soloCodigo && !l.positiva())
                 leida.cantidad = -leida.cantidad;
@@ -886,7 +891,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         std::unordered_map<QString, std::pair<QString, double>> equivalencias;
         // Each article's count of this run; `orden` keeps them in the order
         // they were first counted (the map's entries stay put: nodes).
-        std::unordered_map<QString, Pendiente> pendientes;
+        MapaTextos<Pendiente> pendientes;
         pendientes.reserve(distintos.size());
         std::vector<const Pendiente*> orden;
         std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
@@ -914,7 +919,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 // Only the codes found under neither form are looked up
                 // again; a zero-filled code that is itself a code of the
                 // file was read with them.
-                std::unordered_set<QString> vistos;
+                ConjuntoTextos vistos;
                 std::vector<QString> segundos;
                 for (const QString& c : codigos) {
                     if (articulos.encontrado(c))
@@ -949,15 +954,16 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             if (!r.lista) {
                 r.lista = true;
                 r.codigo = distintos[size_t(l.codigo)];
-                r.art = articulos.busca(r.codigo);
+                r.art = articulos.entrada(r.codigo);
                 if (!r.art && segundaBusqueda) {
                     r.codigo = codigoRelleno14(r.codigo, pedido.lector == LectorColector::General);
-                    r.art = articulos.busca(r.codigo);
+                    r.art = articulos.entrada(r.codigo);
                 }
                 if (!r.art && pedido.lector == LectorColector::General && buscador) {
                     ArticuloImportado hallado;
                     if (buscador(r.codigo.trimmed(), hallado, r.cantidadBuscador)) {
-                        r.art = hallado;
+                        r.delBuscador = std::move(hallado);
+                        r.art = &*r.delBuscador;
                         r.porBuscador = true;
                     }
                 }
@@ -1003,7 +1009,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 r.pendiente->cantidad += cantidad;
                 continue;
             }
-            const std::optional<ArticuloImportado>& art = r.art;
+            const ArticuloImportado* art = r.art;
             const bool porBuscador = r.porBuscador;
             const QString clave = art->idArticulo.toUpper();
             auto pend = pendientes.find(clave);
