@@ -750,11 +750,26 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         int numero = 0;
         QString linea;
         bool larga = false;
+        const bool unitechBasico = pedido.lector == LectorColector::UnitechBasico;
         while (lector.siguiente(linea, larga)) {
             ++numero;
             ++inf.leidas;
-            LineaConteo l;
             LineaLeida leida;
+            // Nearly every line of these files is a plain count and a code:
+            // read as the general reading would, with no text built unless
+            // its code is new.
+            QStringView codigoSimple;
+            if (unitechBasico && !larga && separaUnitechBasicoSimple(linea, codigoSimple, leida.cantidad)) {
+                auto it = indice.find(codigoSimple);
+                if (it == indice.end()) {
+                    it = indice.try_emplace(codigoSimple.toString(), qint32(distintos.size())).first;
+                    distintos.push_back(it->first);
+                }
+                leida.codigo = it->second;
+                lineas.push_back(leida);
+                continue;
+            }
+            LineaConteo l;
             // Whatever a line holds, it ends as a line read or a line listed:
             // nothing it raises leaves the import.
             try {

@@ -112,6 +112,13 @@ LineaConteo separaPSion(const QString& linea);
 // is its first occurrence.
 LineaConteo separaUnitechBasico(const QString& linea);
 
+// The plainest Unitech basic line, a count of one to nine digits, "+" and a
+// code of one to kLargoMaximoCodigo letters and digits, read without
+// building any text: true with the code (a view of the line) and the count,
+// exactly as separaUnitechBasico and numeroDeCantidad read that line; false
+// for any other line, which separaUnitechBasico reads.
+bool separaUnitechBasicoSimple(QStringView linea, QStringView& codigo, double& cantidad);
+
 // s.o.s: columns 2-7 the article's internal id (trimmed), 43-50 the
 // quantity read the lenient way (blanks ignored, "." the decimal point,
 // reading stops at the first other character: "-12,50" is -12; an exponent

@@ -7,6 +7,7 @@
 // where they are as the map grows, so pointers to them may be kept.
 #include <QHashFunctions>
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <unordered_map>
@@ -14,12 +15,19 @@
 
 namespace exchange {
 
+// A key may also be looked for as a view of a text (no text built for it).
 struct HashTexto {
-    std::size_t operator()(const QString& texto) const { return qHash(texto); }   // NOLINT: not noexcept on purpose
+    using is_transparent = void;
+    std::size_t operator()(QStringView texto) const { return qHash(texto); }   // NOLINT: not noexcept on purpose
+    std::size_t operator()(const QString& texto) const { return qHash(texto); }   // NOLINT: the same code
+};
+struct IgualTexto {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
 };
 
 template <class Valor>
-using MapaTextos = std::unordered_map<QString, Valor, HashTexto>;
-using ConjuntoTextos = std::unordered_set<QString, HashTexto>;
+using MapaTextos = std::unordered_map<QString, Valor, HashTexto, IgualTexto>;
+using ConjuntoTextos = std::unordered_set<QString, HashTexto, IgualTexto>;
 
 } // namespace exchange
