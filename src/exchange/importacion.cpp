@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringBuilder>
 
 #include <bit>
 #include <memory>
@@ -388,7 +389,7 @@ struct Resolucion {
     bool lista = false;
     QString codigo;                          // as looked up last
     const ArticuloImportado* art = nullptr;  // in the article cache, or `delBuscador`
-    std::optional<ArticuloImportado> delBuscador;
+    std::unique_ptr<ArticuloImportado> delBuscador;   // apart: a file holds many codes
     bool porBuscador = false;
     double cantidadBuscador = 0;
     double coeficiente = 0;                  // box code: the unit conversion (0: none)
@@ -977,8 +978,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 if (!r.art && pedido.lector == LectorColector::General && buscador) {
                     ArticuloImportado hallado;
                     if (buscador(r.codigo.trimmed(), hallado, r.cantidadBuscador)) {
-                        r.delBuscador = std::move(hallado);
-                        r.art = &*r.delBuscador;
+                        r.delBuscador = std::make_unique<ArticuloImportado>(std::move(hallado));
+                        r.art = r.delBuscador.get();
                         r.porBuscador = true;
                     }
                 }
@@ -1045,8 +1046,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                     FilaGrilla& f = filaNueva();
                     f[colgrilla::Articulo] = art->idArticulo;
                     f[colgrilla::Descripcion] = porBuscador ? art->descripcion
-                                                            : art->descripcion + QLatin1Char(' ') + art->presentacion +
-                                                                  QLatin1Char(' ') + art->marca;
+                                                            : QString(art->descripcion % QLatin1Char(' ') %
+                                                                      art->presentacion % QLatin1Char(' ') % art->marca);
                     f[colgrilla::Unidad] = art->unidad;
                     f[colgrilla::Stock] = conStock ? numeros.texto(s) : QStringLiteral("0");
                     f[otraCol] = QStringLiteral("0");
