@@ -157,20 +157,20 @@ public:
         return it->second ? &*it->second : nullptr;
     }
 
-    // Whether a code names an article (no copy of it made).
-    bool encontrado(const QString& codigo) { return entrada(codigo) != nullptr; }
-
     // Reads the articles of many codes at once; every code asked is cached,
     // found or not.
     // More codes than one batch holds are matched in one pass over the
     // articles instead (one statement, no long code lists to send).
-    void precarga(const std::vector<QString>& codigos) {
+    // `entradas`, when given, receives each code's cache entry, in the
+    // order of `codigos` (entries stay where they are while the cache lives).
+    using Entrada = const std::optional<ArticuloImportado>*;
+    void precarga(const std::vector<QString>& codigos, std::vector<Entrada>* entradas = nullptr) {
         constexpr size_t lote = 4000;
         if (codigos.size() > lote) {
-            precargaLote(codigos, true);
+            precargaLote(codigos, true, entradas);
             return;
         }
-        precargaLote(codigos, false);
+        precargaLote(codigos, false, entradas);
     }
 
 private:
@@ -221,7 +221,7 @@ private:
                                  c.udCompra < 0 ? QString() : campoImport(rs, c.udCompra).trimmed()};
     }
 
-    void precargaLote(const std::vector<QString>& codigos, bool todos) {
+    void precargaLote(const std::vector<QString>& codigos, bool todos, std::vector<Entrada>* entradas) {
         // Stored form -> the cache entries of the codes as read (nearly
         // always one: its own).
         struct Destinos {
@@ -234,6 +234,8 @@ private:
         QStringList lista;
         for (const QString& c : codigos) {
             const auto [entrada, nueva] = cache_.try_emplace(c, std::nullopt);
+            if (entradas)
+                entradas->push_back(&entrada->second);
             if (!nueva)
                 continue;
             const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
@@ -926,11 +928,14 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             primera = false;
             return grilla.back();
         };
+        // Each distinct code's article as its first lookup found it.
+        std::vector<CacheArticulos::Entrada> primeras;
+        primeras.reserve(distintos.size());
         {
             // The articles of every code of the file, and of the zero-filled
             // codes of the second lookup, read in batches.
             const std::vector<QString>& codigos = distintos;
-            articulos.precarga(codigos);
+            articulos.precarga(codigos, &primeras);
             if (segundaBusqueda) {
                 // Only the codes found under neither form are looked up
                 // again; a zero-filled code that is itself a code of the
@@ -938,7 +943,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 ConjuntoTextos vistos;
                 std::vector<QString> segundos;
                 for (const QString& c : codigos) {
-                    if (articulos.encontrado(c))
+                    if (*primeras[size_t(&c - codigos.data())])
                         continue;
                     if (vistos.empty())
                         vistos.insert(codigos.begin(), codigos.end());
@@ -970,7 +975,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             if (!r.lista) {
                 r.lista = true;
                 r.codigo = distintos[size_t(l.codigo)];
-                r.art = articulos.entrada(r.codigo);
+                const CacheArticulos::Entrada primera = primeras[size_t(l.codigo)];
+                r.art = *primera ? &**primera : nullptr;
                 if (!r.art && segundaBusqueda) {
                     r.codigo = codigoRelleno14(r.codigo, pedido.lector == LectorColector::General);
                     r.art = articulos.entrada(r.codigo);
