@@ -746,7 +746,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         LectorLineasConteo lector(archivo);
         HuellaSha256 leido;
         lector.sumaEn(&leido);
-        MapaTextos<qint32> indice;
+        IndiceCodigos indice;
         // A count file's lines are some twenty characters long (a file of
         // a few huge lines reserves no more than a few million).
         lineas.reserve(size_t(std::min<qint64>(tamano / 16 + 1, qint64(1) << 22)));
@@ -763,12 +763,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             // its code is new.
             QStringView codigoSimple;
             if (unitechBasico && !larga && separaUnitechBasicoSimple(linea, codigoSimple, leida.cantidad)) {
-                auto it = indice.find(codigoSimple);
-                if (it == indice.end()) {
-                    it = indice.try_emplace(codigoSimple.toString(), qint32(distintos.size())).first;
-                    distintos.push_back(it->first);
-                }
-                leida.codigo = it->second;
+                leida.codigo = indice.numero(codigoSimple, distintos);
                 lineas.push_back(leida);
                 continue;
             }
@@ -805,10 +800,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 inf.invalidas.emplace_back(numero, motivoLinea(l));
                 continue;
             }
-            const auto [it, nuevo] = indice.try_emplace(l.codigo, qint32(distintos.size()));
-            if (nuevo)
-                distintos.push_back(l.codigo);
-            leida.codigo = it->second;
+            leida.codigo = indice.numero(l.codigo, distintos);
             leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
             if (!leida.soloCodigo && !l.positiva())
                 leida.cantidad = -leida.cantidad;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace exchange {
 
@@ -29,5 +30,38 @@ struct IgualTexto {
 template <class Valor>
 using MapaTextos = std::unordered_map<QString, Valor, HashTexto, IgualTexto>;
 using ConjuntoTextos = std::unordered_set<QString, HashTexto, IgualTexto>;
+
+} // namespace exchange
+
+namespace exchange {
+
+// The distinct codes of a count file, numbered in the order they first
+// appear: a million lookups over up to hundreds of thousands of codes. An
+// open-addressed table of one 32-byte cell per code that holds the code's
+// hash and, for a code of up to 23 Latin-1 characters (barcodes are), its
+// text: a lookup reads one cell, not a chain of nodes and a text elsewhere.
+class IndiceCodigos {
+public:
+    // The number of `codigo` in `distintos`; a code not seen before is
+    // appended to `distintos` and gets the next number.
+    qint32 numero(QStringView codigo, std::vector<QString>& distintos);
+
+private:
+    static constexpr int kLargoEnCelda = 23;
+    struct Celda {
+        quint32 huella = 0;
+        qint32 numero = -1;   // -1: empty
+        qint8 largo = -1;     // the inline text's length; -1: the text is only in `distintos`
+        char texto[kLargoEnCelda];
+    };
+    static_assert(sizeof(Celda) == 32);
+
+    static bool guardaEnCelda(Celda& c, QStringView codigo);
+    static bool mismaClave(const Celda& c, QStringView codigo, const std::vector<QString>& distintos);
+    void crece();
+
+    std::vector<Celda> celdas_;
+    size_t usadas_ = 0;
+};
 
 } // namespace exchange
