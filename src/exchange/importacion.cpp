@@ -228,8 +228,10 @@ private:
             std::optional<ArticuloImportado>* primero = nullptr;
             std::vector<std::optional<ArticuloImportado>*> otros;
         };
-        MapaTextos<Destinos> porClave;
-        porClave.reserve(codigos.size());
+        IndiceCodigos porClave;
+        std::vector<QString> claves;
+        std::vector<Destinos> destinos;
+        destinos.reserve(codigos.size());
         cache_.reserve(cache_.size() + codigos.size());
         QStringList lista;
         for (const QString& c : codigos) {
@@ -239,7 +241,10 @@ private:
             if (!nueva)
                 continue;
             const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
-            Destinos& v = porClave[claveCodigoImport(guardado)];
+            const qint32 k = porClave.numero(claveCodigoImport(guardado), claves);
+            if (size_t(k) == destinos.size())
+                destinos.emplace_back();
+            Destinos& v = destinos[size_t(k)];
             if (!v.primero) {
                 v.primero = &entrada->second;
                 if (!todos)
@@ -248,7 +253,7 @@ private:
                 v.otros.push_back(&entrada->second);
             }
         }
-        if (porClave.empty())
+        if (destinos.empty())
             return;
         const bool general = lector_ == LectorColector::General;
         const bool conVacio =
@@ -316,14 +321,15 @@ private:
             auto asigna = [&](const QString& clave) {
                 if (clave.isEmpty())
                     return;
-                const auto it = porClave.find(clave);
-                if (it == porClave.end())
+                const qint32 k = porClave.busca(clave, claves);
+                if (k < 0)
                     return;
+                const Destinos& d = destinos[size_t(k)];
                 if (!a)
                     a = articulo(rs, campos);
-                if (!*it->second.primero)
-                    *it->second.primero = a;
-                for (std::optional<ArticuloImportado>* destino : it->second.otros)
+                if (!*d.primero)
+                    *d.primero = a;
+                for (std::optional<ArticuloImportado>* destino : d.otros)
                     if (!*destino)
                         *destino = a;
             };

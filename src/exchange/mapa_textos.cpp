@@ -49,6 +49,20 @@ void IndiceCodigos::crece() {
     }
 }
 
+qint32 IndiceCodigos::busca(QStringView codigo, const std::vector<QString>& distintos) const {
+    if (celdas_.empty())
+        return -1;
+    const quint32 huella = huellaCodigo(codigo);
+    const size_t mascara = celdas_.size() - 1;
+    for (size_t i = huella & mascara;; i = (i + 1) & mascara) {
+        const Celda& c = celdas_[i];
+        if (c.numero < 0)
+            return -1;
+        if (c.huella == huella && mismaClave(c, codigo, distintos))
+            return c.numero;
+    }
+}
+
 qint32 IndiceCodigos::numero(QStringView codigo, std::vector<QString>& distintos) {
     // At most half the cells are used: probes stay short.
     if ((usadas_ + 1) * 2 > celdas_.size())

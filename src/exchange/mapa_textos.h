@@ -37,24 +37,27 @@ namespace exchange {
 
 // The distinct codes of a count file, numbered in the order they first
 // appear: a million lookups over up to hundreds of thousands of codes. An
-// open-addressed table of one 32-byte cell per code that holds the code's
-// hash and, for a code of up to 23 Latin-1 characters (barcodes are), its
-// text: a lookup reads one cell, not a chain of nodes and a text elsewhere.
+// open-addressed table of one 36-byte cell per code that holds the code's
+// hash and, for a code of up to 27 Latin-1 characters (barcodes and codes in
+// their stored 25-character form are), its text: a lookup reads one cell,
+// not a chain of nodes and a text elsewhere.
 class IndiceCodigos {
 public:
     // The number of `codigo` in `distintos`; a code not seen before is
     // appended to `distintos` and gets the next number.
     qint32 numero(QStringView codigo, std::vector<QString>& distintos);
+    // The number of `codigo`, or -1 when it was never numbered.
+    qint32 busca(QStringView codigo, const std::vector<QString>& distintos) const;
 
 private:
-    static constexpr int kLargoEnCelda = 23;
+    static constexpr int kLargoEnCelda = 27;
     struct Celda {
         quint32 huella = 0;
         qint32 numero = -1;   // -1: empty
         qint8 largo = -1;     // the inline text's length; -1: the text is only in `distintos`
         char texto[kLargoEnCelda];
     };
-    static_assert(sizeof(Celda) == 32);
+    static_assert(sizeof(Celda) == 36);
 
     static bool guardaEnCelda(Celda& c, QStringView codigo);
     static bool mismaClave(const Celda& c, QStringView codigo, const std::vector<QString>& distintos);
