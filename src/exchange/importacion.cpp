@@ -402,7 +402,7 @@ struct Resolucion {
     double cantidadBuscador = 0;
     double coeficiente = 0;                  // box code: the unit conversion (0: none)
     bool multiplica = false;
-    Pendiente* pendiente = nullptr;          // the article's count of this run
+    qint32 pendiente = -1;                   // the article's count of this run (its number)
     bool inexistenteListado = false;         // named among the unknown codes
 };
 
@@ -905,11 +905,12 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         std::unordered_map<QString, double> stocks;
         TextosNumeroImport numeros;
         std::unordered_map<QString, std::pair<QString, double>> equivalencias;
-        // Each article's count of this run; `orden` keeps them in the order
-        // they were first counted (the map's entries stay put: nodes).
-        MapaTextos<Pendiente> pendientes;
+        // Each article's count of this run, in the order first counted;
+        // the article's code (as the server compares it) gives its number.
+        IndiceCodigos articulosContados;
+        std::vector<QString> clavesContadas;
+        std::vector<Pendiente> pendientes;
         pendientes.reserve(distintos.size());
-        std::vector<const Pendiente*> orden;
         std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
         for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
             const FilaGrilla& f = grilla[size_t(i)];
@@ -1025,15 +1026,15 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             double cantidad = r.porBuscador ? r.cantidadBuscador : l.cantidad;
             if (r.coeficiente != 0)
                 cantidad = r.multiplica ? cantidad * r.coeficiente : cantidad / r.coeficiente;
-            if (r.pendiente) {
-                r.pendiente->cantidad += cantidad;
+            if (r.pendiente >= 0) {
+                pendientes[size_t(r.pendiente)].cantidad += cantidad;
                 continue;
             }
             const ArticuloImportado* art = r.art;
             const bool porBuscador = r.porBuscador;
             const QString clave = art->idArticulo.toUpper();
-            auto pend = pendientes.find(clave);
-            if (pend == pendientes.end()) {
+            const qint32 numeroPendiente = articulosContados.numero(clave, clavesContadas);
+            if (size_t(numeroPendiente) == pendientes.size()) {
                 double s = 0;
                 if (conStock) {
                     auto st = stocks.find(clave);
@@ -1061,20 +1062,17 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                     fila = qsizetype(grilla.size()) - 1;
                 }
                 primera = false;
-                pend = pendientes.emplace(clave, Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
-                                                           art->unidad, art->costo})
-                           .first;
-                orden.push_back(&pend->second);
+                pendientes.push_back(Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
+                                               art->unidad, art->costo});
             }
-            pend->second.cantidad += cantidad;
-            r.pendiente = &pend->second;
+            pendientes[size_t(numeroPendiente)].cantidad += cantidad;
+            r.pendiente = numeroPendiente;
         }
 
         // All counts go to the store in one call.
         std::vector<ConteoImportado> conteos;
-        conteos.reserve(orden.size());
-        for (const Pendiente* pendiente : orden) {
-            const Pendiente& p = *pendiente;
+        conteos.reserve(pendientes.size());
+        for (const Pendiente& p : pendientes) {
             const FilaGrilla& f = grilla[size_t(p.fila)];
             ConteoImportado c;
             c.planilla = *planilla;
@@ -1089,9 +1087,9 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         // The rows show the lines as stored (a line the grid did not show
         // holds the counts of earlier imports too).
         const std::vector<LineaGuardada> guardadas = destino_.guardaOSuma(conteos);
-        inf.articulos = int(orden.size());
-        for (size_t i = 0; i < orden.size() && i < guardadas.size(); ++i) {
-            FilaGrilla& f = grilla[size_t(orden[i]->fila)];
+        inf.articulos = int(pendientes.size());
+        for (size_t i = 0; i < pendientes.size() && i < guardadas.size(); ++i) {
+            FilaGrilla& f = grilla[size_t(pendientes[i].fila)];
             const LineaGuardada& g = guardadas[i];
             f[colgrilla::Id] = QString::number(g.id);
             f[colgrilla::Conteo1] = numeros.texto(g.conteo1);
