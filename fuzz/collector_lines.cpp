@@ -1,7 +1,8 @@
 // The collectors' count files on any bytes: the line reader gives lines of
 // bounded length without line ends, no line makes a splitter raise or crash,
 // and a line said to be countable always has a short code and a quantity
-// that reads as a number without raising.
+// that reads as a number without raising; a line the plain Unitech basic
+// reading takes reads the same through the general one.
 #include "exchange/lectores.h"
 
 #include <QBuffer>
@@ -27,6 +28,16 @@ void compruebaLineaFuzz(const exchange::LineaConteo& l) {
     }
 }
 
+void compruebaSimpleFuzz(const QString& linea) {
+    QStringView codigo;
+    double cantidad = 0;
+    if (!exchange::separaUnitechBasicoSimple(linea, codigo, cantidad))
+        return;
+    const exchange::LineaConteo l = exchange::separaUnitechBasico(linea);
+    if (!l.valida() || !l.positiva() || l.codigo != codigo || exchange::numeroDeCantidad(l.cantidad) != cantidad)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             compruebaLineaFuzz(exchange::separaSymbol(linea));
             compruebaLineaFuzz(exchange::separaPSion(linea));
             compruebaLineaFuzz(exchange::separaUnitechBasico(linea));
+            compruebaSimpleFuzz(linea);
             compruebaLineaFuzz(exchange::separaUnitech(linea));
             compruebaLineaFuzz(exchange::separaSos(linea));
             for (const QString& e : etiquetas)

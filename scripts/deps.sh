@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  libsqlite3-dev libsodium-dev libxlsxwriter-dev unixodbc-dev
+  libsqlite3-dev libsodium-dev libssl-dev libxlsxwriter-dev unixodbc-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpq-dev
   postgresql fonts-dejavu-core poppler-utils qt6-translations-l10n
 )

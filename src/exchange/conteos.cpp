@@ -1,5 +1,7 @@
 #include "exchange/conteos.h"
 
+#include "exchange/mapa_textos.h"
+
 #include "counts/planilla.h"
 #include "db/quoting.h"
 #include "platform/ado/command.h"
@@ -16,21 +18,22 @@ namespace exchange {
 namespace {
 
 // Codes compared as the server compares them: case and trailing blanks ignored.
-QString claveLineaConteo(const QString& articulo) {
-    QString k = articulo;
-    while (!k.isEmpty() && k.back() == QLatin1Char(' '))
-        k.chop(1);
-    return k.toUpper();
+QString claveLineaConteo(const QString& codigo) {
+    qsizetype n = codigo.size();
+    while (n > 0 && codigo[n - 1] == QLatin1Char(' '))
+        --n;
+    return n == codigo.size() ? codigo.toUpper() : codigo.left(n).toUpper();
 }
 
 // Line IDs of the sheet by article (the first line of an article when it
 // has more than one, as the store takes it).
-std::unordered_map<QString, long> lineasDePlanilla(ado::Connection& cn, qint32 planilla) {
-    std::unordered_map<QString, long> r;
+MapaTextos<long> lineasDePlanilla(ado::Connection& cn, qint32 planilla, size_t reserva = 0) {
+    MapaTextos<long> r;
+    r.reserve(reserva);
     ado::Recordset rs = cn.Execute(
         QStringLiteral("SELECT ID, IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 ORDER BY ID").arg(planilla));
     while (!rs.Eof()) {
-        r.emplace(claveLineaConteo(rs.Fields(1).Value().text()), rs.Fields(0).Value().toLong());
+        r.try_emplace(claveLineaConteo(rs.Fields(1).Value().text()), rs.Fields(0).Value().toLong());
         rs.MoveNext();
     }
     rs.Close();
@@ -65,7 +68,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     ado::Connection& cn = base_.gCnn;
     const vexalon2::Utiles u;
     const qint32 planilla = conteos.front().planilla;
-    std::unordered_map<QString, long> lineas = lineasDePlanilla(cn, planilla);
+    MapaTextos<long> lineas = lineasDePlanilla(cn, planilla);
     // Numbers go as the text a literal would have been, so every engine
     // converts them to its column exactly as before; counts, stocks and
     // costs repeat, so each number's text is made once.
@@ -90,11 +93,13 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         insercion.Execute(nullptr, valores, ado::adExecuteNoRecords);
         valores.clear();
     };
-    std::vector<size_t> nuevas;
+    // The new lines, with their articles' keys for finding their IDs.
+    std::vector<std::pair<size_t, QString>> nuevas;
     for (size_t i = 0; i < conteos.size(); ++i) {
         const ConteoImportado& c = conteos[i];
         const QString articulo = u.CompletaCodigo(c.articulo.trimmed(), 25);
-        const auto linea = lineas.find(claveLineaConteo(articulo));
+        QString clave = claveLineaConteo(articulo);
+        const auto linea = lineas.find(clave);
         if (linea != lineas.end()) {
             const counts::ResultadoConteo r = counts::SumaConteo(
                 cn, planilla, counts::ConteoArticulo{articulo, c.unidad, c.stock, c.cantidad, c.costo}, c.conteo1,
@@ -102,7 +107,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
             ids[i] = LineaGuardada{long(r.id), r.conteo1, r.conteo2, r.diferencia};
             continue;
         }
-        nuevas.push_back(i);
+        nuevas.emplace_back(i, std::move(clave));
         const double conteo1 = redondeaConteoImportado(c.conteo1 ? c.cantidad : 0);
         const double conteo2 = redondeaConteoImportado(c.conteo1 ? 0 : c.cantidad);
         const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - c.stock);
@@ -118,9 +123,9 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     insertaFilas();
     if (nuevas.empty())
         return ids;
-    lineas = lineasDePlanilla(cn, planilla);
-    for (size_t i : nuevas) {
-        const auto linea = lineas.find(claveLineaConteo(u.CompletaCodigo(conteos[i].articulo.trimmed(), 25)));
+    lineas = lineasDePlanilla(cn, planilla, lineas.size() + nuevas.size());
+    for (const auto& [i, clave] : nuevas) {
+        const auto linea = lineas.find(clave);
         ids[i].id = linea == lineas.end() ? 0 : linea->second;
     }
     return ids;

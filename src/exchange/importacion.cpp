@@ -9,6 +9,8 @@
 #include "platform/ado/command.h"
 #include "db/quoting.h"
 #include "exchange/archivos_importados.h"
+#include "exchange/huella.h"
+#include "exchange/mapa_textos.h"
 #include "lookup/existearticulo.h"
 #include "numbering/stock.h"
 #include "platform/companion/carpetas.h"
@@ -17,12 +19,12 @@
 #include "platform/vb/codec.h"
 #include "platform/vb/convert.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringBuilder>
 
 #include <bit>
 #include <memory>
@@ -111,10 +113,10 @@ private:
 
 // Codes compared as the server compares them: case and trailing blanks ignored.
 QString claveCodigoImport(const QString& codigo) {
-    QString k = codigo;
-    while (!k.isEmpty() && k.back() == QLatin1Char(' '))
-        k.chop(1);
-    return k.toUpper();
+    qsizetype n = codigo.size();
+    while (n > 0 && codigo[n - 1] == QLatin1Char(' '))
+        --n;
+    return n == codigo.size() ? codigo.toUpper() : codigo.left(n).toUpper();
 }
 
 // One article per code, looked up once per run. The codes of a whole file
@@ -144,17 +146,31 @@ public:
         return a;
     }
 
+    // The article of a code, looked up as busca does, where the cache holds
+    // it (it stays there while the cache lives); null for none.
+    const ArticuloImportado* entrada(const QString& codigo) {
+        auto it = cache_.find(codigo);
+        if (it == cache_.end()) {
+            busca(codigo);
+            it = cache_.find(codigo);
+        }
+        return it->second ? &*it->second : nullptr;
+    }
+
     // Reads the articles of many codes at once; every code asked is cached,
     // found or not.
     // More codes than one batch holds are matched in one pass over the
     // articles instead (one statement, no long code lists to send).
-    void precarga(const std::vector<QString>& codigos) {
+    // `entradas`, when given, receives each code's cache entry, in the
+    // order of `codigos` (entries stay where they are while the cache lives).
+    using Entrada = const std::optional<ArticuloImportado>*;
+    void precarga(const std::vector<QString>& codigos, std::vector<Entrada>* entradas = nullptr) {
         constexpr size_t lote = 4000;
         if (codigos.size() > lote) {
-            precargaLote(codigos, true);
+            precargaLote(codigos, true, entradas);
             return;
         }
-        precargaLote(codigos, false);
+        precargaLote(codigos, false, entradas);
     }
 
 private:
@@ -180,7 +196,19 @@ private:
         return c;
     }
 
-    static ArticuloImportado articulo(const ado::Recordset& rs, const CamposArticulo& c) {
+    // A field's text as campoImport gives it; an amount's text is made once
+    // per amount (a depot's costs repeat over its articles).
+    QString textoImporte(const ado::Recordset& rs, int posicion) {
+        const vb::Value v = rs.Fields(posicion).Value();
+        if (v.type() != vb::Value::Type::Currency)
+            return vexalon2::Utiles().ValorCampo(v).text();
+        const auto [it, nuevo] = textosImporte_.try_emplace(v.rawCurrency().raw());
+        if (nuevo)
+            it->second = vexalon2::Utiles().ValorCampo(v).text();
+        return it->second;
+    }
+
+    ArticuloImportado articulo(const ado::Recordset& rs, const CamposArticulo& c) {
         return ArticuloImportado{campoImport(rs, c.id).trimmed(),
                                  campoImport(rs, c.descripcion),
                                  campoImport(rs, c.presentacion),
@@ -188,27 +216,44 @@ private:
                                  campoImport(rs, c.unidad),
                                  campoImport(rs, c.barra).trimmed(),
                                  campoImport(rs, c.familia).trimmed(),
-                                 campoImport(rs, c.costo).trimmed(),
+                                 textoImporte(rs, c.costo).trimmed(),
                                  c.dun < 0 ? QString() : campoImport(rs, c.dun),
                                  c.udCompra < 0 ? QString() : campoImport(rs, c.udCompra).trimmed()};
     }
 
-    void precargaLote(const std::vector<QString>& codigos, bool todos) {
-        std::unordered_map<QString, std::vector<QString>> porClave;   // stored form -> codes as read
-        porClave.reserve(codigos.size());
+    void precargaLote(const std::vector<QString>& codigos, bool todos, std::vector<Entrada>* entradas) {
+        // Stored form -> the cache entries of the codes as read (nearly
+        // always one: its own).
+        struct Destinos {
+            std::optional<ArticuloImportado>* primero = nullptr;
+            std::vector<std::optional<ArticuloImportado>*> otros;
+        };
+        IndiceCodigos porClave;
+        std::vector<QString> claves;
+        std::vector<Destinos> destinos;
+        destinos.reserve(codigos.size());
         cache_.reserve(cache_.size() + codigos.size());
         QStringList lista;
         for (const QString& c : codigos) {
-            if (cache_.count(c))
+            const auto [entrada, nueva] = cache_.try_emplace(c, std::nullopt);
+            if (entradas)
+                entradas->push_back(&entrada->second);
+            if (!nueva)
                 continue;
-            cache_.emplace(c, std::nullopt);
             const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
-            auto& v = porClave[claveCodigoImport(guardado)];
-            if (v.empty() && !todos)
-                lista << db::quoteText(guardado);
-            v.push_back(c);
+            const qint32 k = porClave.numero(claveCodigoImport(guardado), claves);
+            if (size_t(k) == destinos.size())
+                destinos.emplace_back();
+            Destinos& v = destinos[size_t(k)];
+            if (!v.primero) {
+                v.primero = &entrada->second;
+                if (!todos)
+                    lista << db::quoteText(guardado);
+            } else {
+                v.otros.push_back(&entrada->second);
+            }
         }
-        if (porClave.empty())
+        if (destinos.empty())
             return;
         const bool general = lector_ == LectorColector::General;
         const bool conVacio =
@@ -270,19 +315,23 @@ private:
             const bool depositoBien = dep.isNull() || textoDep == claveDeposito || (conVacio && textoDep.isEmpty());
             const QString barra = claveCodigoImport(campoImport(rs, campos.barra));
             const QString dun = campos.dun < 0 ? QString() : claveCodigoImport(campoImport(rs, campos.dun));
-            const QString id = claveCodigoImport(campoImport(rs, campoId));
+            const bool conId = general || lector_ == LectorColector::Sos;
+            const QString id = conId ? claveCodigoImport(campoImport(rs, campoId)) : QString();
             std::optional<ArticuloImportado> a;
             auto asigna = [&](const QString& clave) {
-                const auto it = porClave.find(clave);
-                if (clave.isEmpty() || it == porClave.end())
+                if (clave.isEmpty())
                     return;
+                const qint32 k = porClave.busca(clave, claves);
+                if (k < 0)
+                    return;
+                const Destinos& d = destinos[size_t(k)];
                 if (!a)
                     a = articulo(rs, campos);
-                for (const QString& c : it->second) {
-                    auto& destino = cache_[c];
-                    if (!destino)
-                        destino = a;
-                }
+                if (!*d.primero)
+                    *d.primero = a;
+                for (std::optional<ArticuloImportado>* destino : d.otros)
+                    if (!*destino)
+                        *destino = a;
             };
             if (lector_ == LectorColector::Sos) {
                 if (depositoBien)
@@ -310,7 +359,8 @@ private:
     db::DB_Dll& base_;
     LectorColector lector_;
     QString deposito_;
-    std::unordered_map<QString, std::optional<ArticuloImportado>> cache_;
+    MapaTextos<std::optional<ArticuloImportado>> cache_;
+    std::unordered_map<qint64, QString> textosImporte_;
 };
 
 // The sheet store that reads the stock of an import run without a window:
@@ -346,12 +396,13 @@ struct Pendiente;
 struct Resolucion {
     bool lista = false;
     QString codigo;                          // as looked up last
-    std::optional<ArticuloImportado> art;
+    const ArticuloImportado* art = nullptr;  // in the article cache, or `delBuscador`
+    std::unique_ptr<ArticuloImportado> delBuscador;   // apart: a file holds many codes
     bool porBuscador = false;
     double cantidadBuscador = 0;
     double coeficiente = 0;                  // box code: the unit conversion (0: none)
     bool multiplica = false;
-    Pendiente* pendiente = nullptr;          // the article's count of this run
+    qint32 pendiente = -1;                   // the article's count of this run (its number)
     bool inexistenteListado = false;         // named among the unknown codes
 };
 
@@ -643,8 +694,10 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     }
     // The file is read a piece at a time, never held whole: a collector
     // file may be of any size.
-    QCryptographicHash suma(QCryptographicHash::Sha256);
-    if (!suma.addData(&archivo)) {
+    HuellaSha256 suma;
+    const bool sumado = suma.addData(&archivo);
+    const QByteArray digesto = suma.result();
+    if (!sumado || digesto.isEmpty()) {
         avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
         inf.resultado = InformeImportacion::Fallido;
         return inf;
@@ -653,7 +706,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     Registro registro;
     registro.planilla = *planilla;
     registro.archivo = QFileInfo(inf.ruta).fileName().left(255);
-    registro.huella = QString::fromLatin1(suma.result().toHex());
+    registro.huella = QString::fromLatin1(digesto.toHex());
     registro.procesado = QFileInfo(inf.copiaProcesada).fileName().left(255);
     // A file recorded as imported: its counts are stored. What an import cut
     // short after its commit left undone (copies, deletion) is done now.
@@ -697,20 +750,30 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         // The lines are read from the file itself, summed again as they are
         // read: what is counted is what was recorded as imported.
         LectorLineasConteo lector(archivo);
-        QCryptographicHash leido(QCryptographicHash::Sha256);
+        HuellaSha256 leido;
         lector.sumaEn(&leido);
-        std::unordered_map<QString, qint32> indice;
+        IndiceCodigos indice;
         // A count file's lines are some twenty characters long (a file of
         // a few huge lines reserves no more than a few million).
         lineas.reserve(size_t(std::min<qint64>(tamano / 16 + 1, qint64(1) << 22)));
         int numero = 0;
         QString linea;
         bool larga = false;
+        const bool unitechBasico = pedido.lector == LectorColector::UnitechBasico;
         while (lector.siguiente(linea, larga)) {
             ++numero;
             ++inf.leidas;
-            LineaConteo l;
             LineaLeida leida;
+            // Nearly every line of these files is a plain count and a code:
+            // read as the general reading would, with no text built unless
+            // its code is new.
+            QStringView codigoSimple;
+            if (unitechBasico && !larga && separaUnitechBasicoSimple(linea, codigoSimple, leida.cantidad)) {
+                leida.codigo = indice.numero(codigoSimple, distintos);
+                lineas.push_back(leida);
+                continue;
+            }
+            LineaConteo l;
             // Whatever a line holds, it ends as a line read or a line listed:
             // nothing it raises leaves the import.
             try {
@@ -743,22 +806,20 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 inf.invalidas.emplace_back(numero, motivoLinea(l));
                 continue;
             }
-            const auto [it, nuevo] = indice.try_emplace(l.codigo, qint32(distintos.size()));
-            if (nuevo)
-                distintos.push_back(l.codigo);
-            leida.codigo = it->second;
+            leida.codigo = indice.numero(l.codigo, distintos);
             leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
             if (!leida.soloCodigo && !l.positiva())
                 leida.cantidad = -leida.cantidad;
             lineas.push_back(leida);
         }
-        if (lector.fallo()) {
+        const QByteArray digestoLeido = leido.result();
+        if (lector.fallo() || digestoLeido.isEmpty()) {
             avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
             inf.resultado = InformeImportacion::Fallido;
             return inf;
         }
         archivo.close();
-        if (QString::fromLatin1(leido.result().toHex()) != registro.huella) {
+        if (QString::fromLatin1(digestoLeido.toHex()) != registro.huella) {
             avisoImport(QStringLiteral("El archivo ") + QDir::toNativeSeparators(inf.ruta) +
                             QStringLiteral(" cambió mientras se leía: no se importó nada. Espere a que el colector "
                                            "termine de escribirlo y vuelva a importarlo."),
@@ -844,8 +905,12 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         std::unordered_map<QString, double> stocks;
         TextosNumeroImport numeros;
         std::unordered_map<QString, std::pair<QString, double>> equivalencias;
-        std::unordered_map<QString, Pendiente> pendientes;
-        std::vector<QString> orden;
+        // Each article's count of this run, in the order first counted;
+        // the article's code (as the server compares it) gives its number.
+        IndiceCodigos articulosContados;
+        std::vector<QString> clavesContadas;
+        std::vector<Pendiente> pendientes;
+        pendientes.reserve(distintos.size());
         std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
         for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
             const FilaGrilla& f = grilla[size_t(i)];
@@ -862,17 +927,27 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             primera = false;
             return grilla.back();
         };
+        // Each distinct code's article as its first lookup found it.
+        std::vector<CacheArticulos::Entrada> primeras;
+        primeras.reserve(distintos.size());
         {
             // The articles of every code of the file, and of the zero-filled
             // codes of the second lookup, read in batches.
             const std::vector<QString>& codigos = distintos;
-            std::unordered_set<QString> vistos(codigos.begin(), codigos.end());
-            articulos.precarga(codigos);
+            articulos.precarga(codigos, &primeras);
             if (segundaBusqueda) {
+                // Only the codes found under neither form are looked up
+                // again; a zero-filled code that is itself a code of the
+                // file was read with them.
+                ConjuntoTextos vistos;
                 std::vector<QString> segundos;
                 for (const QString& c : codigos) {
+                    if (*primeras[size_t(&c - codigos.data())])
+                        continue;
+                    if (vistos.empty())
+                        vistos.insert(codigos.begin(), codigos.end());
                     const QString relleno = codigoRelleno14(c, pedido.lector == LectorColector::General);
-                    if (!articulos.busca(c) && vistos.insert(relleno).second)
+                    if (vistos.insert(relleno).second)
                         segundos.push_back(relleno);
                 }
                 articulos.precarga(segundos);
@@ -899,15 +974,17 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             if (!r.lista) {
                 r.lista = true;
                 r.codigo = distintos[size_t(l.codigo)];
-                r.art = articulos.busca(r.codigo);
+                const CacheArticulos::Entrada primera = primeras[size_t(l.codigo)];
+                r.art = *primera ? &**primera : nullptr;
                 if (!r.art && segundaBusqueda) {
                     r.codigo = codigoRelleno14(r.codigo, pedido.lector == LectorColector::General);
-                    r.art = articulos.busca(r.codigo);
+                    r.art = articulos.entrada(r.codigo);
                 }
                 if (!r.art && pedido.lector == LectorColector::General && buscador) {
                     ArticuloImportado hallado;
                     if (buscador(r.codigo.trimmed(), hallado, r.cantidadBuscador)) {
-                        r.art = hallado;
+                        r.delBuscador = std::make_unique<ArticuloImportado>(std::move(hallado));
+                        r.art = r.delBuscador.get();
                         r.porBuscador = true;
                     }
                 }
@@ -949,15 +1026,15 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             double cantidad = r.porBuscador ? r.cantidadBuscador : l.cantidad;
             if (r.coeficiente != 0)
                 cantidad = r.multiplica ? cantidad * r.coeficiente : cantidad / r.coeficiente;
-            if (r.pendiente) {
-                r.pendiente->cantidad += cantidad;
+            if (r.pendiente >= 0) {
+                pendientes[size_t(r.pendiente)].cantidad += cantidad;
                 continue;
             }
-            const std::optional<ArticuloImportado>& art = r.art;
+            const ArticuloImportado* art = r.art;
             const bool porBuscador = r.porBuscador;
             const QString clave = art->idArticulo.toUpper();
-            auto pend = pendientes.find(clave);
-            if (pend == pendientes.end()) {
+            const qint32 numeroPendiente = articulosContados.numero(clave, clavesContadas);
+            if (size_t(numeroPendiente) == pendientes.size()) {
                 double s = 0;
                 if (conStock) {
                     auto st = stocks.find(clave);
@@ -974,8 +1051,8 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                     FilaGrilla& f = filaNueva();
                     f[colgrilla::Articulo] = art->idArticulo;
                     f[colgrilla::Descripcion] = porBuscador ? art->descripcion
-                                                            : art->descripcion + QLatin1Char(' ') + art->presentacion +
-                                                                  QLatin1Char(' ') + art->marca;
+                                                            : QString(art->descripcion % QLatin1Char(' ') %
+                                                                      art->presentacion % QLatin1Char(' ') % art->marca);
                     f[colgrilla::Unidad] = art->unidad;
                     f[colgrilla::Stock] = conStock ? numeros.texto(s) : QStringLiteral("0");
                     f[otraCol] = QStringLiteral("0");
@@ -985,20 +1062,17 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                     fila = qsizetype(grilla.size()) - 1;
                 }
                 primera = false;
-                pend = pendientes.emplace(clave, Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
-                                                           art->unidad, art->costo})
-                           .first;
-                orden.push_back(clave);
+                pendientes.push_back(Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
+                                               art->unidad, art->costo});
             }
-            pend->second.cantidad += cantidad;
-            r.pendiente = &pend->second;
+            pendientes[size_t(numeroPendiente)].cantidad += cantidad;
+            r.pendiente = numeroPendiente;
         }
 
         // All counts go to the store in one call.
         std::vector<ConteoImportado> conteos;
-        conteos.reserve(orden.size());
-        for (const QString& clave : orden) {
-            const Pendiente& p = pendientes.at(clave);
+        conteos.reserve(pendientes.size());
+        for (const Pendiente& p : pendientes) {
             const FilaGrilla& f = grilla[size_t(p.fila)];
             ConteoImportado c;
             c.planilla = *planilla;
@@ -1013,9 +1087,9 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         // The rows show the lines as stored (a line the grid did not show
         // holds the counts of earlier imports too).
         const std::vector<LineaGuardada> guardadas = destino_.guardaOSuma(conteos);
-        inf.articulos = int(orden.size());
-        for (size_t i = 0; i < orden.size() && i < guardadas.size(); ++i) {
-            FilaGrilla& f = grilla[size_t(pendientes.at(orden[i]).fila)];
+        inf.articulos = int(pendientes.size());
+        for (size_t i = 0; i < pendientes.size() && i < guardadas.size(); ++i) {
+            FilaGrilla& f = grilla[size_t(pendientes[i].fila)];
             const LineaGuardada& g = guardadas[i];
             f[colgrilla::Id] = QString::number(g.id);
             f[colgrilla::Conteo1] = numeros.texto(g.conteo1);

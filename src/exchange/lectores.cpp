@@ -1,5 +1,7 @@
 #include "exchange/lectores.h"
 
+#include "exchange/huella.h"
+
 #include "lookup/balanza.h"
 #include "platform/companion/utiles.h"
 #include "platform/vb/codec.h"
@@ -206,6 +208,27 @@ LineaConteo separaUnitechBasico(const QString& linea) {
     LineaConteo l;
     l.estado = LineaConteo::SinSeparador;
     return l;
+}
+
+bool separaUnitechBasicoSimple(QStringView linea, QStringView& codigo, double& cantidad) {
+    const qsizetype n = linea.size();
+    qsizetype i = 0;
+    qint32 v = 0;
+    for (; i < n && i < 9 && esDigitoCantidad(linea[i]); ++i)
+        v = v * 10 + (linea[i].unicode() - u'0');
+    if (i == 0 || i >= n || linea[i] != u'+')
+        return false;
+    const qsizetype desde = ++i;
+    if (n - desde < 1 || n - desde > kLargoMaximoCodigo)
+        return false;
+    for (; i < n; ++i) {
+        const char16_t c = linea[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    codigo = linea.mid(desde);
+    cantidad = double(v);
+    return true;
 }
 
 LineaConteo separaSos(const QString& linea) {

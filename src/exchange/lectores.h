@@ -13,12 +13,13 @@
 // stored amounts, a code with control characters or a line longer than any
 // layout writes is a line that cannot be counted, named like the others.
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 
 class QIODevice;
 
 namespace exchange {
+
+class HuellaSha256;
 
 struct LineaConteo {
     enum Estado {
@@ -70,7 +71,7 @@ public:
     // are not the whole file).
     bool fallo() const { return fallo_; }
     // Every byte read from the device is also added to `h` (null: none).
-    void sumaEn(QCryptographicHash* h) { huella_ = h; }
+    void sumaEn(HuellaSha256* h) { huella_ = h; }
 
 private:
     bool llena();
@@ -84,7 +85,7 @@ private:
     bool primera_ = true;
     bool utf8_ = false;
     bool saltaLf_ = false;   // the last line ended in a CR at the buffer's end
-    QCryptographicHash* huella_ = nullptr;
+    HuellaSha256* huella_ = nullptr;
 };
 
 // Whether a quantity text reads as a number: optional sign, digits, one
@@ -110,6 +111,13 @@ LineaConteo separaPSion(const QString& linea);
 // Unitech basic: quantity "+" code, else code "," quantity; the separator
 // is its first occurrence.
 LineaConteo separaUnitechBasico(const QString& linea);
+
+// The plainest Unitech basic line, a count of one to nine digits, "+" and a
+// code of one to kLargoMaximoCodigo letters and digits, read without
+// building any text: true with the code (a view of the line) and the count,
+// exactly as separaUnitechBasico and numeroDeCantidad read that line; false
+// for any other line, which separaUnitechBasico reads.
+bool separaUnitechBasicoSimple(QStringView linea, QStringView& codigo, double& cantidad);
 
 // s.o.s: columns 2-7 the article's internal id (trimmed), 43-50 the
 // quantity read the lenient way (blanks ignored, "." the decimal point,

@@ -320,4 +320,71 @@ TEST(LectorLimites, LineaHallada) {
         EXPECT_NO_THROW(exchange::separaGeneral(linea, exchange::formatoImportacion(e)));
 }
 
+// The plain-line reading of the Unitech basic files gives what the general
+// reading gives, and leaves to it every line it does not read in full.
+TEST(UnitechBasicoSimple, LeeComoLaLecturaGeneralOLaDeja) {
+    const auto comoGeneral = [](const QString& linea) {
+        SCOPED_TRACE(linea.toStdString());
+        QStringView codigo;
+        double cantidad = -1;
+        if (!exchange::separaUnitechBasicoSimple(linea, codigo, cantidad))
+            return false;
+        const LineaConteo l = exchange::separaUnitechBasico(linea);
+        EXPECT_EQ(l.estado, LineaConteo::Valida);
+        EXPECT_TRUE(l.positiva());
+        EXPECT_EQ(codigo.toString(), l.codigo);
+        EXPECT_EQ(cantidad, exchange::numeroDeCantidad(l.cantidad));
+        return true;
+    };
+    struct Caso {
+        const char* linea;
+        bool simple;
+    };
+    const Caso casos[] = {
+        {"3+7790000012345", true},
+        {"007+abcXYZ09", true},
+        {"0+A", true},
+        {"999999999+7790000012345", true},
+        {"1+1234567890123456789012345", true},    // 25 characters
+        {"1+12345678901234567890123456", false},  // 26: too long a code
+        {"1234567890+779", false},                // ten digits
+        {"+779", false},
+        {"3+", false},
+        {"3", false},
+        {"", false},
+        {" 3+779", false},
+        {"3+779 ", false},
+        {"3+ 779", false},
+        {"3 +779", false},
+        {"-3+779", false},
+        {"3.5+779", false},
+        {"3,5+779", false},
+        {"3+77-9", false},
+        {"3+77+9", false},
+        {"779,3", false},
+        {"3+77\t9", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(comoGeneral(QString::fromUtf8(c.linea)), c.simple) << c.linea;
+    // Non-ASCII letters and digits, and control characters, are the general
+    // reading's.
+    for (const QString& linea : {QStringLiteral("3+\u00C1BC"), QStringLiteral("3+\u0661\u0662"), QStringLiteral("3+AB") + QChar(0)})
+        EXPECT_FALSE(comoGeneral(linea));
+    // Lines made at random of the characters that matter.
+    const QString letras = QStringLiteral("0123456789+,. -aZ\t");
+    quint32 x = 12345;
+    int simples = 0;
+    for (int n = 0; n < 20000; ++n) {
+        QString linea;
+        x = x * 1103515245u + 12345u;
+        const int largo = int((x >> 16) % 12);
+        for (int i = 0; i < largo; ++i) {
+            x = x * 1103515245u + 12345u;
+            linea += letras[int((x >> 16) % quint32(letras.size()))];
+        }
+        simples += comoGeneral(linea) ? 1 : 0;
+    }
+    EXPECT_GT(simples, 50);
+}
+
 } // namespace
