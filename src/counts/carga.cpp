@@ -60,10 +60,6 @@ void claveCodigoUtf8(const QString& codigo, std::string& destino) {
     }
 }
 
-QString claveStockUnidad(const QString& articulo, const QString& unidad) {
-    return claveCodigoCarga(articulo) + QLatin1Char('\x1f') + claveCodigoCarga(unidad);
-}
-
 // Keys (as UTF-8) with a number each, in one byte arena and an open-address
 // table of entry numbers: a million codes of a depot take tens of megabytes
 // here, where a hash of strings allocates twice per code.
@@ -152,13 +148,34 @@ QString articuloCarga25(const QString& codigo) {
 
 double redondeoCarga(double v) { return std::round(v * 10000.0) / 10000.0; }
 
+// A field's number as its text reads in the user's locale, to four
+// decimals. A currency, and a whole number small enough for a currency to
+// hold it exactly, are that number already: they skip the round trip
+// through text (which, in a locale whose minus sign or decimal mark is not
+// ASCII, read them as 0).
 double numeroDeCampo(const vb::Value& v) {
-    if (v.isNull() || v.isEmpty())
+    constexpr double kEnteroExacto = 1e11;   // times 10,000 still exact in a double
+    switch (v.type()) {
+    case vb::Value::Type::Null:
+    case vb::Value::Type::Empty:
         return 0.0;
-    // A money column comes as a currency: its text, read back, is the same
-    // currency, so the round trip through the locale is skipped.
-    if (v.type() == vb::Value::Type::Currency)
+    case vb::Value::Type::Currency:
         return v.rawCurrency().toDouble();
+    case vb::Value::Type::Double: {
+        const double d = v.rawDouble();
+        if (d == std::trunc(d) && std::fabs(d) < kEnteroExacto)
+            return d + 0.0;   // no negative zero
+        break;
+    }
+    case vb::Value::Type::Integer:
+    case vb::Value::Type::Long:
+    case vb::Value::Type::Byte:
+        if (std::fabs(double(v.rawInteger())) < kEnteroExacto)
+            return double(v.rawInteger());
+        break;
+    default:
+        break;
+    }
     return vexalon2::gUtiles().TextoANumero(v.text()).toDouble();
 }
 
@@ -404,11 +421,20 @@ public:
         const QString sql = hoy_ ? sqlStockActualDeposito(dep4, deposito.isEmpty(), app::gUsaStockUdKg)
                                  : sqlStockDepositoAlDia(dep4, dia->date());
         ado::Recordset rs = cn.Execute(sql);
-        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
-            const QString articulo = rs.Fields(0L).Value().text();
-            const QString clave = porUnidad_ ? claveStockUnidad(articulo, rs.Fields(1L).Value().text())
-                                             : claveCodigoCarga(articulo);
-            stock_.insert(clave, numeroDeCampo(rs.Fields(QStringLiteral("STOCK")).Value()));
+        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+            const ado::Field campoArticulo = rs.Fields(0L), campoStock = rs.Fields(QStringLiteral("STOCK"));
+            const std::optional<ado::Field> campoUnidad =
+                porUnidad_ ? std::optional<ado::Field>(rs.Fields(1L)) : std::nullopt;
+            for (; !rs.Eof(); rs.MoveNext()) {
+                // Article, or article and unit, each folded, as de() looks them up.
+                claveCodigoUtf8(campoArticulo.Value().text(), clave_);
+                if (campoUnidad) {
+                    clave_.push_back('\x1f');
+                    claveCodigoUtf8(campoUnidad->Value().text(), unidad_);
+                    clave_ += unidad_;
+                }
+                stock_.insert(clave_, numeroDeCampo(campoStock.Value()));
+            }
         }
         // The shared depot's part is read on the group company's server,
         // article by article, for the few articles of shared suppliers.

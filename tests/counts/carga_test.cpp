@@ -8,6 +8,7 @@
 #include "counts/frmfiltroscarga.h"
 #include "counts/revalorizacion.h"
 #include "db/dbdll.h"
+#include "platform/vb/locale.h"
 
 #include <QLineEdit>
 
@@ -398,6 +399,27 @@ TEST_P(CargaArticulos, EveryStoredColumnOfTheLoadedLinesForEachFilterAndOption) 
         EXPECT_EQ(despues.mid(0, antes.size()).join(QLatin1Char('\n')).toStdString(), antes.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(despues.mid(antes.size()).join(QLatin1Char('\n')).toStdString(), k.esperadas.join(QLatin1Char('\n')).toStdString());
     }
+}
+
+// A workstation whose locale writes the minus sign as U+2212: a negative
+// cost or stock is stored as it is, not as 0.
+TEST_P(CargaArticulos, ANegativeCostOrStockSurvivesALocaleWithAnotherMinusSign) {
+    ASSERT_TRUE(listo());
+    const QLocale sueco(QLocale::Swedish, QLocale::Sweden);
+    ASSERT_NE(sueco.negativeSign(), QStringLiteral("-"));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET COSTO = -3.5 WHERE IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("101")))));
+    movimiento(QStringLiteral("102"), QStringLiteral("   1"), QStringLiteral("2024-01-10"), -2);
+    vb::setLocale(sueco);
+    p_->Fecha = sueco.toString(QDate(2024, 1, 31), QLocale::ShortFormat);
+    p_->filtros.StockDesde = QStringLiteral("-5");
+    p_->filtros.StockHasta = QStringLiteral("5");
+    const auto m = carga();
+    vb::resetLocale();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text.toStdString(), counts::mensajeAgregados(3).toStdString());
+    EXPECT_EQ(columna(QStringLiteral("101"), "COSTO"), -3.5);
+    EXPECT_EQ(columna(QStringLiteral("102"), "STOCK"), -2);
+    EXPECT_EQ(columna(QStringLiteral("102"), "DIFERENCIA"), 2);
 }
 
 PLANILLA_ON_ENGINES(CargaArticulos);
