@@ -71,10 +71,6 @@ public:
         return e == kVacio ? siFalta : valores_[e];
     }
     // The number of a key already there is replaced.
-    void insert(const QString& clave, double valor = 0) {
-        const QByteArray u = clave.toUtf8();
-        insert(std::string_view(u.constData(), size_t(u.size())), valor);
-    }
     void insert(std::string_view k, double valor = 0) {
         if ((entradas_.size() + 1) * 2 > tabla_.size())
             crece();
