@@ -2,7 +2,8 @@
 // on SQLite: without a stock range, and with a range (each article's stock
 // at the sheet's date from the stock movements). Beside them, in the same
 // run, the bound: one plain INSERT ... SELECT of the same 100,000 lines on
-// the same file. Every load must stay under 5 s.
+// the same file, and the same insert from the load's own choice of the
+// depot's articles. Every load must stay under 5 s.
 #include "banco_base.h"
 #include "counts/carga.h"
 #include "db/dbdll.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -72,8 +75,11 @@ BancoCarga* gCarga = nullptr;
 
 // The bound: the same lines in one plain INSERT ... SELECT on the same file,
 // on a connection of its own (with the engine's functions the table's checks
-// call); seconds, or -1 with the engine's error on the error output.
-double insertSelectDirecto() {
+// call); seconds, or -1 with the engine's error on the error output. With
+// `conMovimientos`, the SELECT is the load's own choice of the depot's
+// articles (the master joined with the depot's stock movements, grouped by
+// article and unit): what the load cannot do without, beside the insert.
+double insertSelectDirecto(bool conMovimientos = false) {
     ado::Connection cn;
     cn.Open(gCarga->texto());
     QSqlDatabase qdb = cn.database();
@@ -84,18 +90,29 @@ double insertSelectDirecto() {
         QElapsedTimer t;
         t.start();
         qdb.transaction();
+        const QString origen =
+            conMovimientos
+                ? QStringLiteral("SELECT %1, IdArticulo, Unidad, 0, 0, 0, 0, Costo FROM (")
+                      + counts::sqlCandidatosCarga(QString(), QStringLiteral("1")) + QStringLiteral(")")
+                : QStringLiteral("SELECT %1, IDARTICULO, IDUNIDAD, 0, 0, 0, 0, COSTO FROM V_MA_ARTICULOS WHERE SUSPENDIDO = 0");
         q.exec(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
-                              "DIFERENCIA, COSTO) SELECT %1, IDARTICULO, IDUNIDAD, 0, 0, 0, 0, COSTO FROM V_MA_ARTICULOS "
-                              "WHERE SUSPENDIDO = 0")
-                   .arg(n));
+                              "DIFERENCIA, COSTO) ")
+               + origen.arg(n));
         qdb.commit();
         if (q.numRowsAffected() == kArticulosDeposito)
             segundos = double(t.nsecsElapsed()) / 1e9;
         else
             std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        // The second bound's lines go again (not timed), so that the sheets
+        // table grows from round to round as it did with the first alone.
+        if (conMovimientos && !q.exec(QStringLiteral("DELETE FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)))
+            segundos = -1;
     }
     qdb = QSqlDatabase();
     cn.Close();
+    // What that connection's cache held goes back to the system, so that
+    // the next load's peak memory is the load's own.
+    malloc_trim(0);
     return segundos;
 }
 
@@ -107,6 +124,7 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
     long agregados = 0;
     double cargado = 0;
     double cota = 0;
+    double cotaMovimientos = 0;
     for (auto _ : state) {
         p.IdInventario = QString::number(gCarga->siguiente++);
         p.Fecha = QStringLiteral("31/01/2024");
@@ -134,17 +152,22 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
         agregados += kArticulosDeposito;
         state.PauseTiming();
         const double directo = insertSelectDirecto();
+        const double conMovimientos = insertSelectDirecto(true);
         state.ResumeTiming();
-        if (directo < 0) {
+        if (directo < 0 || conMovimientos < 0) {
             state.SkipWithError("el INSERT ... SELECT directo falló");
             break;
         }
         cota += directo;
+        cotaMovimientos += conMovimientos;
     }
     state.counters["articulos"] = benchmark::Counter(double(agregados), benchmark::Counter::kIsRate);
     state.counters["us_por_linea"] = agregados ? cargado * 1e6 / double(agregados) : 0;
     state.counters["insert_select_ms"] = state.iterations() ? cota * 1e3 / double(state.iterations()) : 0;
     state.counters["veces_insert_select"] = cota > 0 ? cargado / cota : 0;
+    state.counters["insert_select_movimientos_ms"] =
+        state.iterations() ? cotaMovimientos * 1e3 / double(state.iterations()) : 0;
+    state.counters["veces_insert_select_movimientos"] = cotaMovimientos > 0 ? cargado / cotaMovimientos : 0;
     state.counters["cota_s"] = kCotaSegundos;
 }
 

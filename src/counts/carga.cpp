@@ -41,8 +41,23 @@ QString claveCodigoCarga(const QString& codigo) {
     return codigo.left(fin).toCaseFolded();
 }
 
-QString claveStockUnidad(const QString& articulo, const QString& unidad) {
-    return claveCodigoCarga(articulo) + QLatin1Char('\x1f') + claveCodigoCarga(unidad);
+// The same key as UTF-8 in `destino` (reused from line to line): an ASCII
+// code, as almost all are, is folded here without building a string.
+void claveCodigoUtf8(const QString& codigo, std::string& destino) {
+    qsizetype fin = codigo.size();
+    while (fin > 0 && codigo.at(fin - 1) == QLatin1Char(' '))
+        --fin;
+    destino.clear();
+    const auto* c = reinterpret_cast<const char16_t*>(codigo.utf16());
+    for (qsizetype i = 0; i < fin; ++i) {
+        const char16_t u = c[i];
+        if (u >= 0x80) {
+            const QByteArray plegado = codigo.left(fin).toCaseFolded().toUtf8();
+            destino.assign(plegado.constData(), size_t(plegado.size()));
+            return;
+        }
+        destino.push_back(u >= u'A' && u <= u'Z' ? char(u + (u'a' - u'A')) : char(u));
+    }
 }
 
 // Keys (as UTF-8) with a number each, in one byte arena and an open-address
@@ -50,15 +65,13 @@ QString claveStockUnidad(const QString& articulo, const QString& unidad) {
 // here, where a hash of strings allocates twice per code.
 class TablaDeClaves {
 public:
-    bool contains(const QString& clave) const { return busca(clave.toUtf8()) != kVacio; }
-    double value(const QString& clave, double siFalta) const {
-        const std::uint32_t e = busca(clave.toUtf8());
+    bool contains(std::string_view clave) const { return busca(clave) != kVacio; }
+    double value(std::string_view clave, double siFalta) const {
+        const std::uint32_t e = busca(clave);
         return e == kVacio ? siFalta : valores_[e];
     }
     // The number of a key already there is replaced.
-    void insert(const QString& clave, double valor = 0) {
-        const QByteArray u = clave.toUtf8();
-        const std::string_view k(u.constData(), size_t(u.size()));
+    void insert(std::string_view k, double valor = 0) {
         if ((entradas_.size() + 1) * 2 > tabla_.size())
             crece();
         size_t i = ranura(k);
@@ -82,10 +95,9 @@ private:
         return std::string_view(arena_).substr(entradas_[e], fin - entradas_[e]);
     }
     size_t ranura(std::string_view k) const { return std::hash<std::string_view>{}(k) & (tabla_.size() - 1); }
-    std::uint32_t busca(const QByteArray& u) const {
+    std::uint32_t busca(std::string_view k) const {
         if (tabla_.empty())
             return kVacio;
-        const std::string_view k(u.constData(), size_t(u.size()));
         for (size_t i = ranura(k); tabla_[i] != kVacio; i = (i + 1) & (tabla_.size() - 1))
             if (claveDe(tabla_[i]) == k)
                 return tabla_[i];
@@ -107,13 +119,59 @@ private:
     std::vector<std::uint32_t> tabla_;
 };
 
-QString articuloCarga25(const QString& codigo) { return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), 25); }
+// A numeric code as stored, right-aligned with blanks in 25, is already the
+// form this gives; it is passed through without new strings.
+bool numericoAlineado25(const QString& codigo) {
+    if (codigo.size() != 25)
+        return false;
+    const auto* c = reinterpret_cast<const char16_t*>(codigo.utf16());
+    qsizetype i = 0;
+    while (i < 25 && c[i] == u' ')
+        ++i;
+    if (i == 25)
+        return false;
+    for (; i < 25; ++i)
+        if (c[i] < u'0' || c[i] > u'9')
+            return false;
+    return true;
+}
+
+QString articuloCarga25(const QString& codigo) {
+    if (numericoAlineado25(codigo))
+        return codigo;
+    return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), 25);
+}
 
 double redondeoCarga(double v) { return std::round(v * 10000.0) / 10000.0; }
 
+// A field's number as its text reads in the user's locale, to four
+// decimals. A currency, and a whole number small enough for a currency to
+// hold it exactly, are that number already: they skip the round trip
+// through text (which, in a locale whose minus sign or decimal mark is not
+// ASCII, read them as 0).
 double numeroDeCampo(const vb::Value& v) {
-    if (v.isNull() || v.isEmpty())
+    constexpr double kEnteroExacto = 1e11;   // times 10,000 still exact in a double
+    switch (v.type()) {
+    case vb::Value::Type::Null:
+    case vb::Value::Type::Empty:
         return 0.0;
+    case vb::Value::Type::Currency:
+        return v.rawCurrency().toDouble();
+    case vb::Value::Type::Double: {
+        const double d = v.rawDouble();
+        if (d == std::trunc(d) && std::fabs(d) < kEnteroExacto)
+            return d + 0.0;   // no negative zero
+        break;
+    }
+    case vb::Value::Type::Integer:
+    case vb::Value::Type::Long:
+    case vb::Value::Type::Byte:
+        if (std::fabs(double(v.rawInteger())) < kEnteroExacto)
+            return double(v.rawInteger());
+        break;
+    default:
+        break;
+    }
     return vexalon2::gUtiles().TextoANumero(v.text()).toDouble();
 }
 
@@ -359,11 +417,20 @@ public:
         const QString sql = hoy_ ? sqlStockActualDeposito(dep4, deposito.isEmpty(), app::gUsaStockUdKg)
                                  : sqlStockDepositoAlDia(dep4, dia->date());
         ado::Recordset rs = cn.Execute(sql);
-        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
-            const QString articulo = rs.Fields(0L).Value().text();
-            const QString clave = porUnidad_ ? claveStockUnidad(articulo, rs.Fields(1L).Value().text())
-                                             : claveCodigoCarga(articulo);
-            stock_.insert(clave, numeroDeCampo(rs.Fields(QStringLiteral("STOCK")).Value()));
+        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+            const ado::Field campoArticulo = rs.Fields(0L), campoStock = rs.Fields(QStringLiteral("STOCK"));
+            const std::optional<ado::Field> campoUnidad =
+                porUnidad_ ? std::optional<ado::Field>(rs.Fields(1L)) : std::nullopt;
+            for (; !rs.Eof(); rs.MoveNext()) {
+                // Article, or article and unit, each folded, as de() looks them up.
+                claveCodigoUtf8(campoArticulo.Value().text(), clave_);
+                if (campoUnidad) {
+                    clave_.push_back('\x1f');
+                    claveCodigoUtf8(campoUnidad->Value().text(), unidad_);
+                    clave_ += unidad_;
+                }
+                stock_.insert(clave_, numeroDeCampo(campoStock.Value()));
+            }
         }
         // The shared depot's part is read on the group company's server,
         // article by article, for the few articles of shared suppliers.
@@ -378,7 +445,7 @@ public:
 
     double de(const QString& articulo25, const QString& unidad) {
         double stock = 0;
-        if (compartidos_.contains(claveCodigoCarga(articulo25))) {
+        if (!compartidos_.isEmpty() && compartidos_.contains(claveCodigoCarga(articulo25))) {
             if (hoy_) {
                 p_.ControlStock(p_.IdDeposito.trimmed(), articulo25.trimmed(), unidad, stock);
             } else {
@@ -387,10 +454,14 @@ public:
             }
             return redondeoCarga(stock);
         }
-        const QString clave = porUnidad_
-                                  ? claveStockUnidad(articulo25, vexalon2::gUtiles().CompletaCodigo(unidad, 4))
-                                  : claveCodigoCarga(articulo25);
-        return redondeoCarga(stock_.value(clave, 0.0));
+        // The same bytes as the keys the table was filled with.
+        claveCodigoUtf8(articulo25, clave_);
+        if (porUnidad_) {
+            clave_.push_back('\x1f');
+            claveCodigoUtf8(vexalon2::gUtiles().CompletaCodigo(unidad, 4), unidad_);
+            clave_ += unidad_;
+        }
+        return redondeoCarga(stock_.value(clave_, 0.0));
     }
 
 private:
@@ -399,6 +470,7 @@ private:
     bool porUnidad_ = true;
     TablaDeClaves stock_;
     QSet<QString> compartidos_;
+    std::string clave_, unidad_;
 };
 
 // Writes the new lines in multi-row inserts, values bound.
@@ -456,8 +528,11 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
     TablaDeClaves enPlanilla;
     {
         ado::Recordset rs = cn.Execute(sqlArticulosDePlanilla(n));
-        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
-            enPlanilla.insert(claveCodigoCarga(rs.Fields(0L).Value().text()));
+        std::string clave;
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+            claveCodigoUtf8(rs.Fields(0L).Value().text(), clave);
+            enPlanilla.insert(clave);
+        }
     }
     // The candidates are read to their end first (their number moves the
     // notice) and then walked in the recordset itself, not copied.
@@ -476,6 +551,7 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
     // they move by hundredths, so the loop is not spent repainting.
     const size_t paso = std::max<size_t>(1, total / 100);
     int puntos = 0;
+    std::string clave;
     const ado::Field campoArticulo = candidatos.Fields(0L), campoUnidad = candidatos.Fields(1L),
                      campoCosto = candidatos.Fields(2L);
     for (size_t i = 0; i < total; ++i, candidatos.MoveNext()) {
@@ -501,7 +577,7 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
             }
         }
         const QString articulo = articuloCarga25(leido);
-        const QString clave = claveCodigoCarga(articulo);
+        claveCodigoUtf8(articulo, clave);
         if (enPlanilla.contains(clave))
             continue;
         const QString unidad = campoUnidad.Value().text();

@@ -8,6 +8,7 @@
 #include "counts/frmfiltroscarga.h"
 #include "counts/revalorizacion.h"
 #include "db/dbdll.h"
+#include "platform/vb/locale.h"
 
 #include <QLineEdit>
 
@@ -287,6 +288,138 @@ TEST_P(CargaArticulos, ReadingTheStockEndsWithTheLoad) {
     EXPECT_EQ(columna(QStringLiteral("101"), "STOCK"), 8);
     EXPECT_EQ(columna(QStringLiteral("101"), "DIFERENCIA"), -3);
     EXPECT_EQ(grilla_.TextMatrix(1, counts::col::Articulo).trimmed(), QStringLiteral("101"));
+}
+
+// Every stored column of every line a load writes, in the order of their
+// IDs, for a depot whose articles come in many shapes: units taken from the
+// movements (several per depot, a blank depot, no depot), articles with no
+// valid movement or with movements only elsewhere, codes stored unpadded or
+// not numeric, costs with four decimals, whole, negative or missing, and
+// lines already on the sheet under another case.
+TEST_P(CargaArticulos, EveryStoredColumnOfTheLoadedLinesForEachFilterAndOption) {
+    ASSERT_TRUE(listo());
+    existencias();
+    const auto alta = [this](const QString& codigo, const QString& unidad, const QString& costo, const char* familia) {
+        sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, IDFAMILIA, COSTO) "
+                           "VALUES (%1, 'x', %2, '%3', %4)")
+                .arg(planillatest::q(codigo), unidad, QString::fromLatin1(familia), costo));
+    };
+    const auto mov = [this](const QString& codigo, const QString& deposito, const QString& unidad, int anulado = 0) {
+        static int numero = 500;
+        sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, "
+                           "IDUNIDADBASE, ANULADO) VALUES ('AJP', '%1', %2, %3, {d '2024-01-20'}, 4, %4, %5)")
+                .arg(++numero)
+                .arg(planillatest::q(codigo), deposito, unidad)
+                .arg(anulado));
+    };
+    alta(cod25(QStringLiteral("104")), QStringLiteral("'CJ'"), QStringLiteral("1.2345"), "F2");
+    mov(cod25(QStringLiteral("104")), QStringLiteral("'   1'"), QStringLiteral("'UN'"));
+    mov(cod25(QStringLiteral("104")), QStringLiteral("'   1'"), QStringLiteral("'BL'"));
+    alta(cod25(QStringLiteral("105")), QStringLiteral("NULL"), QStringLiteral("NULL"), "F2");
+    alta(QStringLiteral("ABC"), QStringLiteral("'UN'"), QStringLiteral("-3.5"), "F2");
+    mov(QStringLiteral("ABC"), QStringLiteral("NULL"), QStringLiteral("'KG'"));
+    mov(QStringLiteral("ABC"), QStringLiteral("'   1'"), QStringLiteral("'UN'"));
+    alta(cod25(QStringLiteral("106")), QStringLiteral("'UN'"), QStringLiteral("9"), "F1");
+    mov(cod25(QStringLiteral("106")), QStringLiteral("'   2'"), QStringLiteral("'UN'"));
+    alta(cod25(QStringLiteral("107")), QStringLiteral("'UN'"), QStringLiteral("7"), "F1");
+    mov(cod25(QStringLiteral("107")), QStringLiteral("'   2'"), QStringLiteral("'UN'"), 1);
+    alta(cod25(QStringLiteral("108")), QStringLiteral("'UN'"), QStringLiteral("0.0001"), "F1");
+    mov(cod25(QStringLiteral("108")), QStringLiteral("''"), QStringLiteral("'PQ'"));
+    alta(QStringLiteral("77"), QStringLiteral("'UN'"), QStringLiteral("12.75"), "F1");
+    alta(QStringLiteral("Ñandú"), QStringLiteral("'UN'"), QStringLiteral("1"), "F1");
+    alta(QStringLiteral("Yacaré"), QStringLiteral("'UN'"), QStringLiteral("1"), "F2");
+    // Already on the sheets: 102 (sheet 31) and the same code as Ñandú under
+    // another case (sheets 31 and 32).
+    linea(31, QStringLiteral("102"), 7, 1);
+    for (qint64 n : {31, 32})
+        sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                           "DIFERENCIA, COSTO) VALUES (%1, 'ñANDú', 'UN', 0, 0, 0, 0, 1)")
+                .arg(n));
+
+    const auto filas = [this](qint64 n) {
+        QStringList r;
+        ado::Recordset rs = p_->base().gCnn.Execute(
+            QStringLiteral("SELECT IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, COSTO FROM PL_CONTARIOS "
+                           "WHERE IDINVENTARIO = %1 ORDER BY ID")
+                .arg(n));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            QStringList c;
+            for (long i = 0; i < 7; ++i) {
+                const vb::Value v = rs.Fields(i).Value();
+                c << (v.isNull() ? QStringLiteral("NULL")
+                      : i < 2    ? QStringLiteral("[") + v.text() + QStringLiteral("]")
+                                 : QString::number(v.toDouble()));
+            }
+            r << c.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    // The first unit of an article is that of the first group the server
+    // returns: the one without depot on SQLite, the depot's own on
+    // PostgreSQL, which sorts the missing depot last.
+    const QString abc = bd_.sqlite() ? QStringLiteral("[ABC]|[KG]|") : QStringLiteral("[ABC]|[UN]|");
+    const auto c = [](const char* codigo) { return QStringLiteral("[") + cod25(QString::fromUtf8(codigo)) + QStringLiteral("]"); };
+    const struct {
+        qint64 planilla;
+        const char* filtro;
+        const char *desde, *hasta;
+        QStringList esperadas;
+    } casos[] = {
+        // The whole depot with stock 0; the first unit of an article wins, a
+        // movement without depot before the depot's own.
+        {31, "", "0", "0",
+         {c("101") + QStringLiteral("|[UN]|0|0|0|0|2.5"), c("103") + QStringLiteral("|[UN]|0|0|0|0|2.5"),
+          c("104") + QStringLiteral("|[BL]|0|0|0|0|1.2345"), c("105") + QStringLiteral("|[]|0|0|0|0|0"),
+          c("107") + QStringLiteral("|[UN]|0|0|0|0|7"), c("108") + QStringLiteral("|[PQ]|0|0|0|0|0.0001"),
+          c("77") + QStringLiteral("|[UN]|0|0|0|0|12.75"), abc + QStringLiteral("0|0|0|0|-3.5"),
+          QStringLiteral("[Yacaré]|[UN]|0|0|0|0|1")}},
+        // The filters window's family list.
+        {32, " where idfamilia in ('F2') ", "", "",
+         {c("104") + QStringLiteral("|[BL]|0|0|0|0|1.2345"), c("105") + QStringLiteral("|[]|0|0|0|0|0"),
+          abc + QStringLiteral("0|0|0|0|-3.5"), QStringLiteral("[Yacaré]|[UN]|0|0|0|0|1")}},
+        // A range at the sheet's date: the depot's stock of the article.
+        {33, "", "0", "10",
+         {c("101") + QStringLiteral("|[UN]|8|0|0|-8|2.5"), c("102") + QStringLiteral("|[UN]|3|0|0|-3|2.5"),
+          c("103") + QStringLiteral("|[UN]|0|0|0|0|2.5"), c("104") + QStringLiteral("|[BL]|8|0|0|-8|1.2345"),
+          c("105") + QStringLiteral("|[]|0|0|0|0|0"), c("107") + QStringLiteral("|[UN]|0|0|0|0|7"),
+          c("108") + QStringLiteral("|[PQ]|0|0|0|0|0.0001"), c("77") + QStringLiteral("|[UN]|0|0|0|0|12.75"),
+          abc + QStringLiteral("4|0|0|-4|-3.5"), QStringLiteral("[Ñandú]|[UN]|0|0|0|0|1"),
+          QStringLiteral("[Yacaré]|[UN]|0|0|0|0|1")}},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.planilla);
+        p_->IdInventario = QString::number(k.planilla);
+        p_->OtrosFiltros = QString::fromLatin1(k.filtro);
+        p_->filtros.StockDesde = QString::fromLatin1(k.desde);
+        p_->filtros.StockHasta = QString::fromLatin1(k.hasta);
+        const QStringList antes = filas(k.planilla);
+        carga();
+        const QStringList despues = filas(k.planilla);
+        ASSERT_GE(despues.size(), antes.size());
+        EXPECT_EQ(despues.mid(0, antes.size()).join(QLatin1Char('\n')).toStdString(), antes.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(despues.mid(antes.size()).join(QLatin1Char('\n')).toStdString(), k.esperadas.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
+// A workstation whose locale writes the minus sign as U+2212: a negative
+// cost or stock is stored as it is, not as 0.
+TEST_P(CargaArticulos, ANegativeCostOrStockSurvivesALocaleWithAnotherMinusSign) {
+    ASSERT_TRUE(listo());
+    const QLocale sueco(QLocale::Swedish, QLocale::Sweden);
+    ASSERT_NE(sueco.negativeSign(), QStringLiteral("-"));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET COSTO = -3.5 WHERE IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("101")))));
+    movimiento(QStringLiteral("102"), QStringLiteral("   1"), QStringLiteral("2024-01-10"), -2);
+    vb::setLocale(sueco);
+    p_->Fecha = sueco.toString(QDate(2024, 1, 31), QLocale::ShortFormat);
+    p_->filtros.StockDesde = QStringLiteral("-5");
+    p_->filtros.StockHasta = QStringLiteral("5");
+    const auto m = carga();
+    vb::resetLocale();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text.toStdString(), counts::mensajeAgregados(3).toStdString());
+    EXPECT_EQ(columna(QStringLiteral("101"), "COSTO"), -3.5);
+    EXPECT_EQ(columna(QStringLiteral("102"), "STOCK"), -2);
+    EXPECT_EQ(columna(QStringLiteral("102"), "DIFERENCIA"), 2);
 }
 
 PLANILLA_ON_ENGINES(CargaArticulos);
