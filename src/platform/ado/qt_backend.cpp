@@ -643,6 +643,7 @@ private:
             // Known from now on to the statements that follow it; forgotten again if it fails.
             preparedLibpq_.insert(clave, nombre);
             a.clavePreparada = clave;
+            a.sql = sql;
         } else {
             nombre = pr.value();
         }
@@ -672,8 +673,14 @@ private:
             PGresult* r = PQgetResult(c);
             if (!r) throw perdidaAdelante();
             const ExecStatusType st = PQresultStatus(r);
+            if (i == 0 && esperados == 2 && st != PGRES_COMMAND_OK) {
+                preparedLibpq_.remove(a.clavePreparada);
+                // Refused on its own (not for an earlier failure): a value whose
+                // type the server cannot tell from its place; the driver runs
+                // it from now on, as it would have run a statement sent at once.
+                if (st == PGRES_FATAL_ERROR && !falloAdelante_) soloDriver_.insert(a.sql);
+            }
             if (st == PGRES_FATAL_ERROR && !falloAdelante_) falloAdelante_ = libpqFailure(c, r);
-            if (i == 0 && esperados == 2 && st != PGRES_COMMAND_OK) preparedLibpq_.remove(a.clavePreparada);
             PQclear(r);
             while ((r = PQgetResult(c)) != nullptr) PQclear(r);
         }
@@ -882,6 +889,7 @@ private:
     int libpqCounter_ = 0;
     struct Adelantada {
         QByteArray clavePreparada;   // prepared in its own trip: the cache's key
+        QString sql;                 // and its text
     };
     std::deque<Adelantada> adelante_;   // deferred statements whose results are still to read
     PGconn* conexionAdelante_ = nullptr;

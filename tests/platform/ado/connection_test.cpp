@@ -362,6 +362,23 @@ TEST_P(ConnectionTest, DeferredStatementsLoseNoFailureAndWriteWhatPlainOnesWrite
     cn_.CommitTrans();
     EXPECT_EQ(filas(), 11.0);
 
+    // A number compared with a text is refused by the server's preparation
+    // at most once: from then on the statement goes the way that runs it.
+    const QString suma = QStringLiteral("UPDATE articulo SET cantidad = cantidad + 1 WHERE deposito <> ? AND codigo = ?");
+    for (int intento = 0; intento < 2; ++intento) {
+        cn_.BeginTrans();
+        try {
+            ejecuta(suma, {5L, QStringLiteral("A1")}, diferida);
+            cn_.FinishDeferred();
+            cn_.CommitTrans();
+            break;
+        } catch (const core::VbError&) {
+            cn_.RollbackTrans();
+            ASSERT_EQ(intento, 0);
+        }
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cantidad FROM articulo WHERE codigo = 'A1'")).toDouble(), 11.0);
+
     // Outside a transaction each one is its own work: its failure comes at once.
     expectError(hr::IntegrityViolation, [&] { ejecuta(alta, fila("A1", QStringLiteral("x"), 1), diferida); });
     ejecuta(alta, fila("G1", QStringLiteral("x"), 1), diferida);
