@@ -172,6 +172,8 @@ void ImportacionPg(benchmark::State& state) {
         p.lector = exchange::LectorColector::UnitechBasico;
         p.planilla = QStringLiteral("1");
         p.deposito = QStringLiteral("1");
+        p.fecha = QStringLiteral("01/01/2020");
+        p.planillaNueva = true;   // the import stores the new sheet's header, as a clerk's first import does
         std::vector<exchange::FilaGrilla> grilla;
         QElapsedTimer t;
         t.start();

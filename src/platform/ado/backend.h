@@ -68,6 +68,8 @@ enum class Fetch {
     None,     // run to the end, keep nothing
     NoneWhole,   // as None, for a statement of a piece of work that any failure
                  // rolls back whole (adExecuteWholeWork)
+    NoneDeferred,   // as NoneWhole, and its outcome may be learnt at the next
+                    // call (adExecuteDeferred); an engine that cannot runs it now
 };
 
 class Backend {
@@ -81,6 +83,10 @@ public:
     // One statement; '?' marks parameters. `rows` is filled when `fetch` is All.
     virtual ExecResult execute(const QString& sql, const std::vector<QVariant>& params, Fetch fetch,
                                Rowset* rows) = 0;
+
+    // Waits for the statements sent ahead (Fetch::NoneDeferred) and raises
+    // the first failure among them.
+    virtual void settle() {}
 
     virtual void begin() = 0;
     virtual void commit() = 0;

@@ -135,7 +135,8 @@ Recordset Command::Execute(long* recordsAffected, const std::vector<vb::Value>& 
         params.reserve(args.values.size());
         for (const vb::Value& v : args.values) params.push_back(detail::toParameter(v));
         const QString text = type == adCmdTable ? QStringLiteral("SELECT * FROM ") + c.text : c.text;
-        r = detail::runText(conn, text, params, wantRows, options != -1 && (options & adExecuteWholeWork));
+        r = detail::runText(conn, text, params, wantRows, options != -1 && (options & adExecuteWholeWork),
+                            options != -1 && (options & adExecuteDeferred));
     }
     if (recordsAffected) *recordsAffected = long(r.affected);
     if (!r.rows) return Recordset();

@@ -32,6 +32,7 @@ struct Batch {
     const std::vector<QVariant>* params = nullptr;
     bool wantRows = false;
     bool wholeWork = false;
+    bool deferred = false;
     RunResult out;
     std::vector<Error> errors;
 };
@@ -141,7 +142,10 @@ void runUnit(ConnectionData& c, const sql::Unit& u, Batch& b) {
         Rowset rows;
         const bool want = b.wantRows && !b.out.rows;
         const ExecResult r = c.backend->execute(u.text, *b.params,
-                                                want ? Fetch::Lazy : b.wholeWork ? Fetch::NoneWhole : Fetch::None,
+                                                want         ? Fetch::Lazy
+                                                : b.deferred ? Fetch::NoneDeferred
+                                                : b.wholeWork ? Fetch::NoneWhole
+                                                              : Fetch::None,
                                                 want ? &rows : nullptr);
         if (changesSchema(u.text)) c.tables.clear();
         if (want && r.hasColumns) takeRows(b, std::move(rows));
@@ -252,12 +256,13 @@ void fail(ConnectionData& c, const ProviderFailure& f) {
 }
 
 RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVariant>& params, bool wantRows,
-                  bool wholeWork) {
+                  bool wholeWork, bool deferred) {
     c.requireOpen();
     Batch b;
     b.params = &params;
     b.wantRows = wantRows;
-    b.wholeWork = wholeWork && !wantRows;
+    b.wholeWork = (wholeWork || deferred) && !wantRows;
+    b.deferred = deferred && !wantRows;
     std::vector<QVariant> taken;   // literals the dialect took out of the text
     try {
         ConnectionData::Units units;
@@ -584,6 +589,17 @@ long Connection::BeginTrans() {
         detail::fail(c, f);
     }
     return c.tranCount;
+}
+
+void Connection::FinishDeferred() {
+    ConnectionData& c = *d_;
+    c.requireOpen();
+    c.errors.Clear();
+    try {
+        c.backend->settle();
+    } catch (const ProviderFailure& f) {
+        detail::fail(c, f);
+    }
 }
 
 void Connection::CommitTrans() {

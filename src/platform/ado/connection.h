@@ -62,6 +62,10 @@ public:
     // INSERT, UPDATE and DELETE statements, -1 when none ran.
     Recordset Execute(const QString& commandText, long* recordsAffected = nullptr, long options = -1);
 
+    // Waits for the statements run with adExecuteDeferred and raises the
+    // first failure among them, as their own Execute would have.
+    void FinishDeferred();
+
     // Nesting counts as the server counts it: only the outermost commit commits.
     long BeginTrans();
     void CommitTrans();

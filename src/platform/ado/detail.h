@@ -48,9 +48,9 @@ struct RunResult {
 
 // Runs a T-SQL text (translated for the engine) with '?' parameters. Fills
 // the connection's Errors and raises on failure. The caller clears Errors.
-// `wholeWork`: see adExecuteWholeWork.
+// `wholeWork`: see adExecuteWholeWork; `deferred`: see adExecuteDeferred.
 RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVariant>& params, bool wantRows,
-                  bool wholeWork = false);
+                  bool wholeWork = false, bool deferred = false);
 
 // Calls a stored procedure with arguments given as values.
 RunResult runProcedure(ConnectionData& c, const QString& name, const ProcedureArgs& args, bool wantRows);

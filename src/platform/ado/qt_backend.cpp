@@ -4,6 +4,9 @@
 // to libpq, prepared once, its values beside it, in one trip with its
 // savepoint: the driver would write every value into an EXECUTE text (and
 // register each one by name), which is most of what a many-row INSERT costs.
+// A deferred statement (adExecuteDeferred) inside a transaction is sent in
+// libpq's pipeline mode and its result read at the next call: the server
+// runs it while the caller builds the next one.
 #include "platform/ado/backend.h"
 #include "platform/ado/types.h"
 
@@ -22,6 +25,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 
@@ -284,6 +288,11 @@ public:
     }
 
     void close() override {
+        // Statements still on their way belong to a transaction that closing
+        // the link rolls back: their outcome no longer matters.
+        adelante_.clear();
+        conexionAdelante_ = nullptr;
+        falloAdelante_.reset();
         prepared_.clear();
         numbered_.clear();
         preparedLibpq_.clear();
@@ -299,7 +308,19 @@ public:
         inTxn_ = false;
     }
 
-    QSqlDatabase database() const override { return QSqlDatabase::database(name_, false); }
+    QSqlDatabase database() const override {
+        // The driver cannot use the link in pipeline mode; a failure found
+        // on the way waits for the next call.
+        if (!adelante_.empty()) {
+            try {
+                const_cast<QtBackend*>(this)->esperaAdelantadas(false);
+            } catch (const ProviderFailure&) {
+            }
+        }
+        return QSqlDatabase::database(name_, false);
+    }
+
+    void settle() override { esperaAdelantadas(true); }
 
     ExecResult execute(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) override {
         if (name_.isEmpty()) throw lostLink(QStringLiteral("La conexión está cerrada."), source());
@@ -307,14 +328,21 @@ public:
         // On PostgreSQL a failed statement would spoil the whole transaction;
         // the server this program was written for undoes only the statement.
         // A statement of a piece of work that fails whole goes without it.
-        const bool guard = inTxn_ && kind_ == Target::Kind::PostgreSQL && fetch != Fetch::NoneWhole;
+        const bool guard = inTxn_ && kind_ == Target::Kind::PostgreSQL && fetch != Fetch::NoneWhole &&
+                           fetch != Fetch::NoneDeferred;
+        // Only a deferred statement may follow those sent ahead without waiting for them.
+        const bool adelanta = inTxn_ && fetch == Fetch::NoneDeferred;
+        if (!adelanta) esperaAdelantadas(true);
         PGconn* pq = nullptr;
         const QByteArray* texto = nullptr;
-        if (kind_ == Target::Kind::PostgreSQL && (fetch == Fetch::None || fetch == Fetch::NoneWhole) && !params.empty() &&
+        if (kind_ == Target::Kind::PostgreSQL &&
+            (fetch == Fetch::None || fetch == Fetch::NoneWhole || fetch == Fetch::NoneDeferred) && !params.empty() &&
             !soloDriver_.contains(sql)) {
-            pq = idleLibpq();
+            pq = adelante_.empty() ? idleLibpq() : conexionAdelante_;
             if (pq && !forLibpq(sql, params, &texto)) pq = nullptr;
         }
+        if (adelanta && pq) return adelantaLibpq(pq, sql, *texto);
+        esperaAdelantadas(true);
         try {
             if (pq) {
                 bool alDriver = false;
@@ -346,6 +374,7 @@ public:
     }
 
     void begin() override {
+        esperaAdelantadas(true);
         if (kind_ == Target::Kind::PostgreSQL)
             raw(QStringLiteral("BEGIN"));
         else if (!database().transaction())
@@ -354,6 +383,7 @@ public:
     }
 
     void commit() override {
+        esperaAdelantadas(true);   // a failure leaves the transaction to the caller's rollback
         inTxn_ = false;
         if (kind_ == Target::Kind::PostgreSQL)
             raw(QStringLiteral("COMMIT"));
@@ -362,6 +392,11 @@ public:
     }
 
     void rollback() override {
+        try {
+            esperaAdelantadas(true);
+        } catch (const ProviderFailure&) {
+            // undone with the rest
+        }
         inTxn_ = false;
         if (kind_ == Target::Kind::PostgreSQL)
             raw(QStringLiteral("ROLLBACK"));
@@ -446,6 +481,7 @@ private:
     }
 
     void raw(const QString& sql) {
+        esperaAdelantadas(true);
         QSqlQuery q(database());
         if (!q.exec(sql)) throw failure(q.lastError());
     }
@@ -576,6 +612,111 @@ private:
             preparedLibpq_.insert(clave, nuevo);
         }
         return res;
+    }
+
+    // Sends a deferred statement in pipeline mode, its preparation with it
+    // the first time, with a sync of its own; then reads the results of
+    // those sent before it, so that one statement at a time is left running
+    // while the caller goes on. Raises the first failure found.
+    ExecResult adelantaLibpq(PGconn* c, const QString& sql, const QByteArray& texto) {
+        const int n = int(values_.size());
+        QByteArray clave = texto;
+        clave += '\0';
+        clave.append(reinterpret_cast<const char*>(types_.data()), qsizetype(size_t(n) * sizeof(Oid)));
+        auto pr = preparedLibpq_.constFind(clave);
+        if (pr == preparedLibpq_.cend() && preparedLibpq_.size() >= CacheLimit) {
+            // Letting old statements go takes a trip of its own: not in the pipeline.
+            esperaAdelantadas(true);
+            bool alDriver = false;
+            return runLibpq(c, sql, texto, false, alDriver);
+        }
+        if (adelante_.empty()) {
+            if (PQenterPipelineMode(c) != 1) throw libpqFailure(c, nullptr);
+            conexionAdelante_ = c;
+        }
+        Adelantada a;
+        bool enviado = true;
+        QByteArray nombre;
+        if (pr == preparedLibpq_.cend()) {
+            nombre = "ado_pq" + QByteArray::number(++libpqCounter_);
+            enviado = PQsendPrepare(c, nombre.constData(), texto.constData(), n, types_.data()) == 1;
+            // Known from now on to the statements that follow it; forgotten again if it fails.
+            preparedLibpq_.insert(clave, nombre);
+            a.clavePreparada = clave;
+            a.sql = sql;
+        } else {
+            nombre = pr.value();
+        }
+        enviado = enviado && PQsendQueryPrepared(c, nombre.constData(), n, values_.data(), nullptr, nullptr, 0) == 1;
+        enviado = enviado && PQpipelineSync(c) == 1;
+        adelante_.push_back(std::move(a));
+        if (!enviado) {
+            const QString msg = QString::fromUtf8(PQerrorMessage(c));
+            adelante_.clear();
+            falloAdelante_.reset();
+            conexionAdelante_ = nullptr;
+            throw lostLink(msg, source());
+        }
+        while (adelante_.size() > 1) leeAdelantada();
+        if (falloAdelante_) esperaAdelantadas(true);
+        return ExecResult{};
+    }
+
+    // Reads the results of the oldest statement sent ahead, up to its sync;
+    // its failure is kept (the first one only) to be raised.
+    void leeAdelantada() {
+        PGconn* c = conexionAdelante_;
+        const Adelantada a = adelante_.front();
+        adelante_.pop_front();
+        const int esperados = a.clavePreparada.isEmpty() ? 1 : 2;
+        for (int i = 0; i < esperados; ++i) {
+            PGresult* r = PQgetResult(c);
+            if (!r) throw perdidaAdelante();
+            const ExecStatusType st = PQresultStatus(r);
+            if (i == 0 && esperados == 2 && st != PGRES_COMMAND_OK) {
+                preparedLibpq_.remove(a.clavePreparada);
+                // Refused on its own (not for an earlier failure): a value whose
+                // type the server cannot tell from its place; the driver runs
+                // it from now on, as it would have run a statement sent at once.
+                if (st == PGRES_FATAL_ERROR && !falloAdelante_) soloDriver_.insert(a.sql);
+            }
+            if (st == PGRES_FATAL_ERROR && !falloAdelante_) falloAdelante_ = libpqFailure(c, r);
+            PQclear(r);
+            while ((r = PQgetResult(c)) != nullptr) PQclear(r);
+        }
+        PGresult* r = PQgetResult(c);
+        const bool sync = r && PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (!sync) throw perdidaAdelante();
+    }
+
+    // The link broke under the statements sent ahead.
+    ProviderFailure perdidaAdelante() {
+        const QString msg = QString::fromUtf8(PQerrorMessage(conexionAdelante_));
+        adelante_.clear();
+        falloAdelante_.reset();
+        conexionAdelante_ = nullptr;
+        return lostLink(msg, source());
+    }
+
+    // Waits for every statement sent ahead and leaves pipeline mode; raises
+    // (when `lanza`) the first failure among them, kept otherwise for the
+    // next call.
+    void esperaAdelantadas(bool lanza) {
+        if (!adelante_.empty()) {
+            while (!adelante_.empty()) leeAdelantada();
+            PGconn* c = conexionAdelante_;
+            conexionAdelante_ = nullptr;
+            if (PQexitPipelineMode(c) != 1) {
+                falloAdelante_.reset();
+                throw lostLink(QString::fromUtf8(PQerrorMessage(c)), source());
+            }
+        }
+        if (lanza && falloAdelante_) {
+            const ProviderFailure f = *falloAdelante_;
+            falloAdelante_.reset();
+            throw f;
+        }
     }
 
     ExecResult run(const QString& sql, const std::vector<QVariant>& params, Fetch fetch, Rowset* rows) {
@@ -746,6 +887,13 @@ private:
     QHash<QByteArray, QByteArray> preparedLibpq_;   // text and value types: the statement's name
     QSet<QString> soloDriver_;                      // texts the server would not prepare with typed values
     int libpqCounter_ = 0;
+    struct Adelantada {
+        QByteArray clavePreparada;   // prepared in its own trip: the cache's key
+        QString sql;                 // and its text
+    };
+    std::deque<Adelantada> adelante_;   // deferred statements whose results are still to read
+    PGconn* conexionAdelante_ = nullptr;
+    std::optional<ProviderFailure> falloAdelante_;
     std::vector<QByteArray> texts_;         // the values of the statement libpq runs
     std::vector<Oid> types_;
     std::vector<const char*> values_;

@@ -40,7 +40,15 @@ enum CommandType : long {
 // of work that any failure rolls back whole, so an engine that would undo a
 // failed statement alone (PostgreSQL's savepoint around each one) need not;
 // its failure may leave the transaction good only for the rollback.
-enum ExecuteOption : long { adExecuteNoRecords = 0x80, adExecuteWholeWork = 0x100000 };
+// adExecuteDeferred, also this layer's own, is a whole-work statement whose
+// outcome its caller may learn later: an engine that can sends it and
+// returns while the server runs it, so that the caller prepares the next one
+// meanwhile. Its failure is raised by the connection's next deferred
+// statement or by Connection::FinishDeferred, which the caller calls where
+// it would have handled the failure; any other use of the connection (a
+// statement, a commit) first waits for it and raises its failure there, so
+// none is lost. Its rows affected are not known (-1).
+enum ExecuteOption : long { adExecuteNoRecords = 0x80, adExecuteWholeWork = 0x100000, adExecuteDeferred = 0x200000 };
 
 enum EditMode : long { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
 

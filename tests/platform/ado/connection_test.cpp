@@ -263,6 +263,128 @@ TEST_P(ConnectionTest, BoundValuesOfStatementsWithoutRowsArriveAsGiven) {
     EXPECT_TRUE(scalar(QStringLiteral("SELECT codigo FROM articulo WHERE codigo = 'C3'")).isNull());
 }
 
+// Deferred statements: every row arrives as a plain statement would write
+// it, and a failure is never lost: it is raised (with the statement's own
+// error) by the next deferred statement, by FinishDeferred, by any other
+// statement or by the commit, and the transaction then rolls back whole.
+// An engine that cannot defer raises it at once, which the contract allows.
+TEST_P(ConnectionTest, DeferredStatementsLoseNoFailureAndWriteWhatPlainOnesWrite) {
+    const QString alta = QStringLiteral("INSERT INTO articulo (codigo, descripcion, deposito, costo, cantidad, peso) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)");
+    const QString dosAltas = alta + QStringLiteral(", (?, ?, ?, ?, ?, ?)");
+    const QString otraAlta = QStringLiteral("INSERT INTO articulo (codigo, descripcion, deposito, costo, cantidad, peso) "
+                                            "SELECT ?, ?, ?, ?, ?, ?");
+    const auto ejecuta = [&](const QString& texto, const std::vector<vb::Value>& valores, long opciones) {
+        Command cmd;
+        cmd.setActiveConnection(cn_);
+        cmd.setCommandText(texto);
+        cmd.Execute(nullptr, valores, opciones);
+    };
+    const long diferida = adExecuteNoRecords | adExecuteDeferred;
+    const auto fila = [](const char* codigo, const QString& descripcion, double costo) {
+        return std::vector<vb::Value>{QString::fromLatin1(codigo), descripcion, QStringLiteral("0001"), costo, 3L, 0.5};
+    };
+    const auto filas = [&]() { return scalar(QStringLiteral("SELECT COUNT(*) FROM articulo")).toDouble(); };
+
+    // All good: rows in order, a text first seen in the middle prepared on the way.
+    cn_.BeginTrans();
+    ejecuta(alta, fila("D1", QStringLiteral("Caño 'ñ' ?"), 0.1), diferida);
+    ejecuta(alta, fila("D2", QString(), -1234.5678), diferida);
+    std::vector<vb::Value> dos = fila("D3", QStringLiteral("x"), 1);
+    for (const vb::Value& v : fila("D4", QStringLiteral("y"), 2.25)) dos.push_back(v);
+    ejecuta(dosAltas, dos, diferida);
+    ejecuta(alta, fila("D5", QStringLiteral("z"), 1e-4), diferida);
+    // A statement of another kind sees them all.
+    EXPECT_EQ(filas(), 8.0);
+    ejecuta(alta, fila("D6", QStringLiteral("w"), 7), diferida);
+    cn_.FinishDeferred();
+    cn_.CommitTrans();
+    EXPECT_EQ(filas(), 9.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT descripcion FROM articulo WHERE codigo = 'D1'")).toString(),
+              QStringLiteral("Caño 'ñ' ?"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT costo FROM articulo WHERE codigo = 'D2'")).toDouble(), -1234.5678);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT costo FROM articulo WHERE codigo = 'D4'")).toDouble(), 2.25);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT peso FROM articulo WHERE codigo = 'D6'")).toDouble(), 0.5);
+
+    // The error a plain statement gives, to compare with the deferred one's.
+    const auto errorDe = [&](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const core::VbError& e) {
+            return std::make_tuple(e.number(), cn_.Errors().Item(0).NativeError(), e.description());
+        }
+        return std::make_tuple(0L, 0L, QString());
+    };
+    struct Caso {
+        const char* que;
+        std::vector<vb::Value> valores;   // of the failing statement
+        std::function<void()> despues;    // what comes after it
+    };
+    const std::vector<Caso> casos = {
+        {"duplicado, luego otra diferida", fila("A1", QStringLiteral("x"), 1),
+         [&] { ejecuta(alta, fila("E1", QStringLiteral("x"), 1), diferida); }},
+        {"truncado, luego FinishDeferred", fila("E2", QStringLiteral("Una descripcion demasiado larga"), 1),
+         [&] { cn_.FinishDeferred(); }},
+        {"duplicado, luego una lectura", fila("A2", QStringLiteral("x"), 1), [&] { filas(); }},
+        {"duplicado, luego un texto nuevo", fila("B1", QStringLiteral("x"), 1),
+         [&] { ejecuta(otraAlta, fila("E3", QStringLiteral("x"), 1), diferida); }},
+        {"duplicado, luego el commit", fila("A2", QStringLiteral("x"), 1), [&] { cn_.CommitTrans(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        cn_.BeginTrans();
+        const auto plano = errorDe([&] { ejecuta(alta, c.valores, adExecuteNoRecords | adExecuteWholeWork); });
+        cn_.RollbackTrans();
+        ASSERT_NE(std::get<0>(plano), 0L);
+
+        cn_.BeginTrans();
+        ejecuta(alta, fila("E0", QStringLiteral("antes"), 1), diferida);
+        const auto diferido = errorDe([&] {
+            ejecuta(alta, c.valores, diferida);
+            c.despues();
+        });
+        EXPECT_EQ(diferido, plano);
+        if (cn_.State() == adStateOpen) {
+            try {
+                cn_.RollbackTrans();
+            } catch (const core::VbError&) {
+                // the failed commit already ended it
+            }
+        }
+        EXPECT_EQ(filas(), 9.0);
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT codigo FROM articulo WHERE codigo = 'E0'")).isNull());
+    }
+
+    // A text first prepared inside a spoilt transaction is prepared again later.
+    cn_.BeginTrans();
+    ejecuta(alta, fila("F1", QStringLiteral("x"), 1), diferida);
+    ejecuta(otraAlta, fila("F2", QStringLiteral("x"), 1), diferida);
+    cn_.CommitTrans();
+    EXPECT_EQ(filas(), 11.0);
+
+    // A number compared with a text is refused by the server's preparation
+    // at most once: from then on the statement goes the way that runs it.
+    const QString suma = QStringLiteral("UPDATE articulo SET cantidad = cantidad + 1 WHERE deposito <> ? AND codigo = ?");
+    for (int intento = 0; intento < 2; ++intento) {
+        cn_.BeginTrans();
+        try {
+            ejecuta(suma, {5L, QStringLiteral("A1")}, diferida);
+            cn_.FinishDeferred();
+            cn_.CommitTrans();
+            break;
+        } catch (const core::VbError&) {
+            cn_.RollbackTrans();
+            ASSERT_EQ(intento, 0);
+        }
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT cantidad FROM articulo WHERE codigo = 'A1'")).toDouble(), 11.0);
+
+    // Outside a transaction each one is its own work: its failure comes at once.
+    expectError(hr::IntegrityViolation, [&] { ejecuta(alta, fila("A1", QStringLiteral("x"), 1), diferida); });
+    ejecuta(alta, fila("G1", QStringLiteral("x"), 1), diferida);
+    EXPECT_EQ(filas(), 12.0);
+}
+
 TEST_P(ConnectionTest, OpenSchemaListsTablesAndColumns) {
     Recordset t = cn_.OpenSchema(adSchemaTables);
     QStringList found;
