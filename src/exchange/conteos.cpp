@@ -23,14 +23,26 @@ QString claveLineaConteo(const QString& articulo) {
     return k.toUpper();
 }
 
-// Line IDs of the sheet by article (the first line of an article when it
-// has more than one, as the store takes it).
-std::unordered_map<QString, long> lineasDePlanilla(ado::Connection& cn, qint32 planilla) {
-    std::unordered_map<QString, long> r;
-    ado::Recordset rs = cn.Execute(
-        QStringLiteral("SELECT ID, IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 ORDER BY ID").arg(planilla));
+// A sheet line as stored, with what a count added to it needs.
+struct LineaPlanilla {
+    long id = 0;
+    double stock = 0, conteo1 = 0, conteo2 = 0, diferencia = 0;
+};
+
+// The sheet's lines by article (the first line of an article when it has
+// more than one, as the store takes it), read in one statement.
+std::unordered_map<QString, LineaPlanilla> lineasDePlanilla(ado::Connection& cn, qint32 planilla) {
+    std::unordered_map<QString, LineaPlanilla> r;
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT ID, IDARTICULO, STOCK, CONTEO1, CONTEO2, DIFERENCIA "
+                                                  "FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 ORDER BY ID")
+                                       .arg(planilla));
+    const auto numero = [&](int campo) {
+        const vb::Value v = rs.Fields(campo).Value();
+        return v.isNull() ? 0.0 : v.toDouble();
+    };
     while (!rs.Eof()) {
-        r.emplace(claveLineaConteo(rs.Fields(1).Value().text()), rs.Fields(0).Value().toLong());
+        r.emplace(claveLineaConteo(rs.Fields(1).Value().text()),
+                  LineaPlanilla{rs.Fields(0).Value().toLong(), numero(2), numero(3), numero(4), numero(5)});
         rs.MoveNext();
     }
     rs.Close();
@@ -65,7 +77,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     ado::Connection& cn = base_.gCnn;
     const vexalon2::Utiles u;
     const qint32 planilla = conteos.front().planilla;
-    std::unordered_map<QString, long> lineas = lineasDePlanilla(cn, planilla);
+    std::unordered_map<QString, LineaPlanilla> lineas = lineasDePlanilla(cn, planilla);
     // Numbers go as the text a literal would have been, so every engine
     // converts them to its column exactly as before; counts, stocks and
     // costs repeat, so each number's text is made once.
@@ -90,16 +102,37 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         insercion.Execute(nullptr, valores, ado::adExecuteNoRecords);
         valores.clear();
     };
+    // A count for a line the sheet holds is added to the line as read (and
+    // as left by an earlier count of this call), by the store's own merge,
+    // and written back by ID through one prepared statement.
+    ado::Command actualizacion;
+    actualizacion.setActiveConnection(cn);
+    actualizacion.setCommandText(
+        QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
+    std::vector<vb::Value> valoresLinea(4);
     std::vector<size_t> nuevas;
     for (size_t i = 0; i < conteos.size(); ++i) {
         const ConteoImportado& c = conteos[i];
         const QString articulo = u.CompletaCodigo(c.articulo.trimmed(), 25);
         const auto linea = lineas.find(claveLineaConteo(articulo));
         if (linea != lineas.end()) {
-            const counts::ResultadoConteo r = counts::SumaConteo(
-                cn, planilla, counts::ConteoArticulo{articulo, c.unidad, c.stock, c.cantidad, c.costo}, c.conteo1,
-                false);
-            ids[i] = LineaGuardada{long(r.id), r.conteo1, r.conteo2, r.diferencia};
+            LineaPlanilla& l = linea->second;
+            counts::ResultadoConteo r;
+            r.id = l.id;
+            r.stock = l.stock;
+            r.conteo1 = l.conteo1;
+            r.conteo2 = l.conteo2;
+            r.diferencia = l.diferencia;
+            counts::sumaALinea(r, c.cantidad, c.conteo1, false);
+            valoresLinea[0] = vb::Value(r.conteo1);
+            valoresLinea[1] = vb::Value(r.conteo2);
+            valoresLinea[2] = vb::Value(r.diferencia);
+            valoresLinea[3] = vb::Value(qint64(r.id));
+            actualizacion.Execute(nullptr, valoresLinea, ado::adExecuteNoRecords);
+            l.conteo1 = r.conteo1;
+            l.conteo2 = r.conteo2;
+            l.diferencia = r.diferencia;
+            ids[i] = LineaGuardada{l.id, r.conteo1, r.conteo2, r.diferencia};
             continue;
         }
         nuevas.push_back(i);
@@ -121,7 +154,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     lineas = lineasDePlanilla(cn, planilla);
     for (size_t i : nuevas) {
         const auto linea = lineas.find(claveLineaConteo(u.CompletaCodigo(conteos[i].articulo.trimmed(), 25)));
-        ids[i].id = linea == lineas.end() ? 0 : linea->second;
+        ids[i].id = linea == lineas.end() ? 0 : linea->second.id;
     }
     return ids;
 }
