@@ -30,19 +30,23 @@ struct LineaPlanilla {
 };
 
 // The sheet's lines by article (the first line of an article when it has
-// more than one, as the store takes it), read in one statement.
-std::unordered_map<QString, LineaPlanilla> lineasDePlanilla(ado::Connection& cn, qint32 planilla) {
+// more than one, as the store takes it), read in one statement; with their
+// stock, counts and difference when `conConteos`, else only their IDs.
+std::unordered_map<QString, LineaPlanilla> lineasDePlanilla(ado::Connection& cn, qint32 planilla, bool conConteos) {
     std::unordered_map<QString, LineaPlanilla> r;
-    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT ID, IDARTICULO, STOCK, CONTEO1, CONTEO2, DIFERENCIA "
-                                                  "FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 ORDER BY ID")
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT ID, IDARTICULO%1 FROM PL_CONTARIOS WHERE IDINVENTARIO = %2 ORDER BY ID")
+                                       .arg(conConteos ? QStringLiteral(", STOCK, CONTEO1, CONTEO2, DIFERENCIA") : QString())
                                        .arg(planilla));
     const auto numero = [&](int campo) {
         const vb::Value v = rs.Fields(campo).Value();
         return v.isNull() ? 0.0 : v.toDouble();
     };
     while (!rs.Eof()) {
-        r.emplace(claveLineaConteo(rs.Fields(1).Value().text()),
-                  LineaPlanilla{rs.Fields(0).Value().toLong(), numero(2), numero(3), numero(4), numero(5)});
+        LineaPlanilla l;
+        l.id = rs.Fields(0).Value().toLong();
+        if (conConteos)
+            l = LineaPlanilla{l.id, numero(2), numero(3), numero(4), numero(5)};
+        r.emplace(claveLineaConteo(rs.Fields(1).Value().text()), l);
         rs.MoveNext();
     }
     rs.Close();
@@ -77,7 +81,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     ado::Connection& cn = base_.gCnn;
     const vexalon2::Utiles u;
     const qint32 planilla = conteos.front().planilla;
-    std::unordered_map<QString, LineaPlanilla> lineas = lineasDePlanilla(cn, planilla);
+    std::unordered_map<QString, LineaPlanilla> lineas = lineasDePlanilla(cn, planilla, true);
     // Numbers go as the text a literal would have been, so every engine
     // converts them to its column exactly as before; counts, stocks and
     // costs repeat, so each number's text is made once.
@@ -151,7 +155,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     insertaFilas();
     if (nuevas.empty())
         return ids;
-    lineas = lineasDePlanilla(cn, planilla);
+    lineas = lineasDePlanilla(cn, planilla, false);
     for (size_t i : nuevas) {
         const auto linea = lineas.find(claveLineaConteo(u.CompletaCodigo(conteos[i].articulo.trimmed(), 25)));
         ids[i].id = linea == lineas.end() ? 0 : linea->second.id;
