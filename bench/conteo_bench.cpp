@@ -115,7 +115,7 @@ double sumaCruda(int planilla) {
     std::vector<Linea> lineas;
     sqlite3_stmt* sel = nullptr;
     bool bien = sqlite3_prepare_v2(h, "SELECT ID, STOCK, CONTEO1, CONTEO2, DIFERENCIA FROM PL_CONTARIOS "
-                                      "WHERE IDINVENTARIO = ? ORDER BY ID", -1, &sel, nullptr) == SQLITE_OK;
+                                      "WHERE IDINVENTARIO = ?", -1, &sel, nullptr) == SQLITE_OK;
     if (bien) {
         sqlite3_bind_int(sel, 1, planilla);
         while (sqlite3_step(sel) == SQLITE_ROW)

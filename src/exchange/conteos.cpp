@@ -31,10 +31,12 @@ struct LineaPlanilla {
 
 // The sheet's lines by article (the first line of an article when it has
 // more than one, as the store takes it), read in one statement; with their
-// stock, counts and difference when `conConteos`, else only their IDs.
+// stock, counts and difference when `conConteos`, else only their IDs. The
+// lowest ID is kept here rather than asked of the engine, which would sort
+// the whole sheet for it.
 std::unordered_map<QString, LineaPlanilla> lineasDePlanilla(ado::Connection& cn, qint32 planilla, bool conConteos) {
     std::unordered_map<QString, LineaPlanilla> r;
-    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT ID, IDARTICULO%1 FROM PL_CONTARIOS WHERE IDINVENTARIO = %2 ORDER BY ID")
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT ID, IDARTICULO%1 FROM PL_CONTARIOS WHERE IDINVENTARIO = %2")
                                        .arg(conConteos ? QStringLiteral(", STOCK, CONTEO1, CONTEO2, DIFERENCIA") : QString())
                                        .arg(planilla));
     const auto numero = [&](int campo) {
@@ -46,7 +48,9 @@ std::unordered_map<QString, LineaPlanilla> lineasDePlanilla(ado::Connection& cn,
         l.id = rs.Fields(0).Value().toLong();
         if (conConteos)
             l = LineaPlanilla{l.id, numero(2), numero(3), numero(4), numero(5)};
-        r.emplace(claveLineaConteo(rs.Fields(1).Value().text()), l);
+        const auto [it, primera] = r.try_emplace(claveLineaConteo(rs.Fields(1).Value().text()), l);
+        if (!primera && l.id < it->second.id)
+            it->second = l;
         rs.MoveNext();
     }
     rs.Close();
