@@ -25,7 +25,8 @@ protected:
         intercambiotest::EnMotoresIntercambio::SetUp();
         if (!listo())
             return;
-        bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO) VALUES (12, {d '2020-01-01'}, '   1')"));
+        bd_.exec(QStringLiteral(
+            "INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO) VALUES (12, {d '2020-01-01'}, '   1')"));
     }
     static QString guardado(const QString& codigo) { return vexalon2::Utiles().CompletaCodigo(codigo, 25); }
     long linea(const QString& articulo, const QString& stock, const QString& c1, const QString& c2, const QString& dif,
@@ -58,18 +59,20 @@ TEST_P(SumaALineas, IgualQueLaSumaDeUnArticuloPorVez) {
         return;
     // The same lines on sheets 12 and 13: one takes the whole call, the
     // other the store's merge article by article.
-    bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO) VALUES (13, {d '2020-01-01'}, '   1')"));
+    bd_.exec(QStringLiteral(
+        "INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO) VALUES (13, {d '2020-01-01'}, '   1')"));
+    // Article, stock, count 1, count 2, difference as stored.
+    const char* const fijas[][5] = {
+        {"A1", "10", "4", "0", "-6"},      {"A2", "5", "NULL", "NULL", "NULL"}, {"A3", "3", "0", "0", "-3"},
+        {"A4", "2", "1", "7", "5"},        {"A5", "1", "0", "0", "-1"},         {"A5", "1", "0", "0", "-1"},
+        {"779", "8", "2", "0", "-6"},
+    };
     std::vector<long> ids[2];
-    for (int h = 0; h < 2; ++h) {
-        const int pl = 12 + h;
-        ids[h] = {linea(QStringLiteral("A1"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("-6"), pl),
-                  linea(QStringLiteral("A2"), QStringLiteral("5"), QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("NULL"), pl),
-                  linea(QStringLiteral("A3"), QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("-3"), pl),
-                  linea(QStringLiteral("A4"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("5"), pl),
-                  linea(QStringLiteral("A5"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("-1"), pl),
-                  linea(QStringLiteral("A5"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("-1"), pl),
-                  linea(guardado(QStringLiteral("779")), QStringLiteral("8"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("-6"), pl)};
-    }
+    for (int h = 0; h < 2; ++h)
+        for (const auto& f : fijas)
+            ids[h].push_back(linea(guardado(QString::fromLatin1(f[0])), QString::fromLatin1(f[1]),
+                                   QString::fromLatin1(f[2]), QString::fromLatin1(f[3]), QString::fromLatin1(f[4]),
+                                   12 + h));
 
     struct Caso {
         const char* articulo;
@@ -107,8 +110,8 @@ TEST_P(SumaALineas, IgualQueLaSumaDeUnArticuloPorVez) {
     cn.BeginTrans();
     std::vector<counts::ResultadoConteo> viejas;
     for (const ConteoImportado& c : conteos)
-        viejas.push_back(counts::SumaConteo(cn, 13, counts::ConteoArticulo{c.articulo, c.unidad, c.stock, c.cantidad, c.costo},
-                                            c.conteo1, false));
+        viejas.push_back(counts::SumaConteo(
+            cn, 13, counts::ConteoArticulo{c.articulo, c.unidad, c.stock, c.cantidad, c.costo}, c.conteo1, false));
     cn.CommitTrans();
 
     ASSERT_EQ(nuevas.size(), viejas.size());
@@ -150,8 +153,9 @@ TEST_P(SumaALineas, ArchivoSobreUnaPlanillaCargada) {
              QStringLiteral("5"), QStringLiteral(", IDUNIDAD"), QStringLiteral(", 'UN'"));
     articulo(QStringLiteral("A3"), guardado(QStringLiteral("7790000000001")), QString(), QStringLiteral("SAL"),
              QStringLiteral("1"), QStringLiteral(", IDUNIDAD"), QStringLiteral(", 'UN'"));
-    const long a1 = linea(QStringLiteral("A1"), QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("-6"));
-    const long a2 = linea(QStringLiteral("A2"), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("-5"));
+    const auto s = [](const char* t) { return QString::fromLatin1(t); };
+    const long a1 = linea(s("A1"), s("10"), s("4"), s("0"), s("-6"));
+    const long a2 = linea(s("A2"), s("5"), s("0"), s("0"), s("-5"));
     exchange::CountSinkPlanilla sink;
     exchange::ImportadorConteos importador(sink);
     importador.carpetaDatos = bd_.carpeta() + QStringLiteral("/datos");
