@@ -3,7 +3,9 @@
 // sheet's date), one collector file of 50,000 scans imported into the
 // sheet, and the sheet closed with its "AJP" adjustment. Prints the three
 // steps and their sum; CONTARIOS_BENCH_LINEAS sets the articles (the scans
-// are ten times as many). The data set is made here.
+// are ten times as many). The data set is made here. Of the import, the
+// adding of the counts to the loaded lines is shown beside its raw bound on
+// SQLite's own interface.
 #include "banco_base.h"
 #include "app/globals.h"
 #include "counts/carga.h"
@@ -80,6 +82,59 @@ private:
 
 double segundos(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 
+// The sheet's store as the import uses it, timed: the part of the import
+// that adds the counts to the loaded lines.
+class SumideroMedido : public exchange::CountSink {
+public:
+    std::vector<exchange::LineaGuardada> guardaOSuma(const std::vector<exchange::ConteoImportado>& conteos) override {
+        QElapsedTimer t;
+        t.start();
+        auto r = planilla_.guardaOSuma(conteos);
+        segundos_ += segundos(t);
+        return r;
+    }
+    double segundos_ = 0;
+
+private:
+    exchange::CountSinkPlanilla planilla_;
+};
+
+// The raw bound of adding one count to each loaded line: on SQLite's own
+// interface, the sheet's lines read once and each written back by ID with
+// one prepared statement, in a transaction rolled back. -1 when it failed.
+double sumaCruda(int planilla) {
+    sqlite3* h = banco::manejador(db::gBaseDatos().gCnn.database());
+    if (!h || sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    struct Linea {
+        qint64 id;
+        double stock, conteo1, conteo2;
+    };
+    std::vector<Linea> lineas;
+    sqlite3_stmt* sel = nullptr;
+    bool bien = sqlite3_prepare_v2(h, "SELECT ID, STOCK, CONTEO1, CONTEO2, DIFERENCIA FROM PL_CONTARIOS "
+                                      "WHERE IDINVENTARIO = ?", -1, &sel, nullptr) == SQLITE_OK;
+    if (bien) {
+        sqlite3_bind_int(sel, 1, planilla);
+        while (sqlite3_step(sel) == SQLITE_ROW)
+            lineas.push_back(Linea{sqlite3_column_int64(sel, 0), sqlite3_column_double(sel, 1),
+                                   sqlite3_column_double(sel, 2), sqlite3_column_double(sel, 3)});
+    }
+    sqlite3_finalize(sel);
+    banco::Sentencia upd(h, "UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?");
+    for (const Linea& l : lineas) {
+        if (!bien)
+            break;
+        const double conteo1 = l.conteo1 + 1;
+        bien = upd.valor(conteo1).valor(l.conteo2).valor((l.conteo2 != 0 ? l.conteo2 : conteo1) - l.stock).valor(l.id).ejecuta();
+    }
+    const double s = segundos(t);
+    sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    return bien && !lineas.empty() ? s : -1;
+}
+
 void ConteoCompleto(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -116,7 +171,7 @@ void ConteoCompleto(benchmark::State& state) {
         const double carga = segundos(t);
 
         t.restart();
-        exchange::CountSinkPlanilla sink;
+        SumideroMedido sink;
         exchange::ImportadorConteos imp(sink);
         exchange::PedidoImportacion pedido;
         pedido.lector = exchange::LectorColector::UnitechBasico;
@@ -132,6 +187,10 @@ void ConteoCompleto(benchmark::State& state) {
             return;
         }
 
+        state.PauseTiming();
+        const double cruda = sumaCruda(p.IdInventario.toInt());
+        state.ResumeTiming();
+
         t.restart();
         const bool cerrada = counts::CerrarPlanilla(p);
         const double cierre = segundos(t);
@@ -146,9 +205,14 @@ void ConteoCompleto(benchmark::State& state) {
         state.counters["importacion_s"] = importacion;
         state.counters["cierre_s"] = cierre;
         state.counters["total_s"] = total;
+        state.counters["suma_lineas_s"] = sink.segundos_;
+        state.counters["suma_cruda_s"] = cruda;
         std::printf("Conteo de %d articulos: carga %.3f s, importacion de %d lecturas %.3f s, cierre %.3f s; total %.3f s "
                     "(cota 0.5 s: %s)\n",
                     kArticulos, carga, kLecturas, importacion, cierre, total, total <= 0.5 ? "cumple" : "NO cumple");
+        std::printf("  de la importacion, sumar a las %d lineas cargadas %.3f s (cota cruda: leerlas y grabarlas por ID "
+                    "%.3f s; %.1f veces)\n",
+                    kArticulos, sink.segundos_, cruda, cruda > 0 ? sink.segundos_ / cruda : 0.0);
         std::fflush(stdout);
         state.ResumeTiming();
     }

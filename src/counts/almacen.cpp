@@ -230,6 +230,13 @@ void Planilla::AbrirRecordset(const QString& tablaActiva) {
     base_.AbrirRecordset(sql, rs_, nullptr, 2, 3, -1, true);
 }
 
+void sumaALinea(ResultadoConteo& linea, double conteo, bool enConteo1, bool recalculaSiempre) {
+    double& columna = enConteo1 ? linea.conteo1 : linea.conteo2;
+    columna = redondeaConteo(columna + conteo);
+    if (columna != 0 || recalculaSiempre)
+        linea.diferencia = redondeaConteo((linea.conteo2 != 0 ? linea.conteo2 : linea.conteo1) - linea.stock);
+}
+
 ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArticulo& conteo, bool enConteo1,
                            bool recalculaSiempre) {
     const QString articulo = vexalon2::gUtiles().CompletaCodigo(conteo.articulo.trimmed(), 25);
@@ -250,10 +257,7 @@ ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArt
         r.conteo1 = numeroCampo("CONTEO1");
         r.conteo2 = numeroCampo("CONTEO2");
         r.diferencia = numeroCampo("DIFERENCIA");
-        double& columna = enConteo1 ? r.conteo1 : r.conteo2;
-        columna = redondeaConteo(columna + conteo.conteo);
-        if (columna != 0 || recalculaSiempre)
-            r.diferencia = redondeaConteo((r.conteo2 != 0 ? r.conteo2 : r.conteo1) - r.stock);
+        sumaALinea(r, conteo.conteo, enConteo1, recalculaSiempre);
         ado::Command upd;
         upd.setActiveConnection(cn);
         upd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));

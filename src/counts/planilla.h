@@ -115,6 +115,11 @@ struct ResultadoConteo {
 // none of its own; a refused statement raises core::VbError.
 ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArticulo& conteo, bool enConteo1,
                            bool recalculaSiempre);
+// SumaConteo's merge on a line already read (its stock, counts and
+// difference in `linea`), without touching the database: the count added
+// to its column and the difference recomputed by the same rule. For a
+// caller that reads many lines at once and writes them back itself.
+void sumaALinea(ResultadoConteo& linea, double conteo, bool enConteo1, bool recalculaSiempre);
 
 // The sheet's header as stored, read where a write depends on it. The
 // header row's lock is taken first (a write to it that changes nothing), so

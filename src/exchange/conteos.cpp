@@ -25,15 +25,35 @@ QString claveLineaConteo(const QString& codigo) {
     return n == codigo.size() ? codigo.toUpper() : codigo.left(n).toUpper();
 }
 
-// Line IDs of the sheet by article (the first line of an article when it
-// has more than one, as the store takes it).
-MapaTextos<long> lineasDePlanilla(ado::Connection& cn, qint32 planilla, size_t reserva = 0) {
-    MapaTextos<long> r;
+// A sheet line as stored, with what a count added to it needs.
+struct LineaPlanilla {
+    long id = 0;
+    double stock = 0, conteo1 = 0, conteo2 = 0, diferencia = 0;
+};
+
+// The sheet's lines by article (the first line of an article when it has
+// more than one, as the store takes it), read in one statement; with their
+// stock, counts and difference when `conConteos`, else only their IDs. The
+// lowest ID is kept here rather than asked of the engine, which would sort
+// the whole sheet for it.
+MapaTextos<LineaPlanilla> lineasDePlanilla(ado::Connection& cn, qint32 planilla, bool conConteos, size_t reserva = 0) {
+    MapaTextos<LineaPlanilla> r;
     r.reserve(reserva);
-    ado::Recordset rs = cn.Execute(
-        QStringLiteral("SELECT ID, IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 ORDER BY ID").arg(planilla));
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT ID, IDARTICULO%1 FROM PL_CONTARIOS WHERE IDINVENTARIO = %2")
+                                       .arg(conConteos ? QStringLiteral(", STOCK, CONTEO1, CONTEO2, DIFERENCIA") : QString())
+                                       .arg(planilla));
+    const auto numero = [&](int campo) {
+        const vb::Value v = rs.Fields(campo).Value();
+        return v.isNull() ? 0.0 : v.toDouble();
+    };
     while (!rs.Eof()) {
-        r.try_emplace(claveLineaConteo(rs.Fields(1).Value().text()), rs.Fields(0).Value().toLong());
+        LineaPlanilla l;
+        l.id = rs.Fields(0).Value().toLong();
+        if (conConteos)
+            l = LineaPlanilla{l.id, numero(2), numero(3), numero(4), numero(5)};
+        const auto [it, primera] = r.try_emplace(claveLineaConteo(rs.Fields(1).Value().text()), l);
+        if (!primera && l.id < it->second.id)
+            it->second = l;
         rs.MoveNext();
     }
     rs.Close();
@@ -68,7 +88,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     ado::Connection& cn = base_.gCnn;
     const vexalon2::Utiles u;
     const qint32 planilla = conteos.front().planilla;
-    MapaTextos<long> lineas = lineasDePlanilla(cn, planilla);
+    MapaTextos<LineaPlanilla> lineas = lineasDePlanilla(cn, planilla, true);
     // Numbers go as the text a literal would have been, so every engine
     // converts them to its column exactly as before; counts, stocks and
     // costs repeat, so each number's text is made once.
@@ -93,6 +113,14 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         insercion.Execute(nullptr, valores, ado::adExecuteNoRecords);
         valores.clear();
     };
+    // A count for a line the sheet holds is added to the line as read (and
+    // as left by an earlier count of this call), by the store's own merge,
+    // and written back by ID through one prepared statement.
+    ado::Command actualizacion;
+    actualizacion.setActiveConnection(cn);
+    actualizacion.setCommandText(
+        QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
+    std::vector<vb::Value> valoresLinea(4);
     // The new lines, with their articles' keys for finding their IDs.
     std::vector<std::pair<size_t, QString>> nuevas;
     for (size_t i = 0; i < conteos.size(); ++i) {
@@ -101,10 +129,23 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         QString clave = claveLineaConteo(articulo);
         const auto linea = lineas.find(clave);
         if (linea != lineas.end()) {
-            const counts::ResultadoConteo r = counts::SumaConteo(
-                cn, planilla, counts::ConteoArticulo{articulo, c.unidad, c.stock, c.cantidad, c.costo}, c.conteo1,
-                false);
-            ids[i] = LineaGuardada{long(r.id), r.conteo1, r.conteo2, r.diferencia};
+            LineaPlanilla& l = linea->second;
+            counts::ResultadoConteo r;
+            r.id = l.id;
+            r.stock = l.stock;
+            r.conteo1 = l.conteo1;
+            r.conteo2 = l.conteo2;
+            r.diferencia = l.diferencia;
+            counts::sumaALinea(r, c.cantidad, c.conteo1, false);
+            valoresLinea[0] = vb::Value(r.conteo1);
+            valoresLinea[1] = vb::Value(r.conteo2);
+            valoresLinea[2] = vb::Value(r.diferencia);
+            valoresLinea[3] = vb::Value(qint64(r.id));
+            actualizacion.Execute(nullptr, valoresLinea, ado::adExecuteNoRecords);
+            l.conteo1 = r.conteo1;
+            l.conteo2 = r.conteo2;
+            l.diferencia = r.diferencia;
+            ids[i] = LineaGuardada{l.id, r.conteo1, r.conteo2, r.diferencia};
             continue;
         }
         nuevas.emplace_back(i, std::move(clave));
@@ -123,10 +164,10 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     insertaFilas();
     if (nuevas.empty())
         return ids;
-    lineas = lineasDePlanilla(cn, planilla, lineas.size() + nuevas.size());
+    lineas = lineasDePlanilla(cn, planilla, false, lineas.size() + nuevas.size());
     for (const auto& [i, clave] : nuevas) {
         const auto linea = lineas.find(clave);
-        ids[i].id = linea == lineas.end() ? 0 : linea->second;
+        ids[i].id = linea == lineas.end() ? 0 : linea->second.id;
     }
     return ids;
 }

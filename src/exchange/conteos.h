@@ -10,7 +10,7 @@
 //
 // CountSinkPlanilla stores through the count-sheet store: a count for an
 // article the sheet already holds goes to that line, wherever it is, by the
-// store's own merge (counts::SumaConteo: the count added to its column and
+// store's own merge (counts::sumaALinea: the count added to its column and
 // the difference recomputed by the store's rule); the articles the sheet
 // lacks become new lines in a few multi-row statements, with the values the
 // store's line creation gives them (difference: count 2 when not 0, else
