@@ -273,12 +273,16 @@ TEST_F(VentanaDisposicion, TheGridTakesTheRoomTheWindowHas) {
     w_->resize(911, 546);
     w_->SSTab1()->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    for (const QGroupBox* g : w_->findChildren<QGroupBox*>())
-        if (g->isVisible() && !g->title().isEmpty())
+    for (const QGroupBox* g : w_->findChildren<QGroupBox*>()) {
+        if (g->isVisible() && !g->title().isEmpty()) {
             EXPECT_GE(g->width(), g->fontMetrics().horizontalAdvance(g->title()) + 24) << g->title().toStdString();
-    for (const QLabel* l : w_->findChildren<QLabel*>())
-        if (l->isVisible() && !l->wordWrap() && !l->text().contains(QLatin1Char('\n')) && w_->SSTab1()->isAncestorOf(l))
+        }
+    }
+    for (const QLabel* l : w_->findChildren<QLabel*>()) {
+        if (l->isVisible() && !l->wordWrap() && !l->text().contains(QLatin1Char('\n')) && w_->SSTab1()->isAncestorOf(l)) {
             EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaManos, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),

@@ -25,8 +25,9 @@ TEST(IndiceCodigos, NumeraComoUnMapaEnOrdenDeAparicion) {
         const auto [it, nuevo] = esperado.try_emplace(codigo, qint32(esperado.size()));
         ASSERT_EQ(antes, nuevo ? -1 : it->second) << codigo.toStdString();
         ASSERT_EQ(indice.numero(codigo, distintos), it->second) << codigo.toStdString();
-        if (nuevo)
+        if (nuevo) {
             ASSERT_EQ(distintos.back(), codigo);
+        }
     }
     EXPECT_EQ(distintos.size(), esperado.size());
     EXPECT_GT(esperado.size(), size_t(100000));   // the table grew many times
