@@ -100,10 +100,18 @@ bool confirmaCierre(const QString& texto) {
 bool controlOtrasPlanillas(Planilla& p, ado::Connection& cn, qint64 n, const OpcionesCierre& o) {
     if (o.estado)
         o.estado(QStringLiteral("Validando..."));
+    const QString deposito = cierreCodigo(p.IdDeposito, 4);
+    {
+        // Most often no other sheet of the depot is open: the pairing of
+        // every line with the other sheets' lines is then not worth reading.
+        ado::Recordset rs = cn.Execute(sqlHayOtrasPlanillasAbiertas(n, deposito));
+        if (rs.State() == ado::adStateOpen && rs.Eof())
+            return true;
+    }
     QStringList lista;
     std::set<QString> articulos;
     {
-        ado::Recordset rs = cn.Execute(sqlOtrasPlanillasAbiertas(n, cierreCodigo(p.IdDeposito, 4)));
+        ado::Recordset rs = cn.Execute(sqlOtrasPlanillasAbiertas(n, deposito));
         qint64 lineaAnterior = -1;
         for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
             const qint64 linea = qint64(rs.Fields(QStringLiteral("ID")).Value().toDouble());
@@ -428,6 +436,11 @@ QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
            + n + QStringLiteral(" AND ISNULL(l.DIFERENCIA, 0) <> 0 AND o.IDINVENTARIO <> ") + n
            + QStringLiteral(" AND c.FINALIZADA = 0 AND LTRIM(RTRIM(c.IDDEPOSITO)) = ") + db::quoteText(deposito4.trimmed())
            + QStringLiteral(" ORDER BY l.ID, o.IDINVENTARIO");
+}
+
+QString sqlHayOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
+    return QStringLiteral("SELECT IDINVENTARIO FROM PL_CONTARIOScab WHERE IDINVENTARIO <> ") + QString::number(planilla)
+           + QStringLiteral(" AND FINALIZADA = 0 AND LTRIM(RTRIM(IDDEPOSITO)) = ") + db::quoteText(deposito4.trimmed());
 }
 
 QString sqlLineasCierre(qint64 planilla) {

@@ -14,7 +14,18 @@ QString codigoStock(const QString& valor, int ancho) {
     return vexalon2::gUtiles().CompletaCodigo(vb::Trim(valor), ancho);
 }
 
-QString textoSql(const QString& valor) { return db::quoteText(valor); }
+// Quoted as db::quoteText quotes it; a posting quotes several codes per row,
+// and most hold no apostrophe: those are copied once into their quotes.
+QString textoSql(const QString& valor) {
+    if (valor.contains(QLatin1Char('\'')))
+        return db::quoteText(valor);
+    QString t;
+    t.reserve(valor.size() + 2);
+    t += QLatin1Char('\'');
+    t += valor;
+    t += QLatin1Char('\'');
+    return t;
+}
 
 QString numeroSql(vb::Currency valor) { return valor.toString(); }
 

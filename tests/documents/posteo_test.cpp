@@ -3,6 +3,7 @@
 #include "posteo_fixture.h"
 
 #include "db/dbdll.h"
+#include "db/quoting.h"
 #include "documents/posting_comun.h"
 #include "platform/companion/globales.h"
 #include "numbering/contadores.h"
@@ -32,6 +33,15 @@ TEST(PosteoImportes, LosAtajosDeCeldasVaciasYDigitosLeenLoMismoQueElAnalisisGene
         EXPECT_EQ(documents::posting::importe(texto).raw(), vexalon2::gUtiles().TextoANumero(texto).raw());
         EXPECT_EQ(documents::posting::doble(texto), vexalon2::gUtiles().TextoADoble(texto));
     }
+}
+
+TEST(PosteoImportes, ElTextoSinApostrofesSeCitaComoLaFuncionGeneral) {
+    for (const char* t : {"", " ", "A", "   1", "O'1", "''", "'", "Vino 'tinto'", "Ñandú", "a'b'c"}) {
+        const QString texto = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
+        EXPECT_EQ(documents::posting::textoSql(texto), db::quoteText(texto));
+    }
+    EXPECT_EQ(documents::posting::textoSql(QString()), QStringLiteral("''"));
 }
 
 TEST_P(Posteo, FilaDeAjusteDeUnaPlanilla) {
