@@ -24,10 +24,11 @@ class Posteo : public PosteoEnMotores {};
 
 // The statement of one count-sheet line, every column of the row.
 TEST(PosteoImportes, LosAtajosDeCeldasVaciasYDigitosLeenLoMismoQueElAnalisisGeneral) {
-    // The posting reads empty cells and plain digits without the general
-    // parse; every form must read as that parse reads it.
+    // The posting reads empty cells and plain digits (with a minus or not)
+    // without the general parse; every form must read as that parse reads it.
     for (const char* t : {"", " ", "0", "1", "007", "123456789", "1234567890", "-3", "4.5", "1.234", "1,5", " 12 ",
-                          "12-", "(7)", "$5", "1e3", "abc", "\u0661"}) {
+                          "12-", "(7)", "$5", "1e3", "abc", "\u0661", "-0", "-00", "-", "--3", "-007", "-123456789",
+                          "-1234567890", "+5", "- 3", "-3.5", "-1,5"}) {
         const QString texto = QString::fromUtf8(t);
         SCOPED_TRACE(t);
         EXPECT_EQ(documents::posting::importe(texto).raw(), vexalon2::gUtiles().TextoANumero(texto).raw());
