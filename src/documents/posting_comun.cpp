@@ -6,6 +6,7 @@
 #include "platform/ado/types.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/locale.h"
 #include "platform/vb/text.h"
 
 #include <optional>
@@ -73,6 +74,19 @@ double doble(const QString& texto) {
     if (const std::optional<qint64> entero = enteroSimple(texto))
         return double(*entero);
     return vexalon2::gUtiles().TextoADoble(texto);
+}
+
+vb::Currency importeCampo(const vb::Value& valor) {
+    // An amount the database gives as such is written with the locale's
+    // decimal mark and read back to itself: the text is skipped when that
+    // mark is one the reading knows. A negative one keeps the text, its sign
+    // being the locale's.
+    if (valor.type() == vb::Value::Type::Currency && valor.rawCurrency().raw() >= 0) {
+        const QString marca = vb::locale().decimalPoint();
+        if (marca == QLatin1String(".") || marca == QLatin1String(","))
+            return valor.rawCurrency();
+    }
+    return importe(vexalon2::gUtiles().ValorCampo(valor).text());
 }
 
 bool banderaPermisiva(const QString& texto) { return app::TextoABooleano(vb::Trim(texto), true); }

@@ -4,6 +4,7 @@
 
 #include "db/dbdll.h"
 #include "db/quoting.h"
+#include "platform/vb/locale.h"
 #include "documents/posting_comun.h"
 #include "platform/companion/globales.h"
 #include "numbering/contadores.h"
@@ -34,6 +35,25 @@ TEST(PosteoImportes, LosAtajosDeCeldasVaciasYDigitosLeenLoMismoQueElAnalisisGene
         EXPECT_EQ(documents::posting::importe(texto).raw(), vexalon2::gUtiles().TextoANumero(texto).raw());
         EXPECT_EQ(documents::posting::doble(texto), vexalon2::gUtiles().TextoADoble(texto));
     }
+}
+
+TEST(PosteoImportes, UnCampoSeLeeComoSuTextoEnCadaConfiguracionRegional) {
+    // An amount field skips its text where it may: it must read as the text
+    // does, whatever the locale writes it with.
+    const auto raw = [](qint64 r) { return vb::Value(vb::Currency::fromRaw(r)); };
+    const std::vector<vb::Value> valores = {raw(0),      raw(25000),      raw(33334),  raw(1),     raw(-25000),
+                                            raw(-1),     raw(9223372036854775807LL), raw(123456789012345LL),
+                                            vb::Value(2.5), vb::Value(QStringLiteral("2,5")), vb::Value::null(),
+                                            vb::Value(), vb::Value(QStringLiteral("abc"))};
+    for (const char* nombre : {"C", "es_AR", "de_DE", "en_US", "ar_EG", "fa_IR", "sv_SE"}) {
+        vb::setLocale(QLocale(QString::fromLatin1(nombre)));
+        for (const vb::Value& v : valores) {
+            SCOPED_TRACE(std::string(nombre) + " " + v.text().toStdString());
+            EXPECT_EQ(documents::posting::importeCampo(v).raw(),
+                      documents::posting::importe(vexalon2::gUtiles().ValorCampo(v).text()).raw());
+        }
+    }
+    vb::resetLocale();
 }
 
 TEST(PosteoImportes, ElTextoSinApostrofesSeCitaComoLaFuncionGeneral) {
