@@ -100,10 +100,18 @@ bool confirmaCierre(const QString& texto) {
 bool controlOtrasPlanillas(Planilla& p, ado::Connection& cn, qint64 n, const OpcionesCierre& o) {
     if (o.estado)
         o.estado(QStringLiteral("Validando..."));
+    const QString deposito = cierreCodigo(p.IdDeposito, 4);
+    {
+        // Most often no other sheet of the depot is open: the pairing of
+        // every line with the other sheets' lines is then not worth reading.
+        ado::Recordset rs = cn.Execute(sqlHayOtrasPlanillasAbiertas(n, deposito));
+        if (rs.State() == ado::adStateOpen && rs.Eof())
+            return true;
+    }
     QStringList lista;
     std::set<QString> articulos;
     {
-        ado::Recordset rs = cn.Execute(sqlOtrasPlanillasAbiertas(n, cierreCodigo(p.IdDeposito, 4)));
+        ado::Recordset rs = cn.Execute(sqlOtrasPlanillasAbiertas(n, deposito));
         qint64 lineaAnterior = -1;
         for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
             const qint64 linea = qint64(rs.Fields(QStringLiteral("ID")).Value().toDouble());
@@ -256,11 +264,31 @@ FalloCierre otroCierreEnCurso(ado::Connection& cn, const QString& numero, bool m
 // held from the first statement on).
 QString numeroProvisional(qint64 n) { return QStringLiteral("PLNV") + numeroBloqueo(n) + QStringLiteral("~"); }
 
+// The "AJP" number, taken in the caller's transaction; its parts in
+// `sucNroLetra`.
+void tomaNumeroAjuste(ado::Connection& cn, const QString& numero, QString& sucNroLetra) {
+    QString suc, num, letra;
+    bool cambio = false;
+    const numbering::Eleccion e =
+        numbering::ReservaNroComprobante(QStringLiteral("AJP"), suc, num, letra, cambio, app::gUNegocio);
+    if (e != numbering::Eleccion::Elegido) {
+        if (esEsperaVencida(cn))
+            throw otroCierreEnCurso(cn, numero, false);
+        throw FalloCierre{QStringLiteral("No se pudo tomar un número de comprobante AJP.")};
+    }
+    sucNroLetra = suc + num + letra;
+}
+
 // The posting of every line and the closing mark, inside the caller's
-// transaction. The document number in `sucNroLetra`. The number book is
-// touched only at the end, just before the commit: a workstation closing
-// another sheet at the same time waits for it a moment at most, not for
-// the whole posting.
+// transaction. The document number in `sucNroLetra`.
+//
+// On a server engine the number book is touched only at the end, just
+// before the commit: a workstation closing another sheet at the same time
+// waits for it a moment at most, not for the whole posting. The rows go
+// under a stand-in number and take the real one at the end. SQLite holds
+// the whole database from the transaction's first write (the mark below)
+// to its commit, so the number taken first holds nothing longer there: the
+// rows are written under it directly, with no second pass over them.
 bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& numero, const OpcionesCierre& o,
                     QString& sucNroLetra, bool& sinLineas) {
     const QString provisional = numeroProvisional(n);
@@ -284,6 +312,13 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
         sinLineas = true;
         return false;
     }
+
+    // The number is taken once there is something to post: a sheet without
+    // lines is told so, whatever the number book holds.
+    const bool numeroAlFinal = cn.engine() != sql::Engine::SQLite;
+    if (!numeroAlFinal)
+        tomaNumeroAjuste(cn, numero, sucNroLetra);
+    const QString documento = numeroAlFinal ? provisional : sucNroLetra;
 
     const QString motivo = o.motivo ? *o.motivo : app::Cfg(QStringLiteral("MotivoStockInventario"));
     const QString deposito = cierreCodigo(p.IdDeposito, 4);
@@ -344,7 +379,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             g.setTextMatrix(1, documents::colstk::Costo,
                             costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
             bool hayError = false;
-            doc.ActualizaStockAjuste(g, provisional, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
+            doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
             if (hayError) {
                 if (esEsperaVencida(cn))
                     throw otroCierreEnCurso(cn, numero, false);
@@ -358,19 +393,13 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Cerrando Planilla")),
                          vb::Value(QStringLiteral("Espere un momento.")), vb::Value(QStringLiteral("...")));
 
-    QString suc, num, letra;
-    bool cambio = false;
-    const numbering::Eleccion e =
-        numbering::ReservaNroComprobante(QStringLiteral("AJP"), suc, num, letra, cambio, app::gUNegocio);
-    if (e != numbering::Eleccion::Elegido) {
-        if (esEsperaVencida(cn))
-            throw otroCierreEnCurso(cn, numero, false);
-        throw FalloCierre{QStringLiteral("No se pudo tomar un número de comprobante AJP.")};
-    }
-    sucNroLetra = suc + num + letra;
+    if (numeroAlFinal)
+        tomaNumeroAjuste(cn, numero, sucNroLetra);
     if (o.estado)
-        o.estado(QStringLiteral("Cerrando Planilla... AJP ") + suc + QLatin1Char(' ') + num + QLatin1Char(' ') + letra);
-    renumeraAjuste(cn, provisional, sucNroLetra, tramo);
+        o.estado(QStringLiteral("Cerrando Planilla... AJP ") + sucNroLetra.left(4) + QLatin1Char(' ')
+                 + sucNroLetra.mid(4, 8) + QLatin1Char(' ') + sucNroLetra.mid(12, 1));
+    if (numeroAlFinal)
+        renumeraAjuste(cn, provisional, sucNroLetra, tramo);
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -407,6 +436,11 @@ QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
            + n + QStringLiteral(" AND ISNULL(l.DIFERENCIA, 0) <> 0 AND o.IDINVENTARIO <> ") + n
            + QStringLiteral(" AND c.FINALIZADA = 0 AND LTRIM(RTRIM(c.IDDEPOSITO)) = ") + db::quoteText(deposito4.trimmed())
            + QStringLiteral(" ORDER BY l.ID, o.IDINVENTARIO");
+}
+
+QString sqlHayOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
+    return QStringLiteral("SELECT IDINVENTARIO FROM PL_CONTARIOScab WHERE IDINVENTARIO <> ") + QString::number(planilla)
+           + QStringLiteral(" AND FINALIZADA = 0 AND LTRIM(RTRIM(IDDEPOSITO)) = ") + db::quoteText(deposito4.trimmed());
 }
 
 QString sqlLineasCierre(qint64 planilla) {

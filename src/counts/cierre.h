@@ -61,6 +61,9 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& opciones);
 // The other open sheets of the depot that hold an article of the sheet's
 // lines with a difference: one row per pair (line, other sheet), in line order.
 QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
+// The other open sheets of the depot, whatever their lines: none, and the
+// query above has nothing to find.
+QString sqlHayOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
 // The lines to post, with the master's code, description, supplier account
 // and cost (what the stock posting reads of the article); lines whose
 // article is missing from the master are not read.

@@ -6,6 +6,7 @@
 #include "platform/vb/text.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace db {
 
@@ -148,6 +149,11 @@ QString quoteText(const QString& text) {
 QString sqlNumberText(double value) {
     if (value == 0.0)
         return QStringLiteral("0");
+    // A whole number below 10^15 is written in plain digits either way; the
+    // integer form skips the floating conversion, which a posting pays on
+    // every quantity.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     return QString::number(value, 'g', 15).toUpper();
 }
 

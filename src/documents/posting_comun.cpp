@@ -6,7 +6,10 @@
 #include "platform/ado/types.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/locale.h"
 #include "platform/vb/text.h"
+
+#include <optional>
 
 namespace documents::posting {
 
@@ -14,35 +17,77 @@ QString codigoStock(const QString& valor, int ancho) {
     return vexalon2::gUtiles().CompletaCodigo(vb::Trim(valor), ancho);
 }
 
-QString textoSql(const QString& valor) { return db::quoteText(valor); }
+// Quoted as db::quoteText quotes it; a posting quotes several codes per row,
+// and most hold no apostrophe: those are copied once into their quotes.
+QString textoSql(const QString& valor) {
+    if (valor.contains(QLatin1Char('\'')))
+        return db::quoteText(valor);
+    QString t;
+    t.reserve(valor.size() + 2);
+    t += QLatin1Char('\'');
+    t += valor;
+    t += QLatin1Char('\'');
+    return t;
+}
 
 QString numeroSql(vb::Currency valor) { return valor.toString(); }
 
 QString numeroSql(double valor) { return vb::Currency::fromDouble(valor).toString(); }
 
+namespace {
+
+// A short whole number of plain digits, with a leading minus or not (the
+// quantities the closing writes are such): its value, or nothing for any
+// other text, which takes the general parse. Minus zero goes that way too.
+std::optional<qint64> enteroSimple(const QString& texto) {
+    const qsizetype desde = texto.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (texto.size() - desde < 1 || texto.size() - desde > 9)
+        return std::nullopt;
+    qint64 valor = 0;
+    for (qsizetype i = desde; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        valor = valor * 10 + (c.unicode() - u'0');
+    }
+    if (desde == 1 && valor == 0)
+        return std::nullopt;
+    return desde ? -valor : valor;
+}
+
+} // namespace
+
 // Most cells a posting reads are empty, which read as 0, or a short whole
-// number of plain digits (the flags and coefficients it writes itself),
-// which reads as itself: the general parse is skipped for them.
+// number (the quantities, flags and coefficients), which reads as itself:
+// the general parse is skipped for them.
 vb::Currency importe(const QString& texto) {
     if (texto.isEmpty())
         return vb::Currency();
-    if (texto.size() <= 9) {
-        qint64 valor = 0;
-        bool digitos = true;
-        for (QChar c : texto) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-                digitos = false;
-                break;
-            }
-            valor = valor * 10 + (c.unicode() - u'0');
-        }
-        if (digitos)
-            return vb::Currency::fromInt(valor);
-    }
+    if (const std::optional<qint64> entero = enteroSimple(texto))
+        return vb::Currency::fromInt(*entero);
     return vexalon2::gUtiles().TextoANumero(texto);
 }
 
-double doble(const QString& texto) { return texto.isEmpty() ? 0.0 : vexalon2::gUtiles().TextoADoble(texto); }
+double doble(const QString& texto) {
+    if (texto.isEmpty())
+        return 0.0;
+    if (const std::optional<qint64> entero = enteroSimple(texto))
+        return double(*entero);
+    return vexalon2::gUtiles().TextoADoble(texto);
+}
+
+vb::Currency importeCampo(const vb::Value& valor) {
+    // An amount the database gives as such is written with the locale's
+    // decimal mark and read back to itself: the text is skipped when that
+    // mark is one the reading knows. A negative one keeps the text, its sign
+    // being the locale's.
+    if (valor.type() == vb::Value::Type::Currency && valor.rawCurrency().raw() >= 0) {
+        const QString marca = vb::locale().decimalPoint();
+        if (marca == QLatin1String(".") || marca == QLatin1String(","))
+            return valor.rawCurrency();
+    }
+    return importe(vexalon2::gUtiles().ValorCampo(valor).text());
+}
 
 bool banderaPermisiva(const QString& texto) { return app::TextoABooleano(vb::Trim(texto), true); }
 

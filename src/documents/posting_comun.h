@@ -24,6 +24,8 @@ QString numeroSql(double valor);
 // A cell or text read as a four-decimal amount, or as a floating number.
 vb::Currency importe(const QString& texto);
 double doble(const QString& texto);
+// A field's value read as the amount its text reads as (Null and Empty as 0).
+vb::Currency importeCampo(const vb::Value& valor);
 // The lenient yes/no reading of a grid flag.
 bool banderaPermisiva(const QString& texto);
 bool igualesTexto(const QString& a, const QString& b);

@@ -61,7 +61,12 @@ public:
     void nulo(const char* campo);
     // A value that is already an SQL literal (a quoted code, NULL, a date).
     void sql(const char* campo, const QString& literal);
-    void limpia() { columnas_.clear(); }
+    // A row has some forty columns: room for them at once, not grown column
+    // by column for every row of a document posted line by line.
+    void limpia() {
+        columnas_.clear();
+        columnas_.reserve(48);
+    }
     // "INSERT INTO <tabla>(...) VALUES (...)" through the statement builder.
     QString insert(const QString& tabla) const;
 

@@ -79,7 +79,7 @@ DatosArticulo leeArticulo(const QString& codigo25) {
         // The same fields the query below reads, taken the same way.
         const vexalon2::Utiles& u = vexalon2::gUtiles();
         d.cuenta = vb::Trim(u.ValorCampo(p->cuentaProveedor).text());
-        d.costo = importe(u.ValorCampo(p->costo).text());
+        d.costo = importeCampo(p->costo);
         d.leido = true;
         return d;
     }

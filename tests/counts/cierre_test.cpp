@@ -263,8 +263,8 @@ TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet)
     EXPECT_EQ(libro(), 8);
 }
 
-// The rows are written before the number is taken: every row of the
-// adjustment, its accounting entries too, ends under the number taken.
+// Every row of the adjustment, its accounting entries too, ends under the
+// number taken, however many stretches the lines go in.
 TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
     ASSERT_TRUE(listo());
     app::gPeriodo = 2026;
@@ -286,6 +286,64 @@ TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
                                     "NUMERO = '00000007' AND LETRA = 'X'")),
               numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")));
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE <> '000100000007X'")), 0);
+}
+
+// The number each row carries when it is written: on SQLite, whose
+// transaction holds the whole database from its first write, the number is
+// taken first and the rows go under it; on a server the number book is held
+// only at the end, the rows going under the sheet's stand-in until then.
+// Either way the rows and entries stored are the same.
+TEST_P(CierrePlanilla, TheRowsAreWrittenUnderTheNumberOnSqliteAndUnderTheStandInOnAServer) {
+    ASSERT_TRUE(listo());
+    app::gPeriodo = 2026;
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
+    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    sql(QStringLiteral("CREATE TABLE ANOTA_CPTE (TABLA VARCHAR(10), CPTE VARCHAR(20))"));
+    if (GetParam() == sql::Engine::SQLite) {
+        nativo(QStringLiteral("CREATE TRIGGER anota_stock AFTER INSERT ON V_MV_STOCK BEGIN "
+                              "INSERT INTO ANOTA_CPTE VALUES ('STOCK', NEW.IDCOMPROBANTE); END"));
+        nativo(QStringLiteral("CREATE TRIGGER anota_asiento AFTER INSERT ON MV_ASIENTOS BEGIN "
+                              "INSERT INTO ANOTA_CPTE VALUES ('ASIENTO', NEW.SUCURSAL || NEW.NUMERO || NEW.LETRA); END"));
+    } else {
+        nativo(QStringLiteral("CREATE FUNCTION anota_stock() RETURNS trigger AS $$ BEGIN INSERT INTO ANOTA_CPTE "
+                              "VALUES ('STOCK', NEW.IDCOMPROBANTE); RETURN NEW; END $$ LANGUAGE plpgsql"));
+        nativo(QStringLiteral("CREATE TRIGGER anota_stock AFTER INSERT ON V_MV_STOCK FOR EACH ROW EXECUTE FUNCTION anota_stock()"));
+        nativo(QStringLiteral("CREATE FUNCTION anota_asiento() RETURNS trigger AS $$ BEGIN INSERT INTO ANOTA_CPTE "
+                              "VALUES ('ASIENTO', NEW.SUCURSAL || NEW.NUMERO || NEW.LETRA); RETURN NEW; END $$ "
+                              "LANGUAGE plpgsql"));
+        nativo(QStringLiteral("CREATE TRIGGER anota_asiento AFTER INSERT ON MV_ASIENTOS FOR EACH ROW EXECUTE FUNCTION "
+                              "anota_asiento()"));
+    }
+    planillaDiez();
+    QStringList estados;
+    counts::OpcionesCierre o;
+    o.estado = [&](const QString& t) { estados << t; };
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(counts::CerrarPlanilla(*p_, o));
+    app::gPeriodo = 0;
+
+    const QString escrito = GetParam() == sql::Engine::SQLite ? QStringLiteral("000100000007X")
+                                                               : QStringLiteral("PLNV00000010~");
+    for (const char* tabla : {"STOCK", "ASIENTO"}) {
+        const QString w = QStringLiteral(" FROM ANOTA_CPTE WHERE TABLA = '%1'").arg(QLatin1String(tabla));
+        EXPECT_GE(numero(QStringLiteral("SELECT COUNT(*)") + w), 2) << tabla;
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*)") + w + QStringLiteral(" AND CPTE = ") + planillatest::q(escrito)),
+                  numero(QStringLiteral("SELECT COUNT(*)") + w))
+            << tabla;
+    }
+    // What is stored is the same on both: every row and entry under the number taken.
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(libro(), 8);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '000100000007X'")),
+              2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = '0001' AND "
+                                    "NUMERO = '00000007' AND LETRA = 'X'")),
+              numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")));
+    // The status bar names the number once the lines are posted, on both.
+    const qsizetype numerada = estados.indexOf(QStringLiteral("Cerrando Planilla... AJP 0001 00000007 X"));
+    ASSERT_GE(numerada, 0) << estados.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(estados.indexOf(QStringLiteral("Actualizando de Stock... 3 de 3")), numerada);
 }
 
 TEST_P(CierrePlanilla, DeclinedConfirmationsAndAnEmptySheetChangeNothing) {
@@ -364,6 +422,8 @@ TEST_P(CierrePlanilla, ArticlesInOtherOpenSheetsOfTheDepotAreMarkedAndTheUserMay
 }
 
 TEST_P(CierrePlanilla, AFailureMidwayRollsEverythingBackAndTheSheetStaysOpen) {
+    // On SQLite the number was already taken when the row is refused: the
+    // number book goes back with the rest.
     ASSERT_TRUE(listo());
     planillaDiez();
     rechazaStockDe(QStringLiteral("103"));   // after 101 was posted

@@ -47,6 +47,20 @@ TEST(Quoting, SqlValueOfEachKind) {
     EXPECT_EQ(SQLValue("x"), "'x'");
 }
 
+TEST(Quoting, NumberTextOfWholeNumbersIsTheGeneralForm) {
+    // Whole numbers take a shorter way; every one is written as the
+    // general 15-digit form writes it, up to where that form turns to an
+    // exponent.
+    for (double v : {1.0, -1.0, 3.0, -3.0, 7.0, 10.0, 100.0, 123456789.0, -2147483648.0, 4294967296.0,
+                     999999999999999.0, -999999999999999.0, 1e15, -1e15, 1e16, 123456789012345678.0, 1e300, -0.0, 0.5,
+                     2.5, -0.25, 1e-7, 12.3456, 0.1 + 0.2}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(db::sqlNumberText(v), v == 0.0 ? QStringLiteral("0") : QString::number(v, 'g', 15).toUpper());
+    }
+    EXPECT_EQ(db::sqlNumberText(999999999999999.0), QStringLiteral("999999999999999"));
+    EXPECT_EQ(db::sqlNumberText(1e15), QStringLiteral("1E+15"));
+}
+
 TEST(Quoting, UnquotedKindsWriteNumbersOnly) {
     const vb::Value empty;
     struct Case {

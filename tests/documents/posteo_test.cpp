@@ -3,6 +3,8 @@
 #include "posteo_fixture.h"
 
 #include "db/dbdll.h"
+#include "db/quoting.h"
+#include "platform/vb/locale.h"
 #include "documents/posting_comun.h"
 #include "platform/companion/globales.h"
 #include "numbering/contadores.h"
@@ -23,15 +25,44 @@ class Posteo : public PosteoEnMotores {};
 
 // The statement of one count-sheet line, every column of the row.
 TEST(PosteoImportes, LosAtajosDeCeldasVaciasYDigitosLeenLoMismoQueElAnalisisGeneral) {
-    // The posting reads empty cells and plain digits without the general
-    // parse; every form must read as that parse reads it.
+    // The posting reads empty cells and plain digits (with a minus or not)
+    // without the general parse; every form must read as that parse reads it.
     for (const char* t : {"", " ", "0", "1", "007", "123456789", "1234567890", "-3", "4.5", "1.234", "1,5", " 12 ",
-                          "12-", "(7)", "$5", "1e3", "abc", "\u0661"}) {
+                          "12-", "(7)", "$5", "1e3", "abc", "\u0661", "-0", "-00", "-", "--3", "-007", "-123456789",
+                          "-1234567890", "+5", "- 3", "-3.5", "-1,5"}) {
         const QString texto = QString::fromUtf8(t);
         SCOPED_TRACE(t);
         EXPECT_EQ(documents::posting::importe(texto).raw(), vexalon2::gUtiles().TextoANumero(texto).raw());
         EXPECT_EQ(documents::posting::doble(texto), vexalon2::gUtiles().TextoADoble(texto));
     }
+}
+
+TEST(PosteoImportes, UnCampoSeLeeComoSuTextoEnCadaConfiguracionRegional) {
+    // An amount field skips its text where it may: it must read as the text
+    // does, whatever the locale writes it with.
+    const auto raw = [](qint64 r) { return vb::Value(vb::Currency::fromRaw(r)); };
+    const std::vector<vb::Value> valores = {raw(0),      raw(25000),      raw(33334),  raw(1),     raw(-25000),
+                                            raw(-1),     raw(9223372036854775807LL), raw(123456789012345LL),
+                                            vb::Value(2.5), vb::Value(QStringLiteral("2,5")), vb::Value::null(),
+                                            vb::Value(), vb::Value(QStringLiteral("abc"))};
+    for (const char* nombre : {"C", "es_AR", "de_DE", "en_US", "ar_EG", "fa_IR", "sv_SE"}) {
+        vb::setLocale(QLocale(QString::fromLatin1(nombre)));
+        for (const vb::Value& v : valores) {
+            SCOPED_TRACE(std::string(nombre) + " " + v.text().toStdString());
+            EXPECT_EQ(documents::posting::importeCampo(v).raw(),
+                      documents::posting::importe(vexalon2::gUtiles().ValorCampo(v).text()).raw());
+        }
+    }
+    vb::resetLocale();
+}
+
+TEST(PosteoImportes, ElTextoSinApostrofesSeCitaComoLaFuncionGeneral) {
+    for (const char* t : {"", " ", "A", "   1", "O'1", "''", "'", "Vino 'tinto'", "Ñandú", "a'b'c"}) {
+        const QString texto = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
+        EXPECT_EQ(documents::posting::textoSql(texto), db::quoteText(texto));
+    }
+    EXPECT_EQ(documents::posting::textoSql(QString()), QStringLiteral("''"));
 }
 
 TEST_P(Posteo, FilaDeAjusteDeUnaPlanilla) {
