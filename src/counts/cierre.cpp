@@ -334,12 +334,27 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     qint64 ultimoTurno = -1000;
     const QString total = QString::number(cuantas);
     const size_t tramo = size_t(std::max(1, o.lineasPorTramo > 0 ? o.lineasPorTramo : kLineasPorTramo));
+    // A step of the posting that failed has told the user why; a lock waited
+    // for in vain is another workstation's close.
+    const auto compruebaPosteo = [&](auto paso) {
+        bool hayError = false;
+        paso(hayError);
+        if (hayError) {
+            if (esEsperaVencida(cn))
+                throw otroCierreEnCurso(cn, numero, false);
+            throw FalloCierre{};
+        }
+    };
     float secuencia = 0;
     size_t i = 0;
     for (size_t desde = 0; desde < cuantas;) {
         size_t hasta = std::min(cuantas, desde + tramo);
         while (hasta < cuantas && ids[hasta] == ids[hasta - 1])
             ++hasta;   // a key's rows stay in one stretch
+        // Rows a server is still writing fail in the posting's own words, not
+        // in the next stretch's reading.
+        if (desde > 0)
+            compruebaPosteo([&](bool& hayError) { doc.EsperaFilasStock(hayError); });
         documents::ArticulosPrecargadosStock articulos;
         ado::Recordset lineas = leeLineasCierre(cn, n, ids, desde, hasta, articulos);
         desde = hasta;
@@ -378,17 +393,13 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             g.setTextMatrix(1, documents::colstk::Cantidad, db::sqlNumberText(diferencia.toDouble()));
             g.setTextMatrix(1, documents::colstk::Costo,
                             costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
-            bool hayError = false;
-            doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
-            if (hayError) {
-                if (esEsperaVencida(cn))
-                    throw otroCierreEnCurso(cn, numero, false);
-                throw FalloCierre{};   // the posting told the user what failed
-            }
+            compruebaPosteo([&](bool& hayError) {
+                doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
+            });
         }
     }
     std::vector<qint64>().swap(ids);
-    doc.GrabaFilasStock();
+    compruebaPosteo([&](bool& hayError) { doc.GrabaFilasStock(hayError); });
     bool cancelado = false;
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Cerrando Planilla")),
                          vb::Value(QStringLiteral("Espere un momento.")), vb::Value(QStringLiteral("...")));

@@ -235,8 +235,13 @@ public:
     // the caller makes on any failure; a failed posting forgets the rows it
     // kept.
     void AgrupaFilasStock(bool si);
-    // Writes the stock rows kept; raises the provider's error.
-    void GrabaFilasStock();
+    // Waits for the stock rows sent ahead (a server may still be writing
+    // them); one that failed is told as the posting tells a failure, and
+    // raises `HayError`.
+    void EsperaFilasStock(bool& HayError);
+    // Writes the stock rows kept, after those sent ahead; fails as
+    // EsperaFilasStock, else raises the provider's error.
+    void GrabaFilasStock(bool& HayError);
     // The accounting statements (each after CR LF) of one grid row
     // (`SoloRegistro` > 0) or of the whole grid (0); "" when nothing is to be
     // recorded. `HayError`, when given, is raised when the entry should have

@@ -576,8 +576,23 @@ void ClsCmnCptes::ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& Suc
 
 void ClsCmnCptes::AgrupaFilasStock(bool si) { agrupaFilasStock_ = si; }
 
-void ClsCmnCptes::GrabaFilasStock() {
-    if (datosDocumentoStock_)
+void ClsCmnCptes::EsperaFilasStock(bool& HayError) {
+    HayError = false;
+    // The statements sent ahead by the postings fail as they would have
+    // failed in the posting that sent them.
+    try {
+        db::gBaseDatos().gCnn.FinishDeferred();
+    } catch (const core::VbError& err) {
+        ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+        HayError = true;
+        if (datosDocumentoStock_)
+            datosDocumentoStock_->insertFila.descarta();
+    }
+}
+
+void ClsCmnCptes::GrabaFilasStock(bool& HayError) {
+    EsperaFilasStock(HayError);
+    if (!HayError && datosDocumentoStock_)
         datosDocumentoStock_->insertFila.graba(db::gBaseDatos());
 }
 

@@ -98,7 +98,7 @@ public:
     void agrupa(bool si) { agrupa_ = si; }
     bool agrupado() const { return agrupa_; }
     // Writes the rows kept; raises as ejecuta.
-    void graba(db::DB_Dll& base);
+    void graba(db::DB_Dll& base, bool diferida = false);
     // Forgets the rows kept (the caller rolls back).
     void descarta();
     bool pendientes() const { return filasLote_ > 0; }

@@ -436,7 +436,7 @@ void InsertFilaStock::ejecuta(db::DB_Dll& base, const QString& tabla, const Fila
     if (agrupa_) {
         valoresDe(fila, lote_);
         if (++filasLote_ == filasPorLote_)
-            graba(base);
+            graba(base, true);
         return;
     }
     valores_.clear();
@@ -447,7 +447,7 @@ void InsertFilaStock::ejecuta(db::DB_Dll& base, const QString& tabla, const Fila
     cmd.Execute(nullptr, valores_, ado::adExecuteNoRecords);
 }
 
-void InsertFilaStock::graba(db::DB_Dll& base) {
+void InsertFilaStock::graba(db::DB_Dll& base, bool diferida) {
     if (filasLote_ == 0)
         return;
     const int filas = filasLote_;
@@ -458,8 +458,13 @@ void InsertFilaStock::graba(db::DB_Dll& base) {
     ado::Command cmd;
     cmd.setActiveConnection(base.gCnn);
     cmd.setCommandText(filas == filasPorLote_ ? textoLote_ : textoDe(filas));
-    // The rows kept are the caller's one piece of work: it rolls back on any failure.
-    cmd.Execute(nullptr, valores, long(ado::adExecuteNoRecords | ado::adExecuteWholeWork));
+    // The rows kept are the caller's one piece of work: it rolls back on any
+    // failure. A full batch may go ahead while the next one is built; the
+    // caller waits for it (ClsCmnCptes::EsperaFilasStock) before it reads.
+    long opciones = long(ado::adExecuteNoRecords) | long(ado::adExecuteWholeWork);
+    if (diferida)
+        opciones |= long(ado::adExecuteDeferred);
+    cmd.Execute(nullptr, valores, opciones);
 }
 
 void InsertFilaStock::descarta() {

@@ -475,6 +475,9 @@ TEST_P(CierrePlanilla, ALargeSheetWritesEveryRowInOrderAndARefusedOneAmongThemKe
     const auto m = mensajes();
     ASSERT_EQ(m.size(), 4u);
     EXPECT_TRUE(m[2].text.contains(QStringLiteral("fila rechazada"))) << m[2].text.toStdString();
+    EXPECT_EQ(m[2].icon, ui::Icon::Critical);
+    EXPECT_EQ(m[2].title, QStringLiteral("Aviso al operador"));
+    EXPECT_EQ(m[3].text, QStringLiteral("Se produjo un error al grabar el movimiento de stock"));
     EXPECT_EQ(estado(30), QStringLiteral("0|0|"));
     EXPECT_EQ(numero(kSi), 0);
     EXPECT_EQ(libro(), 7);
