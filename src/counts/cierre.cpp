@@ -174,7 +174,8 @@ std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) { return clav
 // stretch's worth, whatever the sheet's size.
 ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, const std::vector<qint64>& ids, size_t desde,
                                size_t hasta, documents::ArticulosPrecargadosStock& articulos) {
-    ado::Recordset rs = cn.Execute(sqlLineasCierre(n, ids, desde, hasta));
+    ado::Recordset rs =
+        cn.Execute(desde == 0 && hasta == ids.size() ? sqlLineasCierre(n) : sqlLineasCierre(n, ids, desde, hasta));
     if (rs.State() != ado::adStateOpen)
         return rs;
     const ado::Field maestro = rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
@@ -334,6 +335,10 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     qint64 ultimoTurno = -1000;
     const QString total = QString::number(cuantas);
     const size_t tramo = size_t(std::max(1, o.lineasPorTramo > 0 ? o.lineasPorTramo : kLineasPorTramo));
+    // A server joins a list of keys to the article master by scanning the
+    // whole master, once per stretch: there the sheet is read in one
+    // statement (the server, not this program, holds what it has not sent).
+    const size_t tramoLectura = o.lineasPorTramo > 0 || !numeroAlFinal ? tramo : cuantas;
     // A step of the posting that failed has told the user why; a lock waited
     // for in vain is another workstation's close.
     const auto compruebaPosteo = [&](auto paso) {
@@ -348,7 +353,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     float secuencia = 0;
     size_t i = 0;
     for (size_t desde = 0; desde < cuantas;) {
-        size_t hasta = std::min(cuantas, desde + tramo);
+        size_t hasta = std::min(cuantas, desde + tramoLectura);
         while (hasta < cuantas && ids[hasta] == ids[hasta - 1])
             ++hasta;   // a key's rows stay in one stretch
         // Rows a server is still writing fail in the posting's own words, not
