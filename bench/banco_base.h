@@ -199,6 +199,20 @@ inline bool ejecutaTextos(QSqlDatabase& qdb, std::initializer_list<QString> text
     return true;
 }
 
+// What a sheet's close needs besides its articles and lines: the user
+// `usuario` (an administrator), the "AJP" number book, the adjustment's
+// motive and the settings the posting reads.
+inline bool siembraCierre(QSqlDatabase& qdb, const QString& usuario) {
+    return ejecutaTextos(
+        qdb,
+        {QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, ADMINISTRADOR) VALUES ('%1', 'VEXA', 1)").arg(usuario),
+         QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                        "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 1, 1, 99999999)"),
+         QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')"),
+         QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')"),
+         QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockDefault', '1')")});
+}
+
 // The articles the stock posting reads (description, supplier account,
 // cost, unit), `cantidad` of them under the codes `codigo` gives.
 inline bool siembraArticulosPosteo(QSqlDatabase& qdb, int cantidad, const std::function<QString(int)>& codigo) {
