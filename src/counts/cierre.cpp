@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -167,24 +168,22 @@ std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
 // row the lines' query gives, so that their number is the lines' number.
 std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) { return clavesDe(cn, sqlIdsLineasCierre(n)); }
 
-// The lines of one stretch of the keys, read to their end; what the posting
+// The lines a query of the lines gives (the whole sheet or one stretch of
+// its keys), read to their end and counted in `leidas`; what the posting
 // reads of their articles goes to `articulos`, so that it does not read the
 // master once per line. The lines are then walked in the recordset itself.
-// A stretch at a time keeps what a large sheet holds in memory to one
-// stretch's worth, whatever the sheet's size.
-ado::Recordset leeLineasCierre(ado::Connection& cn, qint64 n, const std::vector<qint64>& ids, size_t desde,
-                               size_t hasta, documents::ArticulosPrecargadosStock& articulos) {
-    ado::Recordset rs =
-        cn.Execute(desde == 0 && hasta == ids.size() ? sqlLineasCierre(n) : sqlLineasCierre(n, ids, desde, hasta));
+ado::Recordset leeLineasCierre(ado::Connection& cn, const QString& consulta,
+                               documents::ArticulosPrecargadosStock& articulos, size_t& leidas) {
+    ado::Recordset rs = cn.Execute(consulta);
+    leidas = 0;
     if (rs.State() != ado::adStateOpen)
         return rs;
     const ado::Field maestro = rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
                      cuenta = rs.Fields(QStringLiteral("CUENTAPROVEEDOR")),
                      costo = rs.Fields(QStringLiteral("COSTO_MAESTRO"));
-    size_t cuantas = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++cuantas)
+    for (; !rs.Eof(); rs.MoveNext(), ++leidas)
         articulos.agrega(maestro.Value().text(), cuenta.Value(), costo.Value());
-    if (cuantas)
+    if (leidas)
         rs.MoveFirst();
     return rs;
 }
@@ -307,8 +306,24 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                               .arg(numero),
                           true};
 
-    std::vector<qint64> ids = idsLineasCierre(cn, n);
-    const size_t cuantas = ids.size();
+    // SQLite reads the lines a stretch of their keys at a time, so that a
+    // large sheet's lines and their articles never sit in memory whole. A
+    // server would join each stretch's list of keys to the article master by
+    // scanning the whole master: there the sheet is read in one statement
+    // (the server, not this program, holds what it has not sent yet).
+    const bool numeroAlFinal = cn.engine() != sql::Engine::SQLite;
+    const bool enUnaLectura = numeroAlFinal && o.lineasPorTramo <= 0;
+    std::vector<qint64> ids;
+    std::optional<documents::ArticulosPrecargadosStock> articulosHoja;
+    ado::Recordset hoja;
+    size_t cuantas = 0;
+    if (enUnaLectura) {
+        articulosHoja.emplace();
+        hoja = leeLineasCierre(cn, sqlLineasCierre(n), *articulosHoja, cuantas);
+    } else {
+        ids = idsLineasCierre(cn, n);
+        cuantas = ids.size();
+    }
     if (cuantas == 0) {
         sinLineas = true;
         return false;
@@ -316,7 +331,6 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
 
     // The number is taken once there is something to post: a sheet without
     // lines is told so, whatever the number book holds.
-    const bool numeroAlFinal = cn.engine() != sql::Engine::SQLite;
     if (!numeroAlFinal)
         tomaNumeroAjuste(cn, numero, sucNroLetra);
     const QString documento = numeroAlFinal ? provisional : sucNroLetra;
@@ -335,10 +349,6 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     qint64 ultimoTurno = -1000;
     const QString total = QString::number(cuantas);
     const size_t tramo = size_t(std::max(1, o.lineasPorTramo > 0 ? o.lineasPorTramo : kLineasPorTramo));
-    // A server joins a list of keys to the article master by scanning the
-    // whole master, once per stretch: there the sheet is read in one
-    // statement (the server, not this program, holds what it has not sent).
-    const size_t tramoLectura = o.lineasPorTramo > 0 || !numeroAlFinal ? tramo : cuantas;
     // A step of the posting that failed has told the user why; a lock waited
     // for in vain is another workstation's close.
     const auto compruebaPosteo = [&](auto paso) {
@@ -353,16 +363,24 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     float secuencia = 0;
     size_t i = 0;
     for (size_t desde = 0; desde < cuantas;) {
-        size_t hasta = std::min(cuantas, desde + tramoLectura);
-        while (hasta < cuantas && ids[hasta] == ids[hasta - 1])
-            ++hasta;   // a key's rows stay in one stretch
-        // Rows a server is still writing fail in the posting's own words, not
-        // in the next stretch's reading.
-        if (desde > 0)
-            compruebaPosteo([&](bool& hayError) { doc.EsperaFilasStock(hayError); });
-        documents::ArticulosPrecargadosStock articulos;
-        ado::Recordset lineas = leeLineasCierre(cn, n, ids, desde, hasta, articulos);
-        desde = hasta;
+        std::optional<documents::ArticulosPrecargadosStock> articulos;
+        ado::Recordset lineas;
+        if (enUnaLectura) {
+            lineas = std::move(hoja);
+            desde = cuantas;
+        } else {
+            size_t hasta = std::min(cuantas, desde + tramo);
+            while (hasta < cuantas && ids[hasta] == ids[hasta - 1])
+                ++hasta;   // a key's rows stay in one stretch
+            // Rows a server is still writing fail in the posting's own words,
+            // not in the next stretch's reading.
+            if (desde > 0)
+                compruebaPosteo([&](bool& hayError) { doc.EsperaFilasStock(hayError); });
+            articulos.emplace();
+            size_t leidas = 0;
+            lineas = leeLineasCierre(cn, sqlLineasCierre(n, ids, desde, hasta), *articulos, leidas);
+            desde = hasta;
+        }
         if (lineas.State() != ado::adStateOpen)
             continue;
         const ado::Field campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
