@@ -571,6 +571,7 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
     // Both tables empty, their keys and the entries' numbers starting again from 1.
     const auto vacia = [&] {
         sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_LOTE"));
         for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS"}) {
             sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
             nativo(GetParam() == sql::Engine::SQLite
@@ -578,10 +579,20 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
                        : QStringLiteral("ALTER TABLE %1 ALTER COLUMN ID RESTART WITH 1").arg(QLatin1String(tabla)));
         }
     };
-    for (const auto& [tramo, asientos] : {std::pair{0, true}, std::pair{3, false}}) {
-        SCOPED_TRACE(tramo);
+    // Each row's automatic lot is taken after reading the highest lot
+    // stored: the rows kept aside are not read, and need not be.
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsignacionAutomaticaDeLoteING', 'NO')"));
+    struct Caso {
+        int tramo;
+        bool asientos, lotes;
+    };
+    for (const Caso& caso : {Caso{0, true, false}, Caso{3, false, false}, Caso{0, true, true}}) {
+        const auto [tramo, asientos, lotes] = caso;
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(tramo).arg(asientos).arg(lotes).toStdString());
         sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsientosXStock'")
                 .arg(asientos ? QStringLiteral("SI") : QStringLiteral("NO")));
+        sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsignacionAutomaticaDeLoteING'")
+                .arg(lotes ? QStringLiteral("SI") : QStringLiteral("NO")));
         vacia();
         sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 20"));
         sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
@@ -594,6 +605,8 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
         const std::string stock = filas("V_MV_STOCK"), entradas = filas("MV_ASIENTOS");
         EXPECT_EQ(numero(kSi), 5);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, asientos);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT NROLOTE) FROM V_MV_STOCK WHERE LTRIM(RTRIM(NROLOTE)) <> ''")),
+                  lotes ? 5 : 0);
 
         vacia();
         posteaLineaPorLinea(QStringLiteral("000100000007X"));
