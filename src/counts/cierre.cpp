@@ -19,6 +19,8 @@
 #include "platform/ui/uiport.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <optional>
@@ -188,20 +190,36 @@ ado::Recordset leeLineasCierre(ado::Connection& cn, const QString& consulta,
     return rs;
 }
 
-// The adjustment's stock rows and entries, written under the stand-in
-// number, take the number taken at the end. They go a stretch at a time by
-// their keys: one UPDATE of every row of a large sheet makes SQLite hold
-// all of them aside at once (the index it finds them by is the one the
-// update changes).
-void renumeraAjuste(ado::Connection& cn, const QString& provisional, const QString& sucNroLetra, size_t tramo) {
-    const auto porTramos = [&](const QString& consulta, auto sentencia) {
-        const std::vector<qint64> claves = clavesDe(cn, consulta);
-        for (size_t desde = 0; desde < claves.size(); desde += tramo)
-            cn.Execute(sentencia(sucNroLetra, claves, desde, std::min(claves.size(), desde + tramo)), nullptr,
-                       ado::adExecuteNoRecords);
-    };
-    porTramos(sqlFilasAjusteProvisional(provisional), sqlNumeraFilasAjuste);
-    porTramos(sqlAsientosAjusteProvisional(provisional), sqlNumeraAsientosAjuste);
+// The adjustment's accounting entries, written under the stand-in number,
+// take the number taken at the end. They go a stretch at a time by their
+// keys.
+void renumeraAsientos(ado::Connection& cn, const QString& provisional, const QString& sucNroLetra, size_t tramo) {
+    const std::vector<qint64> claves = clavesDe(cn, sqlAsientosAjusteProvisional(provisional));
+    for (size_t desde = 0; desde < claves.size(); desde += tramo)
+        cn.Execute(sqlNumeraAsientosAjuste(sucNroLetra, claves, desde, std::min(claves.size(), desde + tramo)), nullptr,
+                   ado::adExecuteNoRecords);
+}
+
+// The name of the session's table the adjustment's stock rows wait in on a
+// server (one closing at a time per session: the table lives and dies with
+// the closing's transaction).
+const QString& filasAjusteAparte() {
+    static const QString nombre = QStringLiteral("CIERRE_FILAS_AJUSTE");
+    return nombre;
+}
+
+// The columns of the rows kept aside that go to V_MV_STOCK: all but the key.
+QStringList columnasFilasAparte(ado::Connection& cn) {
+    QStringList columnas;
+    ado::Recordset rs = cn.Execute(QStringLiteral("SELECT * FROM ") + filasAjusteAparte() + QStringLiteral(" WHERE 1 = 0"));
+    const ado::Fields campos = rs.Fields();
+    for (long i = 0; i < campos.Count(); ++i) {
+        const QString c = campos.Item(i).Name();
+        if (c.compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0)
+            columnas << c;
+    }
+    rs.Close();
+    return columnas;
 }
 
 // A failure inside the transaction, already told to the user or to tell.
@@ -209,6 +227,15 @@ struct FalloCierre {
     QString detalle;            // shown before the failure message when not empty
     bool sinAvisoGeneral = false;   // the detail says it all: no stock-error message after it
 };
+
+// The session's table for the rows kept aside, in the closing's
+// transaction. The statement is the server's own: the program's dialect has
+// no temporary tables.
+void creaFilasAparte(ado::Connection& cn) {
+    QSqlQuery q(cn.database());
+    if (!q.exec(sqlCreaFilasAjusteAparte()))
+        throw FalloCierre{q.lastError().text()};
+}
 
 bool esEsperaVencida(ado::Connection& cn) {
     return cn.Errors().Count() > 0 && cn.Errors().Item(0).NativeError() == ado::native::LockTimeout;
@@ -258,6 +285,21 @@ FalloCierre otroCierreEnCurso(ado::Connection& cn, const QString& numero, bool m
                        true};
 }
 
+// The rows kept aside go to V_MV_STOCK under the number taken, in the order
+// they were posted. The database checks them only here: a row it refuses is
+// told as the posting tells a refused row, and the closing goes back whole.
+void pasaFilasAjuste(ado::Connection& cn, const QString& numero, const QString& sucNroLetra,
+                     const QStringList& columnas) {
+    try {
+        cn.Execute(sqlPasaFilasAjuste(sucNroLetra, columnas), nullptr, ado::adExecuteNoRecords);
+    } catch (const core::VbError& e) {
+        if (esEsperaVencida(cn))
+            throw otroCierreEnCurso(cn, numero, false);
+        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+        throw FalloCierre{};
+    }
+}
+
 // What stands for the adjustment's number in the rows written before the
 // number is taken: no branch is "PLNV", so it is no document's number, and
 // only one closing of a sheet runs at a time (the sheet's header row is
@@ -284,8 +326,10 @@ void tomaNumeroAjuste(ado::Connection& cn, const QString& numero, QString& sucNr
 //
 // On a server engine the number book is touched only at the end, just
 // before the commit: a workstation closing another sheet at the same time
-// waits for it a moment at most, not for the whole posting. The rows go
-// under a stand-in number and take the real one at the end. SQLite holds
+// waits for it a moment at most, not for the whole posting. The stock rows
+// wait in a table of the session and go to V_MV_STOCK under the number in
+// one statement at the end; the accounting entries go under a stand-in
+// number and take the real one at the end. SQLite holds
 // the whole database from the transaction's first write (the mark below)
 // to its commit, so the number taken first holds nothing longer there: the
 // rows are written under it directly, with no second pass over them.
@@ -340,6 +384,15 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     documents::ClsCmnCptes doc;
     // The stock rows go several to a statement, not one round trip each.
     doc.AgrupaFilasStock(true);
+    // On a server they are written where nothing checks or indexes them
+    // (nor logs them), as nothing in the closing reads them back, and are
+    // checked once, when they go to V_MV_STOCK.
+    QStringList columnasAparte;
+    if (numeroAlFinal) {
+        creaFilasAparte(cn);
+        columnasAparte = columnasFilasAparte(cn);
+        doc.TablaFilasStock(filasAjusteAparte());
+    }
     ctl::FlexGrid g;
     g.setCols(120);
     g.setRows(2);
@@ -432,8 +485,10 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     if (o.estado)
         o.estado(QStringLiteral("Cerrando Planilla... AJP ") + sucNroLetra.left(4) + QLatin1Char(' ')
                  + sucNroLetra.mid(4, 8) + QLatin1Char(' ') + sucNroLetra.mid(12, 1));
-    if (numeroAlFinal)
-        renumeraAjuste(cn, provisional, sucNroLetra, tramo);
+    if (numeroAlFinal) {
+        pasaFilasAjuste(cn, numero, sucNroLetra, columnasAparte);
+        renumeraAsientos(cn, provisional, sucNroLetra, tramo);
+    }
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -512,14 +567,20 @@ QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {
            + QStringLiteral(" AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)");
 }
 
-QString sqlFilasAjusteProvisional(const QString& provisional) {
-    return QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = ") + db::quoteText(provisional)
-           + QStringLiteral(" ORDER BY ID");
+QString sqlCreaFilasAjusteAparte() {
+    return QStringLiteral("CREATE TEMPORARY TABLE ") + filasAjusteAparte()
+           + QStringLiteral(" (LIKE V_MV_STOCK INCLUDING DEFAULTS INCLUDING IDENTITY) ON COMMIT DROP");
 }
 
-QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    return QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
-           + QStringLiteral(" WHERE ID IN (") + listaClaves(ids, desde, hasta) + QLatin1Char(')');
+QString sqlPasaFilasAjuste(const QString& sucNroLetra, const QStringList& columnas) {
+    QStringList valores;
+    for (const QString& c : columnas)
+        valores << (c.compare(QStringLiteral("IDCOMPROBANTE"), Qt::CaseInsensitive) == 0 ? db::quoteText(sucNroLetra) : c);
+    // The table's key counts the rows in the order they were posted; the
+    // server gives V_MV_STOCK's keys after the ORDER BY, in that order.
+    return QStringLiteral("INSERT INTO V_MV_STOCK (") + columnas.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+           + valores.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + filasAjusteAparte()
+           + QStringLiteral(" ORDER BY ID");
 }
 
 QString sqlAsientosAjusteProvisional(const QString& provisional) {

@@ -235,6 +235,11 @@ public:
     // the caller makes on any failure; a failed posting forgets the rows it
     // kept.
     void AgrupaFilasStock(bool si);
+    // The table the stock rows of the following direct postings are written
+    // to: V_MV_STOCK unless the caller keeps them aside in a table of the
+    // same columns (a closing that moves them under its number at the end).
+    // Only where the rows are written changes, not what they hold.
+    void TablaFilasStock(const QString& tabla);
     // Waits for the stock rows sent ahead (a server may still be writing
     // them); one that failed is told as the posting tells a failure, and
     // raises `HayError`.
@@ -338,6 +343,7 @@ private:
     // Set while ActualizaStock runs: a second posting is refused meanwhile.
     bool posteando_ = false;
     bool agrupaFilasStock_ = false;
+    QString tablaFilasStock_ = QStringLiteral("V_MV_STOCK");
     // What the posting read for the document it posted last (type, number
     // and business unit): the consecutive calls of one document read the
     // document type and the settings once.

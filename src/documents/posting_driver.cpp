@@ -461,7 +461,7 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                         return;
                     }
                     try {
-                        datosDocumentoStock_->insertFila.ejecuta(base, QStringLiteral("V_MV_STOCK"), filaStock);
+                        datosDocumentoStock_->insertFila.ejecuta(base, tablaFilasStock_, filaStock);
                         // The entry follows its row.
                         if (!asiento.isEmpty())
                             datosDocumentoStock_->insertFila.graba(base);
@@ -575,6 +575,8 @@ void ClsCmnCptes::ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& Suc
 }
 
 void ClsCmnCptes::AgrupaFilasStock(bool si) { agrupaFilasStock_ = si; }
+
+void ClsCmnCptes::TablaFilasStock(const QString& tabla) { tablaFilasStock_ = tabla; }
 
 void ClsCmnCptes::EsperaFilasStock(bool& HayError) {
     HayError = false;

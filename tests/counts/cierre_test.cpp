@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -205,11 +206,12 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
     EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE PL_CONTARIOS.ID IN (7,9) ORDER BY PL_CONTARIOS.ID")))
         << tramo.toStdString();
     EXPECT_TRUE(tramo.startsWith(counts::sqlLineasCierre(20).section(QStringLiteral(" WHERE "), 0, 0)));
-    // The renumbering of a stretch of the adjustment's rows, by their keys.
-    EXPECT_EQ(counts::sqlNumeraFilasAjuste(QStringLiteral("000100000007X"), {3, 5, 8}, 1, 3),
-              QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = '000100000007X' WHERE ID IN (5,8)"));
-    EXPECT_EQ(counts::sqlFilasAjusteProvisional(QStringLiteral("PLNV0000030~")),
-              QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = 'PLNV0000030~' ORDER BY ID"));
+    // On a server the rows kept aside go to V_MV_STOCK under the number, in
+    // the order they were posted, every column but the key as it was kept.
+    EXPECT_EQ(counts::sqlPasaFilasAjuste(QStringLiteral("000100000007X"),
+                                         {QStringLiteral("tc"), QStringLiteral("idcomprobante"), QStringLiteral("cantidad")}),
+              QStringLiteral("INSERT INTO V_MV_STOCK (tc, idcomprobante, cantidad) SELECT tc, '000100000007X', cantidad "
+                             "FROM CIERRE_FILAS_AJUSTE ORDER BY ID"));
     EXPECT_EQ(counts::sqlAsientosAjusteProvisional(QStringLiteral("PLNV00000030~")),
               QStringLiteral("SELECT ID FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = 'PLNV' AND NUMERO = '00000030' AND "
                              "LETRA = '~' ORDER BY ID"));
@@ -291,9 +293,10 @@ TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
 // The number each row carries when it is written: on SQLite, whose
 // transaction holds the whole database from its first write, the number is
 // taken first and the rows go under it; on a server the number book is held
-// only at the end, the rows going under the sheet's stand-in until then.
-// Either way the rows and entries stored are the same.
-TEST_P(CierrePlanilla, TheRowsAreWrittenUnderTheNumberOnSqliteAndUnderTheStandInOnAServer) {
+// only at the end: the stock rows wait aside and reach V_MV_STOCK under the
+// number, the entries go under the sheet's stand-in until then. Either way
+// the rows and entries stored are the same.
+TEST_P(CierrePlanilla, TheStockRowsAreWrittenUnderTheNumberAndTheEntriesUnderTheStandInOnAServer) {
     ASSERT_TRUE(listo());
     app::gPeriodo = 2026;
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
@@ -323,9 +326,10 @@ TEST_P(CierrePlanilla, TheRowsAreWrittenUnderTheNumberOnSqliteAndUnderTheStandIn
     EXPECT_TRUE(counts::CerrarPlanilla(*p_, o));
     app::gPeriodo = 0;
 
-    const QString escrito = GetParam() == sql::Engine::SQLite ? QStringLiteral("000100000007X")
-                                                               : QStringLiteral("PLNV00000010~");
     for (const char* tabla : {"STOCK", "ASIENTO"}) {
+        const QString escrito = GetParam() == sql::Engine::SQLite || tabla == std::string_view("STOCK")
+                                    ? QStringLiteral("000100000007X")
+                                    : QStringLiteral("PLNV00000010~");
         const QString w = QStringLiteral(" FROM ANOTA_CPTE WHERE TABLA = '%1'").arg(QLatin1String(tabla));
         EXPECT_GE(numero(QStringLiteral("SELECT COUNT(*)") + w), 2) << tabla;
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*)") + w + QStringLiteral(" AND CPTE = ") + planillatest::q(escrito)),
@@ -531,6 +535,122 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
     sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));
     posteaLineaPorLinea(QStringLiteral("000100000007X"));
     EXPECT_EQ(filasAjuste().join(QLatin1Char('\n')).toStdString(), cierre.join(QLatin1Char('\n')).toStdString());
+}
+
+// What the closing stores, keys included, is what the posting of each line
+// under the number stores: the stock rows (kept aside on a server and
+// written at the end), their order and keys, the accounting entries, with
+// a line without a difference, a null difference, a line missing from the
+// master, negative and positive differences, null and set costs and an
+// article met twice.
+TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumberKeysIncluded) {
+    ASSERT_TRUE(listo());
+    app::gPeriodo = 2026;
+    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
+    planillaVeinte();
+    // Every column of a table's rows in key order (but the clock's time an
+    // entry was written at).
+    const auto filas = [&](const char* tabla) {
+        sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
+        QSqlQuery c(db::gBaseDatos().gCnn.database());
+        EXPECT_TRUE(c.exec(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla))))
+            << c.lastError().text().toStdString();
+        QStringList todas;
+        while (c.next()) {
+            QStringList campos;
+            const QSqlRecord r = c.record();
+            for (int i = 0; i < r.count(); ++i)
+                campos << r.fieldName(i).toUpper() + QLatin1Char('=')
+                              + (c.value(i).isNull() ? QStringLiteral("NULL") : c.value(i).toString());
+            todas << campos.join(QLatin1Char('|'));
+        }
+        return todas.join(QLatin1Char('\n')).toStdString();
+    };
+    // Both tables empty, their keys and the entries' numbers starting again from 1.
+    const auto vacia = [&] {
+        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_LOTE"));
+        for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS"}) {
+            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
+            nativo(GetParam() == sql::Engine::SQLite
+                       ? QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QLatin1String(tabla))
+                       : QStringLiteral("ALTER TABLE %1 ALTER COLUMN ID RESTART WITH 1").arg(QLatin1String(tabla)));
+        }
+    };
+    // Each row's automatic lot is taken after reading the highest lot
+    // stored: the rows kept aside are not read, and need not be.
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsignacionAutomaticaDeLoteING', 'NO')"));
+    struct Caso {
+        int tramo;
+        bool asientos, lotes;
+    };
+    for (const Caso& caso : {Caso{0, true, false}, Caso{3, false, false}, Caso{0, true, true}}) {
+        const auto [tramo, asientos, lotes] = caso;
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(tramo).arg(asientos).arg(lotes).toStdString());
+        sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsientosXStock'")
+                .arg(asientos ? QStringLiteral("SI") : QStringLiteral("NO")));
+        sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsignacionAutomaticaDeLoteING'")
+                .arg(lotes ? QStringLiteral("SI") : QStringLiteral("NO")));
+        vacia();
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 20"));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        counts::OpcionesCierre o;
+        o.lineasPorTramo = tramo;
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
+        EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
+        EXPECT_EQ(libro(), 8);
+        const std::string stock = filas("V_MV_STOCK"), entradas = filas("MV_ASIENTOS");
+        EXPECT_EQ(numero(kSi), 5);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, asientos);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT NROLOTE) FROM V_MV_STOCK WHERE LTRIM(RTRIM(NROLOTE)) <> ''")),
+                  lotes ? 5 : 0);
+
+        vacia();
+        posteaLineaPorLinea(QStringLiteral("000100000007X"));
+        EXPECT_EQ(filas("V_MV_STOCK"), stock);
+        EXPECT_EQ(filas("MV_ASIENTOS"), entradas);
+    }
+    app::gPeriodo = 0;
+}
+
+// A row the database refuses only when it reaches V_MV_STOCK (a server
+// checks the rows kept aside there, at the end, as it checks a text's
+// length) is told as the posting tells a refused row; the closing goes back
+// whole, the number book too, and the same closing then goes through.
+TEST_P(CierrePlanilla, ARowRefusedByACheckOfTheStockTableIsToldAsThePostingTellsItAndNothingIsKept) {
+    ASSERT_TRUE(listo());
+    planillaVeinte();
+    if (GetParam() == sql::Engine::SQLite)
+        rechazaStockDe(QStringLiteral("104"));
+    else
+        nativo(QStringLiteral("ALTER TABLE V_MV_STOCK ADD CONSTRAINT rechaza CHECK (CANTIDAD <> 4.5)"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK);
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_TRUE(m[2].text.contains(GetParam() == sql::Engine::SQLite ? QStringLiteral("fila rechazada")
+                                                                     : QStringLiteral("rechaza")))
+        << m[2].text.toStdString();
+    EXPECT_EQ(m[2].icon, ui::Icon::Critical);
+    EXPECT_EQ(m[2].title, QStringLiteral("Aviso al operador"));
+    EXPECT_EQ(m[3].text, QStringLiteral("Se produjo un error al grabar el movimiento de stock"));
+    EXPECT_EQ(m[3].icon, ui::Icon::Critical);
+    EXPECT_TRUE(p_->ErrorValidacion);
+    EXPECT_EQ(estado(20), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+    EXPECT_EQ(libro(), 7);
+
+    if (GetParam() == sql::Engine::SQLite)
+        aceptaRechazo();
+    else
+        nativo(QStringLiteral("ALTER TABLE V_MV_STOCK DROP CONSTRAINT rechaza"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    ASSERT_TRUE(counts::CerrarPlanilla(*p_));
+    EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(numero(kSi), 5);
 }
 
 TEST_P(CierrePlanilla, MergedPostingOrRunningSheetsAreNotClosedAgain) {
