@@ -310,14 +310,22 @@ bool ejecutaEn(PGconn* c, const char* sql) {
     return false;
 }
 
-// Seconds to insert `n` rows one bound statement each (prepared once, sent
-// in pipeline so the network's round trips do not hide the server's work),
-// in one transaction, into `tabla`; -1 on an error.
-double insercionesLigadas(PGconn* c, const char* tabla, int n) {
-    QByteArray valores;
-    for (int i = 1; i <= kParamsReglas; ++i)
-        valores += (i > 1 ? ", $" : "$") + QByteArray::number(i);
-    const QByteArray sql = QByteArray("INSERT INTO ") + tabla + " (" + kColumnasReglas + ") VALUES (" + valores + ")";
+// The INSERT of `filas` rows of bound values into `tabla`.
+QByteArray insercionDe(const char* tabla, int filas) {
+    QByteArray sql = QByteArray("INSERT INTO ") + tabla + " (" + kColumnasReglas + ") VALUES ";
+    for (int f = 0; f < filas; ++f) {
+        sql += f ? ", (" : "(";
+        for (int i = 1; i <= kParamsReglas; ++i)
+            sql += (i > 1 ? ", $" : "$") + QByteArray::number(f * kParamsReglas + i);
+        sql += ')';
+    }
+    return sql;
+}
+
+// Seconds to insert `n` rows by bound statements of `porSentencia` rows each
+// (prepared once, sent in pipeline so the network's round trips do not hide
+// the server's work), in one transaction, into `tabla`; -1 on an error.
+double insercionesLigadas(PGconn* c, const char* tabla, int n, int porSentencia) {
     // Every row's values first, so that only sending them is timed.
     std::vector<std::array<QByteArray, kParamsReglas>> filas(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -328,31 +336,43 @@ double insercionesLigadas(PGconn* c, const char* tabla, int n) {
                             QByteArray("PROV") + QByteArray::number(i % 50), "   1", "2.5", "PLNV",
                             QByteArray::number(500), "   1", "   1"};
     }
+    const int resto = n % porSentencia;
     QElapsedTimer t;
     t.start();
     if (!ejecutaEn(c, "BEGIN"))
         return -1;
-    PGresult* r = PQprepare(c, "insercion", sql.constData(), kParamsReglas, nullptr);
-    bool bien = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
+    bool bien = true;
+    for (const auto& [nombre, cuantas] : {std::pair{"insercion", porSentencia}, std::pair{"resto", resto}}) {
+        if (!bien || cuantas == 0)
+            continue;
+        PGresult* r = PQprepare(c, nombre, insercionDe(tabla, cuantas).constData(), cuantas * kParamsReglas, nullptr);
+        bien = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
     if (!bien || PQenterPipelineMode(c) != 1) {
         std::fprintf(stderr, "%s\n", PQerrorMessage(c));
         ejecutaEn(c, "ROLLBACK");
         return -1;
     }
-    constexpr int Tanda = 500;
-    for (int desde = 0; bien && desde < n; desde += Tanda) {
-        const int hasta = std::min(n, desde + Tanda);
-        for (int i = desde; bien && i < hasta; ++i) {
-            const char* v[kParamsReglas];
-            for (int k = 0; k < kParamsReglas; ++k)
-                v[k] = filas[size_t(i)][size_t(k)].isNull() ? nullptr : filas[size_t(i)][size_t(k)].constData();
-            bien = PQsendQueryPrepared(c, "insercion", kParamsReglas, v, nullptr, nullptr, 0) == 1;
+    // About 500 rows between syncs: their results fit the link's buffers.
+    const int sentenciasPorTanda = std::max(1, 500 / porSentencia);
+    std::vector<const char*> v(size_t(porSentencia) * kParamsReglas);
+    for (int desde = 0; bien && desde < n;) {
+        for (int s = 0; bien && s < sentenciasPorTanda && desde < n; ++s) {
+            const int cuantas = std::min(porSentencia, n - desde);
+            for (int f = 0; f < cuantas; ++f)
+                for (int k = 0; k < kParamsReglas; ++k) {
+                    const QByteArray& x = filas[size_t(desde + f)][size_t(k)];
+                    v[size_t(f * kParamsReglas + k)] = x.isNull() ? nullptr : x.constData();
+                }
+            bien = PQsendQueryPrepared(c, cuantas == porSentencia ? "insercion" : "resto", cuantas * kParamsReglas,
+                                       v.data(), nullptr, nullptr, 0) == 1;
+            desde += cuantas;
         }
         bien = PQpipelineSync(c) == 1 && bien;
         // The batch's results, up to its sync.
         for (;;) {
-            r = PQgetResult(c);
+            PGresult* r = PQgetResult(c);
             if (!r)
                 continue;   // the end of one statement's results
             const ExecStatusType st = PQresultStatus(r);
@@ -368,11 +388,14 @@ double insercionesLigadas(PGconn* c, const char* tabla, int n) {
     bien = PQexitPipelineMode(c) == 1 && bien;
     bien = ejecutaEn(c, bien ? "COMMIT" : "ROLLBACK") && bien;
     const double segundos = double(t.nsecsElapsed()) / 1e9;
-    return ejecutaEn(c, "DEALLOCATE insercion") && bien ? segundos : -1;
+    return ejecutaEn(c, "DEALLOCATE ALL") && bien ? segundos : -1;
 }
 
+// Arguments: the rows, and the rows per statement (1, as a form saves one
+// row; or as many as the program's bulk writing binds in one statement).
 void SchemaTextRulesPg(benchmark::State& state) {
     const int n = int(state.range(0));
+    const int porSentencia = int(state.range(1));
     const schema::Table* tabla = schema::catalogue().table(QStringLiteral("V_MV_STOCK"));
     banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_reglas"));
     banco::pg::Enlace& e = base.enlace();
@@ -417,7 +440,7 @@ void SchemaTextRulesPg(benchmark::State& state) {
                 state.SkipWithError("no se pudo vaciar la tabla");
                 return;
             }
-            s[k] = insercionesLigadas(c, tablas[k], n);
+            s[k] = insercionesLigadas(c, tablas[k], n, porSentencia);
             if (s[k] < 0) {
                 state.SkipWithError("las inserciones fallaron");
                 return;
@@ -429,12 +452,13 @@ void SchemaTextRulesPg(benchmark::State& state) {
         state.SetIterationTime(s[0]);
     }
     state.counters["lineas"] = n;
+    state.counters["filas_por_sentencia"] = porSentencia;
     state.counters["llano_s"] = llano / double(state.iterations());
     state.counters["veces_llano"] = reglas / llano;
     state.counters["cias_veces_llano"] = cias / llano;
-    std::printf("Reglas de texto en PostgreSQL, %d inserciones ligadas: esquema del programa %.3f s, solo la "
+    std::printf("Reglas de texto en PostgreSQL, %d filas ligadas, %d por sentencia: esquema del programa %.3f s, solo la "
                 "intercalacion ci_as %.3f s, esquema llano %.3f s; relacion %.2fx (intercalacion %.2fx) (cota 1.5x: %s)\n",
-                n, reglas / double(state.iterations()), cias / double(state.iterations()),
+                n, porSentencia, reglas / double(state.iterations()), cias / double(state.iterations()),
                 llano / double(state.iterations()), reglas / llano, cias / llano,
                 reglas / llano <= 1.5 ? "cumple" : "NO cumple");
     std::fflush(stdout);
@@ -466,9 +490,13 @@ int main(int argc, char** argv) {
             b->Arg(n);
         b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
     }
-    // The rules' cost is measured at one size, several rounds beside each other.
+    // The rules' cost is measured at one size, several rounds beside each
+    // other: a row per statement, and as many as the program's bulk writing
+    // binds in one (its batches hold about 2,000 values).
     benchmark::RegisterBenchmark("SchemaTextRulesPg", &SchemaTextRulesPg)
-        ->Arg(ok && fijo > 0 ? fijo : 100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+        ->Args({ok && fijo > 0 ? fijo : 100000, 1})
+        ->Args({ok && fijo > 0 ? fijo : 100000, 2000 / kParamsReglas})
+        ->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
