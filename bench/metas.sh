@@ -29,4 +29,8 @@ carga
 
 echo "== PostgreSQL against COPY"
 carga
-"$BUILD/bench/bench_pg" 2>&1 | grep -E 'PostgreSQL|^(CargaPg|ImportacionPg|CierrePg)'
+"$BUILD/bench/bench_pg" --benchmark_filter='^(CargaPg|ImportacionPg|CierrePg)/' 2>&1 | grep -E 'PostgreSQL|^(CargaPg|ImportacionPg|CierrePg)'
+
+echo "== Text columns' collation and length check against a plain schema, on PostgreSQL"
+carga
+"$BUILD/bench/bench_pg" --benchmark_filter='SchemaTextRulesPg' 2>&1 | grep -E 'PostgreSQL|^SchemaTextRulesPg'

@@ -16,13 +16,16 @@
 #include "exchange/importacion.h"
 #include "platform/controls/flexgrid.h"
 #include "platform/ui/scriptedport.h"
+#include "schema/ddl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -282,6 +285,185 @@ void CierrePg(benchmark::State& state) {
     }
 }
 
+
+// ---- What the text columns' rules cost ------------------------------------------------
+
+// The stock rows' table three times in one database, each empty before its
+// rows: as the program declares it (bpchar, the ci_as collation, a length
+// check per text column), the same without the checks (the collation's own
+// share), and plain (text, the database's collation, no checks); the same
+// indexes and defaults in all three.
+constexpr char kColumnasReglas[] =
+    "TC, IDCOMPROBANTE, IDCOMPLEMENTO, SECUENCIA, FECHA, IDDEPOSITO, IDPOSICION, IDARTICULO, DESCRIPCION, NROLOTE, "
+    "CONTROLADOPOR, IDUNIDAD, CANTIDAD, CANTIDADUD, IDUNIDADBASE, CUENTAPROVEEDOR, IDMOTIVOSTOCK, COSTO, TC_ORIGEN, "
+    "IDCOMPROBANTE_ORIGEN, UNEGOCIO, ARTMONEDA";
+constexpr int kParamsReglas = 22;
+
+// One plain statement on `c`; false, with the server's error on the error output.
+bool ejecutaEn(PGconn* c, const char* sql) {
+    PGresult* r = PQexec(c, sql);
+    const ExecStatusType st = PQresultStatus(r);
+    PQclear(r);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return true;
+    std::fprintf(stderr, "%s\n", PQerrorMessage(c));
+    return false;
+}
+
+// The INSERT of `filas` rows of bound values into `tabla`.
+QByteArray insercionDe(const char* tabla, int filas) {
+    QByteArray sql = QByteArray("INSERT INTO ") + tabla + " (" + kColumnasReglas + ") VALUES ";
+    for (int f = 0; f < filas; ++f) {
+        sql += f ? ", (" : "(";
+        for (int i = 1; i <= kParamsReglas; ++i)
+            sql += (i > 1 ? ", $" : "$") + QByteArray::number(f * kParamsReglas + i);
+        sql += ')';
+    }
+    return sql;
+}
+
+// Seconds to insert `n` rows by bound statements of `porSentencia` rows each
+// (prepared once, sent in pipeline so the network's round trips do not hide
+// the server's work), in one transaction, into `tabla`; -1 on an error.
+double insercionesLigadas(PGconn* c, const char* tabla, int n, int porSentencia) {
+    // Every row's values first, so that only sending them is timed.
+    std::vector<std::array<QByteArray, kParamsReglas>> filas(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int a = int((qint64(i) * 7919) % n) + 1;   // codes in a scattered order, as a depot's are typed
+        filas[size_t(i)] = {"AJP", "000100000001X", "0", QByteArray::number(i + 1), "2026-12-14", "   1", "",
+                            banco::codigo25(a).toUtf8(), QByteArray("Articulo ") + QByteArray::number(a), QByteArray(),
+                            "", "UN", QByteArray::number(i % 9 + 1), QByteArray::number(i % 9 + 1), "UN",
+                            QByteArray("PROV") + QByteArray::number(i % 50), "   1", "2.5", "PLNV",
+                            QByteArray::number(500), "   1", "   1"};
+    }
+    const int resto = n % porSentencia;
+    QElapsedTimer t;
+    t.start();
+    if (!ejecutaEn(c, "BEGIN"))
+        return -1;
+    bool bien = true;
+    for (const auto& [nombre, cuantas] : {std::pair{"insercion", porSentencia}, std::pair{"resto", resto}}) {
+        if (!bien || cuantas == 0)
+            continue;
+        PGresult* r = PQprepare(c, nombre, insercionDe(tabla, cuantas).constData(), cuantas * kParamsReglas, nullptr);
+        bien = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    if (!bien || PQenterPipelineMode(c) != 1) {
+        std::fprintf(stderr, "%s\n", PQerrorMessage(c));
+        ejecutaEn(c, "ROLLBACK");
+        return -1;
+    }
+    // About 500 rows between syncs: their results fit the link's buffers.
+    const int sentenciasPorTanda = std::max(1, 500 / porSentencia);
+    std::vector<const char*> v(size_t(porSentencia) * kParamsReglas);
+    for (int desde = 0; bien && desde < n;) {
+        for (int s = 0; bien && s < sentenciasPorTanda && desde < n; ++s) {
+            const int cuantas = std::min(porSentencia, n - desde);
+            for (int f = 0; f < cuantas; ++f)
+                for (int k = 0; k < kParamsReglas; ++k) {
+                    const QByteArray& x = filas[size_t(desde + f)][size_t(k)];
+                    v[size_t(f * kParamsReglas + k)] = x.isNull() ? nullptr : x.constData();
+                }
+            bien = PQsendQueryPrepared(c, cuantas == porSentencia ? "insercion" : "resto", cuantas * kParamsReglas,
+                                       v.data(), nullptr, nullptr, 0) == 1;
+            desde += cuantas;
+        }
+        bien = PQpipelineSync(c) == 1 && bien;
+        // The batch's results, up to its sync.
+        for (;;) {
+            PGresult* r = PQgetResult(c);
+            if (!r)
+                continue;   // the end of one statement's results
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_FATAL_ERROR && bien) {
+                std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+                bien = false;
+            }
+            PQclear(r);
+            if (st == PGRES_PIPELINE_SYNC)
+                break;
+        }
+    }
+    bien = PQexitPipelineMode(c) == 1 && bien;
+    bien = ejecutaEn(c, bien ? "COMMIT" : "ROLLBACK") && bien;
+    const double segundos = double(t.nsecsElapsed()) / 1e9;
+    return ejecutaEn(c, "DEALLOCATE ALL") && bien ? segundos : -1;
+}
+
+// Arguments: the rows, and the rows per statement (1, as a form saves one
+// row; or as many as the program's bulk writing binds in one statement).
+void SchemaTextRulesPg(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const int porSentencia = int(state.range(1));
+    const schema::Table* tabla = schema::catalogue().table(QStringLiteral("V_MV_STOCK"));
+    banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_reglas"));
+    banco::pg::Enlace& e = base.enlace();
+    if (!tabla || !base.lista() || !e.ejecuta("CREATE SCHEMA cias") || !e.ejecuta("CREATE SCHEMA llano")) {
+        state.SkipWithError("no se pudo crear la base");
+        return;
+    }
+    // The copies come from the program's own DDL, less what each leaves out.
+    const QRegularExpression chequeo(QStringLiteral(" CHECK \\(sqlserver_fits\\(\\w+, \\d+\\)\\)"));
+    for (const char* esquema : {"cias", "llano"}) {
+        bool bien = e.ejecuta((QByteArray("SET search_path = ") + esquema + ", public").constData());
+        for (QString ddl : schema::ddl::createTable(*tabla, sql::Engine::PostgreSQL)) {
+            ddl.remove(chequeo);
+            if (qstrcmp(esquema, "llano") == 0)
+                ddl.remove(QStringLiteral(" COLLATE ci_as")).replace(QStringLiteral(" bpchar"), QStringLiteral(" text"));
+            bien = bien && e.ejecuta(ddl.toUtf8().constData());
+        }
+        if (!bien || !e.ejecuta("SET search_path = public")) {
+            state.SkipWithError("no se pudo crear la tabla sin reglas");
+            return;
+        }
+    }
+    // A connection of its own, for the pipeline and its one prepared statement.
+    const QByteArray host = gServidor.host.toUtf8(), puerto = QByteArray::number(gServidor.puerto),
+                     usuario = gServidor.usuario.toUtf8(), clave = gServidor.clave.toUtf8();
+    const char* claves[] = {"host", "port", "user", "password", "dbname", nullptr};
+    const char* valores[] = {host.constData(), puerto.constData(), usuario.constData(), clave.constData(),
+                             "bench_pg_reglas", nullptr};
+    PGconn* c = PQconnectdbParams(claves, valores, 0);
+    std::unique_ptr<PGconn, void (*)(PGconn*)> cierra(c, PQfinish);
+    if (PQstatus(c) != CONNECTION_OK) {
+        state.SkipWithError(PQerrorMessage(c));
+        return;
+    }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    double reglas = 0, cias = 0, llano = 0;
+    for (auto _ : state) {
+        double s[3];
+        const char* tablas[] = {"public.v_mv_stock", "cias.v_mv_stock", "llano.v_mv_stock"};
+        for (int k = 0; k < 3; ++k) {
+            if (!ejecutaEn(c, (QByteArray("TRUNCATE ") + tablas[k]).constData()) || !ejecutaEn(c, "CHECKPOINT")) {
+                state.SkipWithError("no se pudo vaciar la tabla");
+                return;
+            }
+            s[k] = insercionesLigadas(c, tablas[k], n, porSentencia);
+            if (s[k] < 0) {
+                state.SkipWithError("las inserciones fallaron");
+                return;
+            }
+        }
+        reglas += s[0];
+        cias += s[1];
+        llano += s[2];
+        state.SetIterationTime(s[0]);
+    }
+    state.counters["lineas"] = n;
+    state.counters["filas_por_sentencia"] = porSentencia;
+    state.counters["llano_s"] = llano / double(state.iterations());
+    state.counters["veces_llano"] = reglas / llano;
+    state.counters["cias_veces_llano"] = cias / llano;
+    std::printf("Reglas de texto en PostgreSQL, %d filas ligadas, %d por sentencia: esquema del programa %.3f s, solo la "
+                "intercalacion ci_as %.3f s, esquema llano %.3f s; relacion %.2fx (intercalacion %.2fx) (cota 1.5x: %s)\n",
+                n, porSentencia, reglas / double(state.iterations()), cias / double(state.iterations()),
+                llano / double(state.iterations()), reglas / llano, cias / llano,
+                reglas / llano <= 1.5 ? "cumple" : "NO cumple");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -308,6 +490,13 @@ int main(int argc, char** argv) {
             b->Arg(n);
         b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
     }
+    // The rules' cost is measured at one size, several rounds beside each
+    // other: a row per statement, and as many as the program's bulk writing
+    // binds in one (its batches hold about 2,000 values).
+    benchmark::RegisterBenchmark("SchemaTextRulesPg", &SchemaTextRulesPg)
+        ->Args({ok && fijo > 0 ? fijo : 100000, 1})
+        ->Args({ok && fijo > 0 ? fijo : 100000, 2000 / kParamsReglas})
+        ->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

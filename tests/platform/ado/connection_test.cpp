@@ -95,6 +95,63 @@ TEST_P(ConnectionTest, EngineErrorsCarryTheServerNumbers) {
     expectError(aderr::ItemNotFound, [&] { cn_.Errors().Item(0); });
 }
 
+// A text longer than its column is refused as the server refuses it, on a
+// fixed-width column (whose trailing blanks the engine drops before the
+// check) and on a variable one (whose blanks reach the check): only when the
+// excess is not blanks, counted in characters, with the server's error.
+TEST_P(ConnectionTest, TextsLongerThanTheirColumnFailAsOnTheServer) {
+    native(cn_, QStringLiteral("CREATE TABLE largos (id int PRIMARY KEY, %1, %2)")
+                    .arg(textColumn("fijo", 4),
+                         sqlite() ? textColumn("libre", 4)
+                                  : QStringLiteral("libre varchar COLLATE ci_as CHECK (sqlserver_fits(libre, 4))")));
+    struct Case {
+        vb::Value value;
+        bool fits;
+    };
+    const Case cases[] = {
+        {vb::Value::null(), true},
+        {QStringLiteral(""), true},
+        {QStringLiteral("abcd"), true},
+        {QStringLiteral("abcd      "), true},             // the excess is blanks
+        {QStringLiteral("abcde"), false},
+        {QStringLiteral("abcd  x"), false},               // blanks inside the excess, then a letter
+        {QStringLiteral(" abcd"), false},                 // leading blanks count
+        {QStringLiteral("abcd\t"), false},                // only blanks are forgiven
+        {QStringLiteral("ñáéü"), true},                   // four characters in eight bytes
+        {QStringLiteral("ñáéü   "), true},
+        {QStringLiteral("ñáéüö"), false},
+        {QStringLiteral("€€€€"), true},                   // three bytes each
+        {QStringLiteral("€€€€€"), false},
+    };
+    int id = 0;
+    for (const char* column : {"fijo", "libre"}) {
+        Command cmd;
+        cmd.setActiveConnection(cn_);
+        cmd.setCommandText(QStringLiteral("INSERT INTO largos (id, %1) VALUES (?, ?)").arg(QLatin1String(column)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(column) + " <" + c.value.text().toStdString() + ">");
+            ++id;
+            if (c.fits) {
+                cmd.Execute(nullptr, {id, c.value}, adExecuteNoRecords);
+                EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM largos WHERE id = %1").arg(id)).toLong(), 1);
+                continue;
+            }
+            const core::VbError e = expectError(hr::DataOverflow, [&] { cmd.Execute(nullptr, {id, c.value}, adExecuteNoRecords); });
+            // PostgreSQL's text is its primary message, then its context and state.
+            EXPECT_EQ(e.description().section(u'\n', 0, 0),
+                      sqlite() ? QStringLiteral("String or binary data would be truncated.")
+                               : QStringLiteral("ERROR:  String or binary data would be truncated."));
+            ASSERT_EQ(cn_.Errors().Count(), 2);
+            EXPECT_EQ(cn_.Errors().Item(0).NativeError(), native::Truncation);
+            EXPECT_EQ(cn_.Errors().Item(0).SQLState(), QStringLiteral("22001"));
+            EXPECT_EQ(cn_.Errors().Item(1).NativeError(), native::StatementTerminated);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM largos WHERE id = %1").arg(id)).toLong(), 0);
+        }
+    }
+    // An update is held to the same rule.
+    expectError(hr::DataOverflow, [&] { cn_.Execute(QStringLiteral("UPDATE largos SET libre = 'abcdef' WHERE id = 1")); });
+}
+
 TEST_P(ConnectionTest, TransactionsCommitAndRollBack) {
     EXPECT_EQ(cn_.BeginTrans(), 1);
     cn_.Execute(QStringLiteral("INSERT INTO deposito (codigo, nombre) VALUES ('0005', 'Quinto')"));

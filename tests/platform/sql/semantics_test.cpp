@@ -7,6 +7,9 @@
 
 #include "support/pg_server.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using sql::Engine;
@@ -246,6 +249,86 @@ TEST_P(Semantics, PlusJoinsTextsAndAddsNumbers) {
     EXPECT_DOUBLE_EQ(e_.value(QStringLiteral("SELECT X + Y FROM T")).toDouble(), 4.5);
     EXPECT_EQ(e_.value(QStringLiteral("SELECT X + X FROM T")).toLongLong(), 6);
     EXPECT_TRUE(e_.value(QStringLiteral("SELECT A + NULL FROM T")).isNull());
+}
+
+namespace {
+
+// The server's whole text of the error a statement fails with.
+QString failure(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    EXPECT_FALSE(q.exec(sql)) << sql.toStdString();
+    EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("22001")) << sql.toStdString();
+    return q.lastError().databaseText();
+}
+
+// The bodies of the functions the table's check constraints call.
+QStringList checkBodies(sqltest::EngineDb& e) {
+    QSqlQuery q(e.db());
+    QStringList bodies;
+    EXPECT_TRUE(q.exec(QStringLiteral(
+        "SELECT p.prosrc FROM pg_constraint c JOIN pg_depend d ON d.classid = 'pg_constraint'::regclass "
+        "AND d.objid = c.oid AND d.refclassid = 'pg_proc'::regclass JOIN pg_proc p ON p.oid = d.refobjid "
+        "WHERE c.conrelid = 't'::regclass AND c.contype = 'c'")))
+        << q.lastError().text().toStdString();
+    while (q.next())
+        bodies << q.value(0).toString();
+    return bodies;
+}
+
+} // namespace
+
+// A database whose functions an older program installed gets the current
+// ones when the program next connects; the constraints already written
+// (which name the function by its identity) run the current body, and
+// refuse and accept the same values with the same error, word for word.
+TEST_P(Semantics, AnOlderDatabaseGetsTheCurrentLengthCheck) {
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server keeps the functions in the database";
+    QSqlDatabase& db = e_.db();
+    const auto fitsBody = [&db] {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.sqlserver_fits(text, integer)'::regprocedure"))
+                   && q.next()
+                   ? q.value(0).toString()
+                   : QString();
+    };
+    const QString current = fitsBody();
+    ASSERT_FALSE(current.isEmpty());
+    // As an older version could have left it: another body, an older number.
+    for (const char* old : {
+             R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_fits(v text, n integer) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $f$
+BEGIN
+  IF char_length(rtrim(v)) > n THEN
+    RAISE EXCEPTION 'String or binary data would be truncated.' USING ERRCODE = 'string_data_right_truncation';
+  END IF;
+  RETURN true;
+END
+$f$)SQL",
+             "CREATE OR REPLACE FUNCTION public.sqlserver_semantics_version() RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT 1'",
+             "CREATE TABLE t (id integer PRIMARY KEY, f bpchar COLLATE ci_as CHECK (sqlserver_fits(f, 4)), "
+             "v varchar COLLATE ci_as CHECK (sqlserver_fits(v, 4)))"}) {
+        QString err;
+        ASSERT_TRUE(e_.exec(QString::fromUtf8(old), &err)) << err.toStdString();
+    }
+    const QStringList tooLong = {QStringLiteral("INSERT INTO t (id, f) VALUES (1, 'abcde')"),
+                                 QStringLiteral("INSERT INTO t (id, v) VALUES (1, 'ñáéü x  ')")};
+    QStringList before;
+    for (const QString& sql : tooLong)
+        before << failure(db, sql);
+    ASSERT_EQ(checkBodies(e_).size(), 2);
+    EXPECT_FALSE(checkBodies(e_).contains(current));
+
+    QString why;
+    ASSERT_TRUE(sql::installSemantics(db, Engine::PostgreSQL, &why)) << why.toStdString();
+    EXPECT_GT(e_.value(QStringLiteral("SELECT sqlserver_semantics_version()")).toInt(), 1);
+    EXPECT_EQ(fitsBody(), current);
+    EXPECT_EQ(checkBodies(e_), QStringList({current, current}));
+    for (qsizetype i = 0; i < tooLong.size(); ++i)
+        EXPECT_EQ(failure(db, tooLong[i]), before[i]);
+    for (const char* fits : {"INSERT INTO t (id, f, v) VALUES (1, 'abcd   ', 'abcd   ')",
+                             "INSERT INTO t (id, f, v) VALUES (2, 'ñáéü', 'ñáéü  ')", "INSERT INTO t (id) VALUES (3)"})
+        EXPECT_TRUE(e_.exec(QString::fromUtf8(fits))) << fits;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Semantics, ::testing::Values(Engine::SQLite, Engine::PostgreSQL), semanticsEngineLabel);
