@@ -23,7 +23,9 @@ namespace {
 
 const QString kNullSql = QStringLiteral("NULL");
 
-QString sinApostrofes(const QString& s) { return QString(s).remove(QLatin1Char('\'')); }
+QString sinApostrofes(const QString& s) {
+    return s.contains(QLatin1Char('\'')) ? QString(s).remove(QLatin1Char('\'')) : s;
+}
 
 bool esNullTexto(const QString& s) { return igualesTexto(vb::Trim(s), kNullSql); }
 
@@ -296,7 +298,9 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
     }
     f.numero("Id_Origen", importe(celda(colstk::IdOrigenLinea)));
     vb::Currency iva = importe(celda(colstk::TasaIva));
-    if (iva == vb::Currency() && u.TextoAEntero(celda(colstk::Exento)) != -1)
+    // A blank cell reads as 0, as any text that is no number does.
+    const QString exento = celda(colstk::Exento);
+    if (iva == vb::Currency() && (exento.isEmpty() || u.TextoAEntero(exento) != -1))
         iva = vb::Currency::fromDouble(e.tasaPIVA);
     f.numero("IVARI", iva);
     f.numero("IVARNI", importe(celda(colstk::ImporteIvaRni)));

@@ -2,9 +2,11 @@
 // the document type, the transaction, the automatic lot and the entries.
 #include "posteo_fixture.h"
 
+#include "app/texto.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
 #include "platform/vb/locale.h"
+#include "platform/vb/text.h"
 #include "documents/posting_comun.h"
 #include "platform/companion/globales.h"
 #include "numbering/contadores.h"
@@ -29,7 +31,9 @@ TEST(PosteoImportes, LosAtajosDeCeldasVaciasYDigitosLeenLoMismoQueElAnalisisGene
     // without the general parse; every form must read as that parse reads it.
     for (const char* t : {"", " ", "0", "1", "007", "123456789", "1234567890", "-3", "4.5", "1.234", "1,5", " 12 ",
                           "12-", "(7)", "$5", "1e3", "abc", "\u0661", "-0", "-00", "-", "--3", "-007", "-123456789",
-                          "-1234567890", "+5", "- 3", "-3.5", "-1,5"}) {
+                          "-1234567890", "+5", "- 3", "-3.5", "-1,5", "2.5", "0.0001", "-0.0001", "0.00001",
+                          "3.33335", "123456789.1234", "1234567890.5", "-0.0", "-0.5", ".5", "5.", "-.5", "1.2.3",
+                          "1.2a", " 2.5", "2.5 ", "+2.5", "007.50", "1,234.5", "2.5-", "9.9999", "-999999999.9999"}) {
         const QString texto = QString::fromUtf8(t);
         SCOPED_TRACE(t);
         EXPECT_EQ(documents::posting::importe(texto).raw(), vexalon2::gUtiles().TextoANumero(texto).raw());
@@ -54,6 +58,47 @@ TEST(PosteoImportes, UnCampoSeLeeComoSuTextoEnCadaConfiguracionRegional) {
         }
     }
     vb::resetLocale();
+}
+
+TEST(PosteoImportes, LosCodigosYBanderasEnSuFormaSeLeenComoLaCompletacionGeneral) {
+    // Codes already in their stored form and the usual flags skip the
+    // general completion and reading; every form must give what they give.
+    const auto general = [](const QString& v, int ancho) {
+        return vexalon2::gUtiles().CompletaCodigo(vb::Trim(v), ancho);
+    };
+    std::vector<QString> formas;
+    for (const char* t : {"", " ", "    ", "1", "   1", "  12", "1234", "12345", " 12345", "   1 ", "AJP", "AJP ",
+                          " AJP", "A 1", "A\t", "\tA", "\t1", "1\t", "  \t1", "UN", "Ñandú", "0", "0000", "   0",
+                          "\u0661", "1A", "  1A", "PorDefault", "ELDELGRID", "'1'", "1'"})
+        formas.push_back(QString::fromUtf8(t));
+    // Random short texts of blanks, tabs, digits and letters.
+    quint32 semilla = 7;
+    const QString alfabeto = QStringLiteral(" \t019aZ'\u00a0");
+    for (int k = 0; k < 3000; ++k) {
+        QString t;
+        semilla = semilla * 1103515245u + 12345u;
+        const int largo = int(semilla >> 16) % 7;
+        for (int i = 0; i < largo; ++i) {
+            semilla = semilla * 1103515245u + 12345u;
+            t += alfabeto.at(int(semilla >> 16) % alfabeto.size());
+        }
+        formas.push_back(t);
+    }
+    for (const QString& t : formas) {
+        for (int ancho : {1, 4, 5, 25}) {
+            SCOPED_TRACE(t.toStdString() + " / " + std::to_string(ancho));
+            EXPECT_EQ(documents::posting::codigoStock(t, ancho), general(t, ancho));
+            EXPECT_EQ(documents::posting::codigoStock(QString(t).rightJustified(ancho), ancho),
+                      general(QString(t).rightJustified(ancho), ancho));
+        }
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(documents::posting::banderaPermisiva(t), app::TextoABooleano(vb::Trim(t), true));
+    }
+    for (const char* t : {"0", "1", "", " 1", "-1", "NO", "no", "S", "FALSE", "x"})
+        EXPECT_EQ(documents::posting::banderaPermisiva(QString::fromLatin1(t)),
+                  app::TextoABooleano(vb::Trim(QString::fromLatin1(t)), true)) << t;
+    EXPECT_TRUE(documents::posting::tipoEnLista(QStringLiteral(" ajp "), {"FC", "AJP"}));
+    EXPECT_FALSE(documents::posting::tipoEnLista(QStringLiteral("AJ"), {"FC", "AJP"}));
 }
 
 TEST(PosteoImportes, ElTextoSinApostrofesSeCitaComoLaFuncionGeneral) {
