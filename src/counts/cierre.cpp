@@ -495,15 +495,18 @@ QString sqlIdsLineasCierre(qint64 planilla) {
 }
 
 QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    // The keys by name, and only they: every engine then finds each line by
-    // its primary key. The sheet's number beside them (or a range of keys)
-    // lets SQLite read all of the sheet's lines by its index for every
-    // stretch. The keys were read as the sheet's lines in this transaction,
-    // and a line never moves to another sheet.
+    // The range of the stretch's keys in the sheet: the keys are the sheet's
+    // lines read in order in this transaction, and a line never moves to
+    // another sheet, so the sheet's lines in the range are the stretch's
+    // lines. The sheet's number is kept from its index (the unary plus):
+    // by it SQLite would read all of the sheet's lines for every stretch,
+    // while the range of keys is read by the table's own key. A list of the
+    // keys by name would be as exact, but costs its reading twice over.
     QString t = sqlLineasCierre(planilla);
     const qsizetype donde = t.lastIndexOf(QStringLiteral(" WHERE "));
-    return t.left(donde) + QStringLiteral(" WHERE PL_CONTARIOS.ID IN (") + listaClaves(ids, desde, hasta)
-           + QStringLiteral(") ORDER BY PL_CONTARIOS.ID");
+    return t.left(donde) + QStringLiteral(" WHERE +PL_CONTARIOS.IDINVENTARIO = ") + QString::number(planilla)
+           + QStringLiteral(" AND PL_CONTARIOS.ID BETWEEN ") + QString::number(ids[desde])
+           + QStringLiteral(" AND ") + QString::number(ids[hasta - 1]) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
 }
 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {

@@ -198,11 +198,12 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
                                              "(c.CONSOLIDADO = 0 OR c.CONSOLIDADO = -1)")));
     EXPECT_TRUE(counts::sqlMarcaConsolidadas({21, 22}, 25).endsWith(
         QStringLiteral("WHERE IDINVENTARIO IN (21,22) AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)")));
-    // A stretch of the lines: the keys named, each once, and nothing else
-    // that an engine could read the whole sheet by; in the order of the
-    // whole query.
+    // A stretch of the lines: the range of its keys, and the sheet's number
+    // kept from the index an engine could read the whole sheet by; in the
+    // order of the whole query.
     const QString tramo = counts::sqlLineasCierre(20, {4, 7, 7, 9, 12}, 1, 4);
-    EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE PL_CONTARIOS.ID IN (7,9) ORDER BY PL_CONTARIOS.ID")))
+    EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE +PL_CONTARIOS.IDINVENTARIO = 20 AND PL_CONTARIOS.ID BETWEEN 7 AND 9 "
+                                              "ORDER BY PL_CONTARIOS.ID")))
         << tramo.toStdString();
     EXPECT_TRUE(tramo.startsWith(counts::sqlLineasCierre(20).section(QStringLiteral(" WHERE "), 0, 0)));
     // The renumbering of a stretch of the adjustment's rows, by their keys.
