@@ -13,6 +13,7 @@
 #include "db/sesiones.h"
 #include "documents/clscmncptes.h"
 #include "documents/posting.h"
+#include "documents/posting_comun.h"
 #include "numbering/numeracion.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
@@ -413,9 +414,10 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
             g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
             g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
-            g.setTextMatrix(1, documents::colstk::Cantidad, db::sqlNumberText(diferencia.toDouble()));
-            g.setTextMatrix(1, documents::colstk::Costo,
-                            costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
+            g.setTextMatrix(1, documents::colstk::Cantidad, documents::posting::textoNumero(diferencia.toDouble()));
+            g.setTextMatrix(1, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
+                                                             ? QString()
+                                                             : documents::posting::textoNumero(costo.toDouble()));
             compruebaPosteo([&](bool& hayError) {
                 doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
             });

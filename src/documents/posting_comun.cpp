@@ -9,6 +9,8 @@
 #include "platform/vb/locale.h"
 #include "platform/vb/text.h"
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace documents::posting {
@@ -51,6 +53,37 @@ QString textoSql(const QString& valor) {
 QString numeroSql(vb::Currency valor) { return valor.toString(); }
 
 QString numeroSql(double valor) { return vb::Currency::fromDouble(valor).toString(); }
+
+QString textoNumero(double valor) {
+    if (valor == 0.0)
+        return QStringLiteral("0");
+    if (std::fabs(valor) < 1e15 && valor == std::trunc(valor))
+        return QString::number(qint64(valor));
+    if (!std::isfinite(valor))
+        return db::sqlNumberText(valor);
+    // Fifteen significant digits in the form printf's %g gives, as Qt's
+    // 'g' does: the same digits and exponent, the exponent's letter upper.
+    // The two round a tie at the sixteenth digit differently (to even and
+    // up): a number whose shortest exact text has more than fifteen digits,
+    // which alone can hold such a tie, takes the general function.
+    char texto[40];
+    std::to_chars_result r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return db::sqlNumberText(valor);
+    int cifras = 0;
+    for (const char* c = texto; c < r.ptr && *c != 'e'; ++c)
+        cifras += *c >= '0' && *c <= '9';
+    if (cifras > 15)
+        return db::sqlNumberText(valor);
+    r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::general, 15);
+    if (r.ec != std::errc())
+        return db::sqlNumberText(valor);
+    QString t = QString::fromLatin1(texto, r.ptr - texto);
+    for (QChar& c : t)
+        if (c == QLatin1Char('e'))
+            c = QLatin1Char('E');
+    return t;
+}
 
 namespace {
 
@@ -148,6 +181,7 @@ bool banderaPermisiva(const QString& texto) {
 }
 
 bool igualesTexto(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool igualesTexto(const QString& a, QLatin1String b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString campoTexto(const ado::Recordset& rs, const QString& campo) {
     return vexalon2::gUtiles().ValorCampo(rs.Fields(campo).Value()).text();

@@ -27,7 +27,25 @@ QString sinApostrofes(const QString& s) {
     return s.contains(QLatin1Char('\'')) ? QString(s).remove(QLatin1Char('\'')) : s;
 }
 
-bool esNullTexto(const QString& s) { return igualesTexto(vb::Trim(s), kNullSql); }
+bool esNullTexto(const QString& s) {
+    // "NULL" between blanks, in any case, without trimming a copy.
+    qsizetype desde = 0, hasta = s.size();
+    while (desde < hasta && s.at(desde) == QLatin1Char(' '))
+        ++desde;
+    while (hasta > desde && s.at(hasta - 1) == QLatin1Char(' '))
+        --hasta;
+    return hasta - desde == 4
+           && QStringView(s).sliced(desde, 4).compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+}
+
+// The document's complement as the SQL literal of a number: most are a few
+// plain digits, which are that literal as they stand.
+QString complementoSql(const QString& complemento) {
+    bool digitos = !complemento.isEmpty() && complemento.size() <= 18;
+    for (qsizetype i = 0; digitos && i < complemento.size(); ++i)
+        digitos = complemento.at(i) >= QLatin1Char('0') && complemento.at(i) <= QLatin1Char('9');
+    return digitos ? complemento : db::DB_Dll::SQLValue(vb::Value(complemento), QStringLiteral(""));
+}
 
 // A lot or serial: NULL when blank, cut to 25 characters when longer.
 void loteOSerieFila(FilaStock& f, const char* campo, const QString& valor) {
@@ -124,7 +142,7 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
     f.texto("TC", codigoStock(e.tc, 4));
     f.texto("IdComprobante", e.sucNroLetra);
     if (!e.compras)
-        f.sql("IdComplemento", db::DB_Dll::SQLValue(vb::Value(e.idComplemento), QStringLiteral("")));
+        f.sql("IdComplemento", complementoSql(e.idComplemento));
     if (e.secuencia == std::floor(e.secuencia))
         f.entero("Secuencia", qint64(e.secuencia));
     else

@@ -15,6 +15,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -99,6 +102,35 @@ TEST(PosteoImportes, LosCodigosYBanderasEnSuFormaSeLeenComoLaCompletacionGeneral
                   app::TextoABooleano(vb::Trim(QString::fromLatin1(t)), true)) << t;
     EXPECT_TRUE(documents::posting::tipoEnLista(QStringLiteral(" ajp "), {"FC", "AJP"}));
     EXPECT_FALSE(documents::posting::tipoEnLista(QStringLiteral("AJ"), {"FC", "AJP"}));
+}
+
+TEST(PosteoImportes, ElTextoDeUnNumeroEsElDeLaFuncionGeneral) {
+    // The closing writes every difference and cost into the grid as text;
+    // it must be the text the general function writes, digit for digit.
+    std::vector<double> valores = {0.0, -0.0, 1, -1, 2.5, -3.25, 0.1, 1.0 / 3, -2.0 / 3, 3.33335, 12.3456, 1e15,
+                                   -1e15, 999999999999999.0, 1e15 + 2, 1234567890123456.0, 1e16, 1e20, 1e-5, 1.5e-5,
+                                   0.0001, 0.00012345, 123456.789012345, 1e300, -1e-300, 5e-324, 1.7976931348623157e308,
+                                   0.1 + 0.2, 100.5, 1e14 + 0.5, 1e14 + 1.5, 2.5e13 + 0.25, 1e13 + 0.05,
+                                   0.30000000000000004, 123456789012345.6, std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    quint64 semilla = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        semilla = semilla * 6364136223846793005ULL + 1442695040888963407ULL;
+        double v;
+        if (k % 3 == 0) {
+            std::memcpy(&v, &semilla, sizeof v);   // any bit pattern
+        } else {
+            const double escala = std::pow(10.0, int(semilla >> 58) - 8);
+            v = (double(qint64(semilla >> 11) % 2000001) - 1000000) / 10000.0 * escala;
+        }
+        if (k % 7 == 0)   // halves and quarters of large whole numbers: ties at the sixteenth digit
+            v = std::ldexp(double(qint64(semilla >> 14) % (qint64(1) << 49)), -(int(semilla >> 60) % 4));
+        valores.push_back(v);
+    }
+    for (double v : valores) {
+        SCOPED_TRACE(db::sqlNumberText(v).toStdString());
+        EXPECT_EQ(documents::posting::textoNumero(v), db::sqlNumberText(v));
+    }
 }
 
 TEST(PosteoImportes, ElTextoSinApostrofesSeCitaComoLaFuncionGeneral) {
