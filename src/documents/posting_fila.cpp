@@ -346,6 +346,26 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
     return conTexto ? f.insert(QStringLiteral("V_MV_STOCK")) : QString();
 }
 
+std::vector<FilaStock::Columna>& FilaStock::libres() {
+    thread_local std::vector<Columna> columnas;
+    return columnas;
+}
+
+FilaStock::~FilaStock() {
+    std::vector<Columna>& l = libres();
+    if (columnas_.capacity() > l.capacity()) {
+        columnas_.clear();
+        l.swap(columnas_);
+    }
+}
+
+void FilaStock::limpia() {
+    if (columnas_.capacity() == 0)
+        columnas_.swap(libres());
+    columnas_.clear();
+    columnas_.reserve(48);
+}
+
 void FilaStock::texto(const char* campo, const QString& valor) { columnas_.push_back({campo, Tipo::Texto, valor, 0}); }
 void FilaStock::numero(const char* campo, vb::Currency valor) {
     columnas_.push_back({campo, Tipo::Numero, QString(), valor.raw()});
@@ -410,8 +430,14 @@ void InsertFilaStock::valoresDe(const FilaStock& fila, std::vector<vb::Value>& d
             destino.push_back(vb::Value::null());
             break;
         case FilaStock::Tipo::Sql:
-            if (literales_[i].isEmpty())
-                destino.push_back(valorLiteralFila(c.texto));
+            if (literales_[i].isEmpty()) {
+                if (literalesLeidos_.size() < fila.columnas_.size())
+                    literalesLeidos_.resize(fila.columnas_.size());
+                std::optional<std::pair<QString, vb::Value>>& leido = literalesLeidos_[i];
+                if (!leido || leido->first != c.texto)
+                    leido.emplace(c.texto, valorLiteralFila(c.texto));
+                destino.push_back(leido->second);
+            }
             break;
         }
     }
