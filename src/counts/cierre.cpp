@@ -377,9 +377,10 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             // not in the next stretch's reading.
             if (desde > 0)
                 compruebaPosteo([&](bool& hayError) { doc.EsperaFilasStock(hayError); });
+            // Each line's master row goes to the posting as the line comes
+            // (below): the stretch is read once, as it is posted.
             articulos.emplace();
-            size_t leidas = 0;
-            lineas = leeLineasCierre(cn, sqlLineasCierre(n, ids, desde, hasta), *articulos, leidas);
+            lineas = cn.Execute(sqlLineasCierre(n, ids, desde, hasta));
             desde = hasta;
         }
         if (lineas.State() != ado::adStateOpen)
@@ -389,6 +390,12 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                          campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
                          campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
                          campoCosto = lineas.Fields(QStringLiteral("COSTO"));
+        std::optional<ado::Field> campoMaestro, campoCuenta, campoCostoMaestro;
+        if (articulos) {
+            campoMaestro = lineas.Fields(QStringLiteral("IDARTICULO_MAESTRO"));
+            campoCuenta = lineas.Fields(QStringLiteral("CUENTAPROVEEDOR"));
+            campoCostoMaestro = lineas.Fields(QStringLiteral("COSTO_MAESTRO"));
+        }
         for (; !lineas.Eof(); ++i, lineas.MoveNext()) {
             secuencia += 1;
             // The display and the message loop get a turn a few times a second,
@@ -418,6 +425,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             g.setTextMatrix(1, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
                                                              ? QString()
                                                              : documents::posting::textoNumero(costo.toDouble()));
+            if (articulos)
+                articulos->fijaActual(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
             compruebaPosteo([&](bool& hayError) {
                 doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
             });

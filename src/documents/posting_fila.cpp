@@ -91,7 +91,7 @@ struct DatosArticulo {
 };
 
 // The preloaded articles while a caller keeps them (see posting.h).
-const QHash<QString, ArticulosPrecargadosStock::Datos>* gArticulosPrecargados = nullptr;
+const ArticulosPrecargadosStock* gArticulosPrecargados = nullptr;
 
 DatosArticulo leeArticulo(const QString& codigo25) {
     DatosArticulo d;
@@ -526,11 +526,11 @@ namespace documents {
 
 ArticulosPrecargadosStock::ArticulosPrecargadosStock() {
     if (!posting::gArticulosPrecargados)
-        posting::gArticulosPrecargados = &datos_;
+        posting::gArticulosPrecargados = this;
 }
 
 ArticulosPrecargadosStock::~ArticulosPrecargadosStock() {
-    if (posting::gArticulosPrecargados == &datos_)
+    if (posting::gArticulosPrecargados == this)
         posting::gArticulosPrecargados = nullptr;
 }
 
@@ -538,11 +538,21 @@ void ArticulosPrecargadosStock::agrega(const QString& codigo, const vb::Value& c
     datos_.insert(codigo, Datos{cuentaProveedor, costo});
 }
 
+void ArticulosPrecargadosStock::fijaActual(const QString& codigo, const vb::Value& cuentaProveedor,
+                                           const vb::Value& costo) {
+    hayActual_ = true;
+    codigoActual_ = codigo;
+    actual_ = Datos{cuentaProveedor, costo};
+}
+
 const ArticulosPrecargadosStock::Datos* ArticulosPrecargadosStock::busca(const QString& codigo) {
-    if (!posting::gArticulosPrecargados)
+    const ArticulosPrecargadosStock* p = posting::gArticulosPrecargados;
+    if (!p)
         return nullptr;
-    const auto it = posting::gArticulosPrecargados->constFind(codigo);
-    return it == posting::gArticulosPrecargados->constEnd() ? nullptr : &*it;
+    if (p->hayActual_ && p->codigoActual_ == codigo)
+        return &p->actual_;
+    const auto it = p->datos_.constFind(codigo);
+    return it == p->datos_.constEnd() ? nullptr : &*it;
 }
 
 } // namespace documents
