@@ -169,8 +169,8 @@ std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
 // row the lines' query gives, so that their number is the lines' number.
 std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) { return clavesDe(cn, sqlIdsLineasCierre(n)); }
 
-// The lines a query of the lines gives (the whole sheet or one stretch of
-// its keys), read to their end and counted in `leidas`; what the posting
+// The lines a query of the lines gives (the whole sheet, read in one
+// statement on a server), read to their end and counted in `leidas`; what the posting
 // reads of their articles goes to `articulos`, so that it does not read the
 // master once per line. The lines are then walked in the recordset itself.
 ado::Recordset leeLineasCierre(ado::Connection& cn, const QString& consulta,
