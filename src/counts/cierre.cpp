@@ -13,6 +13,7 @@
 #include "db/sesiones.h"
 #include "documents/clscmncptes.h"
 #include "documents/posting.h"
+#include "documents/posting_comun.h"
 #include "numbering/numeracion.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
@@ -170,8 +171,8 @@ std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
 // row the lines' query gives, so that their number is the lines' number.
 std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) { return clavesDe(cn, sqlIdsLineasCierre(n)); }
 
-// The lines a query of the lines gives (the whole sheet or one stretch of
-// its keys), read to their end and counted in `leidas`; what the posting
+// The lines a query of the lines gives (the whole sheet, read in one
+// statement on a server), read to their end and counted in `leidas`; what the posting
 // reads of their articles goes to `articulos`, so that it does not read the
 // master once per line. The lines are then walked in the recordset itself.
 ado::Recordset leeLineasCierre(ado::Connection& cn, const QString& consulta,
@@ -429,9 +430,10 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             // not in the next stretch's reading.
             if (desde > 0)
                 compruebaPosteo([&](bool& hayError) { doc.EsperaFilasStock(hayError); });
+            // Each line's master row goes to the posting as the line comes
+            // (below): the stretch is read once, as it is posted.
             articulos.emplace();
-            size_t leidas = 0;
-            lineas = leeLineasCierre(cn, sqlLineasCierre(n, ids, desde, hasta), *articulos, leidas);
+            lineas = cn.Execute(sqlLineasCierre(n, ids, desde, hasta));
             desde = hasta;
         }
         if (lineas.State() != ado::adStateOpen)
@@ -441,6 +443,12 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                          campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
                          campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
                          campoCosto = lineas.Fields(QStringLiteral("COSTO"));
+        std::optional<ado::Field> campoMaestro, campoCuenta, campoCostoMaestro;
+        if (articulos) {
+            campoMaestro = lineas.Fields(QStringLiteral("IDARTICULO_MAESTRO"));
+            campoCuenta = lineas.Fields(QStringLiteral("CUENTAPROVEEDOR"));
+            campoCostoMaestro = lineas.Fields(QStringLiteral("COSTO_MAESTRO"));
+        }
         for (; !lineas.Eof(); ++i, lineas.MoveNext()) {
             secuencia += 1;
             // The display and the message loop get a turn a few times a second,
@@ -466,9 +474,12 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
             g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
             g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
-            g.setTextMatrix(1, documents::colstk::Cantidad, db::sqlNumberText(diferencia.toDouble()));
-            g.setTextMatrix(1, documents::colstk::Costo,
-                            costo.isNull() || costo.isEmpty() ? QString() : db::sqlNumberText(costo.toDouble()));
+            g.setTextMatrix(1, documents::colstk::Cantidad, documents::posting::textoNumero(diferencia.toDouble()));
+            g.setTextMatrix(1, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
+                                                             ? QString()
+                                                             : documents::posting::textoNumero(costo.toDouble()));
+            if (articulos)
+                articulos->fijaActual(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
             compruebaPosteo([&](bool& hayError) {
                 doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
             });
@@ -550,15 +561,18 @@ QString sqlIdsLineasCierre(qint64 planilla) {
 }
 
 QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    // The keys by name, and only they: every engine then finds each line by
-    // its primary key. The sheet's number beside them (or a range of keys)
-    // lets SQLite read all of the sheet's lines by its index for every
-    // stretch. The keys were read as the sheet's lines in this transaction,
-    // and a line never moves to another sheet.
+    // The range of the stretch's keys in the sheet: the keys are the sheet's
+    // lines read in order in this transaction, and a line never moves to
+    // another sheet, so the sheet's lines in the range are the stretch's
+    // lines. The sheet's number is kept from its index (the unary plus):
+    // by it SQLite would read all of the sheet's lines for every stretch,
+    // while the range of keys is read by the table's own key. A list of the
+    // keys by name would be as exact, but costs its reading twice over.
     QString t = sqlLineasCierre(planilla);
     const qsizetype donde = t.lastIndexOf(QStringLiteral(" WHERE "));
-    return t.left(donde) + QStringLiteral(" WHERE PL_CONTARIOS.ID IN (") + listaClaves(ids, desde, hasta)
-           + QStringLiteral(") ORDER BY PL_CONTARIOS.ID");
+    return t.left(donde) + QStringLiteral(" WHERE +PL_CONTARIOS.IDINVENTARIO = ") + QString::number(planilla)
+           + QStringLiteral(" AND PL_CONTARIOS.ID BETWEEN ") + QString::number(ids[desde])
+           + QStringLiteral(" AND ") + QString::number(ids[hasta - 1]) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
 }
 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {

@@ -53,6 +53,10 @@ public:
     // The master's row of `codigo` (its IDARTICULO exactly as stored) with
     // its CUENTAPROVEEDOR and COSTO fields as read.
     void agrega(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo);
+    // The same for the one article of the line about to be posted, in place
+    // of the one before: a caller that reads its lines with their master
+    // rows hands each over as it comes, with no table of them all.
+    void fijaActual(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo);
 
     struct Datos {
         vb::Value cuentaProveedor, costo;
@@ -62,6 +66,9 @@ public:
 
 private:
     QHash<QString, Datos> datos_;
+    bool hayActual_ = false;
+    QString codigoActual_;
+    Datos actual_;
 };
 
 } // namespace documents

@@ -9,11 +9,31 @@
 #include "platform/vb/locale.h"
 #include "platform/vb/text.h"
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace documents::posting {
 
+// Most codes a posting writes are in their stored form already: digits
+// justified to the width (the article, the depot, the unit of business),
+// or a code that holds a character that is neither digit nor blank and has
+// no blank at either end (a document type, a unit). Those are what the
+// completion gives back unchanged, and are given back without copying.
 QString codigoStock(const QString& valor, int ancho) {
+    const qsizetype n = valor.size();
+    qsizetype i = 0;
+    while (i < n && valor.at(i) == QLatin1Char(' '))
+        ++i;
+    qsizetype j = i;
+    while (j < n && valor.at(j) >= QLatin1Char('0') && valor.at(j) <= QLatin1Char('9'))
+        ++j;
+    if (j == n) {
+        if (i < n && n == ancho)
+            return valor;
+    } else if (i == 0 && valor.at(n - 1) != QLatin1Char(' ') && !valor.at(j).isSpace()) {
+        return valor;
+    }
     return vexalon2::gUtiles().CompletaCodigo(vb::Trim(valor), ancho);
 }
 
@@ -33,6 +53,37 @@ QString textoSql(const QString& valor) {
 QString numeroSql(vb::Currency valor) { return valor.toString(); }
 
 QString numeroSql(double valor) { return vb::Currency::fromDouble(valor).toString(); }
+
+QString textoNumero(double valor) {
+    if (valor == 0.0)
+        return QStringLiteral("0");
+    if (std::fabs(valor) < 1e15 && valor == std::trunc(valor))
+        return QString::number(qint64(valor));
+    if (!std::isfinite(valor))
+        return db::sqlNumberText(valor);
+    // Fifteen significant digits in the form printf's %g gives, as Qt's
+    // 'g' does: the same digits and exponent, the exponent's letter upper.
+    // The two round a tie at the sixteenth digit differently (to even and
+    // up): a number whose shortest exact text has more than fifteen digits,
+    // which alone can hold such a tie, takes the general function.
+    char texto[40];
+    std::to_chars_result r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return db::sqlNumberText(valor);
+    int cifras = 0;
+    for (const char* c = texto; c < r.ptr && *c != 'e'; ++c)
+        cifras += *c >= '0' && *c <= '9';
+    if (cifras > 15)
+        return db::sqlNumberText(valor);
+    r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::general, 15);
+    if (r.ec != std::errc())
+        return db::sqlNumberText(valor);
+    QString t = QString::fromLatin1(texto, r.ptr - texto);
+    for (QChar& c : t)
+        if (c == QLatin1Char('e'))
+            c = QLatin1Char('E');
+    return t;
+}
 
 namespace {
 
@@ -55,6 +106,35 @@ std::optional<qint64> enteroSimple(const QString& texto) {
     return desde ? -valor : valor;
 }
 
+// A short decimal with a point, as the program writes numbers for SQL
+// ("-3.25", "2.5"): its amount, or nothing for any other text. Its reading
+// needs no locale (one point is the decimal mark whatever the locale), and
+// up to four decimals are an amount exactly.
+std::optional<qint64> decimalSimple(const QString& texto) {
+    const qsizetype desde = texto.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype punto = texto.indexOf(QLatin1Char('.'), desde);
+    if (punto <= desde || punto - desde > 9 || texto.size() - punto - 1 < 1 || texto.size() - punto - 1 > 4)
+        return std::nullopt;
+    qint64 entero = 0, fraccion = 0;
+    for (qsizetype i = desde; i < texto.size(); ++i) {
+        if (i == punto)
+            continue;
+        const QChar c = texto.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        if (i < punto)
+            entero = entero * 10 + (c.unicode() - u'0');
+        else
+            fraccion = fraccion * 10 + (c.unicode() - u'0');
+    }
+    for (qsizetype k = texto.size() - punto - 1; k < 4; ++k)
+        fraccion *= 10;
+    const qint64 raw = entero * vb::Currency::Scale + fraccion;
+    if (desde == 1 && raw == 0)
+        return std::nullopt;
+    return desde ? -raw : raw;
+}
+
 } // namespace
 
 // Most cells a posting reads are empty, which read as 0, or a short whole
@@ -65,6 +145,8 @@ vb::Currency importe(const QString& texto) {
         return vb::Currency();
     if (const std::optional<qint64> entero = enteroSimple(texto))
         return vb::Currency::fromInt(*entero);
+    if (const std::optional<qint64> raw = decimalSimple(texto))
+        return vb::Currency::fromRaw(*raw);
     return vexalon2::gUtiles().TextoANumero(texto);
 }
 
@@ -89,9 +171,17 @@ vb::Currency importeCampo(const vb::Value& valor) {
     return importe(vexalon2::gUtiles().ValorCampo(valor).text());
 }
 
-bool banderaPermisiva(const QString& texto) { return app::TextoABooleano(vb::Trim(texto), true); }
+bool banderaPermisiva(const QString& texto) {
+    // The flags a grid holds are mostly blank, "0" or "1".
+    if (texto.isEmpty() || texto == QLatin1String("0"))
+        return false;
+    if (texto == QLatin1String("1"))
+        return true;
+    return app::TextoABooleano(vb::Trim(texto), true);
+}
 
 bool igualesTexto(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool igualesTexto(const QString& a, QLatin1String b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString campoTexto(const ado::Recordset& rs, const QString& campo) {
     return vexalon2::gUtiles().ValorCampo(rs.Fields(campo).Value()).text();
@@ -122,8 +212,9 @@ QString fechaSql(const QString& fecha) {
 }
 
 bool tipoEnLista(const QString& tc, std::initializer_list<const char*> lista) {
+    const QString tipo = vb::Trim(tc);
     for (const char* t : lista)
-        if (igualesTexto(vb::Trim(tc), QLatin1String(t)))
+        if (tipo.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

@@ -21,6 +21,10 @@ QString codigoStock(const QString& valor, int ancho);
 QString textoSql(const QString& valor);
 QString numeroSql(vb::Currency valor);
 QString numeroSql(double valor);
+// The text db::sqlNumberText writes for a number (what a grid cell the
+// posting reads is given), made by the standard library's shortest exact
+// conversion instead of Qt's.
+QString textoNumero(double valor);
 // A cell or text read as a four-decimal amount, or as a floating number.
 vb::Currency importe(const QString& texto);
 double doble(const QString& texto);
@@ -29,6 +33,7 @@ vb::Currency importeCampo(const vb::Value& valor);
 // The lenient yes/no reading of a grid flag.
 bool banderaPermisiva(const QString& texto);
 bool igualesTexto(const QString& a, const QString& b);
+bool igualesTexto(const QString& a, QLatin1String b);
 
 // The field of the current row as text (Null as "").
 QString campoTexto(const ado::Recordset& rs, const QString& campo);

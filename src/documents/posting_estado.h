@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace documents::posting {
@@ -55,6 +57,10 @@ struct EstadoPosteo {
 // made and parsed back; statement mode writes the same values as literals.
 class FilaStock {
 public:
+    FilaStock() = default;
+    FilaStock(const FilaStock&) = default;
+    FilaStock& operator=(const FilaStock&) = default;
+    ~FilaStock();
     void texto(const char* campo, const QString& valor);   // written 'valor'
     void numero(const char* campo, vb::Currency valor);
     void entero(const char* campo, qint64 valor);
@@ -62,11 +68,10 @@ public:
     // A value that is already an SQL literal (a quoted code, NULL, a date).
     void sql(const char* campo, const QString& literal);
     // A row has some forty columns: room for them at once, not grown column
-    // by column for every row of a document posted line by line.
-    void limpia() {
-        columnas_.clear();
-        columnas_.reserve(48);
-    }
+    // by column for every row of a document posted line by line, and the
+    // room of the row before when one was made and let go (a posting called
+    // once per line makes a row for every call).
+    void limpia();
     // "INSERT INTO <tabla>(...) VALUES (...)" through the statement builder.
     QString insert(const QString& tabla) const;
 
@@ -80,6 +85,7 @@ private:
         qint64 numero;
     };
     QString textoSql(const Columna& c) const;
+    static std::vector<Columna>& libres();
     std::vector<Columna> columnas_;
 };
 
@@ -107,6 +113,9 @@ private:
     bool mismaForma(const QString& tabla, const FilaStock& fila) const;
     void valoresDe(const FilaStock& fila, std::vector<vb::Value>& destino) const;
     QString textoDe(int filas) const;
+    // Per column, the last literal bound as its value and that value: the
+    // literals of a document's rows (its depot, its origin) repeat.
+    mutable std::vector<std::optional<std::pair<QString, vb::Value>>> literalesLeidos_;
     QString tabla_;
     std::vector<const char*> campos_;
     std::vector<QString> literales_;   // per column: the literal, or empty when bound

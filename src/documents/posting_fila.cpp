@@ -23,9 +23,29 @@ namespace {
 
 const QString kNullSql = QStringLiteral("NULL");
 
-QString sinApostrofes(const QString& s) { return QString(s).remove(QLatin1Char('\'')); }
+QString sinApostrofes(const QString& s) {
+    return s.contains(QLatin1Char('\'')) ? QString(s).remove(QLatin1Char('\'')) : s;
+}
 
-bool esNullTexto(const QString& s) { return igualesTexto(vb::Trim(s), kNullSql); }
+bool esNullTexto(const QString& s) {
+    // "NULL" between blanks, in any case, without trimming a copy.
+    qsizetype desde = 0, hasta = s.size();
+    while (desde < hasta && s.at(desde) == QLatin1Char(' '))
+        ++desde;
+    while (hasta > desde && s.at(hasta - 1) == QLatin1Char(' '))
+        --hasta;
+    return hasta - desde == 4
+           && QStringView(s).sliced(desde, 4).compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+}
+
+// The document's complement as the SQL literal of a number: most are a few
+// plain digits, which are that literal as they stand.
+QString complementoSql(const QString& complemento) {
+    bool digitos = !complemento.isEmpty() && complemento.size() <= 18;
+    for (qsizetype i = 0; digitos && i < complemento.size(); ++i)
+        digitos = complemento.at(i) >= QLatin1Char('0') && complemento.at(i) <= QLatin1Char('9');
+    return digitos ? complemento : db::DB_Dll::SQLValue(vb::Value(complemento), QStringLiteral(""));
+}
 
 // A lot or serial: NULL when blank, cut to 25 characters when longer.
 void loteOSerieFila(FilaStock& f, const char* campo, const QString& valor) {
@@ -71,7 +91,7 @@ struct DatosArticulo {
 };
 
 // The preloaded articles while a caller keeps them (see posting.h).
-const QHash<QString, ArticulosPrecargadosStock::Datos>* gArticulosPrecargados = nullptr;
+const ArticulosPrecargadosStock* gArticulosPrecargados = nullptr;
 
 DatosArticulo leeArticulo(const QString& codigo25) {
     DatosArticulo d;
@@ -122,7 +142,7 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
     f.texto("TC", codigoStock(e.tc, 4));
     f.texto("IdComprobante", e.sucNroLetra);
     if (!e.compras)
-        f.sql("IdComplemento", db::DB_Dll::SQLValue(vb::Value(e.idComplemento), QStringLiteral("")));
+        f.sql("IdComplemento", complementoSql(e.idComplemento));
     if (e.secuencia == std::floor(e.secuencia))
         f.entero("Secuencia", qint64(e.secuencia));
     else
@@ -296,7 +316,9 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
     }
     f.numero("Id_Origen", importe(celda(colstk::IdOrigenLinea)));
     vb::Currency iva = importe(celda(colstk::TasaIva));
-    if (iva == vb::Currency() && u.TextoAEntero(celda(colstk::Exento)) != -1)
+    // A blank cell reads as 0, as any text that is no number does.
+    const QString exento = celda(colstk::Exento);
+    if (iva == vb::Currency() && (exento.isEmpty() || u.TextoAEntero(exento) != -1))
         iva = vb::Currency::fromDouble(e.tasaPIVA);
     f.numero("IVARI", iva);
     f.numero("IVARNI", importe(celda(colstk::ImporteIvaRni)));
@@ -322,6 +344,26 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
     f.entero("CANT_M3", medidaFila(celda(colstk::M3), signo));
 
     return conTexto ? f.insert(QStringLiteral("V_MV_STOCK")) : QString();
+}
+
+std::vector<FilaStock::Columna>& FilaStock::libres() {
+    thread_local std::vector<Columna> columnas;
+    return columnas;
+}
+
+FilaStock::~FilaStock() {
+    std::vector<Columna>& l = libres();
+    if (columnas_.capacity() > l.capacity()) {
+        columnas_.clear();
+        l.swap(columnas_);
+    }
+}
+
+void FilaStock::limpia() {
+    if (columnas_.capacity() == 0)
+        columnas_.swap(libres());
+    columnas_.clear();
+    columnas_.reserve(48);
 }
 
 void FilaStock::texto(const char* campo, const QString& valor) { columnas_.push_back({campo, Tipo::Texto, valor, 0}); }
@@ -388,8 +430,14 @@ void InsertFilaStock::valoresDe(const FilaStock& fila, std::vector<vb::Value>& d
             destino.push_back(vb::Value::null());
             break;
         case FilaStock::Tipo::Sql:
-            if (literales_[i].isEmpty())
-                destino.push_back(valorLiteralFila(c.texto));
+            if (literales_[i].isEmpty()) {
+                if (literalesLeidos_.size() < fila.columnas_.size())
+                    literalesLeidos_.resize(fila.columnas_.size());
+                std::optional<std::pair<QString, vb::Value>>& leido = literalesLeidos_[i];
+                if (!leido || leido->first != c.texto)
+                    leido.emplace(c.texto, valorLiteralFila(c.texto));
+                destino.push_back(leido->second);
+            }
             break;
         }
     }
@@ -478,11 +526,11 @@ namespace documents {
 
 ArticulosPrecargadosStock::ArticulosPrecargadosStock() {
     if (!posting::gArticulosPrecargados)
-        posting::gArticulosPrecargados = &datos_;
+        posting::gArticulosPrecargados = this;
 }
 
 ArticulosPrecargadosStock::~ArticulosPrecargadosStock() {
-    if (posting::gArticulosPrecargados == &datos_)
+    if (posting::gArticulosPrecargados == this)
         posting::gArticulosPrecargados = nullptr;
 }
 
@@ -490,11 +538,21 @@ void ArticulosPrecargadosStock::agrega(const QString& codigo, const vb::Value& c
     datos_.insert(codigo, Datos{cuentaProveedor, costo});
 }
 
+void ArticulosPrecargadosStock::fijaActual(const QString& codigo, const vb::Value& cuentaProveedor,
+                                           const vb::Value& costo) {
+    hayActual_ = true;
+    codigoActual_ = codigo;
+    actual_ = Datos{cuentaProveedor, costo};
+}
+
 const ArticulosPrecargadosStock::Datos* ArticulosPrecargadosStock::busca(const QString& codigo) {
-    if (!posting::gArticulosPrecargados)
+    const ArticulosPrecargadosStock* p = posting::gArticulosPrecargados;
+    if (!p)
         return nullptr;
-    const auto it = posting::gArticulosPrecargados->constFind(codigo);
-    return it == posting::gArticulosPrecargados->constEnd() ? nullptr : &*it;
+    if (p->hayActual_ && p->codigoActual_ == codigo)
+        return &p->actual_;
+    const auto it = p->datos_.constFind(codigo);
+    return it == p->datos_.constEnd() ? nullptr : &*it;
 }
 
 } // namespace documents

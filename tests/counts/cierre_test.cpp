@@ -118,6 +118,7 @@ protected:
             {"AB-9", "UN", "-0.25", "NULL"}, {"106", "KG", "12.3456", "7.12345"},
             {"999", "UN", "5", "1"},      // missing from the master: not read
             {"101", "UN", "2", "0"},      // the same article twice, the master's cost
+            {"ab-9", "UN", "1", "0"},     // the master's code in another case: its account and cost
         };
         for (const auto& l : lineas) {
             const QString articulo = QString::fromLatin1(l[0]);
@@ -199,11 +200,12 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
                                              "(c.CONSOLIDADO = 0 OR c.CONSOLIDADO = -1)")));
     EXPECT_TRUE(counts::sqlMarcaConsolidadas({21, 22}, 25).endsWith(
         QStringLiteral("WHERE IDINVENTARIO IN (21,22) AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)")));
-    // A stretch of the lines: the keys named, each once, and nothing else
-    // that an engine could read the whole sheet by; in the order of the
-    // whole query.
+    // A stretch of the lines: the range of its keys, and the sheet's number
+    // kept from the index an engine could read the whole sheet by; in the
+    // order of the whole query.
     const QString tramo = counts::sqlLineasCierre(20, {4, 7, 7, 9, 12}, 1, 4);
-    EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE PL_CONTARIOS.ID IN (7,9) ORDER BY PL_CONTARIOS.ID")))
+    EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE +PL_CONTARIOS.IDINVENTARIO = 20 AND PL_CONTARIOS.ID BETWEEN 7 AND 9 "
+                                              "ORDER BY PL_CONTARIOS.ID")))
         << tramo.toStdString();
     EXPECT_TRUE(tramo.startsWith(counts::sqlLineasCierre(20).section(QStringLiteral(" WHERE "), 0, 0)));
     // On a server the rows kept aside go to V_MV_STOCK under the number, in
@@ -521,9 +523,9 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
     const QStringList cierre = filasAjuste();
-    // Posted: 101, 104, AB-9, 106 and 101 again, the 2nd, 4th, 5th, 6th and
-    // 7th lines read (the sequence is one more).
-    ASSERT_EQ(cierre.size(), 5) << cierre.join(QLatin1Char('\n')).toStdString();
+    // Posted: 101, 104, AB-9, 106, 101 again and ab-9, the 2nd, 4th, 5th,
+    // 6th, 7th and 8th lines read (the sequence is one more).
+    ASSERT_EQ(cierre.size(), 6) << cierre.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(cierre[0].contains(QStringLiteral("|SECUENCIA=2|"))) << cierre[0].toStdString();
     EXPECT_TRUE(cierre[4].contains(QStringLiteral("|SECUENCIA=8|"))) << cierre[4].toStdString();
     // What the master gives: the supplier account, and the cost of a line without one.
@@ -531,6 +533,8 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|COSTO=3.333"))) << cierre[1].toStdString();
     EXPECT_TRUE(cierre[4].contains(QStringLiteral("|COSTO=2.5|"))) << cierre[4].toStdString();
     EXPECT_TRUE(cierre[2].contains(QStringLiteral("|DESCRIPCION=Vino tinto de mesa|"))) << cierre[2].toStdString();
+    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[5].toStdString();
+    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|IDARTICULO=ab-9|"))) << cierre[5].toStdString();
 
     sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));
     posteaLineaPorLinea(QStringLiteral("000100000007X"));

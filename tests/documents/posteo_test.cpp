@@ -2,9 +2,11 @@
 // the document type, the transaction, the automatic lot and the entries.
 #include "posteo_fixture.h"
 
+#include "app/texto.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
 #include "platform/vb/locale.h"
+#include "platform/vb/text.h"
 #include "documents/posting_comun.h"
 #include "platform/companion/globales.h"
 #include "numbering/contadores.h"
@@ -13,6 +15,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -29,7 +34,9 @@ TEST(PosteoImportes, LosAtajosDeCeldasVaciasYDigitosLeenLoMismoQueElAnalisisGene
     // without the general parse; every form must read as that parse reads it.
     for (const char* t : {"", " ", "0", "1", "007", "123456789", "1234567890", "-3", "4.5", "1.234", "1,5", " 12 ",
                           "12-", "(7)", "$5", "1e3", "abc", "\u0661", "-0", "-00", "-", "--3", "-007", "-123456789",
-                          "-1234567890", "+5", "- 3", "-3.5", "-1,5"}) {
+                          "-1234567890", "+5", "- 3", "-3.5", "-1,5", "2.5", "0.0001", "-0.0001", "0.00001",
+                          "3.33335", "123456789.1234", "1234567890.5", "-0.0", "-0.5", ".5", "5.", "-.5", "1.2.3",
+                          "1.2a", " 2.5", "2.5 ", "+2.5", "007.50", "1,234.5", "2.5-", "9.9999", "-999999999.9999"}) {
         const QString texto = QString::fromUtf8(t);
         SCOPED_TRACE(t);
         EXPECT_EQ(documents::posting::importe(texto).raw(), vexalon2::gUtiles().TextoANumero(texto).raw());
@@ -54,6 +61,76 @@ TEST(PosteoImportes, UnCampoSeLeeComoSuTextoEnCadaConfiguracionRegional) {
         }
     }
     vb::resetLocale();
+}
+
+TEST(PosteoImportes, LosCodigosYBanderasEnSuFormaSeLeenComoLaCompletacionGeneral) {
+    // Codes already in their stored form and the usual flags skip the
+    // general completion and reading; every form must give what they give.
+    const auto general = [](const QString& v, int ancho) {
+        return vexalon2::gUtiles().CompletaCodigo(vb::Trim(v), ancho);
+    };
+    std::vector<QString> formas;
+    for (const char* t : {"", " ", "    ", "1", "   1", "  12", "1234", "12345", " 12345", "   1 ", "AJP", "AJP ",
+                          " AJP", "A 1", "A\t", "\tA", "\t1", "1\t", "  \t1", "UN", "Ñandú", "0", "0000", "   0",
+                          "\u0661", "1A", "  1A", "PorDefault", "ELDELGRID", "'1'", "1'"})
+        formas.push_back(QString::fromUtf8(t));
+    // Random short texts of blanks, tabs, digits and letters.
+    quint32 semilla = 7;
+    const QString alfabeto = QStringLiteral(" \t019aZ'\u00a0");
+    for (int k = 0; k < 3000; ++k) {
+        QString t;
+        semilla = semilla * 1103515245u + 12345u;
+        const int largo = int(semilla >> 16) % 7;
+        for (int i = 0; i < largo; ++i) {
+            semilla = semilla * 1103515245u + 12345u;
+            t += alfabeto.at(int(semilla >> 16) % alfabeto.size());
+        }
+        formas.push_back(t);
+    }
+    for (const QString& t : formas) {
+        for (int ancho : {1, 4, 5, 25}) {
+            SCOPED_TRACE(t.toStdString() + " / " + std::to_string(ancho));
+            EXPECT_EQ(documents::posting::codigoStock(t, ancho), general(t, ancho));
+            EXPECT_EQ(documents::posting::codigoStock(QString(t).rightJustified(ancho), ancho),
+                      general(QString(t).rightJustified(ancho), ancho));
+        }
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(documents::posting::banderaPermisiva(t), app::TextoABooleano(vb::Trim(t), true));
+    }
+    for (const char* t : {"0", "1", "", " 1", "-1", "NO", "no", "S", "FALSE", "x"})
+        EXPECT_EQ(documents::posting::banderaPermisiva(QString::fromLatin1(t)),
+                  app::TextoABooleano(vb::Trim(QString::fromLatin1(t)), true)) << t;
+    EXPECT_TRUE(documents::posting::tipoEnLista(QStringLiteral(" ajp "), {"FC", "AJP"}));
+    EXPECT_FALSE(documents::posting::tipoEnLista(QStringLiteral("AJ"), {"FC", "AJP"}));
+}
+
+TEST(PosteoImportes, ElTextoDeUnNumeroEsElDeLaFuncionGeneral) {
+    // The closing writes every difference and cost into the grid as text;
+    // it must be the text the general function writes, digit for digit.
+    std::vector<double> valores = {0.0, -0.0, 1, -1, 2.5, -3.25, 0.1, 1.0 / 3, -2.0 / 3, 3.33335, 12.3456, 1e15,
+                                   -1e15, 999999999999999.0, 1e15 + 2, 1234567890123456.0, 1e16, 1e20, 1e-5, 1.5e-5,
+                                   0.0001, 0.00012345, 123456.789012345, 1e300, -1e-300, 5e-324, 1.7976931348623157e308,
+                                   0.1 + 0.2, 100.5, 1e14 + 0.5, 1e14 + 1.5, 2.5e13 + 0.25, 1e13 + 0.05,
+                                   0.30000000000000004, 123456789012345.6, std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    quint64 semilla = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        semilla = semilla * 6364136223846793005ULL + 1442695040888963407ULL;
+        double v;
+        if (k % 3 == 0) {
+            std::memcpy(&v, &semilla, sizeof v);   // any bit pattern
+        } else {
+            const double escala = std::pow(10.0, int(semilla >> 58) - 8);
+            v = (double(qint64(semilla >> 11) % 2000001) - 1000000) / 10000.0 * escala;
+        }
+        if (k % 7 == 0)   // halves and quarters of large whole numbers: ties at the sixteenth digit
+            v = std::ldexp(double(qint64(semilla >> 14) % (qint64(1) << 49)), -(int(semilla >> 60) % 4));
+        valores.push_back(v);
+    }
+    for (double v : valores) {
+        SCOPED_TRACE(db::sqlNumberText(v).toStdString());
+        EXPECT_EQ(documents::posting::textoNumero(v), db::sqlNumberText(v));
+    }
 }
 
 TEST(PosteoImportes, ElTextoSinApostrofesSeCitaComoLaFuncionGeneral) {
