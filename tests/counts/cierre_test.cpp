@@ -545,8 +545,8 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
 // under the number stores: the stock rows (kept aside on a server and
 // written at the end), their order and keys, the accounting entries, with
 // a line without a difference, a null difference, a line missing from the
-// master, negative and positive differences, null and set costs and an
-// article met twice.
+// master, negative and positive differences, null and set costs, an
+// article met twice and a code in another case than the master's.
 TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumberKeysIncluded) {
     ASSERT_TRUE(listo());
     app::gPeriodo = 2026;
@@ -607,10 +607,10 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
         EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
         EXPECT_EQ(libro(), 8);
         const std::string stock = filas("V_MV_STOCK"), entradas = filas("MV_ASIENTOS");
-        EXPECT_EQ(numero(kSi), 5);
+        EXPECT_EQ(numero(kSi), 6);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, asientos);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT NROLOTE) FROM V_MV_STOCK WHERE LTRIM(RTRIM(NROLOTE)) <> ''")),
-                  lotes ? 5 : 0);
+                  lotes ? 6 : 0);
 
         vacia();
         posteaLineaPorLinea(QStringLiteral("000100000007X"));
@@ -654,7 +654,7 @@ TEST_P(CierrePlanilla, ARowRefusedByACheckOfTheStockTableIsToldAsThePostingTells
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     ASSERT_TRUE(counts::CerrarPlanilla(*p_));
     EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
-    EXPECT_EQ(numero(kSi), 5);
+    EXPECT_EQ(numero(kSi), 6);
 }
 
 TEST_P(CierrePlanilla, MergedPostingOrRunningSheetsAreNotClosedAgain) {
