@@ -191,14 +191,20 @@ ado::Recordset leeLineasCierre(ado::Connection& cn, const QString& consulta,
     return rs;
 }
 
-// The adjustment's accounting entries, written under the stand-in number,
-// take the number taken at the end. They go a stretch at a time by their
-// keys.
-void renumeraAsientos(ado::Connection& cn, const QString& provisional, const QString& sucNroLetra, size_t tramo) {
-    const std::vector<qint64> claves = clavesDe(cn, sqlAsientosAjusteProvisional(provisional));
-    for (size_t desde = 0; desde < claves.size(); desde += tramo)
-        cn.Execute(sqlNumeraAsientosAjuste(sucNroLetra, claves, desde, std::min(claves.size(), desde + tramo)), nullptr,
-                   ado::adExecuteNoRecords);
+// The adjustment's accounting entries (and, where they were not kept
+// aside, its stock rows), written under the stand-in number, take the
+// number taken at the end. They go a stretch at a time by their keys.
+void renumeraAjuste(ado::Connection& cn, const QString& provisional, const QString& sucNroLetra, size_t tramo,
+                    bool filasStock) {
+    const auto porTramos = [&](const QString& consulta, auto sentencia) {
+        const std::vector<qint64> claves = clavesDe(cn, consulta);
+        for (size_t desde = 0; desde < claves.size(); desde += tramo)
+            cn.Execute(sentencia(sucNroLetra, claves, desde, std::min(claves.size(), desde + tramo)), nullptr,
+                       ado::adExecuteNoRecords);
+    };
+    if (filasStock)
+        porTramos(sqlFilasAjusteProvisional(provisional), sqlNumeraFilasAjuste);
+    porTramos(sqlAsientosAjusteProvisional(provisional), sqlNumeraAsientosAjuste);
 }
 
 // The name of the session's table the adjustment's stock rows wait in on a
@@ -385,11 +391,13 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     documents::ClsCmnCptes doc;
     // The stock rows go several to a statement, not one round trip each.
     doc.AgrupaFilasStock(true);
-    // On a server they are written where nothing checks or indexes them
+    // On PostgreSQL they are written where nothing checks or indexes them
     // (nor logs them), as nothing in the closing reads them back, and are
-    // checked once, when they go to V_MV_STOCK.
+    // checked once, when they go to V_MV_STOCK. Another server keeps them in
+    // V_MV_STOCK under the stand-in number and renumbers them at the end.
+    const bool filasAparte = cn.engine() == sql::Engine::PostgreSQL;
     QStringList columnasAparte;
-    if (numeroAlFinal) {
+    if (filasAparte) {
         creaFilasAparte(cn);
         columnasAparte = columnasFilasAparte(cn);
         doc.TablaFilasStock(filasAjusteAparte());
@@ -496,10 +504,10 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     if (o.estado)
         o.estado(QStringLiteral("Cerrando Planilla... AJP ") + sucNroLetra.left(4) + QLatin1Char(' ')
                  + sucNroLetra.mid(4, 8) + QLatin1Char(' ') + sucNroLetra.mid(12, 1));
-    if (numeroAlFinal) {
+    if (filasAparte)
         pasaFilasAjuste(cn, numero, sucNroLetra, columnasAparte);
-        renumeraAsientos(cn, provisional, sucNroLetra, tramo);
-    }
+    if (numeroAlFinal)
+        renumeraAjuste(cn, provisional, sucNroLetra, tramo, !filasAparte);
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -595,6 +603,16 @@ QString sqlPasaFilasAjuste(const QString& sucNroLetra, const QStringList& column
     return QStringLiteral("INSERT INTO V_MV_STOCK (") + columnas.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
            + valores.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + filasAjusteAparte()
            + QStringLiteral(" ORDER BY ID");
+}
+
+QString sqlFilasAjusteProvisional(const QString& provisional) {
+    return QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = ") + db::quoteText(provisional)
+           + QStringLiteral(" ORDER BY ID");
+}
+
+QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
+    return QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
+           + QStringLiteral(" WHERE ID IN (") + listaClaves(ids, desde, hasta) + QLatin1Char(')');
 }
 
 QString sqlAsientosAjusteProvisional(const QString& provisional) {

@@ -78,7 +78,7 @@ QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);
 // Marks the sheet closed; only from the posting mark of this closing.
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra);
-// On a server the adjustment's stock rows wait in a table of the session
+// On PostgreSQL the adjustment's stock rows wait in a table of the session
 // until the number is taken: the table (the columns of V_MV_STOCK and their
 // defaults, its own key counting the rows in the order they were posted; no
 // index, no check, dropped at the end of the transaction whatever its end),
@@ -86,11 +86,14 @@ QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra);
 // in that order, given the table's columns but its key.
 QString sqlCreaFilasAjusteAparte();
 QString sqlPasaFilasAjuste(const QString& sucNroLetra, const QStringList& columnas);
-// The adjustment's accounting entries, written under the stand-in number
-// while the number book was left free, take the number taken at the end:
-// the keys of the entries under the stand-in number, and the renumbering of
-// those whose keys are ids[desde] … ids[hasta - 1] (keys read by the first
-// statement in this transaction).
+// The adjustment's accounting entries (and on another server its stock
+// rows), written under the stand-in number while the number book was left
+// free, take the number taken at the end: the keys of the rows (of the
+// entries) under the stand-in number, and the renumbering of those whose
+// keys are ids[desde] … ids[hasta - 1] (keys read by the first statement in
+// this transaction).
+QString sqlFilasAjusteProvisional(const QString& provisional);
+QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta);
 QString sqlAsientosAjusteProvisional(const QString& provisional);
 QString sqlNumeraAsientosAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta);
 

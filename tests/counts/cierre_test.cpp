@@ -214,6 +214,10 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
                                          {QStringLiteral("tc"), QStringLiteral("idcomprobante"), QStringLiteral("cantidad")}),
               QStringLiteral("INSERT INTO V_MV_STOCK (tc, idcomprobante, cantidad) SELECT tc, '000100000007X', cantidad "
                              "FROM CIERRE_FILAS_AJUSTE ORDER BY ID"));
+    EXPECT_EQ(counts::sqlFilasAjusteProvisional(QStringLiteral("PLNV00000030~")),
+              QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = 'PLNV00000030~' ORDER BY ID"));
+    EXPECT_EQ(counts::sqlNumeraFilasAjuste(QStringLiteral("000100000007X"), {4, 6, 6, 9}, 1, 4),
+              QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = '000100000007X' WHERE ID IN (6,9)"));
     EXPECT_EQ(counts::sqlAsientosAjusteProvisional(QStringLiteral("PLNV00000030~")),
               QStringLiteral("SELECT ID FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = 'PLNV' AND NUMERO = '00000030' AND "
                              "LETRA = '~' ORDER BY ID"));
