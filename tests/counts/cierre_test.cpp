@@ -132,23 +132,27 @@ protected:
         p_->IdDeposito = QStringLiteral("1");
         p_->Fecha = QStringLiteral("31/01/2024");
     }
-    // Every column of the adjustment's stock rows but the table's own key,
-    // in sequence order.
-    QStringList filasAjuste() const {
+    // Every column of the rows a query gives, "NAME=value|…" a row; the
+    // table's own key only when asked for.
+    QStringList columnasDe(const QString& consulta, bool conClave = false) const {
         QSqlQuery c(db::gBaseDatos().gCnn.database());
-        EXPECT_TRUE(c.exec(QStringLiteral("SELECT * FROM V_MV_STOCK WHERE TC = 'AJP' ORDER BY SECUENCIA")))
-            << c.lastError().text().toStdString();
+        EXPECT_TRUE(c.exec(consulta)) << c.lastError().text().toStdString();
         QStringList filas;
         while (c.next()) {
             QStringList campos;
             const QSqlRecord r = c.record();
             for (int i = 0; i < r.count(); ++i)
-                if (r.fieldName(i).compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0)
+                if (conClave || r.fieldName(i).compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0)
                     campos << r.fieldName(i).toUpper() + QLatin1Char('=')
                                   + (c.value(i).isNull() ? QStringLiteral("NULL") : c.value(i).toString());
             filas << campos.join(QLatin1Char('|'));
         }
         return filas;
+    }
+    // Every column of the adjustment's stock rows but the table's own key,
+    // in sequence order.
+    QStringList filasAjuste() const {
+        return columnasDe(QStringLiteral("SELECT * FROM V_MV_STOCK WHERE TC = 'AJP' ORDER BY SECUENCIA"));
     }
 
     // The lines posted one by one as the closing hands them over, each call
@@ -562,19 +566,9 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
     // entry was written at).
     const auto filas = [&](const char* tabla) {
         sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
-        QSqlQuery c(db::gBaseDatos().gCnn.database());
-        EXPECT_TRUE(c.exec(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla))))
-            << c.lastError().text().toStdString();
-        QStringList todas;
-        while (c.next()) {
-            QStringList campos;
-            const QSqlRecord r = c.record();
-            for (int i = 0; i < r.count(); ++i)
-                campos << r.fieldName(i).toUpper() + QLatin1Char('=')
-                              + (c.value(i).isNull() ? QStringLiteral("NULL") : c.value(i).toString());
-            todas << campos.join(QLatin1Char('|'));
-        }
-        return todas.join(QLatin1Char('\n')).toStdString();
+        return columnasDe(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla)), true)
+            .join(QLatin1Char('\n'))
+            .toStdString();
     };
     // Both tables empty, their keys and the entries' numbers starting again from 1.
     const auto vacia = [&] {
