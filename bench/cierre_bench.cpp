@@ -4,7 +4,7 @@
 // next to the bound of the same 100,000 V_MV_STOCK rows written by plain
 // prepared INSERTs in one transaction on the same engine. Prints both and
 // their ratio; the data set is made here.
-#include "banco_base.h"
+#include "banco_programa.h"
 #include "app/globals.h"
 #include "counts/cierre.h"
 #include "db/dbdll.h"
@@ -13,7 +13,6 @@
 #include "platform/controls/flexgrid.h"
 #include "platform/ui/scriptedport.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -143,11 +142,4 @@ BENCHMARK(CerrarPlanilla100k)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char** argv) {
-    banco::sinPantalla();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::ejecutaBancos(argc, argv); }

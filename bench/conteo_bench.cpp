@@ -6,7 +6,7 @@
 // are ten times as many). The data set is made here. Of the import, the
 // adding of the counts to the loaded lines is shown beside its raw bound on
 // SQLite's own interface.
-#include "banco_base.h"
+#include "banco_programa.h"
 #include "app/globals.h"
 #include "counts/carga.h"
 #include "counts/cierre.h"
@@ -15,7 +15,6 @@
 #include "platform/controls/flexgrid.h"
 #include "platform/ui/scriptedport.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -213,11 +212,4 @@ BENCHMARK(ConteoCompleto)->Iterations(3)->Unit(benchmark::kMillisecond)->UseReal
 
 } // namespace
 
-int main(int argc, char** argv) {
-    banco::sinPantalla();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::ejecutaBancos(argc, argv); }

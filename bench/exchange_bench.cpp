@@ -3,7 +3,7 @@
 // file and summing its counts per code in memory. The import stores the
 // counts, copies and archives the file, and deletes it; every iteration
 // imports a fresh copy into a fresh sheet. Figures in milliseconds.
-#include "banco_base.h"
+#include "banco_programa.h"
 #include "db/dbdll.h"
 #include "exchange/importacion.h"
 #include "platform/ado/connection.h"
@@ -13,7 +13,6 @@
 #include "platform/vb/codec.h"
 #include "schema/schema.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -176,11 +175,4 @@ BENCHMARK(SumaEnMemoria)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 
 } // namespace
 
-int main(int argc, char** argv) {
-    banco::sinPantalla();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::ejecutaBancos(argc, argv); }

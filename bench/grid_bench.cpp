@@ -2,14 +2,13 @@
 // fresh load (fields, count, page list and page 1) and the move to the last
 // page, next to a plain "SELECT ... LIMIT" of the same rows on the same
 // connection. Figures in milliseconds per operation.
-#include "banco_base.h"
+#include "banco_programa.h"
 #include "db/dbdll.h"
 #include "grid/qvdbgrid.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/engine_settings.h"
 #include "schema/schema.h"
 
-#include <QApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -119,11 +118,4 @@ BENCHMARK(PlainFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GridLastPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainLastPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    banco::sinPantalla();
-    QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::ejecutaBancos(argc, argv); }

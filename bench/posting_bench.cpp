@@ -3,7 +3,7 @@
 // same 100,000 V_MV_STOCK rows written by one prepared INSERT with bound
 // values on the same database. Prints lines per second of both and their
 // ratio; the data set is made here.
-#include "banco_base.h"
+#include "banco_programa.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "db/dbdll.h"
@@ -14,7 +14,6 @@
 #include "platform/controls/flexgrid.h"
 #include "platform/ui/scriptedport.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -137,11 +136,4 @@ BENCHMARK(CierreDePlanilla100k)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 } // namespace
 
-int main(int argc, char** argv) {
-    banco::sinPantalla();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::ejecutaBancos(argc, argv); }
