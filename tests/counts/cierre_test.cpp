@@ -98,6 +98,14 @@ protected:
                (GetParam() == sql::Engine::SQLite ? QString() : QStringLiteral(" ON V_MV_STOCK")));
     }
     // Sheet 20 of depot 1, of lines that take every way of the stock row.
+    // Stock postings write their accounting entries (motive and article
+    // accounts set, the period open).
+    void conAsientosDeStock() {
+        app::gPeriodo = 2026;
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
+        sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    }
     void planillaVeinte() {
         // Beside 101-103 of the fixture (cost 2.5, no supplier account):
         // an account and a cost of many decimals, a code with letters and a
@@ -279,10 +287,7 @@ TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet)
 // number taken, however many stretches the lines go in.
 TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
     ASSERT_TRUE(listo());
-    app::gPeriodo = 2026;
-    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
-    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
-    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    conAsientosDeStock();
     planillaDiez();
     // One line, row and entry at a time: the renumbering goes in several
     // stretches and leaves none behind.
@@ -308,10 +313,7 @@ TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
 // the rows and entries stored are the same.
 TEST_P(CierrePlanilla, TheStockRowsAreWrittenUnderTheNumberAndTheEntriesUnderTheStandInOnAServer) {
     ASSERT_TRUE(listo());
-    app::gPeriodo = 2026;
-    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
-    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
-    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    conAsientosDeStock();
     sql(QStringLiteral("CREATE TABLE ANOTA_CPTE (TABLA VARCHAR(10), CPTE VARCHAR(20))"));
     if (GetParam() == sql::Engine::SQLite) {
         nativo(QStringLiteral("CREATE TRIGGER anota_stock AFTER INSERT ON V_MV_STOCK BEGIN "
@@ -557,10 +559,7 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
 // article met twice and a code in another case than the master's.
 TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumberKeysIncluded) {
     ASSERT_TRUE(listo());
-    app::gPeriodo = 2026;
-    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
-    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
-    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
+    conAsientosDeStock();
     planillaVeinte();
     // Every column of a table's rows in key order (but the clock's time an
     // entry was written at).
