@@ -5,6 +5,7 @@
 // the same file, and the same insert from the load's own choice of the
 // depot's articles. Every load must stay under 5 s.
 #include "banco_base.h"
+#include "banco_planilla.h"
 #include "counts/carga.h"
 #include "db/dbdll.h"
 #include "platform/ado/engine_settings.h"
@@ -60,10 +61,7 @@ struct BancoCarga {
         if (!sembrada || !banco::abreBaseDatos(nombre, false))
             return false;
         planilla = std::make_unique<counts::Planilla>(grilla);
-        planilla->Equipo = QStringLiteral("BANCO");
-        planilla->Usuario = QStringLiteral("BANCO");
-        // The bench times the load, not the paged grid's own filling.
-        planilla->cargaGrilla = [](const QString&, int) {};
+        banco::preparaPlanilla(*planilla);
         return true;
     }
     QString texto() const {

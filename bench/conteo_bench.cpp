@@ -6,6 +6,7 @@
 // are ten times as many). The data set is made here. Of the import, the
 // adding of the counts to the loaded lines is shown beside its raw bound on
 // SQLite's own interface.
+#include "banco_planilla.h"
 #include "banco_programa.h"
 #include "app/globals.h"
 #include "counts/carga.h"
@@ -139,15 +140,7 @@ void ConteoCompleto(benchmark::State& state) {
         app::gUNegocio = QStringLiteral("   1");
         ctl::FlexGrid grilla;
         counts::Planilla p(grilla);
-        p.Equipo = QStringLiteral("BANCO");
-        p.Usuario = QStringLiteral("BANCO");
-        p.cargaGrilla = [](const QString&, int) {};   // the command, not the paged grid's filling
-        p.IdInventario = QStringLiteral("1");
-        p.Fecha = QStringLiteral("31/01/2024");
-        p.IdDeposito = QStringLiteral("1");
-        p.ModoAlta = true;
-        p.filtros.StockDesde = QStringLiteral("1");
-        p.filtros.StockHasta = QStringLiteral("40");
+        banco::planillaNueva(p, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("40"));
         port.answer(ui::OK);                                 // the load's count of lines
         port.answerFile(base.ruta()).answer(ui::OK);         // the file and the import's report
         port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK);   // the close's two questions and its report

@@ -9,6 +9,7 @@
 // them) or is started by that script; without one the program says so and
 // measures nothing.
 #include "banco_pg.h"
+#include "banco_planilla.h"
 
 #include "app/globals.h"
 #include "counts/carga.h"
@@ -91,15 +92,7 @@ void CargaPg(benchmark::State& state) {
         ui::PortGuard guarda(port);
         ctl::FlexGrid grilla;
         counts::Planilla p(grilla);
-        p.Equipo = QStringLiteral("BANCO");
-        p.Usuario = QStringLiteral("BANCO");
-        p.cargaGrilla = [](const QString&, int) {};   // the load, not the paged grid's filling
-        p.IdInventario = QStringLiteral("2");
-        p.Fecha = QStringLiteral("31/01/2024");
-        p.IdDeposito = QStringLiteral("1");
-        p.ModoAlta = true;
-        p.filtros.StockDesde = QStringLiteral("0");
-        p.filtros.StockHasta = QStringLiteral("0");
+        banco::planillaNueva(p, QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"));
         port.answer(ui::OK);
         QElapsedTimer t;
         t.start();
