@@ -15,22 +15,22 @@ carga() { echo "-- load: $(cut -d' ' -f1-3 /proc/loadavg)"; }
 echo "== Cost per line, 5,000 to 1,000,000 lines (loading, importing, closing)"
 bash "$HERE/escala.sh" "$BUILD" 5000 10000 100000 1000000
 
-echo "== Text columns' collation and length check against a plain schema"
-carga
-"$BUILD/bench/bench_ado" --benchmark_filter='SchemaTextRules' 2>&1 | grep -E '^SchemaTextRules'
+# One target: its title, the load, and the lines of the benchmark program
+# (with its filter, when one is given) that hold the figures.
+mide() {
+  local titulo=$1 programa=$2 filtro=$3 lineas=$4
+  echo "== $titulo"
+  carga
+  "$BUILD/bench/$programa" ${filtro:+--benchmark_filter="$filtro"} 2>&1 | grep -E "$lineas"
+}
 
-echo "== Statement texts with literals against the raw bound insert"
-carga
-"$BUILD/bench/bench_ado" --benchmark_filter='AdoExecuteTexts' 2>&1 | grep -E '^AdoExecuteTexts'
-
-echo "== A whole count of 5,000 articles (load, 50,000 scans, close)"
-carga
-"$BUILD/bench/bench_conteo" 2>&1 | grep -E '^(Conteo|ConteoCompleto)'
-
-echo "== PostgreSQL against COPY"
-carga
-"$BUILD/bench/bench_pg" --benchmark_filter='^(CargaPg|ImportacionPg|CierrePg)/' 2>&1 | grep -E 'PostgreSQL|^(CargaPg|ImportacionPg|CierrePg)'
-
-echo "== Text columns' collation and length check against a plain schema, on PostgreSQL"
-carga
-"$BUILD/bench/bench_pg" --benchmark_filter='SchemaTextRulesPg' 2>&1 | grep -E 'PostgreSQL|^SchemaTextRulesPg'
+mide "Text columns' collation and length check against a plain schema" \
+  bench_ado 'SchemaTextRules' '^SchemaTextRules'
+mide "Statement texts with literals against the raw bound insert" \
+  bench_ado 'AdoExecuteTexts' '^AdoExecuteTexts'
+mide "A whole count of 5,000 articles (load, 50,000 scans, close)" \
+  bench_conteo '' '^(Conteo|ConteoCompleto)'
+mide "PostgreSQL against COPY" \
+  bench_pg '^(CargaPg|ImportacionPg|CierrePg)/' 'PostgreSQL|^(CargaPg|ImportacionPg|CierrePg)'
+mide "Text columns' collation and length check against a plain schema, on PostgreSQL" \
+  bench_pg 'SchemaTextRulesPg' 'PostgreSQL|^SchemaTextRulesPg'
