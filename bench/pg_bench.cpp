@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
@@ -396,12 +395,14 @@ void SchemaTextRulesPg(benchmark::State& state) {
         state.SkipWithError("no se pudo crear la base");
         return;
     }
-    // The copies come from the program's own DDL, less what each leaves out.
-    const QRegularExpression chequeo(QStringLiteral(" CHECK \\(sqlserver_fits\\(\\w+, \\d+\\)\\)"));
+    // The copies come from the program's own DDL, less what each leaves out:
+    // both go without the row's length check.
+    const QString chequeo = sql::rowFitsFunction(QStringLiteral("V_MV_STOCK"));
     for (const char* esquema : {"cias", "llano"}) {
         bool bien = e.ejecuta((QByteArray("SET search_path = ") + esquema + ", public").constData());
         for (QString ddl : schema::ddl::createTable(*tabla, sql::Engine::PostgreSQL)) {
-            ddl.remove(chequeo);
+            if (ddl.contains(chequeo))
+                continue;
             if (qstrcmp(esquema, "llano") == 0)
                 ddl.remove(QStringLiteral(" COLLATE ci_as")).replace(QStringLiteral(" bpchar"), QStringLiteral(" text"));
             bien = bien && e.ejecuta(ddl.toUtf8().constData());

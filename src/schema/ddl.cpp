@@ -70,6 +70,9 @@ QString sqliteNumberCheck(const Table& t, const Column& c) {
         .arg(numberCheckName(t, c), n);
 }
 
+// The length a text column is checked against (0: unbounded).
+int textLength(const Column& c) { return c.kind == ColumnKind::Text ? 0 : c.length; }
+
 QString columnDefinition(const Table& t, const Column& c, Engine engine) {
     const QString n = name(c.name, engine);
     if (c.kind == ColumnKind::RowNumber) {
@@ -89,8 +92,9 @@ QString columnDefinition(const Table& t, const Column& c, Engine engine) {
         }
     }
     // Text columns take the form the SQL layer gives them, which carries the
-    // server's comparison rules and its length check.
-    QString def = c.isText() ? sql::textColumnDefinition(engine, n, c.kind == ColumnKind::Text ? 0 : c.length)
+    // server's comparison rules and its length check (on PostgreSQL, the
+    // table's row check holds the length).
+    QString def = c.isText() ? sql::textColumnDefinition(engine, n, engine == Engine::PostgreSQL ? 0 : textLength(c))
                              : n + QLatin1Char(' ') + columnType(c, engine);
     def += defaultClause(c, engine);
     if (c.notNull)
@@ -183,6 +187,22 @@ QStringList prologue(Engine engine) {
                 .arg(QLatin1StringView(kPostgresBit))};
 }
 
+QList<sql::BoundedText> boundedText(const Table& t, Engine engine) {
+    QList<sql::BoundedText> out;
+    if (engine == Engine::PostgreSQL)
+        for (const Column& c : t.columns)
+            if (c.isText() && textLength(c) > 0)
+                out.push_back({name(c.name, engine), textLength(c)});
+    return out;
+}
+
+QStringList rowFitsStatements(const Table& t, Engine engine) {
+    const QList<sql::BoundedText> bounded = boundedText(t, engine);
+    if (bounded.isEmpty())
+        return {};
+    return {sql::rowFitsFunctionDefinition(name(t.name, engine), bounded), sql::rowFitsAddConstraint(name(t.name, engine))};
+}
+
 QStringList createTable(const Table& t, Engine engine) {
     QStringList parts;
     for (const Column& c : t.columns)
@@ -193,6 +213,7 @@ QStringList createTable(const Table& t, Engine engine) {
         parts << QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(ck.name, ck.expression);
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(name(t.name, engine), parts.join(QStringLiteral(",\n  ")));
+    out << rowFitsStatements(t, engine);
     for (const Index& ix : t.indexes)
         out << createIndex(t, ix, engine);
     for (const Column& c : t.columns)

@@ -27,6 +27,7 @@
 //   the program's statements; names with blanks or dashes are quoted, in
 //   lower case on PostgreSQL.
 #include "platform/sql/dialect.h"
+#include "platform/sql/semantics.h"
 #include "schema/catalogue.h"
 
 #include <QString>
@@ -44,8 +45,15 @@ QString collate(sql::Engine engine);
 // The type of a column that is not text, as the engine declares it.
 QString columnType(const Column& c, sql::Engine engine);
 
-// CREATE TABLE followed by its CREATE INDEX statements.
+// CREATE TABLE followed by its row length check (PostgreSQL) and its CREATE
+// INDEX statements.
 QStringList createTable(const Table& t, sql::Engine engine);
+
+// PostgreSQL: the table's bounded text columns, whose lengths its one row
+// check holds (sql::rowFitsFunction); empty on the other engines.
+QList<sql::BoundedText> boundedText(const Table& t, sql::Engine engine);
+// The function and the ADD CONSTRAINT that give a new table that check.
+QStringList rowFitsStatements(const Table& t, sql::Engine engine);
 
 QString createIndex(const Table& t, const Index& ix, sql::Engine engine);
 

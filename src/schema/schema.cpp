@@ -1,6 +1,7 @@
 #include "schema/schema.h"
 
 #include "platform/sql/semantics.h"
+#include "platform/sql/translator.h"
 #include "schema/catalogue.h"
 #include "schema/ddl.h"
 
@@ -22,6 +23,12 @@ struct Existing {
     QSet<QString> views;
     QSet<QString> indexes;
     QHash<QString, QSet<QString>> columns;  // table -> columns
+    // PostgreSQL's length checks: a table's checks of one column each (as an
+    // older program made them), the tables with their row check, and the
+    // row checks' function bodies by function name.
+    QHash<QString, QStringList> columnFits;
+    QSet<QString> rowFits;
+    QHash<QString, QString> rowFitsBodies;
 };
 
 bool fail(QString* why, const QString& text) {
@@ -97,6 +104,32 @@ bool inspect(QSqlDatabase& db, Engine engine, const Catalogue& cat, Existing& ex
                 ex.columns[t.name.toLower()].insert(q.value(1).toString().toLower());
         }
         return true;
+    }
+    if (engine == Engine::PostgreSQL) {
+        const QString here = QStringLiteral("(SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+        if (!select(db,
+                    QStringLiteral("SELECT c.relname, k.conname, pg_get_constraintdef(k.oid) FROM pg_constraint k "
+                                   "JOIN pg_class c ON c.oid = k.conrelid WHERE k.contype = 'c' AND c.relnamespace = ")
+                        + here,
+                    rows, 3, why))
+            return false;
+        for (const QStringList& r : rows) {
+            const QString table = r[0].toLower();
+            if (r[2].startsWith(QStringLiteral("CHECK (%1(").arg(QLatin1StringView(sql::detail::kFits))))
+                ex.columnFits[table] << r[1];
+            else if (r[1] == sql::rowFitsConstraint(table))
+                ex.rowFits.insert(table);
+        }
+        rows.clear();
+        if (!select(db,
+                    QStringLiteral("SELECT proname, prosrc FROM pg_proc WHERE proname LIKE '%1\\_%' AND pronamespace = ")
+                            .arg(QLatin1StringView(sql::detail::kFits))
+                        + here,
+                    rows, 2, why))
+            return false;
+        for (const QStringList& r : rows)
+            ex.rowFitsBodies.insert(r[0], r[1]);
+        rows.clear();
     }
     const QString columnsSql = engine == Engine::PostgreSQL
         ? QStringLiteral("SELECT table_name, column_name FROM information_schema.columns WHERE table_schema = current_schema()")
@@ -189,6 +222,18 @@ bool createObjects(QSqlDatabase& db, Engine engine, const Catalogue& cat, bool w
                 continue;
             if (!run.exec(ddl::createIndex(t, ix, engine)))
                 return abort(ix.name);
+        }
+        // The row length check, current with the table's columns; the checks
+        // of one column each an older program made give way to it.
+        const QList<sql::BoundedText> bounded = ddl::boundedText(t, engine);
+        if (!bounded.isEmpty()) {
+            const QString table = ddl::name(t.name, engine);
+            if (!sql::rowFitsCovers(ex.rowFitsBodies.value(sql::rowFitsFunction(table)), bounded)
+                && !run.exec(sql::rowFitsFunctionDefinition(table, bounded)))
+                return abort(t.name);
+            const QStringList old = ex.columnFits.value(key);
+            if ((!old.isEmpty() || !ex.rowFits.contains(key)) && !run.exec(sql::rowFitsAddConstraint(table, old)))
+                return abort(t.name);
         }
     }
 

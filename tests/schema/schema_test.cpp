@@ -1,5 +1,6 @@
 #include "platform/sql/semantics.h"
 #include "schema/catalogue.h"
+#include "schema/ddl.h"
 #include "schema/schema.h"
 #include "support/pg_server.h"
 
@@ -272,6 +273,7 @@ TEST_P(Engines, AddsAColumnMissingFromAnOlderDatabaseAndItsViews) {
     EXPECT_TRUE(exists(db(), QStringLiteral("STK_MA_ARTICULOS")));
     EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS WHERE UBICACION IS NULL")), 1);
     EXPECT_TRUE(run(db(), QStringLiteral("UPDATE V_MA_ARTICULOS SET UBICACION = 'P2'")).ok);
+    expectTooLong(run(db(), QStringLiteral("UPDATE V_MA_ARTICULOS SET UBICACION = '%1'").arg(QString(51, QLatin1Char('U')))));
     // The index is back too: creating it again is refused.
     EXPECT_FALSE(run(db(), QStringLiteral("CREATE INDEX ix_V_MA_ARTICULOS_descripcion ON V_MA_ARTICULOS (DESCRIPCION)")).ok);
 }
@@ -351,6 +353,86 @@ TEST_P(Engines, RefusesTextLongerThanItsColumn) {
                               .arg(QString(25, QLatin1Char('9')))).ok);
     EXPECT_TRUE(run(db(), QStringLiteral("INSERT INTO V_TA_DEPOSITO (IDDEPOSITO) VALUES ('   7   ')")).ok);
     EXPECT_EQ(count(db(), QStringLiteral("PL_CONTARIOS")), 1);
+}
+
+// The server checks a table's text lengths in one check of the whole row
+// (one check per column cost a one-row write several times the write). A
+// database an older program made, with a check per column, gets the row
+// check when the program next prepares it: its rows stay, and every value
+// is taken or refused as before, with the same error and state.
+TEST_P(Engines, OlderLengthChecksGiveWayToOneCheckPerTable) {
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite keeps a check per column: it costs it little";
+    createSchema();
+    const auto columnChecks = [&] {
+        return scalar(db(), QStringLiteral("SELECT COUNT(*) FROM pg_constraint WHERE contype = 'c' "
+                                           "AND pg_get_constraintdef(oid) LIKE 'CHECK (sqlserver_fits(%'"))
+            .toInt();
+    };
+    const auto rowChecks = [&] {
+        return scalar(db(), QStringLiteral("SELECT COUNT(*) FROM pg_constraint WHERE contype = 'c' AND conname LIKE 'fits\\_%'"))
+            .toInt();
+    };
+    int bounded = 0;
+    for (const schema::Table& t : schema::catalogue().tables)
+        bounded += schema::ddl::boundedText(t, Engine::PostgreSQL).isEmpty() ? 0 : 1;
+    ASSERT_GT(bounded, 10);
+    EXPECT_EQ(columnChecks(), 0);
+    EXPECT_EQ(rowChecks(), bounded);
+
+    // What an older program left in two tables: a check per column, and rows.
+    for (const char* name : {"PL_CONTARIOS", "V_TA_DEPOSITO"}) {
+        const schema::Table* t = schema::catalogue().table(QString::fromLatin1(name));
+        ASSERT_TRUE(t);
+        const QString table = schema::ddl::name(t->name, Engine::PostgreSQL);
+        ASSERT_TRUE(run(db(), QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(table, sql::rowFitsConstraint(table))).ok);
+        ASSERT_TRUE(run(db(), QStringLiteral("DROP FUNCTION %1").arg(sql::rowFitsFunction(table))).ok);
+        for (const sql::BoundedText& b : schema::ddl::boundedText(*t, Engine::PostgreSQL))
+            ASSERT_TRUE(run(db(), QStringLiteral("ALTER TABLE %1 ADD CHECK (sqlserver_fits(%2, %3))").arg(table, b.column).arg(b.length)).ok);
+    }
+    ASSERT_GT(columnChecks(), 2);
+    ASSERT_TRUE(run(db(), QStringLiteral("INSERT INTO V_TA_DEPOSITO (IDDEPOSITO, DESCRIPCION) VALUES ('   1', 'Central')")).ok);
+    ASSERT_TRUE(run(db(), QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD) VALUES (1, 'A', 'UN')")).ok);
+
+    // Codes of 25 and units of 4: at the width, blanks past it, one letter
+    // past it (after blanks too), letters of two and three bytes, nothing.
+    const QString over25 = QString(25, QLatin1Char('9')) + QLatin1Char('X');
+    const QStringList values = {
+        QStringLiteral("'%1'").arg(QString(25, QLatin1Char('9'))),
+        QStringLiteral("'%1     '").arg(QString(25, QLatin1Char('9'))),
+        QStringLiteral("'%1'").arg(over25),
+        QStringLiteral("'%1  x'").arg(QString(23, QLatin1Char('9'))),
+        QStringLiteral("'%1'").arg(QString(25, QChar(0x00F1))),
+        QStringLiteral("'%1'").arg(QString(26, QChar(0x20AC))),
+        QStringLiteral("'ÑAÑA'"), QStringLiteral("'ÑAÑA '"), QStringLiteral("'ÑAÑAS'"), QStringLiteral("NULL"),
+    };
+    int next = 100;
+    const auto outcomes = [&] {
+        QStringList out;
+        for (const QString& v : values)
+            for (const char* column : {"IDARTICULO", "IDUNIDAD"}) {
+                const bool code = qstrcmp(column, "IDARTICULO") == 0;
+                const Outcome o = run(db(), QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD) "
+                                                           "VALUES (%1, %2, %3)")
+                                                .arg(next++)
+                                                .arg(code ? v : QStringLiteral("'B'"), code ? QStringLiteral("'UN'") : v));
+                out << QStringLiteral("%1 %2: %3 %4 %5").arg(QLatin1String(column), v).arg(o.ok).arg(o.state, o.text.section(u'\n', 0, 0));
+            }
+        return out;
+    };
+    const QStringList before = outcomes();
+    EXPECT_EQ(before.filter(QStringLiteral("would be truncated")).size(), 10) << before.join(u'\n').toStdString();
+
+    createSchema();
+    EXPECT_EQ(columnChecks(), 0);
+    EXPECT_EQ(rowChecks(), bounded);
+    EXPECT_EQ(outcomes(), before);
+    EXPECT_EQ(count(db(), QStringLiteral("V_TA_DEPOSITO WHERE DESCRIPCION = 'Central'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("PL_CONTARIOS WHERE IDINVENTARIO = 1")), 1);
+    expectTooLong(run(db(), QStringLiteral("UPDATE V_TA_DEPOSITO SET IDDEPOSITO = '12345'")));
+    // Running it again changes nothing.
+    createSchema();
+    EXPECT_EQ(rowChecks(), bounded);
 }
 
 TEST_P(Engines, RefusesDuplicateKeys) {

@@ -815,10 +815,17 @@ private:
         }
         if (m.exists) {
             Rowset checks;
+            // The checks, and the functions they call: a table's row check
+            // holds its columns' lengths in its function's body.
             execute(QStringLiteral("SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k JOIN pg_class c "
                                    "ON c.oid = k.conrelid WHERE c.relname = ? AND pg_table_is_visible(c.oid) "
-                                   "AND k.contype = 'c'"),
-                    {m.name}, Fetch::All, &checks);
+                                   "AND k.contype = 'c' "
+                                   "UNION ALL SELECT p.prosrc FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
+                                   "JOIN pg_depend d ON d.classid = 'pg_constraint'::regclass AND d.objid = k.oid "
+                                   "AND d.refclassid = 'pg_proc'::regclass JOIN pg_proc p ON p.oid = d.refobjid "
+                                   "WHERE c.relname = ? AND pg_table_is_visible(c.oid) AND k.contype = 'c' "
+                                   "AND p.prolang = (SELECT oid FROM pg_language WHERE lanname = 'plpgsql')"),
+                    {m.name, m.name}, Fetch::All, &checks);
             QString ddl;
             for (size_t i = 0; i < checks.rowCount(); ++i) ddl += checks.text(checks.row(i)[0]) + QLatin1Char('\n');
             const QHash<QString, int> lengths = declaredLengths(ddl);

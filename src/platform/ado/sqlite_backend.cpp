@@ -577,11 +577,16 @@ QHash<QString, int> declaredLengths(const QString& ddl) {
     static const QRegularExpression fits(
         QStringLiteral("sqlserver_fits\\s*\\(\\s*\\(?\\s*[\"\\[`]?(\\w+)[\"\\]`]?\\s*\\)?(?:\\s*::\\s*[\\w ]+?)?\\s*,\\s*(\\d+)\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
+    // A row check's function compares each column's length in its body.
+    static const QRegularExpression rowFits(
+        QStringLiteral("char_length\\s*\\(\\s*r\\.\"?(\\w+)\"?(?:\\s*::\\s*bpchar)?\\s*\\)\\s*>\\s*(\\d+)"),
+        QRegularExpression::CaseInsensitiveOption);
     QHash<QString, int> out;
-    for (auto it = fits.globalMatch(ddl); it.hasNext();) {
-        const auto m = it.next();
-        out.insert(m.captured(1).toLower(), m.captured(2).toInt());
-    }
+    for (const QRegularExpression* re : {&fits, &rowFits})
+        for (auto it = re->globalMatch(ddl); it.hasNext();) {
+            const auto m = it.next();
+            out.insert(m.captured(1).toLower(), m.captured(2).toInt());
+        }
     return out;
 }
 

@@ -532,6 +532,69 @@ QString textCollation(Engine engine) {
     return QString::fromLatin1(kCollation);
 }
 
+QString rowFitsFunction(const QString& table) {
+    QString n = table.toLower();
+    n.remove(QLatin1Char('"'));
+    for (QChar& c : n)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return QLatin1StringView(detail::kFits) + QLatin1Char('_') + n;
+}
+
+QString rowFitsConstraint(const QString& table) {
+    return rowFitsFunction(table).replace(QLatin1StringView(detail::kFits), QStringLiteral("fits"));
+}
+
+namespace {
+// char_length of a bpchar leaves its trailing blanks out: exactly the column
+// check's rule (a value refused only when the excess is not blanks). The
+// cast costs nothing on the schema's bpchar columns and keeps the rule on
+// any other text.
+QString rowFitsTerm(const BoundedText& c) {
+    return QStringLiteral("char_length(r.%1::bpchar) > %2").arg(c.column).arg(c.length);
+}
+} // namespace
+
+bool rowFitsCovers(const QString& body, const QList<BoundedText>& columns) {
+    if (body.isEmpty())
+        return false;
+    // Each term ends its line, or the condition.
+    for (const BoundedText& c : columns) {
+        const QString term = rowFitsTerm(c);
+        if (!body.contains(term + QLatin1Char('\n')) && !body.contains(term + QStringLiteral(" THEN")))
+            return false;
+    }
+    return true;
+}
+
+QString rowFitsFunctionDefinition(const QString& table, const QList<BoundedText>& columns) {
+    // One expression for the whole row; the error is the column check's.
+    QStringList over;
+    for (const BoundedText& c : columns)
+        over << rowFitsTerm(c);
+    // The row comes as a record, not as the table's type, so that the
+    // function does not hold the table: it can still be dropped.
+    return QStringLiteral("CREATE OR REPLACE FUNCTION %1(r record) RETURNS boolean\n"
+                          "LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $f$\n"
+                          "BEGIN\n"
+                          "  IF %2 THEN\n"
+                          "    RAISE EXCEPTION 'String or binary data would be truncated.' "
+                          "USING ERRCODE = 'string_data_right_truncation';\n"
+                          "  END IF;\n"
+                          "  RETURN true;\n"
+                          "END\n"
+                          "$f$")
+        .arg(rowFitsFunction(table), over.join(QStringLiteral("\n     OR ")));
+}
+
+QString rowFitsAddConstraint(const QString& table, const QStringList& drop) {
+    QStringList actions;
+    for (QString d : drop)
+        actions << QStringLiteral("DROP CONSTRAINT \"%1\"").arg(d.replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    actions << QStringLiteral("ADD CONSTRAINT %1 CHECK (%2(%3))").arg(rowFitsConstraint(table), rowFitsFunction(table), table);
+    return QStringLiteral("ALTER TABLE %1 %2").arg(table, actions.join(QStringLiteral(", ")));
+}
+
 QString textColumnDefinition(Engine engine, const QString& column, int length) {
     switch (engine) {
     case Engine::SqlServer:

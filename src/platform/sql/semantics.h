@@ -40,4 +40,28 @@ QString textCollation(Engine engine);
 // excess is blanks.
 QString textColumnDefinition(Engine engine, const QString& column, int length);
 
+// PostgreSQL rebuilds every check of a table for each statement that writes
+// to it, so one check per text column costs a one-row INSERT several times
+// the write itself. A table of the schema therefore carries its columns'
+// length checks in one check on the whole row, which calls the function
+// sqlserver_fits_<table>(row): the same rule and the same error as the
+// column's own check, only raised from that function. Its columns are then
+// declared with length 0 (no check of their own).
+struct BoundedText {
+    QString column;   // as written in the DDL
+    int length = 0;
+};
+// The function's and the check's names for a table (as written in the DDL).
+QString rowFitsFunction(const QString& table);
+QString rowFitsConstraint(const QString& table);
+// CREATE OR REPLACE FUNCTION of the table's row check (the table must exist;
+// replacing it keeps the check that calls it).
+QString rowFitsFunctionDefinition(const QString& table, const QList<BoundedText>& columns);
+// Whether a function body the database holds checks every one of `columns`
+// (a body that checks more, as a newer program may have left it, is kept).
+bool rowFitsCovers(const QString& body, const QList<BoundedText>& columns);
+// ALTER TABLE … ADD CONSTRAINT of the check that calls it, with `drop`
+// (old checks of the table) dropped in the same statement.
+QString rowFitsAddConstraint(const QString& table, const QStringList& drop = {});
+
 } // namespace sql

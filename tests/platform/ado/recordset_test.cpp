@@ -1,6 +1,7 @@
 #include "ado_fixture.h"
 
 #include "platform/ado/rowset.h"
+#include "platform/sql/semantics.h"
 
 using adotest::expectError;
 using namespace ado;
@@ -65,6 +66,27 @@ TEST_P(RecordsetTest, FieldsByNameIgnoreCaseAndTakeTheFirstOfEqualNames) {
     EXPECT_EQ(rs.Fields(1).Name(), QStringLiteral("descripcion"));
     expectError(aderr::ItemNotFound, [&] { rs.Fields(QStringLiteral("precio")); });
     expectError(aderr::ItemNotFound, [&] { rs.Fields(4); });
+}
+
+// On the server the schema keeps a table's text lengths in one check of the
+// whole row; its fields (and a view's) read with the same sizes as those of
+// a table with a check per column.
+TEST_P(RecordsetTest, FieldSizesComeFromTheRowCheckToo) {
+    if (sqlite())
+        GTEST_SKIP() << "only the server's schema checks whole rows";
+    native(cn_, QStringLiteral("CREATE TABLE fila (id integer PRIMARY KEY, codigo bpchar COLLATE ci_as, "
+                               "nota bpchar COLLATE ci_as)"));
+    native(cn_, sql::rowFitsFunctionDefinition(QStringLiteral("fila"), {{QStringLiteral("codigo"), 25}, {QStringLiteral("nota"), 4}}));
+    native(cn_, sql::rowFitsAddConstraint(QStringLiteral("fila")));
+    native(cn_, QStringLiteral("CREATE VIEW v_fila AS SELECT * FROM fila"));
+    for (const char* from : {"fila", "v_fila"}) {
+        SCOPED_TRACE(from);
+        Recordset rs = open(QStringLiteral("SELECT codigo, nota FROM %1").arg(QLatin1String(from)));
+        EXPECT_EQ(rs[QStringLiteral("codigo")].Type(), adVarChar);
+        EXPECT_EQ(rs[QStringLiteral("codigo")].DefinedSize(), 25);
+        EXPECT_EQ(rs[QStringLiteral("nota")].Type(), adVarChar);
+        EXPECT_EQ(rs[QStringLiteral("nota")].DefinedSize(), 4);
+    }
 }
 
 // Field types as the program classifies them, and the values they give.
