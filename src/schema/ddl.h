@@ -5,8 +5,9 @@
 // - Text columns are declared as the SQL layer says (sql::textColumnDefinition):
 //   with its collation, so codes compare case-blind and without trailing
 //   blanks on every engine, and with its length check, so a value longer than
-//   the column (blanks apart) is refused on every engine. Their widths, which
-//   SQLite does not keep, are in the catalogue (findColumn).
+//   the column (blanks apart) is refused on every engine (on PostgreSQL the
+//   table's one row check holds every column's length: rowFitsStatements).
+//   Their widths, which SQLite does not keep, are in the catalogue (findColumn).
 // - Dates are ISO text "YYYY-MM-DD HH:MM:SS" on SQLite, guarded by the check
 //   date_<table>_<column>; timestamp on PostgreSQL, datetime on SQL Server.
 // - Money is numeric(19,4) on PostgreSQL, money on SQL Server and declared
