@@ -167,9 +167,26 @@ std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
     return claves;
 }
 
-// The keys of the lines to post, in the order they are posted: one per
-// row the lines' query gives, so that their number is the lines' number.
-std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) { return clavesDe(cn, sqlIdsLineasCierre(n)); }
+// How many lines there are to post (one per row the lines' query gives)
+// and the first and last of their keys.
+struct LineasAPostear {
+    size_t cuantas = 0;
+    qint64 primera = 0, ultima = -1;
+};
+
+LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
+    LineasAPostear l;
+    ado::Recordset rs = cn.Execute(sqlCuentaLineasCierre(n));
+    if (rs.State() != ado::adStateOpen || rs.Eof())
+        return l;
+    const vb::Value cuantas = rs.Fields(0L).Value();
+    l.cuantas = cuantas.isNull() ? 0 : size_t(cuantas.toDouble());
+    if (l.cuantas) {
+        l.primera = qint64(rs.Fields(1L).Value().toDouble());
+        l.ultima = qint64(rs.Fields(2L).Value().toDouble());
+    }
+    return l;
+}
 
 // The lines a query of the lines gives (the whole sheet, read in one
 // statement on a server), read to their end and counted in `leidas`; what the posting
@@ -364,7 +381,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     // (the server, not this program, holds what it has not sent yet).
     const bool numeroAlFinal = cn.engine() != sql::Engine::SQLite;
     const bool enUnaLectura = numeroAlFinal && o.lineasPorTramo <= 0;
-    std::vector<qint64> ids;
+    LineasAPostear rango;
     std::optional<documents::ArticulosPrecargadosStock> articulosHoja;
     ado::Recordset hoja;
     size_t cuantas = 0;
@@ -372,8 +389,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
         articulosHoja.emplace();
         hoja = leeLineasCierre(cn, sqlLineasCierre(n), *articulosHoja, cuantas);
     } else {
-        ids = idsLineasCierre(cn, n);
-        cuantas = ids.size();
+        rango = cuentaLineasCierre(cn, n);
+        cuantas = rango.cuantas;
     }
     if (cuantas == 0) {
         sinLineas = true;
@@ -424,25 +441,25 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     };
     float secuencia = 0;
     size_t i = 0;
-    for (size_t desde = 0; desde < cuantas;) {
+    // The stretches go by ranges of `tramo` keys: a range holds at most that
+    // many lines, whichever of its keys are the sheet's.
+    qint64 clave = rango.primera;
+    for (bool primera = true; enUnaLectura ? primera : clave <= rango.ultima; primera = false) {
         std::optional<documents::ArticulosPrecargadosStock> articulos;
         ado::Recordset lineas;
         if (enUnaLectura) {
             lineas = std::move(hoja);
-            desde = cuantas;
         } else {
-            size_t hasta = std::min(cuantas, desde + tramo);
-            while (hasta < cuantas && ids[hasta] == ids[hasta - 1])
-                ++hasta;   // a key's rows stay in one stretch
+            const qint64 hasta = rango.ultima - clave < qint64(tramo) ? rango.ultima : clave + qint64(tramo) - 1;
             // Rows a server is still writing fail in the posting's own words,
             // not in the next stretch's reading.
-            if (desde > 0)
+            if (!primera)
                 compruebaPosteo([&](bool& hayError) { doc.EsperaFilasStock(hayError); });
             // Each line's master row goes to the posting as the line comes
             // (below): the stretch is read once, as it is posted.
             articulos.emplace();
-            lineas = cn.Execute(sqlLineasCierre(n, ids, desde, hasta));
-            desde = hasta;
+            lineas = cn.Execute(sqlLineasCierre(n, clave, hasta));
+            clave = hasta + 1;
         }
         if (lineas.State() != ado::adStateOpen)
             continue;
@@ -493,7 +510,6 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             });
         }
     }
-    std::vector<qint64>().swap(ids);
     compruebaPosteo([&](bool& hayError) { doc.GrabaFilasStock(hayError); });
     bool cancelado = false;
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Cerrando Planilla")),
@@ -561,26 +577,22 @@ QString sqlLineasCierre(qint64 planilla) {
            + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
 }
 
-QString sqlIdsLineasCierre(qint64 planilla) {
-    return QStringLiteral("SELECT PL_CONTARIOS.ID FROM PL_CONTARIOS "
+QString sqlCuentaLineasCierre(qint64 planilla) {
+    return QStringLiteral("SELECT COUNT(*), MIN(PL_CONTARIOS.ID), MAX(PL_CONTARIOS.ID) FROM PL_CONTARIOS "
                           "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
-           + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
+           + QString::number(planilla);
 }
 
-QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    // The range of the stretch's keys in the sheet: the keys are the sheet's
-    // lines read in order in this transaction, and a line never moves to
-    // another sheet, so the sheet's lines in the range are the stretch's
-    // lines. The sheet's number is kept from its index (the unary plus):
-    // by it SQLite would read all of the sheet's lines for every stretch,
-    // while the range of keys is read by the table's own key. A list of the
-    // keys by name would be as exact, but costs its reading twice over.
+QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima) {
+    // The range of keys read by the table's own key. The sheet's number is
+    // kept from its index (the unary plus): by it SQLite would read all of
+    // the sheet's lines for every stretch.
     QString t = sqlLineasCierre(planilla);
     const qsizetype donde = t.lastIndexOf(QStringLiteral(" WHERE "));
     return t.left(donde) + QStringLiteral(" WHERE +PL_CONTARIOS.IDINVENTARIO = ") + QString::number(planilla)
-           + QStringLiteral(" AND PL_CONTARIOS.ID BETWEEN ") + QString::number(ids[desde])
-           + QStringLiteral(" AND ") + QString::number(ids[hasta - 1]) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
+           + QStringLiteral(" AND PL_CONTARIOS.ID BETWEEN ") + QString::number(primera) + QStringLiteral(" AND ")
+           + QString::number(ultima) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
 }
 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {

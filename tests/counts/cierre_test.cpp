@@ -129,6 +129,11 @@ protected:
             {"ab-9", "UN", "1", "0"},     // the master's code in another case: its account and cost
         };
         for (const auto& l : lineas) {
+            // Another sheet's line among this one's: the sheet's keys have a gap.
+            if (qstrcmp(l[0], "106") == 0)
+                sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                                   "DIFERENCIA, COSTO) VALUES (21, %1, 'UN', 0, 0, 0, 7, 1)")
+                        .arg(planillatest::q(cod25(QStringLiteral("101")))));
             const QString articulo = QString::fromLatin1(l[0]);
             sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
                                "DIFERENCIA, COSTO) VALUES (20, %1, %2, 0, 0, 0, %3, %4)")
@@ -215,7 +220,7 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
     // A stretch of the lines: the range of its keys, and the sheet's number
     // kept from the index an engine could read the whole sheet by; in the
     // order of the whole query.
-    const QString tramo = counts::sqlLineasCierre(20, {4, 7, 7, 9, 12}, 1, 4);
+    const QString tramo = counts::sqlLineasCierre(20, 7, 9);
     EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE +PL_CONTARIOS.IDINVENTARIO = 20 AND PL_CONTARIOS.ID BETWEEN 7 AND 9 "
                                               "ORDER BY PL_CONTARIOS.ID")))
         << tramo.toStdString();
