@@ -18,6 +18,7 @@
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/text.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -39,6 +40,8 @@ constexpr ctl::VbColor kRojoCierre = 255;
 // little beside its posting, few enough that a large sheet's lines and
 // their articles never sit in memory whole.
 constexpr int kLineasPorTramo = 2000;
+// Lines handed to the stock posting in one call at most.
+constexpr int kLineasPorTanda = 256;
 // Cells of the hidden grid's row that the stock posting writes back
 // (coefficient, equivalent unit, size flag, base quantity, base confirmed).
 constexpr int kCeldasQueEscribeElPosteo[] = {documents::colstk::Coeficiente, documents::colstk::UnidadEquiv,
@@ -441,6 +444,29 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     };
     float secuencia = 0;
     size_t i = 0;
+    // On SQLite consecutive lines that each write one stock row go to the
+    // posting together, one grid row each: the posting numbers them on from
+    // the first one's sequence, as it numbers each line handed alone, and
+    // its own set-up is done once for them all. A line that writes no row
+    // ends the batch (the lines keep their sequence). Automatic lots and
+    // production inputs are taken once per call of the posting: with them
+    // every line goes alone.
+    const auto esSi = [](const char* clave) {
+        return documents::posting::igualesTexto(vb::Trim(app::Cfg(QString::fromLatin1(clave))), QLatin1String("SI"));
+    };
+    const bool enTandas = !numeroAlFinal && !esSi("AsignacionAutomaticaDeLoteING") && !esSi("CargaInsumosProduccion")
+                          && !esSi("DescargaInsumosProduccion");
+    int enTanda = 0;
+    float secuenciaTanda = 0;
+    const auto posteaTanda = [&] {
+        if (enTanda == 0)
+            return;
+        g.setRows(enTanda + 1);
+        compruebaPosteo([&](bool& hayError) {
+            doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuenciaTanda, hayError);
+        });
+        enTanda = 0;
+    };
     // The stretches go by ranges of `tramo` keys: a range holds at most that
     // many lines, whichever of its keys are the sheet's.
     qint64 clave = rango.primera;
@@ -489,26 +515,48 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                                      vb::Value(cierreTexto(campoDescripcion).trimmed()));
             }
             const vb::Value diferencia = campoDiferencia.Value();
-            if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0)
+            if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0) {
+                posteaTanda();
                 continue;
+            }
             const vb::Value costo = campoCosto.Value();
+            const QString articulo = cierreTexto(campoArticulo).trimmed();
+            const QString cantidad = documents::posting::textoNumero(diferencia.toDouble());
+            // A line the posting writes no row for (no code, or a difference
+            // that is no amount) goes alone.
+            const bool unaFila = enTandas && !articulo.isEmpty()
+                                 && documents::posting::importe(cantidad) != vb::Currency();
+            if (!unaFila)
+                posteaTanda();
+            const int fila = enTanda + 1;
+            if (fila >= g.Rows())
+                g.setRows(fila + 1);
             // The row starts empty; besides the five cells of the line only those
             // the posting itself fills are left over from the line before.
             for (int c : kCeldasQueEscribeElPosteo)
-                g.setTextMatrix(1, c, QString());
-            g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
-            g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
-            g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
-            g.setTextMatrix(1, documents::colstk::Cantidad, documents::posting::textoNumero(diferencia.toDouble()));
-            g.setTextMatrix(1, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
-                                                             ? QString()
-                                                             : documents::posting::textoNumero(costo.toDouble()));
-            if (articulos)
-                articulos->fijaActual(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
-            compruebaPosteo([&](bool& hayError) {
-                doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
-            });
+                g.setTextMatrix(fila, c, QString());
+            g.setTextMatrix(fila, documents::colstk::Articulo, articulo);
+            g.setTextMatrix(fila, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
+            g.setTextMatrix(fila, documents::colstk::Unidad, cierreTexto(campoUnidad));
+            g.setTextMatrix(fila, documents::colstk::Cantidad, cantidad);
+            g.setTextMatrix(fila, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
+                                                                ? QString()
+                                                                : documents::posting::textoNumero(costo.toDouble()));
+            if (articulos) {
+                if (unaFila)
+                    articulos->agrega(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
+                else
+                    articulos->fijaActual(campoMaestro->Value().text(), campoCuenta->Value(),
+                                          campoCostoMaestro->Value());
+            }
+            if (enTanda == 0)
+                secuenciaTanda = secuencia;
+            ++enTanda;
+            if (!unaFila || enTanda == kLineasPorTanda)
+                posteaTanda();
         }
+        // The stretch's lines are posted while its articles are at hand.
+        posteaTanda();
     }
     compruebaPosteo([&](bool& hayError) { doc.GrabaFilasStock(hayError); });
     bool cancelado = false;

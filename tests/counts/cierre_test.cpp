@@ -123,6 +123,7 @@ protected:
         const char* lineas[][4] = {
             {"101", "UN", "-3", "1"},     {"102", "UN", "0", "1"},
             {"103", "UN", "NULL", "1"},   {"104", "UN", "4.5", "0"},
+            {"102", "UN", "0.00001", "1"},   // a difference that is no amount: no row, its sequence kept
             {"AB-9", "UN", "-0.25", "NULL"}, {"106", "KG", "12.3456", "7.12345"},
             {"999", "UN", "5", "1"},      // missing from the master: not read
             {"101", "UN", "2", "0"},      // the same article twice, the master's cost
@@ -538,17 +539,18 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
     const QStringList cierre = filasAjuste();
-    // Posted: 101, 104, AB-9, 106, 101 again and ab-9, the 2nd, 4th, 5th,
-    // 6th, 7th and 8th lines read (the sequence is one more).
+    // Posted: 101, 104, AB-9, 106, 101 again and ab-9, the 1st, 4th, 6th,
+    // 7th, 8th and 9th lines read (the sequence is one more).
     ASSERT_EQ(cierre.size(), 6) << cierre.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(cierre[0].contains(QStringLiteral("|SECUENCIA=2|"))) << cierre[0].toStdString();
-    EXPECT_TRUE(cierre[4].contains(QStringLiteral("|SECUENCIA=8|"))) << cierre[4].toStdString();
+    EXPECT_TRUE(cierre[2].contains(QStringLiteral("|SECUENCIA=7|"))) << cierre[2].toStdString();
+    EXPECT_TRUE(cierre[4].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[4].toStdString();
     // What the master gives: the supplier account, and the cost of a line without one.
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|CUENTAPROVEEDOR=PROV7|"))) << cierre[1].toStdString();
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|COSTO=3.333"))) << cierre[1].toStdString();
     EXPECT_TRUE(cierre[4].contains(QStringLiteral("|COSTO=2.5|"))) << cierre[4].toStdString();
     EXPECT_TRUE(cierre[2].contains(QStringLiteral("|DESCRIPCION=Vino tinto de mesa|"))) << cierre[2].toStdString();
-    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[5].toStdString();
+    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=10|"))) << cierre[5].toStdString();
     EXPECT_TRUE(cierre[5].contains(QStringLiteral("|IDARTICULO=ab-9|"))) << cierre[5].toStdString();
 
     sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));
