@@ -18,6 +18,7 @@
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/text.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -39,6 +40,8 @@ constexpr ctl::VbColor kRojoCierre = 255;
 // little beside its posting, few enough that a large sheet's lines and
 // their articles never sit in memory whole.
 constexpr int kLineasPorTramo = 2000;
+// Lines handed to the stock posting in one call at most.
+constexpr int kLineasPorTanda = 256;
 // Cells of the hidden grid's row that the stock posting writes back
 // (coefficient, equivalent unit, size flag, base quantity, base confirmed).
 constexpr int kCeldasQueEscribeElPosteo[] = {documents::colstk::Coeficiente, documents::colstk::UnidadEquiv,
@@ -167,9 +170,26 @@ std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
     return claves;
 }
 
-// The keys of the lines to post, in the order they are posted: one per
-// row the lines' query gives, so that their number is the lines' number.
-std::vector<qint64> idsLineasCierre(ado::Connection& cn, qint64 n) { return clavesDe(cn, sqlIdsLineasCierre(n)); }
+// How many lines there are to post (one per row the lines' query gives)
+// and the first and last of their keys.
+struct LineasAPostear {
+    size_t cuantas = 0;
+    qint64 primera = 0, ultima = -1;
+};
+
+LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
+    LineasAPostear l;
+    ado::Recordset rs = cn.Execute(sqlCuentaLineasCierre(n));
+    if (rs.State() != ado::adStateOpen || rs.Eof())
+        return l;
+    const vb::Value cuantas = rs.Fields(0L).Value();
+    l.cuantas = cuantas.isNull() ? 0 : size_t(cuantas.toDouble());
+    if (l.cuantas) {
+        l.primera = qint64(rs.Fields(1L).Value().toDouble());
+        l.ultima = qint64(rs.Fields(2L).Value().toDouble());
+    }
+    return l;
+}
 
 // The lines a query of the lines gives (the whole sheet, read in one
 // statement on a server), read to their end and counted in `leidas`; what the posting
@@ -364,7 +384,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     // (the server, not this program, holds what it has not sent yet).
     const bool numeroAlFinal = cn.engine() != sql::Engine::SQLite;
     const bool enUnaLectura = numeroAlFinal && o.lineasPorTramo <= 0;
-    std::vector<qint64> ids;
+    LineasAPostear rango;
     std::optional<documents::ArticulosPrecargadosStock> articulosHoja;
     ado::Recordset hoja;
     size_t cuantas = 0;
@@ -372,8 +392,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
         articulosHoja.emplace();
         hoja = leeLineasCierre(cn, sqlLineasCierre(n), *articulosHoja, cuantas);
     } else {
-        ids = idsLineasCierre(cn, n);
-        cuantas = ids.size();
+        rango = cuentaLineasCierre(cn, n);
+        cuantas = rango.cuantas;
     }
     if (cuantas == 0) {
         sinLineas = true;
@@ -424,25 +444,48 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     };
     float secuencia = 0;
     size_t i = 0;
-    for (size_t desde = 0; desde < cuantas;) {
+    // On SQLite consecutive lines that each write one stock row go to the
+    // posting together, one grid row each: the posting numbers them on from
+    // the first one's sequence, as it numbers each line handed alone, and
+    // its own set-up is done once for them all. A line that writes no row
+    // ends the batch (the lines keep their sequence). Automatic lots and
+    // production inputs are taken once per call of the posting: with them
+    // every line goes alone.
+    const auto esSi = [](const char* clave) {
+        return documents::posting::igualesTexto(vb::Trim(app::Cfg(QString::fromLatin1(clave))), QLatin1String("SI"));
+    };
+    const bool enTandas = !numeroAlFinal && !esSi("AsignacionAutomaticaDeLoteING") && !esSi("CargaInsumosProduccion")
+                          && !esSi("DescargaInsumosProduccion");
+    int enTanda = 0;
+    float secuenciaTanda = 0;
+    const auto posteaTanda = [&] {
+        if (enTanda == 0)
+            return;
+        g.setRows(enTanda + 1);
+        compruebaPosteo([&](bool& hayError) {
+            doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuenciaTanda, hayError);
+        });
+        enTanda = 0;
+    };
+    // The stretches go by ranges of `tramo` keys: a range holds at most that
+    // many lines, whichever of its keys are the sheet's.
+    qint64 clave = rango.primera;
+    for (bool primera = true; enUnaLectura ? primera : clave <= rango.ultima; primera = false) {
         std::optional<documents::ArticulosPrecargadosStock> articulos;
         ado::Recordset lineas;
         if (enUnaLectura) {
             lineas = std::move(hoja);
-            desde = cuantas;
         } else {
-            size_t hasta = std::min(cuantas, desde + tramo);
-            while (hasta < cuantas && ids[hasta] == ids[hasta - 1])
-                ++hasta;   // a key's rows stay in one stretch
+            const qint64 hasta = rango.ultima - clave < qint64(tramo) ? rango.ultima : clave + qint64(tramo) - 1;
             // Rows a server is still writing fail in the posting's own words,
             // not in the next stretch's reading.
-            if (desde > 0)
+            if (!primera)
                 compruebaPosteo([&](bool& hayError) { doc.EsperaFilasStock(hayError); });
             // Each line's master row goes to the posting as the line comes
             // (below): the stretch is read once, as it is posted.
             articulos.emplace();
-            lineas = cn.Execute(sqlLineasCierre(n, ids, desde, hasta));
-            desde = hasta;
+            lineas = cn.Execute(sqlLineasCierre(n, clave, hasta));
+            clave = hasta + 1;
         }
         if (lineas.State() != ado::adStateOpen)
             continue;
@@ -472,28 +515,49 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                                      vb::Value(cierreTexto(campoDescripcion).trimmed()));
             }
             const vb::Value diferencia = campoDiferencia.Value();
-            if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0)
+            if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0) {
+                posteaTanda();
                 continue;
+            }
             const vb::Value costo = campoCosto.Value();
+            const QString articulo = cierreTexto(campoArticulo).trimmed();
+            const QString cantidad = documents::posting::textoNumero(diferencia.toDouble());
+            // A line the posting writes no row for (no code, or a difference
+            // that is no amount) goes alone.
+            const bool unaFila = enTandas && !articulo.isEmpty()
+                                 && documents::posting::importe(cantidad) != vb::Currency();
+            if (!unaFila)
+                posteaTanda();
+            const int fila = enTanda + 1;
+            if (fila >= g.Rows())
+                g.setRows(fila + 1);
             // The row starts empty; besides the five cells of the line only those
             // the posting itself fills are left over from the line before.
             for (int c : kCeldasQueEscribeElPosteo)
-                g.setTextMatrix(1, c, QString());
-            g.setTextMatrix(1, documents::colstk::Articulo, cierreTexto(campoArticulo).trimmed());
-            g.setTextMatrix(1, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
-            g.setTextMatrix(1, documents::colstk::Unidad, cierreTexto(campoUnidad));
-            g.setTextMatrix(1, documents::colstk::Cantidad, documents::posting::textoNumero(diferencia.toDouble()));
-            g.setTextMatrix(1, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
-                                                             ? QString()
-                                                             : documents::posting::textoNumero(costo.toDouble()));
-            if (articulos)
-                articulos->fijaActual(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
-            compruebaPosteo([&](bool& hayError) {
-                doc.ActualizaStockAjuste(g, documento, p.Fecha, deposito, motivo, p.IdInventario, secuencia, hayError);
-            });
+                g.setTextMatrix(fila, c, QString());
+            g.setTextMatrix(fila, documents::colstk::Articulo, articulo);
+            g.setTextMatrix(fila, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
+            g.setTextMatrix(fila, documents::colstk::Unidad, cierreTexto(campoUnidad));
+            g.setTextMatrix(fila, documents::colstk::Cantidad, cantidad);
+            g.setTextMatrix(fila, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
+                                                                ? QString()
+                                                                : documents::posting::textoNumero(costo.toDouble()));
+            if (articulos) {
+                if (unaFila)
+                    articulos->agrega(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
+                else
+                    articulos->fijaActual(campoMaestro->Value().text(), campoCuenta->Value(),
+                                          campoCostoMaestro->Value());
+            }
+            if (enTanda == 0)
+                secuenciaTanda = secuencia;
+            ++enTanda;
+            if (!unaFila || enTanda == kLineasPorTanda)
+                posteaTanda();
         }
+        // The stretch's lines are posted while its articles are at hand.
+        posteaTanda();
     }
-    std::vector<qint64>().swap(ids);
     compruebaPosteo([&](bool& hayError) { doc.GrabaFilasStock(hayError); });
     bool cancelado = false;
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Cerrando Planilla")),
@@ -561,26 +625,22 @@ QString sqlLineasCierre(qint64 planilla) {
            + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
 }
 
-QString sqlIdsLineasCierre(qint64 planilla) {
-    return QStringLiteral("SELECT PL_CONTARIOS.ID FROM PL_CONTARIOS "
+QString sqlCuentaLineasCierre(qint64 planilla) {
+    return QStringLiteral("SELECT COUNT(*), MIN(PL_CONTARIOS.ID), MAX(PL_CONTARIOS.ID) FROM PL_CONTARIOS "
                           "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
-           + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
+           + QString::number(planilla);
 }
 
-QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    // The range of the stretch's keys in the sheet: the keys are the sheet's
-    // lines read in order in this transaction, and a line never moves to
-    // another sheet, so the sheet's lines in the range are the stretch's
-    // lines. The sheet's number is kept from its index (the unary plus):
-    // by it SQLite would read all of the sheet's lines for every stretch,
-    // while the range of keys is read by the table's own key. A list of the
-    // keys by name would be as exact, but costs its reading twice over.
+QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima) {
+    // The range of keys read by the table's own key. The sheet's number is
+    // kept from its index (the unary plus): by it SQLite would read all of
+    // the sheet's lines for every stretch.
     QString t = sqlLineasCierre(planilla);
     const qsizetype donde = t.lastIndexOf(QStringLiteral(" WHERE "));
     return t.left(donde) + QStringLiteral(" WHERE +PL_CONTARIOS.IDINVENTARIO = ") + QString::number(planilla)
-           + QStringLiteral(" AND PL_CONTARIOS.ID BETWEEN ") + QString::number(ids[desde])
-           + QStringLiteral(" AND ") + QString::number(ids[hasta - 1]) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
+           + QStringLiteral(" AND PL_CONTARIOS.ID BETWEEN ") + QString::number(primera) + QStringLiteral(" AND ")
+           + QString::number(ultima) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
 }
 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {

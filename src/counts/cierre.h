@@ -69,11 +69,11 @@ QString sqlHayOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
 // and cost (what the stock posting reads of the article); lines whose
 // article is missing from the master are not read.
 QString sqlLineasCierre(qint64 planilla);
-// The keys of those lines, one per row of the query above, in its order.
-QString sqlIdsLineasCierre(qint64 planilla);
-// The lines of the query above whose keys are ids[desde] … ids[hasta - 1]
-// (keys read by the query before; the sheet's number is not asked again).
-QString sqlLineasCierre(qint64 planilla, const std::vector<qint64>& ids, size_t desde, size_t hasta);
+// How many rows the query above gives, and the first and last of their keys.
+QString sqlCuentaLineasCierre(qint64 planilla);
+// The lines of the query above whose keys are `primera` … `ultima` (the
+// sheet's number is not asked of its index again).
+QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima);
 // Marks the sheet as posting; changes nothing unless the sheet is open.
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);
 // Marks the sheet closed; only from the posting mark of this closing.

@@ -61,6 +61,27 @@ QString textoNumero(double valor) {
         return QString::number(qint64(valor));
     if (!std::isfinite(valor))
         return db::sqlNumberText(valor);
+    // A decimal of up to four places below a thousand million (the
+    // differences and costs a count holds) is the double nearest to it: its
+    // fifteen significant digits are its own digits, which are written as
+    // they stand.
+    if (std::fabs(valor) < 1e9) {
+        const double diezmilesimos = std::nearbyint(valor * 10000);
+        if (diezmilesimos / 10000 == valor) {
+            const qint64 d = qint64(std::fabs(diezmilesimos));
+            QString t = QString::number(d / 10000);
+            if (valor < 0)
+                t.prepend(QLatin1Char('-'));
+            qint64 fraccion = d % 10000, divisor = 1000;
+            t += QLatin1Char('.');
+            while (fraccion) {
+                t += QLatin1Char(char('0' + fraccion / divisor));
+                fraccion %= divisor;
+                divisor /= 10;
+            }
+            return t;
+        }
+    }
     // Fifteen significant digits in the form printf's %g gives, as Qt's
     // 'g' does: the same digits and exponent, the exponent's letter upper.
     // The two round a tie at the sixteenth digit differently (to even and

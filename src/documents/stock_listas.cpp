@@ -123,6 +123,9 @@ qint32 ClsCmnCptes::Busca_Lotes_Series(const QString& PipeSeriesLotes, const QSt
 }
 
 qint32 ClsCmnCptes::Cuenta_Series_Lotes(const QString& PipeSeries, const QString& PIPELotes, bool SinConsolidar) const {
+    // Most lines a posting reads have neither: nothing to count.
+    if (PipeSeries.isEmpty() && PIPELotes.isEmpty())
+        return 0;
     QStringList series, lotes;
     DescomponeSerieLote(PipeSeries, series);
     DescomponeSerieLote(PIPELotes, lotes);

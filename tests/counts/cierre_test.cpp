@@ -123,12 +123,18 @@ protected:
         const char* lineas[][4] = {
             {"101", "UN", "-3", "1"},     {"102", "UN", "0", "1"},
             {"103", "UN", "NULL", "1"},   {"104", "UN", "4.5", "0"},
+            {"102", "UN", "0.00001", "1"},   // a difference that is no amount: no row, its sequence kept
             {"AB-9", "UN", "-0.25", "NULL"}, {"106", "KG", "12.3456", "7.12345"},
             {"999", "UN", "5", "1"},      // missing from the master: not read
             {"101", "UN", "2", "0"},      // the same article twice, the master's cost
             {"ab-9", "UN", "1", "0"},     // the master's code in another case: its account and cost
         };
         for (const auto& l : lineas) {
+            // Another sheet's line among this one's: the sheet's keys have a gap.
+            if (qstrcmp(l[0], "106") == 0)
+                sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                                   "DIFERENCIA, COSTO) VALUES (21, %1, 'UN', 0, 0, 0, 7, 1)")
+                        .arg(planillatest::q(cod25(QStringLiteral("101")))));
             const QString articulo = QString::fromLatin1(l[0]);
             sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
                                "DIFERENCIA, COSTO) VALUES (20, %1, %2, 0, 0, 0, %3, %4)")
@@ -215,7 +221,7 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
     // A stretch of the lines: the range of its keys, and the sheet's number
     // kept from the index an engine could read the whole sheet by; in the
     // order of the whole query.
-    const QString tramo = counts::sqlLineasCierre(20, {4, 7, 7, 9, 12}, 1, 4);
+    const QString tramo = counts::sqlLineasCierre(20, 7, 9);
     EXPECT_TRUE(tramo.endsWith(QStringLiteral("WHERE +PL_CONTARIOS.IDINVENTARIO = 20 AND PL_CONTARIOS.ID BETWEEN 7 AND 9 "
                                               "ORDER BY PL_CONTARIOS.ID")))
         << tramo.toStdString();
@@ -533,17 +539,18 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
     const QStringList cierre = filasAjuste();
-    // Posted: 101, 104, AB-9, 106, 101 again and ab-9, the 2nd, 4th, 5th,
-    // 6th, 7th and 8th lines read (the sequence is one more).
+    // Posted: 101, 104, AB-9, 106, 101 again and ab-9, the 1st, 4th, 6th,
+    // 7th, 8th and 9th lines read (the sequence is one more).
     ASSERT_EQ(cierre.size(), 6) << cierre.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(cierre[0].contains(QStringLiteral("|SECUENCIA=2|"))) << cierre[0].toStdString();
-    EXPECT_TRUE(cierre[4].contains(QStringLiteral("|SECUENCIA=8|"))) << cierre[4].toStdString();
+    EXPECT_TRUE(cierre[2].contains(QStringLiteral("|SECUENCIA=7|"))) << cierre[2].toStdString();
+    EXPECT_TRUE(cierre[4].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[4].toStdString();
     // What the master gives: the supplier account, and the cost of a line without one.
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|CUENTAPROVEEDOR=PROV7|"))) << cierre[1].toStdString();
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|COSTO=3.333"))) << cierre[1].toStdString();
     EXPECT_TRUE(cierre[4].contains(QStringLiteral("|COSTO=2.5|"))) << cierre[4].toStdString();
     EXPECT_TRUE(cierre[2].contains(QStringLiteral("|DESCRIPCION=Vino tinto de mesa|"))) << cierre[2].toStdString();
-    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[5].toStdString();
+    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=10|"))) << cierre[5].toStdString();
     EXPECT_TRUE(cierre[5].contains(QStringLiteral("|IDARTICULO=ab-9|"))) << cierre[5].toStdString();
 
     sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));

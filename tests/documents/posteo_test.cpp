@@ -123,6 +123,8 @@ TEST(PosteoImportes, ElTextoDeUnNumeroEsElDeLaFuncionGeneral) {
             const double escala = std::pow(10.0, int(semilla >> 58) - 8);
             v = (double(qint64(semilla >> 11) % 2000001) - 1000000) / 10000.0 * escala;
         }
+        if (k % 5 == 1)   // up to four decimals, up to past a thousand million: a count's differences and costs
+            v = double(qint64(semilla >> 16) % 20000000000000LL - 10000000000000LL) / std::pow(10.0, 4 - int(semilla >> 62));
         if (k % 7 == 0)   // halves and quarters of large whole numbers: ties at the sixteenth digit
             v = std::ldexp(double(qint64(semilla >> 14) % (qint64(1) << 49)), -(int(semilla >> 60) % 4));
         valores.push_back(v);

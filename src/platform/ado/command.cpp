@@ -115,14 +115,19 @@ Recordset Command::Execute(long* recordsAffected, const std::vector<vb::Value>& 
 
     ProcedureArgs args;
     const auto& list = c.parameters.list_;
-    args.values.reserve(std::max(list.size(), values.size()));
+    // Values given by position alone to a statement go to it as they stand,
+    // without the copies and names a procedure's arguments need (a bulk
+    // write binds thousands of them per statement).
+    const bool soloPosicion = type != adCmdStoredProc && list.empty();
+    if (!soloPosicion)
+        args.values.reserve(std::max(list.size(), values.size()));
     for (size_t i = 0; i < list.size(); ++i) {
         const detail::ParameterData& p = *list[i].d_;
         if (p.direction == adParamReturnValue || p.direction == adParamOutput) continue;
         args.values.push_back(sent(p, i < values.size() ? values[i] : p.value));
         args.names << p.name;
     }
-    for (size_t i = list.size(); i < values.size(); ++i) {
+    for (size_t i = list.size(); !soloPosicion && i < values.size(); ++i) {
         args.values.push_back(values[i]);
         args.names << QString();
     }
@@ -131,9 +136,10 @@ Recordset Command::Execute(long* recordsAffected, const std::vector<vb::Value>& 
     if (type == adCmdStoredProc) {
         r = detail::runProcedure(conn, c.text, args, wantRows);
     } else {
+        const std::vector<vb::Value>& enviados = soloPosicion ? values : args.values;
         std::vector<QVariant> params;
-        params.reserve(args.values.size());
-        for (const vb::Value& v : args.values) params.push_back(detail::toParameter(v));
+        params.reserve(enviados.size());
+        for (const vb::Value& v : enviados) params.push_back(detail::toParameter(v));
         const QString text = type == adCmdTable ? QStringLiteral("SELECT * FROM ") + c.text : c.text;
         r = detail::runText(conn, text, params, wantRows, options != -1 && (options & adExecuteWholeWork),
                             options != -1 && (options & adExecuteDeferred));

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace ado::detail {
@@ -378,6 +379,16 @@ private:
         }
     }
 
+    // Binds a UTF-8 text that ends in a NUL. Unless it holds a NUL of its
+    // own, the engine measures it and knows it as terminated: a check
+    // function that reads it as C text (the length checks) then reads it
+    // where it is, instead of copying it to add the terminator.
+    static int bindUtf8(sqlite3_stmt* st, int i, const char* text, size_t size, void (*keep)(void*)) {
+        if (size < size_t(INT_MAX) && std::memchr(text, 0, size) == nullptr)
+            return sqlite3_bind_text(st, i, text, -1, keep);
+        return sqlite3_bind_text64(st, i, text, sqlite3_uint64(size), keep, SQLITE_UTF8);
+    }
+
     // `inPlace`: texts may be bound where they lie in the backend's own
     // buffers, for a run that clears its bindings before it returns.
     void bind(sqlite3_stmt* st, const std::vector<QVariant>& params, size_t& next, bool inPlace = false) {
@@ -421,12 +432,11 @@ private:
                     if (inPlace && v.typeId() == QMetaType::QString) {
                         std::string& u = textBuffers_[size_t(i - 1)];
                         toUtf8(*static_cast<const QString*>(v.constData()), u);
-                        rc = sqlite3_bind_text64(st, i, u.data(), sqlite3_uint64(u.size()), SQLITE_STATIC, SQLITE_UTF8);
+                        rc = bindUtf8(st, i, u.data(), u.size(), SQLITE_STATIC);
                         break;
                     }
                     const QByteArray u = v.toString().toUtf8();
-                    rc = sqlite3_bind_text64(st, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
-                                             SQLITE_UTF8);
+                    rc = bindUtf8(st, i, u.constData(), size_t(u.size()), SQLITE_TRANSIENT);
                     break;
                 }
                 }

@@ -150,6 +150,17 @@ TEST_P(ConnectionTest, TextsLongerThanTheirColumnFailAsOnTheServer) {
     }
     // An update is held to the same rule.
     expectError(hr::DataOverflow, [&] { cn_.Execute(QStringLiteral("UPDATE largos SET libre = 'abcdef' WHERE id = 1")); });
+    if (!sqlite())
+        return;   // the server takes no NUL character in a text
+    // A bound text holding a NUL character is stored whole, and measured whole.
+    Command cmd;
+    cmd.setActiveConnection(cn_);
+    cmd.setCommandText(QStringLiteral("INSERT INTO largos (id, libre) VALUES (?, ?)"));
+    cmd.Execute(nullptr, {1000, QStringLiteral("ab") + QChar(0) + QStringLiteral("c")}, adExecuteNoRecords);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT length(CAST(libre AS BLOB)) FROM largos WHERE id = 1000")).toLong(), 4);
+    expectError(hr::DataOverflow, [&] {
+        cmd.Execute(nullptr, {1001, QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")}, adExecuteNoRecords);
+    });
 }
 
 TEST_P(ConnectionTest, TransactionsCommitAndRollBack) {
