@@ -667,7 +667,9 @@ private:
         bool porConsulta;
     };
 
-    static int compara(const QString& a, const QString& b) { return sql::text::compare(a, b); }
+    // The same code as written, the usual case of an article and its
+    // movements, is equal without the collation's reading.
+    static int compara(const QString& a, const QString& b) { return a == b ? 0 : sql::text::compare(a, b); }
 
     void tramo(ado::Recordset& mv, Candidatos& out) {
         filas_.clear();
