@@ -317,9 +317,9 @@ QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito) {
     return sqlCandidatos(fragmento, deposito, QString());
 }
 
-QString sqlTramoArticulosCarga(const QString& fragmento, bool desdeClave, int filas) {
-    return QStringLiteral("SELECT TOP %1 a.IDARTICULO, a.IDUNIDAD, a.COSTO FROM ").arg(filas) + articulosCarga(fragmento)
-           + QStringLiteral(" a WHERE a.SUSPENDIDO = 0")
+QString sqlTramoArticulosCarga(bool desdeClave, int filas) {
+    return QStringLiteral("SELECT TOP %1 a.IDARTICULO, a.IDUNIDAD, a.COSTO FROM V_MA_ARTICULOS a WHERE a.SUSPENDIDO = 0")
+               .arg(filas)
            + (desdeClave ? QStringLiteral(" AND a.IDARTICULO > ?") : QString())
            + QStringLiteral(" ORDER BY a.IDARTICULO");
 }
@@ -596,8 +596,8 @@ void candidatosDeConsulta(ado::Connection& cn, const QString& sql, Candidatos& o
         out.agrega(articulo.Value().text(), unidad.Value().text(), redondeoCarga(numeroDeCampo(costo.Value())));
 }
 
-// The candidate query's rows, on SQLite, without its join and its grouping
-// over the whole depot. The master's articles and their valid movements
+// The candidate query's rows for the whole depot, on SQLite, without its
+// join and its grouping. The master's articles and their valid movements
 // (each with its depot told as none, blank, the depot's own or another)
 // are read side by side in the code's order, a stretch at a time. An
 // article gives:
@@ -612,8 +612,8 @@ void candidatosDeConsulta(ado::Connection& cn, const QString& sql, Candidatos& o
 // them.
 class CandidatosPorTramos {
 public:
-    CandidatosPorTramos(ado::Connection& cn, const QString& fragmento, const QString& deposito, int tramo)
-        : cn_(cn), fragmento_(fragmento), deposito_(deposito), tramo_(std::max(1, tramo)) {}
+    CandidatosPorTramos(ado::Connection& cn, const QString& deposito, int tramo)
+        : cn_(cn), deposito_(deposito), tramo_(std::max(1, tramo)) {}
 
     void lee(Candidatos& out) {
         ado::Command primeros, siguientes, movimientosPrimeros, movimientosSiguientes;
@@ -621,8 +621,8 @@ public:
             c.setActiveConnection(cn_);
             c.setCommandText(sql);
         };
-        prepara(primeros, sqlTramoArticulosCarga(fragmento_, false, tramo_));
-        prepara(siguientes, sqlTramoArticulosCarga(fragmento_, true, tramo_));
+        prepara(primeros, sqlTramoArticulosCarga(false, tramo_));
+        prepara(siguientes, sqlTramoArticulosCarga(true, tramo_));
         prepara(movimientosPrimeros, sqlTramoMovimientosCarga(deposito_, false));
         prepara(movimientosSiguientes, sqlTramoMovimientosCarga(deposito_, true));
         QString ultimo;
@@ -714,7 +714,7 @@ private:
         Candidatos porConsulta;
         if (!dudosos.isEmpty())
             candidatosDeConsulta(cn_,
-                                 sqlCandidatos(fragmento_, deposito_,
+                                 sqlCandidatos(QString(), deposito_,
                                                QStringLiteral(" AND a.IDARTICULO IN (") + dudosos.join(QLatin1Char(','))
                                                    + QLatin1Char(')')),
                                  porConsulta);
@@ -774,7 +774,7 @@ private:
     };
 
     ado::Connection& cn_;
-    QString fragmento_, deposito_;
+    QString deposito_;
     int tramo_;
     std::vector<Articulo> articulos_;
     std::vector<Movimiento> movimientos_;
@@ -784,8 +784,11 @@ private:
 };
 
 void leeCandidatos(ado::Connection& cn, const QString& fragmento, const QString& deposito, int tramo, Candidatos& out) {
-    if (cn.engine() == sql::Engine::SQLite)
-        CandidatosPorTramos(cn, fragmento, deposito, tramo).lee(out);
+    // A filtered load takes some of the articles, scattered along the
+    // codes: the query reads just their movements, where the stretches
+    // would read all of them.
+    if (cn.engine() == sql::Engine::SQLite && fragmento.trimmed().isEmpty())
+        CandidatosPorTramos(cn, deposito, tramo).lee(out);
     else
         candidatosDeConsulta(cn, sqlCandidatosCarga(fragmento, deposito), out);
 }

@@ -404,8 +404,9 @@ TEST_P(CargaArticulos, EveryStoredColumnOfTheLoadedLinesForEachFilterAndOption) 
 }
 
 // The candidates a load walks are the candidate query's rows in its order,
-// however they are read (on SQLite, by stretches of one, two, three or many
-// articles merged with their movements), for a depot whose movements hold
+// however they are read (on SQLite without a filter, by stretches of one,
+// two, three or many articles merged with their movements; with the query
+// itself otherwise), for a depot whose movements hold
 // every shape that decides them: units differing only in case or trailing
 // blanks, no unit, several units and depot groups per article, no depot or
 // a blank one, other depots only, annulled only, codes in another case than
