@@ -325,10 +325,12 @@ QString sqlTramoArticulosCarga(bool desdeClave, int filas) {
 }
 
 QString sqlTramoMovimientosCarga(const QString& deposito, bool desdeClave) {
-    return QStringLiteral("SELECT IDARTICULO, CASE WHEN IDDEPOSITO IS NULL THEN 0 WHEN IDDEPOSITO = '' THEN 1 "
-                          "WHEN IDDEPOSITO = ")
+    // The depot's own first, the usual case (a blank depot is the blank
+    // group itself, which then stands alone).
+    return QStringLiteral("SELECT IDARTICULO, CASE WHEN IDDEPOSITO IS NULL THEN 0 WHEN IDDEPOSITO = ")
            + db::quoteText(vexalon2::gUtiles().CompletaCodigo(deposito, 4))
-           + QStringLiteral(" THEN 2 ELSE 3 END AS Clase, IDUNIDADBASE FROM V_MV_STOCK WHERE ANULADO = 0")
+           + QStringLiteral(" THEN 2 WHEN IDDEPOSITO = '' THEN 1 ELSE 3 END AS Clase, IDUNIDADBASE FROM V_MV_STOCK "
+                            "WHERE ANULADO = 0")
            + (desdeClave ? QStringLiteral(" AND IDARTICULO > ?") : QString())
            + QStringLiteral(" AND IDARTICULO <= ? ORDER BY IDARTICULO");
 }
@@ -697,8 +699,13 @@ private:
                     break;
                 if (c < 0)
                     continue;   // a movement of an article not among the candidates
+                const int k = int(numeroDeCampo(clase->Value()));
+                if (k > 2) {
+                    movimientos_.push_back({k, true, QString()});   // only tells that the article moved
+                    continue;
+                }
                 const vb::Value u = unidad->Value();
-                movimientos_.push_back({int(numeroDeCampo(clase->Value())), u.isNull(), u.text()});
+                movimientos_.push_back({k, u.isNull(), u.text()});
             }
             Salida s{i, filas_.size(), 0, false};
             if (movimientos_.empty()) {
