@@ -576,12 +576,16 @@ private:
     };
     void utf8(const QString& t) {
         const auto* c = reinterpret_cast<const char16_t*>(t.utf16());
+        const size_t base = arena_.size();
+        arena_.resize(base + size_t(t.size()));
+        char* out = arena_.data() + base;
         for (qsizetype i = 0; i < t.size(); ++i) {
             if (c[i] >= 0x80) {
-                arena_ += t.mid(i).toStdString();
+                arena_.resize(base);
+                arena_ += t.toStdString();
                 return;
             }
-            arena_.push_back(char(c[i]));
+            out[i] = char(c[i]);
         }
     }
     std::string arena_;
@@ -694,6 +698,10 @@ private:
                     codigoMovimiento = codigo->Value().text();
                     leido = true;
                 }
+                // Written as the next article's code, it is that article's:
+                // the collation need not order it.
+                if (i + 1 < articulos_.size() && codigoMovimiento == articulos_[i + 1].codigo)
+                    break;
                 const int c = compara(codigoMovimiento, a.codigo);
                 if (c > 0)
                     break;
