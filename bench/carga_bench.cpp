@@ -74,9 +74,9 @@ BancoCarga* gCarga = nullptr;
 // The bound: the same lines in one plain INSERT ... SELECT on the same file,
 // on a connection of its own (with the engine's functions the table's checks
 // call); seconds, or -1 with the engine's error on the error output. With
-// `conMovimientos`, the SELECT is the load's own choice of the depot's
-// articles (the master joined with the depot's stock movements, grouped by
-// article and unit): what the load cannot do without, beside the insert.
+// `conMovimientos`, the SELECT is the candidate query (the master joined
+// with the depot's stock movements, grouped by article and unit), whose rows
+// the load reads on SQLite without its join and its grouping.
 double insertSelectDirecto(bool conMovimientos = false) {
     ado::Connection cn;
     cn.Open(gCarga->texto());

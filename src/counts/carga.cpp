@@ -11,6 +11,7 @@
 #include "platform/ado/command.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
+#include "platform/sql/textrules.h"
 #include "platform/ui/uiport.h"
 
 #include <QDate>
@@ -290,18 +291,48 @@ FiltroCarga validaFiltroCarga(const QString& texto, bool esAdministrador) {
 
 // ---- Statements --------------------------------------------------------------------
 
-QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito) {
-    const QString articulos = fragmento.trimmed().isEmpty()
-                                  ? QStringLiteral("V_MA_ARTICULOS")
-                                  : QStringLiteral("(SELECT * FROM V_MA_ARTICULOS ") + fragmento + QStringLiteral(")");
+namespace {
+
+QString articulosCarga(const QString& fragmento) {
+    return fragmento.trimmed().isEmpty() ? QStringLiteral("V_MA_ARTICULOS")
+                                         : QStringLiteral("(SELECT * FROM V_MA_ARTICULOS ") + fragmento + QStringLiteral(")");
+}
+
+// The candidate query, with `condicion` (" AND ...", on the master's alias
+// a) narrowing it to some articles.
+QString sqlCandidatos(const QString& fragmento, const QString& deposito, const QString& condicion) {
     return QStringLiteral("SELECT a.IDARTICULO AS IdArticulo, COALESCE(s.IDUNIDADBASE, a.IDUNIDAD) AS Unidad, a.COSTO AS Costo "
                           "FROM ")
-           + articulos
+           + articulosCarga(fragmento)
            + QStringLiteral(" a LEFT JOIN V_MV_STOCK s ON s.IDARTICULO = a.IDARTICULO AND s.ANULADO = 0 "
                             "WHERE (s.IDDEPOSITO = ")
            + db::quoteText(vexalon2::gUtiles().CompletaCodigo(deposito, 4))
-           + QStringLiteral(" OR s.IDDEPOSITO IS NULL OR s.IDDEPOSITO = '') AND a.SUSPENDIDO = 0 "
-                            "GROUP BY a.IDARTICULO, s.IDDEPOSITO, s.IDUNIDADBASE, a.IDUNIDAD, a.COSTO");
+           + QStringLiteral(" OR s.IDDEPOSITO IS NULL OR s.IDDEPOSITO = '') AND a.SUSPENDIDO = 0") + condicion
+           + QStringLiteral(" GROUP BY a.IDARTICULO, s.IDDEPOSITO, s.IDUNIDADBASE, a.IDUNIDAD, a.COSTO");
+}
+
+} // namespace
+
+QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito) {
+    return sqlCandidatos(fragmento, deposito, QString());
+}
+
+QString sqlTramoArticulosCarga(bool desdeClave, int filas) {
+    return QStringLiteral("SELECT TOP %1 a.IDARTICULO, a.IDUNIDAD, a.COSTO FROM V_MA_ARTICULOS a WHERE a.SUSPENDIDO = 0")
+               .arg(filas)
+           + (desdeClave ? QStringLiteral(" AND a.IDARTICULO > ?") : QString())
+           + QStringLiteral(" ORDER BY a.IDARTICULO");
+}
+
+QString sqlTramoMovimientosCarga(const QString& deposito, bool desdeClave) {
+    // The depot's own first, the usual case (a blank depot is the blank
+    // group itself, which then stands alone).
+    return QStringLiteral("SELECT IDARTICULO, CASE WHEN IDDEPOSITO IS NULL THEN 0 WHEN IDDEPOSITO = ")
+           + db::quoteText(vexalon2::gUtiles().CompletaCodigo(deposito, 4))
+           + QStringLiteral(" THEN 2 WHEN IDDEPOSITO = '' THEN 1 ELSE 3 END AS Clase, IDUNIDADBASE FROM V_MV_STOCK "
+                            "WHERE ANULADO = 0")
+           + (desdeClave ? QStringLiteral(" AND IDARTICULO > ?") : QString())
+           + QStringLiteral(" AND IDARTICULO <= ? ORDER BY IDARTICULO");
 }
 
 QString sqlArticulosDePlanilla(qint64 planilla) {
@@ -512,6 +543,271 @@ private:
     int filas_ = 0;
 };
 
+// The candidates of a load, kept compactly: a million articles of a depot
+// take their codes' bytes and a few words each.
+class Candidatos {
+public:
+    void agrega(const QString& articulo, const QString& unidad, double costo) {
+        Fila f;
+        f.inicio = arena_.size();
+        utf8(articulo);
+        f.largoArticulo = std::uint32_t(arena_.size() - f.inicio);
+        utf8(unidad);
+        f.largoUnidad = std::uint32_t(arena_.size() - f.inicio - f.largoArticulo);
+        f.costo = costo;
+        filas_.push_back(f);
+    }
+    size_t size() const { return filas_.size(); }
+    QString articulo(size_t i) const {
+        return QString::fromUtf8(arena_.data() + filas_[i].inicio, qsizetype(filas_[i].largoArticulo));
+    }
+    QString unidad(size_t i) const {
+        const Fila& f = filas_[i];
+        return QString::fromUtf8(arena_.data() + f.inicio + f.largoArticulo, qsizetype(f.largoUnidad));
+    }
+    double costo(size_t i) const { return filas_[i].costo; }
+
+private:
+    struct Fila {
+        size_t inicio = 0;
+        std::uint32_t largoArticulo = 0;
+        std::uint32_t largoUnidad = 0;
+        double costo = 0;
+    };
+    void utf8(const QString& t) {
+        const auto* c = reinterpret_cast<const char16_t*>(t.utf16());
+        const size_t base = arena_.size();
+        arena_.resize(base + size_t(t.size()));
+        char* out = arena_.data() + base;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (c[i] >= 0x80) {
+                arena_.resize(base);
+                arena_ += t.toStdString();
+                return;
+            }
+            out[i] = char(c[i]);
+        }
+    }
+    std::string arena_;
+    std::vector<Fila> filas_;
+};
+
+// The rows of the candidate query (or of a narrowing of it), as they come.
+void candidatosDeConsulta(ado::Connection& cn, const QString& sql, Candidatos& out) {
+    ado::Recordset rs = cn.Execute(sql);
+    if (rs.State() != ado::adStateOpen)
+        return;
+    const ado::Field articulo = rs.Fields(0L), unidad = rs.Fields(1L), costo = rs.Fields(2L);
+    for (; !rs.Eof(); rs.MoveNext())
+        out.agrega(articulo.Value().text(), unidad.Value().text(), redondeoCarga(numeroDeCampo(costo.Value())));
+}
+
+// The candidate query's rows for the whole depot, on SQLite, without its
+// join and its grouping. The master's articles and their valid movements
+// (each with its depot told as none, blank, the depot's own or another)
+// are read side by side in the code's order, a stretch at a time. An
+// article gives:
+// - without valid movements, one row with the master's unit;
+// - with valid movements only in other depots, nothing;
+// - otherwise one row per depot group (none, blank, the depot's own, in
+//   that order) and unit group (none first, with the master's unit, then
+//   the units in the collation's order).
+// Where a unit group holds texts that differ in case or trailing blanks,
+// which of them the server's grouping returns is its own affair: such
+// articles are read, in their place, with the candidate query narrowed to
+// them.
+class CandidatosPorTramos {
+public:
+    CandidatosPorTramos(ado::Connection& cn, const QString& deposito, int tramo)
+        : cn_(cn), deposito_(deposito), tramo_(std::max(1, tramo)) {}
+
+    void lee(Candidatos& out) {
+        ado::Command primeros, siguientes, movimientosPrimeros, movimientosSiguientes;
+        const auto prepara = [this](ado::Command& c, const QString& sql) {
+            c.setActiveConnection(cn_);
+            c.setCommandText(sql);
+        };
+        prepara(primeros, sqlTramoArticulosCarga(false, tramo_));
+        prepara(siguientes, sqlTramoArticulosCarga(true, tramo_));
+        prepara(movimientosPrimeros, sqlTramoMovimientosCarga(deposito_, false));
+        prepara(movimientosSiguientes, sqlTramoMovimientosCarga(deposito_, true));
+        QString ultimo;
+        for (bool primero = true;; primero = false) {
+            articulos_.clear();
+            {
+                ado::Recordset rs = primero ? primeros.Execute() : siguientes.Execute(nullptr, {vb::Value(ultimo)});
+                if (rs.State() == ado::adStateOpen) {
+                    const ado::Field codigo = rs.Fields(0L), unidad = rs.Fields(1L), costo = rs.Fields(2L);
+                    for (; !rs.Eof(); rs.MoveNext())
+                        articulos_.push_back(
+                            {codigo.Value().text(), unidad.Value().text(), redondeoCarga(numeroDeCampo(costo.Value()))});
+                }
+            }
+            if (articulos_.empty())
+                return;
+            const QString hasta = articulos_.back().codigo;
+            ado::Recordset mv = primero ? movimientosPrimeros.Execute(nullptr, {vb::Value(hasta)})
+                                        : movimientosSiguientes.Execute(nullptr, {vb::Value(ultimo), vb::Value(hasta)});
+            tramo(mv, out);
+            if (articulos_.size() < size_t(tramo_))
+                return;
+            ultimo = hasta;
+        }
+    }
+
+private:
+    struct Articulo {
+        QString codigo, unidad;
+        double costo;
+    };
+    struct Movimiento {
+        int clase;
+        bool sinUnidad;
+        QString unidad;
+    };
+    // What an article of the stretch gives: rows of `filas_` from `desde`, or
+    // the narrowed query's rows.
+    struct Salida {
+        size_t articulo;
+        size_t desde, hasta;
+        bool porConsulta;
+    };
+
+    // The same code as written, the usual case of an article and its
+    // movements, is equal without the collation's reading.
+    static int compara(const QString& a, const QString& b) { return a == b ? 0 : sql::text::compare(a, b); }
+
+    void tramo(ado::Recordset& mv, Candidatos& out) {
+        filas_.clear();
+        salidas_.clear();
+        QStringList dudosos;
+        const bool hayMovimientos = mv.State() == ado::adStateOpen;
+        std::optional<ado::Field> codigo, clase, unidad;
+        if (hayMovimientos) {
+            codigo = mv.Fields(0L);
+            clase = mv.Fields(1L);
+            unidad = mv.Fields(2L);
+        }
+        QString codigoMovimiento;
+        bool leido = false;   // codigoMovimiento holds the current movement's code
+        for (size_t i = 0; i < articulos_.size(); ++i) {
+            const Articulo& a = articulos_[i];
+            movimientos_.clear();
+            for (; hayMovimientos && !mv.Eof(); mv.MoveNext(), leido = false) {
+                if (!leido) {
+                    codigoMovimiento = codigo->Value().text();
+                    leido = true;
+                }
+                // Written as the next article's code, it is that article's:
+                // the collation need not order it.
+                if (i + 1 < articulos_.size() && codigoMovimiento == articulos_[i + 1].codigo)
+                    break;
+                const int c = compara(codigoMovimiento, a.codigo);
+                if (c > 0)
+                    break;
+                if (c < 0)
+                    continue;   // a movement of an article not among the candidates
+                const int k = int(numeroDeCampo(clase->Value()));
+                if (k > 2) {
+                    movimientos_.push_back({k, true, QString()});   // only tells that the article moved
+                    continue;
+                }
+                const vb::Value u = unidad->Value();
+                movimientos_.push_back({k, u.isNull(), u.text()});
+            }
+            Salida s{i, filas_.size(), 0, false};
+            if (movimientos_.empty()) {
+                filas_.push_back({a.unidad});
+            } else if (!grupos(a)) {
+                filas_.resize(s.desde);
+                s.porConsulta = true;
+                dudosos << db::quoteText(a.codigo);
+            }
+            s.hasta = filas_.size();
+            salidas_.push_back(s);
+        }
+        Candidatos porConsulta;
+        if (!dudosos.isEmpty())
+            candidatosDeConsulta(cn_,
+                                 sqlCandidatos(QString(), deposito_,
+                                               QStringLiteral(" AND a.IDARTICULO IN (") + dudosos.join(QLatin1Char(','))
+                                                   + QLatin1Char(')')),
+                                 porConsulta);
+        size_t k = 0;
+        for (const Salida& s : salidas_) {
+            const Articulo& a = articulos_[s.articulo];
+            if (!s.porConsulta) {
+                for (size_t f = s.desde; f < s.hasta; ++f)
+                    out.agrega(a.codigo, filas_[f].unidad, a.costo);
+                continue;
+            }
+            for (; k < porConsulta.size() && compara(porConsulta.articulo(k), a.codigo) == 0; ++k)
+                out.agrega(porConsulta.articulo(k), porConsulta.unidad(k), porConsulta.costo(k));
+        }
+    }
+
+    // The rows of an article with valid movements into filas_; false when a
+    // unit group holds differing texts.
+    bool grupos(const Articulo& a) {
+        for (int clase = 0; clase < 3; ++clase) {
+            unidades_.clear();
+            for (const Movimiento& m : movimientos_)
+                if (m.clase == clase)
+                    unidades_.push_back(&m);
+            if (unidades_.empty())
+                continue;
+            // None first, then in the collation's order.
+            std::stable_sort(unidades_.begin(), unidades_.end(), [](const Movimiento* x, const Movimiento* y) {
+                if (x->sinUnidad || y->sinUnidad)
+                    return x->sinUnidad && !y->sinUnidad;
+                return compara(x->unidad, y->unidad) < 0;
+            });
+            for (size_t i = 0; i < unidades_.size();) {
+                const Movimiento* g = unidades_[i];
+                size_t j = i + 1;
+                for (; j < unidades_.size(); ++j) {
+                    const Movimiento* m = unidades_[j];
+                    if (g->sinUnidad) {
+                        if (!m->sinUnidad)
+                            break;
+                        continue;
+                    }
+                    if (compara(g->unidad, m->unidad) != 0)
+                        break;
+                    if (g->unidad != m->unidad)
+                        return false;
+                }
+                filas_.push_back({g->sinUnidad ? a.unidad : g->unidad});
+                i = j;
+            }
+        }
+        return true;
+    }
+
+    struct Fila {
+        QString unidad;
+    };
+
+    ado::Connection& cn_;
+    QString deposito_;
+    int tramo_;
+    std::vector<Articulo> articulos_;
+    std::vector<Movimiento> movimientos_;
+    std::vector<const Movimiento*> unidades_;
+    std::vector<Fila> filas_;
+    std::vector<Salida> salidas_;
+};
+
+void leeCandidatos(ado::Connection& cn, const QString& fragmento, const QString& deposito, int tramo, Candidatos& out) {
+    // A filtered load takes some of the articles, scattered along the
+    // codes: the query reads just their movements, where the stretches
+    // would read all of them.
+    if (cn.engine() == sql::Engine::SQLite && fragmento.trimmed().isEmpty())
+        CandidatosPorTramos(cn, deposito, tramo).lee(out);
+    else
+        candidatosDeConsulta(cn, sqlCandidatosCarga(fragmento, deposito), out);
+}
+
 enum class FinCarga { Hecha, Cancelada };
 
 struct ResultadoCarga {
@@ -522,7 +818,7 @@ struct ResultadoCarga {
 
 // Reads the candidates and writes the lines the sheet lacks; runs inside
 // the caller's transaction and raises core::VbError when a statement fails.
-ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const QString& seleccion, bool usaRango,
+ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const QString& fragmento, bool usaRango,
                                double desde, double hasta) {
     ResultadoCarga r;
     TablaDeClaves enPlanilla;
@@ -535,9 +831,10 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
         }
     }
     // The candidates are read to their end first (their number moves the
-    // notice) and then walked in the recordset itself, not copied.
-    ado::Recordset candidatos = cn.Execute(seleccion);
-    r.candidatos = candidatos.State() == ado::adStateOpen ? candidatos.RecordCount() : 0;
+    // notice).
+    Candidatos candidatos;
+    leeCandidatos(cn, fragmento, p.IdDeposito, kArticulosPorTramo, candidatos);
+    r.candidatos = long(candidatos.size());
     if (r.candidatos <= 0)
         return r;
     std::optional<StockDeCarga> stock;
@@ -546,16 +843,14 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
 
     app::Dll_Display& cartel = app::gCartel();
     AltasDeCarga altas(cn, n);
-    const size_t total = size_t(r.candidatos);
+    const size_t total = candidatos.size();
     // The notice and the status bar follow the records; with many of them
     // they move by hundredths, so the loop is not spent repainting.
     const size_t paso = std::max<size_t>(1, total / 100);
     int puntos = 0;
     std::string clave;
-    const ado::Field campoArticulo = candidatos.Fields(0L), campoUnidad = candidatos.Fields(1L),
-                     campoCosto = candidatos.Fields(2L);
-    for (size_t i = 0; i < total; ++i, candidatos.MoveNext()) {
-        const QString leido = campoArticulo.Value().text();
+    for (size_t i = 0; i < total; ++i) {
+        const QString leido = candidatos.articulo(i);
         if (i % paso == 0 || i + 1 == total) {
             puntos = (puntos + 1) % 30;
             if (p.barraEstado)
@@ -580,14 +875,14 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
         claveCodigoUtf8(articulo, clave);
         if (enPlanilla.contains(clave))
             continue;
-        const QString unidad = campoUnidad.Value().text();
+        const QString unidad = candidatos.unidad(i);
         double existencia = 0;
         if (stock) {
             existencia = stock->de(articulo, unidad);
             if (desde > existencia || hasta < existencia)
                 continue;
         }
-        altas.agrega(articulo, unidad, existencia, redondeoCarga(numeroDeCampo(campoCosto.Value())));
+        altas.agrega(articulo, unidad, existencia, candidatos.costo(i));
         enPlanilla.insert(clave);
         ++r.agregados;
     }
@@ -596,6 +891,17 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
 }
 
 } // namespace
+
+std::vector<CandidatoCarga> candidatosCarga(ado::Connection& cn, const QString& fragmento, const QString& deposito,
+                                            int articulosPorTramo) {
+    Candidatos c;
+    leeCandidatos(cn, fragmento, deposito, articulosPorTramo, c);
+    std::vector<CandidatoCarga> out;
+    out.reserve(c.size());
+    for (size_t i = 0; i < c.size(); ++i)
+        out.push_back({c.articulo(i), c.unidad(i), c.costo(i)});
+    return out;
+}
 
 bool CargarArticulos(Planilla& p) {
     const auto n = p.numero();
@@ -635,7 +941,6 @@ bool CargarArticulos(Planilla& p) {
     const double desde = vexalon2::gUtiles().TextoANumero(desdeTexto).toDouble();
     const double hasta = vexalon2::gUtiles().TextoANumero(hastaTexto).toDouble();
     const bool usaRango = std::fabs(desde) + std::fabs(hasta) != 0;
-    const QString seleccion = sqlCandidatosCarga(filtro.fragmento, p.IdDeposito);
 
     // The extra filter serves this one load.
     p.OtrosFiltros.clear();
@@ -651,7 +956,7 @@ bool CargarArticulos(Planilla& p) {
     try {
         cn.BeginTrans();
         try {
-            r = agregaArticulos(p, cn, *n, seleccion, usaRango, desde, hasta);
+            r = agregaArticulos(p, cn, *n, filtro.fragmento, usaRango, desde, hasta);
             if (r.fin == FinCarga::Cancelada || r.agregados == 0)
                 cn.RollbackTrans();
             else

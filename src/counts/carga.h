@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace counts {
 
@@ -56,6 +57,29 @@ inline constexpr char kFiltroInvalido[] =
 // an article without movements, suspended articles left out, the extra
 // filter applied to the article master.
 QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito);
+// On SQLite, for the whole depot (no extra filter), the same rows come from
+// the master and the stock movements read side by side in the code's
+// order, a stretch of articles at a time (the articles after a code, then
+// the valid movements up to the stretch's last code; `desdeClave` adds the
+// first bound, a bound value): no join and no grouping over the whole
+// depot. An article whose units can only be told apart by the server's
+// grouping is read with the candidate query itself.
+QString sqlTramoArticulosCarga(bool desdeClave, int filas);
+QString sqlTramoMovimientosCarga(const QString& deposito, bool desdeClave);
+
+// One candidate: the article as the master stores it, the unit, the cost
+// as the load stores it (to four decimals).
+struct CandidatoCarga {
+    QString articulo;
+    QString unidad;
+    double costo = 0;
+};
+inline constexpr int kArticulosPorTramo = 2000;
+// The candidates in the load's order: on SQLite, without a filter, read by
+// stretches of `articulosPorTramo` articles; otherwise with the candidate
+// query.
+std::vector<CandidatoCarga> candidatosCarga(ado::Connection& cn, const QString& fragmento, const QString& deposito,
+                                            int articulosPorTramo = kArticulosPorTramo);
 // The article codes already on the sheet.
 QString sqlArticulosDePlanilla(qint64 planilla);
 // The depot's stock of every article: now (per unit; over all depots when

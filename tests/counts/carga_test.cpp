@@ -12,6 +12,8 @@
 
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace {
 
 using planillatest::cod25;
@@ -398,6 +400,93 @@ TEST_P(CargaArticulos, EveryStoredColumnOfTheLoadedLinesForEachFilterAndOption) 
         ASSERT_GE(despues.size(), antes.size());
         EXPECT_EQ(despues.mid(0, antes.size()).join(QLatin1Char('\n')).toStdString(), antes.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(despues.mid(antes.size()).join(QLatin1Char('\n')).toStdString(), k.esperadas.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
+// The candidates a load walks are the candidate query's rows in its order,
+// however they are read (on SQLite without a filter, by stretches of one,
+// two, three or many articles merged with their movements; with the query
+// itself otherwise), for a depot whose movements hold
+// every shape that decides them: units differing only in case or trailing
+// blanks, no unit, several units and depot groups per article, no depot or
+// a blank one, other depots only, annulled only, codes in another case than
+// the master's, movements of no article, suspended articles, no movements.
+TEST_P(CargaArticulos, TheCandidatesAreTheCandidateQuerysRowsInItsOrder) {
+    ASSERT_TRUE(listo());
+    existencias();
+    const auto alta = [this](const QString& codigo, const QString& unidad, const char* familia, int suspendido = 0) {
+        sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, IDFAMILIA, COSTO, SUSPENDIDO) "
+                           "VALUES (%1, 'x', %2, '%3', 1.5, %4)")
+                .arg(planillatest::q(codigo), unidad, QString::fromLatin1(familia))
+                .arg(suspendido));
+    };
+    int dia = 0;
+    const auto mov = [this, &dia](const QString& codigo, const QString& deposito, const QString& unidad, int anulado = 0) {
+        static int numero = 900;
+        // Later movements on earlier days: the server's order is not the order of writing.
+        sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, "
+                           "IDUNIDADBASE, ANULADO) VALUES ('AJP', '%1', %2, %3, {d '2024-01-%4'}, 1, %5, %6)")
+                .arg(++numero)
+                .arg(planillatest::q(codigo), deposito)
+                .arg(28 - (dia++ % 27), 2, 10, QLatin1Char('0'))
+                .arg(unidad)
+                .arg(anulado));
+    };
+    alta(QStringLiteral("CAS"), QStringLiteral("'UN'"), "F2");   // one unit written three ways
+    mov(QStringLiteral("CAS"), QStringLiteral("'   1'"), QStringLiteral("'un'"));
+    mov(QStringLiteral("CAS"), QStringLiteral("'   1'"), QStringLiteral("'UN '"));
+    mov(QStringLiteral("CAS"), QStringLiteral("'   1'"), QStringLiteral("'UN'"));
+    mov(QStringLiteral("CAS"), QStringLiteral("'   1'"), QStringLiteral("'KG'"));
+    alta(QStringLiteral("GRU"), QStringLiteral("'CJ'"), "F1");   // every depot group, units with and without
+    mov(QStringLiteral("GRU"), QStringLiteral("'   1'"), QStringLiteral("'BL'"));
+    mov(QStringLiteral("GRU"), QStringLiteral("'   1'"), QStringLiteral("NULL"));
+    mov(QStringLiteral("GRU"), QStringLiteral("'   1'"), QStringLiteral("'AA'"));
+    mov(QStringLiteral("GRU"), QStringLiteral("NULL"), QStringLiteral("'KG'"));
+    mov(QStringLiteral("GRU"), QStringLiteral("''"), QStringLiteral("'UN'"));
+    mov(QStringLiteral("GRU"), QStringLiteral("' '"), QStringLiteral("'UN'"));
+    mov(QStringLiteral("GRU"), QStringLiteral("'   2'"), QStringLiteral("'PQ'"));
+    mov(QStringLiteral("GRU"), QStringLiteral("'   1'"), QStringLiteral("'BL'"));
+    alta(QStringLiteral("BLA"), QStringLiteral("'UN'"), "F2");   // a blank depot written two ways, one unit two ways
+    mov(QStringLiteral("BLA"), QStringLiteral("''"), QStringLiteral("'kg'"));
+    mov(QStringLiteral("BLA"), QStringLiteral("'  '"), QStringLiteral("'KG'"));
+    alta(QStringLiteral("OTR"), QStringLiteral("'UN'"), "F1");   // another depot only
+    mov(QStringLiteral("OTR"), QStringLiteral("'   2'"), QStringLiteral("'UN'"));
+    mov(QStringLiteral("OTR"), QStringLiteral("'   1'"), QStringLiteral("'UN'"), 1);
+    alta(QStringLiteral("ANU"), QStringLiteral("'KG'"), "F2");   // annulled only
+    mov(QStringLiteral("ANU"), QStringLiteral("'   1'"), QStringLiteral("'UN'"), 1);
+    alta(QStringLiteral("SUS"), QStringLiteral("'UN'"), "F2", 1);   // suspended
+    mov(QStringLiteral("SUS"), QStringLiteral("'   1'"), QStringLiteral("'UN'"));
+    alta(QStringLiteral("sin"), QStringLiteral("NULL"), "F2");   // no movements, no unit
+    alta(QStringLiteral("may"), QStringLiteral("'UN'"), "F1");   // movements under other cases of the code
+    mov(QStringLiteral("MAY"), QStringLiteral("'   1'"), QStringLiteral("'BL'"));
+    mov(QStringLiteral("May "), QStringLiteral("'   1'"), QStringLiteral("'CJ'"));
+    mov(QStringLiteral("MAX"), QStringLiteral("'   1'"), QStringLiteral("'UN'"));   // no such article
+    mov(QStringLiteral("ZZZ"), QStringLiteral("'   1'"), QStringLiteral("'UN'"));
+
+    const auto linea = [](const QString& articulo, const QString& unidad, double costo) {
+        return QStringLiteral("[%1]|[%2]|%3").arg(articulo, unidad, QString::number(costo));
+    };
+    const auto consulta = [&](const QString& filtro, const QString& deposito) {
+        QStringList r;
+        ado::Recordset rs = p_->base().gCnn.Execute(counts::sqlCandidatosCarga(filtro, deposito));
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
+            r << linea(rs.Fields(0L).Value().text(), rs.Fields(1L).Value().text(),
+                       std::round(rs.Fields(2L).Value().toDouble() * 10000) / 10000);
+        return r;
+    };
+    for (const char* deposito : {"1", "2", ""}) {
+        for (const char* filtro : {"", " where idfamilia in ('F2') "}) {
+            const QStringList esperadas = consulta(QString::fromLatin1(filtro), QString::fromLatin1(deposito));
+            ASSERT_GE(esperadas.size(), 3) << deposito << filtro;
+            for (int tramo : {1, 2, 3, counts::kArticulosPorTramo}) {
+                SCOPED_TRACE(testing::Message() << "depot '" << deposito << "' filter '" << filtro << "' stretch " << tramo);
+                QStringList leidas;
+                for (const counts::CandidatoCarga& c :
+                     counts::candidatosCarga(p_->base().gCnn, QString::fromLatin1(filtro), QString::fromLatin1(deposito), tramo))
+                    leidas << linea(c.articulo, c.unidad, c.costo);
+                EXPECT_EQ(leidas.join(QLatin1Char('\n')).toStdString(), esperadas.join(QLatin1Char('\n')).toStdString());
+            }
+        }
     }
 }
 
