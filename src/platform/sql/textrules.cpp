@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <cstring>
 
 namespace sql::text {
 
@@ -145,7 +146,19 @@ int compareUtf8(const char* a, qsizetype la, const char* b, qsizetype lb) {
     int secondary = 0;
     while (i < na && j < nb) {
         // Equal bytes below 0x80 are the same character: the common case of
-        // codes that share their first characters.
+        // codes that share their first characters (the blanks a code is
+        // right-aligned with), taken eight at a time while they last.
+        if (i + 8 <= na && j + 8 <= nb) {
+            quint64 wa;
+            quint64 wb;
+            std::memcpy(&wa, ua + i, 8);
+            std::memcpy(&wb, ub + j, 8);
+            if (wa == wb && (wa & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                j += 8;
+                continue;
+            }
+        }
         if (ua[i] == ub[j] && ua[i] < 0x80) {
             ++i;
             ++j;

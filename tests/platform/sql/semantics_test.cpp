@@ -43,6 +43,11 @@ TEST(TextRules, Utf8TextComparesAndFitsAsItsUtf16Form) {
         u"oa"_s, u"   1"_s, u"  10"_s, u"42"_s, u"  42"_s, u"a b"_s, u"Ärger"_s, u"ärger "_s, u"Ångström"_s,
         u"ÿ"_s, u"Ÿ"_s, u"œuvre"_s, u"ŒUVRE"_s, u"€ 5"_s, u"Ωmega"_s, u"ωmega"_s, u"😀"_s, u"😀a"_s, u"a😀"_s,
         u"\uFFFF"_s, u"Zoë  "_s, u"zoe"_s, u"ç"_s, u"Ç"_s, u"c"_s, u"\u00A0"_s, u"~"_s, u"\u007F"_s,
+        // Codes as stored, right-aligned in 25, which share many first bytes.
+        u"                        7"_s, u"                       10"_s, u"                       1O"_s,
+        u"                  ñandú 7"_s, u"                  ÑANDU 7"_s, u"        abcdefgh"_s, u"        ABCDEFGH   "_s,
+        u"12345678ñ"_s, u"12345678N"_s, u"12345678n"_s, u"1234567ñ8"_s, u"1234567N8"_s, u"12345678901234567"_s,
+        u"1234567890123456"_s,
     };
     for (const QString& a : texts) {
         const QByteArray ua = a.toUtf8();
