@@ -157,7 +157,10 @@ TEST_P(ConnectionTest, TextsLongerThanTheirColumnFailAsOnTheServer) {
     cmd.setActiveConnection(cn_);
     cmd.setCommandText(QStringLiteral("INSERT INTO largos (id, libre) VALUES (?, ?)"));
     cmd.Execute(nullptr, {1000, QStringLiteral("ab") + QChar(0) + QStringLiteral("c")}, adExecuteNoRecords);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT length(CAST(libre AS BLOB)) FROM largos WHERE id = 1000")).toLong(), 4);
+    // Its bytes read natively: the program's dialect has no CAST to bytes.
+    QSqlQuery bytes(cn_.database());
+    ASSERT_TRUE(bytes.exec(QStringLiteral("SELECT length(CAST(libre AS BLOB)) FROM largos WHERE id = 1000")) && bytes.next());
+    EXPECT_EQ(bytes.value(0).toLongLong(), 4);
     expectError(hr::DataOverflow, [&] {
         cmd.Execute(nullptr, {1001, QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")}, adExecuteNoRecords);
     });
