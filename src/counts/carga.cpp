@@ -9,6 +9,7 @@
 #include "counts/frmplcontarios_logica.h"
 #include "db/quoting.h"
 #include "platform/ado/command.h"
+#include "platform/ado/direct.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
 #include "platform/sql/textrules.h"
@@ -504,43 +505,159 @@ private:
     std::string clave_, unidad_;
 };
 
-// Writes the new lines in multi-row inserts, values bound.
+// The same key from a code's UTF-8 bytes (the candidates' own form).
+void claveCodigoUtf8(std::string_view codigo, std::string& destino) {
+    while (!codigo.empty() && codigo.back() == ' ')
+        codigo.remove_suffix(1);
+    destino.clear();
+    for (const char c : codigo) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const QByteArray plegado =
+                QString::fromUtf8(codigo.data(), qsizetype(codigo.size())).toCaseFolded().toUtf8();
+            destino.assign(plegado.constData(), size_t(plegado.size()));
+            return;
+        }
+        destino.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+    }
+}
+
+// numericoAlineado25 on a code's UTF-8 bytes (blanks and digits are one
+// byte each).
+bool numericoAlineado25(std::string_view codigo) {
+    if (codigo.size() != 25)
+        return false;
+    size_t i = 0;
+    while (i < 25 && codigo[i] == ' ')
+        ++i;
+    if (i == 25)
+        return false;
+    for (; i < 25; ++i)
+        if (codigo[i] < '0' || codigo[i] > '9')
+            return false;
+    return true;
+}
+
+QString textoUtf8(std::string_view t) { return QString::fromUtf8(t.data(), qsizetype(t.size())); }
+
+// Texts kept one after another, each followed by a NUL (so that the engine
+// may read them in place); a text is known by where it starts and its
+// length.
+struct TextoEnArena {
+    size_t inicio = 0;
+    std::uint32_t largo = 0;
+};
+class Arena {
+public:
+    TextoEnArena agrega(std::string_view t) {
+        TextoEnArena r{bytes_.size(), std::uint32_t(t.size())};
+        bytes_.append(t);
+        bytes_.push_back('\0');
+        return r;
+    }
+    TextoEnArena agrega(const QString& t) {
+        const auto* c = reinterpret_cast<const char16_t*>(t.utf16());
+        const size_t base = bytes_.size();
+        bytes_.resize(base + size_t(t.size()));
+        char* out = bytes_.data() + base;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (c[i] >= 0x80) {
+                bytes_.resize(base);
+                return agrega(std::string_view(t.toStdString()));
+            }
+            out[i] = char(c[i]);
+        }
+        bytes_.push_back('\0');
+        return {base, std::uint32_t(t.size())};
+    }
+    std::string_view operator[](const TextoEnArena& t) const {
+        return std::string_view(bytes_.data() + t.inicio, t.largo);
+    }
+    void clear() { bytes_.clear(); }
+
+private:
+    std::string bytes_;
+};
+
+// Writes the new lines in multi-row inserts, values bound. On SQLite the
+// values go straight into the statement's parameters from the candidates'
+// own bytes; elsewhere through a command.
 class AltasDeCarga {
 public:
-    AltasDeCarga(ado::Connection& cn, qint64 planilla) : cn_(cn), planilla_(planilla) {
-        completo_.setActiveConnection(cn);
-        completo_.setCommandText(sqlAltaLineasCarga(planilla, kFilasPorAlta));
-        valores_.reserve(size_t(kFilasPorAlta) * 5);
+    AltasDeCarga(ado::Connection& cn, qint64 planilla)
+        : cn_(cn), planilla_(planilla), directo_(ado::DirectStatement::available(cn)),
+          porFila_(directo_ ? kFilasPorAltaDirecta : kFilasPorAlta) {
+        if (directo_) {
+            completoDirecto_.emplace(cn, sqlAltaLineasCarga(planilla, porFila_));
+            filas_.reserve(size_t(porFila_));
+        } else {
+            completo_.setActiveConnection(cn);
+            completo_.setCommandText(sqlAltaLineasCarga(planilla, porFila_));
+            valores_.reserve(size_t(porFila_) * 5);
+        }
     }
 
-    void agrega(const QString& articulo25, const QString& unidad, double stock, double costo) {
-        valores_.insert(valores_.end(), {vb::Value(articulo25), vb::Value(unidad), vb::Value(stock),
-                                         vb::Value(redondeoCarga(0.0 - stock)), vb::Value(costo)});
-        if (++filas_ == kFilasPorAlta)
+    void agrega(std::string_view articulo, std::string_view unidad, double stock, double costo) {
+        if (directo_) {
+            filas_.push_back({textos_.agrega(articulo), textos_.agrega(unidad), stock, costo});
+        } else {
+            valores_.insert(valores_.end(), {vb::Value(textoUtf8(articulo)), vb::Value(textoUtf8(unidad)),
+                                             vb::Value(stock), vb::Value(redondeoCarga(0.0 - stock)),
+                                             vb::Value(costo)});
+        }
+        if (++cuenta_ == porFila_)
             graba();
     }
 
     void graba() {
-        if (filas_ == 0)
+        if (cuenta_ == 0)
             return;
-        if (filas_ == kFilasPorAlta) {
+        if (directo_) {
+            std::optional<ado::DirectStatement> resto;
+            ado::DirectStatement& s = cuenta_ == porFila_
+                                          ? *completoDirecto_
+                                          : resto.emplace(cn_, sqlAltaLineasCarga(planilla_, cuenta_));
+            int i = 0;
+            for (const Fila& f : filas_) {
+                s.bindText(++i, textos_[f.articulo], true);
+                s.bindText(++i, textos_[f.unidad], true);
+                s.bindDouble(++i, f.stock);
+                s.bindDouble(++i, redondeoCarga(0.0 - f.stock));
+                s.bindDouble(++i, f.costo);
+            }
+            s.step();
+            filas_.clear();
+            textos_.clear();
+        } else if (cuenta_ == porFila_) {
             completo_.Execute(nullptr, valores_, ado::adExecuteNoRecords);
+            valores_.clear();
         } else {
             ado::Command resto;
             resto.setActiveConnection(cn_);
-            resto.setCommandText(sqlAltaLineasCarga(planilla_, filas_));
+            resto.setCommandText(sqlAltaLineasCarga(planilla_, cuenta_));
             resto.Execute(nullptr, valores_, ado::adExecuteNoRecords);
+            valores_.clear();
         }
-        valores_.clear();
-        filas_ = 0;
+        cuenta_ = 0;
     }
 
 private:
+    // Lines written by one insert on SQLite, where binding costs little:
+    // fewer runs of the statement.
+    static constexpr int kFilasPorAltaDirecta = 500;
+    struct Fila {
+        TextoEnArena articulo, unidad;
+        double stock, costo;
+    };
     ado::Connection& cn_;
     qint64 planilla_;
+    bool directo_;
+    int porFila_;
+    std::optional<ado::DirectStatement> completoDirecto_;
+    std::vector<Fila> filas_;
+    Arena textos_;   // the batch's texts, bound where they lie
     ado::Command completo_;
     std::vector<vb::Value> valores_;
-    int filas_ = 0;
+    int cuenta_ = 0;
 };
 
 // The candidates of a load, kept compactly: a million articles of a depot
@@ -548,47 +665,25 @@ private:
 class Candidatos {
 public:
     void agrega(const QString& articulo, const QString& unidad, double costo) {
-        Fila f;
-        f.inicio = arena_.size();
-        utf8(articulo);
-        f.largoArticulo = std::uint32_t(arena_.size() - f.inicio);
-        utf8(unidad);
-        f.largoUnidad = std::uint32_t(arena_.size() - f.inicio - f.largoArticulo);
-        f.costo = costo;
-        filas_.push_back(f);
+        filas_.push_back({arena_.agrega(articulo), arena_.agrega(unidad), costo});
+    }
+    void agrega(std::string_view articulo, std::string_view unidad, double costo) {
+        filas_.push_back({arena_.agrega(articulo), arena_.agrega(unidad), costo});
     }
     size_t size() const { return filas_.size(); }
-    QString articulo(size_t i) const {
-        return QString::fromUtf8(arena_.data() + filas_[i].inicio, qsizetype(filas_[i].largoArticulo));
-    }
-    QString unidad(size_t i) const {
-        const Fila& f = filas_[i];
-        return QString::fromUtf8(arena_.data() + f.inicio + f.largoArticulo, qsizetype(f.largoUnidad));
-    }
+    // As stored, each followed by a NUL.
+    std::string_view articuloUtf8(size_t i) const { return arena_[filas_[i].articulo]; }
+    std::string_view unidadUtf8(size_t i) const { return arena_[filas_[i].unidad]; }
+    QString articulo(size_t i) const { return textoUtf8(articuloUtf8(i)); }
+    QString unidad(size_t i) const { return textoUtf8(unidadUtf8(i)); }
     double costo(size_t i) const { return filas_[i].costo; }
 
 private:
     struct Fila {
-        size_t inicio = 0;
-        std::uint32_t largoArticulo = 0;
-        std::uint32_t largoUnidad = 0;
+        TextoEnArena articulo, unidad;
         double costo = 0;
     };
-    void utf8(const QString& t) {
-        const auto* c = reinterpret_cast<const char16_t*>(t.utf16());
-        const size_t base = arena_.size();
-        arena_.resize(base + size_t(t.size()));
-        char* out = arena_.data() + base;
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            if (c[i] >= 0x80) {
-                arena_.resize(base);
-                arena_ += t.toStdString();
-                return;
-            }
-            out[i] = char(c[i]);
-        }
-    }
-    std::string arena_;
+    Arena arena_;
     std::vector<Fila> filas_;
 };
 
@@ -605,8 +700,8 @@ void candidatosDeConsulta(ado::Connection& cn, const QString& sql, Candidatos& o
 // The candidate query's rows for the whole depot, on SQLite, without its
 // join and its grouping. The master's articles and their valid movements
 // (each with its depot told as none, blank, the depot's own or another)
-// are read side by side in the code's order, a stretch at a time. An
-// article gives:
+// are read side by side in the code's order, a stretch at a time, cell by
+// cell as the engine stores them. An article gives:
 // - without valid movements, one row with the master's unit;
 // - with valid movements only in other depots, nothing;
 // - otherwise one row per depot group (none, blank, the depot's own, in
@@ -622,48 +717,48 @@ public:
         : cn_(cn), deposito_(deposito), tramo_(std::max(1, tramo)) {}
 
     void lee(Candidatos& out) {
-        ado::Command primeros, siguientes, movimientosPrimeros, movimientosSiguientes;
-        const auto prepara = [this](ado::Command& c, const QString& sql) {
-            c.setActiveConnection(cn_);
-            c.setCommandText(sql);
-        };
-        prepara(primeros, sqlTramoArticulosCarga(false, tramo_));
-        prepara(siguientes, sqlTramoArticulosCarga(true, tramo_));
-        prepara(movimientosPrimeros, sqlTramoMovimientosCarga(deposito_, false));
-        prepara(movimientosSiguientes, sqlTramoMovimientosCarga(deposito_, true));
-        QString ultimo;
+        ado::DirectStatement primeros(cn_, sqlTramoArticulosCarga(false, tramo_));
+        ado::DirectStatement siguientes(cn_, sqlTramoArticulosCarga(true, tramo_));
+        ado::DirectStatement movimientosPrimeros(cn_, sqlTramoMovimientosCarga(deposito_, false));
+        ado::DirectStatement movimientosSiguientes(cn_, sqlTramoMovimientosCarga(deposito_, true));
+        std::string ultimo, hasta;
         for (bool primero = true;; primero = false) {
             articulos_.clear();
-            {
-                ado::Recordset rs = primero ? primeros.Execute() : siguientes.Execute(nullptr, {vb::Value(ultimo)});
-                if (rs.State() == ado::adStateOpen) {
-                    const ado::Field codigo = rs.Fields(0L), unidad = rs.Fields(1L), costo = rs.Fields(2L);
-                    for (; !rs.Eof(); rs.MoveNext())
-                        articulos_.push_back(
-                            {codigo.Value().text(), unidad.Value().text(), redondeoCarga(numeroDeCampo(costo.Value()))});
-                }
-            }
+            textos_.clear();
+            ado::DirectStatement& a = primero ? primeros : siguientes;
+            if (!primero)
+                a.bindText(1, ultimo, true);
+            while (a.step())
+                articulos_.push_back({texto(a, 0), texto(a, 1), redondeoCarga(numeroDeCampo(a.value(2)))});
             if (articulos_.empty())
                 return;
-            const QString hasta = articulos_.back().codigo;
-            ado::Recordset mv = primero ? movimientosPrimeros.Execute(nullptr, {vb::Value(hasta)})
-                                        : movimientosSiguientes.Execute(nullptr, {vb::Value(ultimo), vb::Value(hasta)});
+            hasta.assign(textos_[articulos_.back().codigo]);
+            ado::DirectStatement& mv = primero ? movimientosPrimeros : movimientosSiguientes;
+            int k = 0;
+            if (!primero)
+                mv.bindText(++k, ultimo, true);
+            mv.bindText(++k, hasta, true);
             tramo(mv, out);
             if (articulos_.size() < size_t(tramo_))
                 return;
-            ultimo = hasta;
+            ultimo.swap(hasta);
         }
     }
 
 private:
     struct Articulo {
-        QString codigo, unidad;
+        TextoEnArena codigo, unidad;
         double costo;
     };
     struct Movimiento {
         int clase;
         bool sinUnidad;
-        QString unidad;
+        TextoEnArena unidad;
+    };
+    // A row of an article: its unit, the master's or a movement's.
+    struct Fila {
+        bool delMovimiento;
+        TextoEnArena unidad;
     };
     // What an article of the stretch gives: rows of `filas_` from `desde`, or
     // the narrowed query's rows.
@@ -673,59 +768,76 @@ private:
         bool porConsulta;
     };
 
+    // A text cell as the field's text reads it (NULL as empty), kept in `textos_`.
+    TextoEnArena texto(const ado::DirectStatement& s, int columna) {
+        if (s.isText(columna))
+            return textos_.agrega(s.text(columna));
+        if (s.isNull(columna))
+            return textos_.agrega(std::string_view());
+        return textos_.agrega(s.value(columna).text());
+    }
+    // The same for a movement's unit, in `unidades_`.
+    TextoEnArena unidadMovimiento(const ado::DirectStatement& s, int columna) {
+        if (s.isText(columna))
+            return unidades_.agrega(s.text(columna));
+        return unidades_.agrega(s.value(columna).text());
+    }
+
     // The same code as written, the usual case of an article and its
     // movements, is equal without the collation's reading.
-    static int compara(const QString& a, const QString& b) { return a == b ? 0 : sql::text::compare(a, b); }
+    static int compara(std::string_view a, std::string_view b) {
+        return a == b ? 0 : sql::text::compareUtf8(a.data(), qsizetype(a.size()), b.data(), qsizetype(b.size()));
+    }
 
-    void tramo(ado::Recordset& mv, Candidatos& out) {
+    void tramo(ado::DirectStatement& mv, Candidatos& out) {
         filas_.clear();
         salidas_.clear();
+        unidades_.clear();
         QStringList dudosos;
-        const bool hayMovimientos = mv.State() == ado::adStateOpen;
-        std::optional<ado::Field> codigo, clase, unidad;
-        if (hayMovimientos) {
-            codigo = mv.Fields(0L);
-            clase = mv.Fields(1L);
-            unidad = mv.Fields(2L);
-        }
-        QString codigoMovimiento;
-        bool leido = false;   // codigoMovimiento holds the current movement's code
+        // The movement's row stays current from one article to the next; its
+        // code is read where the engine keeps it.
+        bool hay = mv.step();
+        std::string_view codigoMovimiento;
+        bool leido = false;
         for (size_t i = 0; i < articulos_.size(); ++i) {
             const Articulo& a = articulos_[i];
+            const std::string_view codigo = textos_[a.codigo];
             movimientos_.clear();
-            for (; hayMovimientos && !mv.Eof(); mv.MoveNext(), leido = false) {
+            for (; hay; hay = mv.step(), leido = false) {
                 if (!leido) {
-                    codigoMovimiento = codigo->Value().text();
+                    codigoMovimiento = mv.isText(0) ? mv.text(0) : std::string_view(movimientoNoTexto(mv));
                     leido = true;
                 }
                 // Written as the next article's code, it is that article's:
                 // the collation need not order it.
-                if (i + 1 < articulos_.size() && codigoMovimiento == articulos_[i + 1].codigo)
+                if (i + 1 < articulos_.size() && codigoMovimiento == textos_[articulos_[i + 1].codigo])
                     break;
-                const int c = compara(codigoMovimiento, a.codigo);
+                const int c = compara(codigoMovimiento, codigo);
                 if (c > 0)
                     break;
                 if (c < 0)
                     continue;   // a movement of an article not among the candidates
-                const int k = int(numeroDeCampo(clase->Value()));
+                const int k = mv.isNull(1) ? 0 : int(mv.integer(1));
                 if (k > 2) {
-                    movimientos_.push_back({k, true, QString()});   // only tells that the article moved
+                    movimientos_.push_back({k, true, {}});   // only tells that the article moved
                     continue;
                 }
-                const vb::Value u = unidad->Value();
-                movimientos_.push_back({k, u.isNull(), u.text()});
+                const bool nula = mv.isNull(2);
+                movimientos_.push_back({k, nula, nula ? TextoEnArena{} : unidadMovimiento(mv, 2)});
             }
             Salida s{i, filas_.size(), 0, false};
             if (movimientos_.empty()) {
-                filas_.push_back({a.unidad});
+                filas_.push_back({false, a.unidad});
             } else if (!grupos(a)) {
                 filas_.resize(s.desde);
                 s.porConsulta = true;
-                dudosos << db::quoteText(a.codigo);
+                dudosos << db::quoteText(textoUtf8(codigo));
             }
             s.hasta = filas_.size();
             salidas_.push_back(s);
         }
+        if (hay)
+            mv.reset();
         Candidatos porConsulta;
         if (!dudosos.isEmpty())
             candidatosDeConsulta(cn_,
@@ -736,64 +848,73 @@ private:
         size_t k = 0;
         for (const Salida& s : salidas_) {
             const Articulo& a = articulos_[s.articulo];
+            const std::string_view codigo = textos_[a.codigo];
             if (!s.porConsulta) {
                 for (size_t f = s.desde; f < s.hasta; ++f)
-                    out.agrega(a.codigo, filas_[f].unidad, a.costo);
+                    out.agrega(codigo, filas_[f].delMovimiento ? unidades_[filas_[f].unidad] : textos_[filas_[f].unidad],
+                               a.costo);
                 continue;
             }
-            for (; k < porConsulta.size() && compara(porConsulta.articulo(k), a.codigo) == 0; ++k)
-                out.agrega(porConsulta.articulo(k), porConsulta.unidad(k), porConsulta.costo(k));
+            for (; k < porConsulta.size() && compara(porConsulta.articuloUtf8(k), codigo) == 0; ++k)
+                out.agrega(porConsulta.articuloUtf8(k), porConsulta.unidadUtf8(k), porConsulta.costo(k));
         }
+    }
+
+    // A movement's code the engine holds as something else than text, as
+    // its field reads it.
+    const std::string& movimientoNoTexto(const ado::DirectStatement& mv) {
+        const QByteArray u = mv.isNull(0) ? QByteArray() : mv.value(0).text().toUtf8();
+        codigoNoTexto_.assign(u.constData(), size_t(u.size()));
+        return codigoNoTexto_;
     }
 
     // The rows of an article with valid movements into filas_; false when a
     // unit group holds differing texts.
     bool grupos(const Articulo& a) {
         for (int clase = 0; clase < 3; ++clase) {
-            unidades_.clear();
+            porClase_.clear();
             for (const Movimiento& m : movimientos_)
                 if (m.clase == clase)
-                    unidades_.push_back(&m);
-            if (unidades_.empty())
+                    porClase_.push_back(&m);
+            if (porClase_.empty())
                 continue;
             // None first, then in the collation's order.
-            std::stable_sort(unidades_.begin(), unidades_.end(), [](const Movimiento* x, const Movimiento* y) {
+            std::stable_sort(porClase_.begin(), porClase_.end(), [this](const Movimiento* x, const Movimiento* y) {
                 if (x->sinUnidad || y->sinUnidad)
                     return x->sinUnidad && !y->sinUnidad;
-                return compara(x->unidad, y->unidad) < 0;
+                return compara(unidades_[x->unidad], unidades_[y->unidad]) < 0;
             });
-            for (size_t i = 0; i < unidades_.size();) {
-                const Movimiento* g = unidades_[i];
+            for (size_t i = 0; i < porClase_.size();) {
+                const Movimiento* g = porClase_[i];
                 size_t j = i + 1;
-                for (; j < unidades_.size(); ++j) {
-                    const Movimiento* m = unidades_[j];
+                for (; j < porClase_.size(); ++j) {
+                    const Movimiento* m = porClase_[j];
                     if (g->sinUnidad) {
                         if (!m->sinUnidad)
                             break;
                         continue;
                     }
-                    if (compara(g->unidad, m->unidad) != 0)
+                    if (compara(unidades_[g->unidad], unidades_[m->unidad]) != 0)
                         break;
-                    if (g->unidad != m->unidad)
+                    if (unidades_[g->unidad] != unidades_[m->unidad])
                         return false;
                 }
-                filas_.push_back({g->sinUnidad ? a.unidad : g->unidad});
+                filas_.push_back(g->sinUnidad ? Fila{false, a.unidad} : Fila{true, g->unidad});
                 i = j;
             }
         }
         return true;
     }
 
-    struct Fila {
-        QString unidad;
-    };
-
     ado::Connection& cn_;
     QString deposito_;
     int tramo_;
+    Arena textos_;     // the stretch's codes and master units
+    Arena unidades_;   // the stretch's movement units
+    std::string codigoNoTexto_;
     std::vector<Articulo> articulos_;
     std::vector<Movimiento> movimientos_;
-    std::vector<const Movimiento*> unidades_;
+    std::vector<const Movimiento*> porClase_;
     std::vector<Fila> filas_;
     std::vector<Salida> salidas_;
 };
@@ -802,7 +923,7 @@ void leeCandidatos(ado::Connection& cn, const QString& fragmento, const QString&
     // A filtered load takes some of the articles, scattered along the
     // codes: the query reads just their movements, where the stretches
     // would read all of them.
-    if (cn.engine() == sql::Engine::SQLite && fragmento.trimmed().isEmpty())
+    if (cn.engine() == sql::Engine::SQLite && fragmento.trimmed().isEmpty() && ado::DirectStatement::available(cn))
         CandidatosPorTramos(cn, deposito, tramo).lee(out);
     else
         candidatosDeConsulta(cn, sqlCandidatosCarga(fragmento, deposito), out);
@@ -849,8 +970,9 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
     const size_t paso = std::max<size_t>(1, total / 100);
     int puntos = 0;
     std::string clave;
+    std::string completado;
     for (size_t i = 0; i < total; ++i) {
-        const QString leido = candidatos.articulo(i);
+        const std::string_view leido = candidatos.articuloUtf8(i);
         if (i % paso == 0 || i + 1 == total) {
             puntos = (puntos + 1) % 30;
             if (p.barraEstado)
@@ -858,8 +980,8 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
                                              app::kDecimalesConfigurados, false)
                               + QStringLiteral(" % COMPLETADO"));
             bool cancelado = false;
-            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")), vb::Value(leido.trimmed()),
-                                 vb::Value(QString(puntos, QLatin1Char('.'))));
+            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")),
+                                 vb::Value(textoUtf8(leido).trimmed()), vb::Value(QString(puntos, QLatin1Char('.'))));
             if (cancelado) {
                 cartel.CartelCerrar();
                 if (ui::msgBox(QStringLiteral("Desea Cancelar el Proceso?"), ui::Buttons::YesNo, ui::Icon::Question,
@@ -871,14 +993,20 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
                 cartel.CartelInicio(QStringLiteral("Asignando Datos"), true);
             }
         }
-        const QString articulo = articuloCarga25(leido);
+        // The code as the sheet stores it, from the candidate's bytes.
+        std::string_view articulo = leido;
+        if (!numericoAlineado25(leido)) {
+            const QByteArray u = articuloCarga25(textoUtf8(leido)).toUtf8();
+            completado.assign(u.constData(), size_t(u.size()));
+            articulo = completado;
+        }
         claveCodigoUtf8(articulo, clave);
         if (enPlanilla.contains(clave))
             continue;
-        const QString unidad = candidatos.unidad(i);
+        const std::string_view unidad = candidatos.unidadUtf8(i);
         double existencia = 0;
         if (stock) {
-            existencia = stock->de(articulo, unidad);
+            existencia = stock->de(textoUtf8(articulo), textoUtf8(unidad));
             if (desde > existencia || hasta < existencia)
                 continue;
         }
