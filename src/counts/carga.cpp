@@ -509,15 +509,17 @@ private:
 void claveCodigoUtf8(std::string_view codigo, std::string& destino) {
     while (!codigo.empty() && codigo.back() == ' ')
         codigo.remove_suffix(1);
-    destino.clear();
-    for (const char c : codigo) {
+    destino.resize(codigo.size());
+    char* out = destino.data();
+    for (size_t i = 0; i < codigo.size(); ++i) {
+        const char c = codigo[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
             const QByteArray plegado =
                 QString::fromUtf8(codigo.data(), qsizetype(codigo.size())).toCaseFolded().toUtf8();
             destino.assign(plegado.constData(), size_t(plegado.size()));
             return;
         }
-        destino.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
+        out[i] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     }
 }
 
