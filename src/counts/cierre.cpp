@@ -177,9 +177,8 @@ struct LineasAPostear {
     qint64 primera = 0, ultima = -1;
 };
 
-LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
+LineasAPostear lineasDe(ado::Recordset& rs) {
     LineasAPostear l;
-    ado::Recordset rs = cn.Execute(sqlCuentaLineasCierre(n));
     if (rs.State() != ado::adStateOpen || rs.Eof())
         return l;
     const vb::Value cuantas = rs.Fields(0L).Value();
@@ -189,6 +188,32 @@ LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
         l.ultima = qint64(rs.Fields(2L).Value().toDouble());
     }
     return l;
+}
+
+LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
+    // On SQLite, when the sheet holds about as many lines as the master
+    // holds articles (a sheet loaded with the whole depot), the lines are
+    // counted by the sheet's index alone, and whether any of their articles
+    // is missing from the master is asked by walking both indexes side by
+    // side: cheaper than seeking every line's article in the master. The
+    // master's key admits one row per code, so with none missing the count
+    // and the keys are the same. With one missing, the lines are counted
+    // with their master rows, as they are read.
+    if (cn.engine() == sql::Engine::SQLite) {
+        ado::Recordset rs = cn.Execute(sqlCuentaLineasHoja(n));
+        const LineasAPostear todas = lineasDe(rs);
+        if (todas.cuantas == 0)
+            return todas;
+        const vb::Value maestro = rs.Fields(3L).Value();
+        rs.Close();
+        if (maestro.isNull() || double(todas.cuantas) * 4 >= maestro.toDouble()) {
+            ado::Recordset faltan = cn.Execute(sqlArticulosSinMaestro(n));
+            if (faltan.State() == ado::adStateOpen && faltan.Eof())
+                return todas;
+        }
+    }
+    ado::Recordset rs = cn.Execute(sqlCuentaLineasCierre(n));
+    return lineasDe(rs);
 }
 
 // The lines a query of the lines gives (the whole sheet, read in one
@@ -630,6 +655,18 @@ QString sqlCuentaLineasCierre(qint64 planilla) {
                           "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
            + QString::number(planilla);
+}
+
+QString sqlCuentaLineasHoja(qint64 planilla) {
+    return QStringLiteral("SELECT COUNT(*), MIN(ID), MAX(ID), (SELECT MAX(ID) FROM V_MA_ARTICULOS) FROM PL_CONTARIOS "
+                          "WHERE IDINVENTARIO = ")
+           + QString::number(planilla);
+}
+
+QString sqlArticulosSinMaestro(qint64 planilla) {
+    // The ORDER BY has SQLite merge the two ordered reads.
+    return QStringLiteral("SELECT IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = ") + QString::number(planilla)
+           + QStringLiteral(" EXCEPT SELECT IDARTICULO FROM V_MA_ARTICULOS ORDER BY 1");
 }
 
 QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima) {
