@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <vector>
@@ -157,6 +158,45 @@ QString cierreTexto(const ado::Field& f) {
     const vb::Value v = f.Value();
     return v.isNull() || v.isEmpty() ? QString() : v.text();
 }
+
+// The line's article code for the posting's grid. The posting reads the
+// cell through its stored form of 25 characters; a code stored as digits
+// right-aligned to that width is that form already and goes as it stands,
+// without trimming it here for the posting to align it again. Any other
+// code goes trimmed.
+QString articuloCierre(const QString& leido) {
+    constexpr qsizetype kAncho = 25;
+    if (leido.size() == kAncho) {
+        qsizetype i = 0;
+        while (i < kAncho && leido.at(i) == QLatin1Char(' '))
+            ++i;
+        bool digitos = i < kAncho;
+        for (qsizetype j = i; digitos && j < kAncho; ++j)
+            digitos = leido.at(j) >= QLatin1Char('0') && leido.at(j) <= QLatin1Char('9');
+        if (digitos)
+            return leido;
+    }
+    return leido.trimmed();
+}
+
+// The text of an amount for the grid, the last one kept: most lines of a
+// sheet repeat their neighbour's cost.
+class TextoDeImporte {
+public:
+    const QString& operator()(double valor) {
+        if (!hay_ || valor != valor_ || std::signbit(valor) != std::signbit(valor_)) {
+            texto_ = documents::posting::textoNumero(valor);
+            valor_ = valor;
+            hay_ = true;
+        }
+        return texto_;
+    }
+
+private:
+    bool hay_ = false;
+    double valor_ = 0;
+    QString texto_;
+};
 
 // The keys a query gives, in its order.
 std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
@@ -468,6 +508,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
         }
     };
     float secuencia = 0;
+    TextoDeImporte textoCosto;
     size_t i = 0;
     // On SQLite consecutive lines that each write one stock row go to the
     // posting together, one grid row each: the posting numbers them on from
@@ -545,7 +586,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                 continue;
             }
             const vb::Value costo = campoCosto.Value();
-            const QString articulo = cierreTexto(campoArticulo).trimmed();
+            const QString articulo = articuloCierre(cierreTexto(campoArticulo));
             const QString cantidad = documents::posting::textoNumero(diferencia.toDouble());
             // A line the posting writes no row for (no code, or a difference
             // that is no amount) goes alone.
@@ -564,9 +605,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             g.setTextMatrix(fila, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
             g.setTextMatrix(fila, documents::colstk::Unidad, cierreTexto(campoUnidad));
             g.setTextMatrix(fila, documents::colstk::Cantidad, cantidad);
-            g.setTextMatrix(fila, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
-                                                                ? QString()
-                                                                : documents::posting::textoNumero(costo.toDouble()));
+            g.setTextMatrix(fila, documents::colstk::Costo,
+                            costo.isNull() || costo.isEmpty() ? QString() : textoCosto(costo.toDouble()));
             if (articulos) {
                 if (unaFila)
                     articulos->agrega(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
