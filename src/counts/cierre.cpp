@@ -17,7 +17,6 @@
 #include "numbering/numeracion.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
-#include "platform/sql/textrules.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/text.h"
 
@@ -179,62 +178,6 @@ QString articuloCierre(const QString& leido) {
     }
     return leido.trimmed();
 }
-
-// The master rows of a stretch's articles, read apart from its lines by the
-// range of their codes, in the master key's order: a line finds its row by
-// halving the range, with the comparison the key's collation makes. On
-// SQLite a sheet's lines mostly follow the master's order (the load writes
-// them so): the range is read at once, where each line's own seek in the
-// master would cost far more.
-class MaestroDelTramo {
-public:
-    struct Fila {
-        QString codigo, descripcion;
-        vb::Value cuenta, costo;
-    };
-    // Reads the master rows whose codes fall in the range of the stretch's;
-    // false, with nothing read, when there are more than `tope` (a sheet of
-    // a few articles scattered over the master: each line then seeks its
-    // own) or a code is no text.
-    bool lee(ado::Connection& cn, qint64 n, qint64 desde, qint64 hasta) {
-        filas_.clear();
-        ado::Recordset rango = cn.Execute(sqlRangoArticulosTramo(n, desde, hasta));
-        if (rango.State() != ado::adStateOpen || rango.Eof())
-            return false;
-        const vb::Value menor = rango.Fields(0L).Value(), mayor = rango.Fields(1L).Value(),
-                        cuantas = rango.Fields(2L).Value();
-        rango.Close();
-        if (cuantas.isNull() || cuantas.toDouble() == 0)
-            return true;   // no line in the range: nothing to find
-        if (menor.type() != vb::Value::Type::String || mayor.type() != vb::Value::Type::String)
-            return false;
-        const int tope = 2 * int(cuantas.toDouble()) + 16;
-        ado::Recordset rs = cn.Execute(sqlMaestroTramo(menor.rawString(), mayor.rawString(), tope + 1));
-        if (rs.State() != ado::adStateOpen)
-            return false;
-        const ado::Field codigo = rs.Fields(0L), descripcion = rs.Fields(1L), cuenta = rs.Fields(2L),
-                         costo = rs.Fields(3L);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const vb::Value c = codigo.Value();
-            if (c.type() != vb::Value::Type::String || int(filas_.size()) == tope) {
-                filas_.clear();
-                return false;
-            }
-            filas_.push_back(Fila{c.rawString(), cierreTexto(descripcion), cuenta.Value(), costo.Value()});
-        }
-        return true;
-    }
-    // The master row of the line's code, or null when the master has none.
-    const Fila* busca(const QString& codigo) const {
-        const auto it = std::lower_bound(filas_.begin(), filas_.end(), codigo, [](const Fila& f, const QString& c) {
-            return sql::text::compare(f.codigo, c) < 0;
-        });
-        return it != filas_.end() && sql::text::compare(it->codigo, codigo) == 0 ? &*it : nullptr;
-    }
-
-private:
-    std::vector<Fila> filas_;
-};
 
 // The text of an amount for the grid, the last one kept: most lines of a
 // sheet repeat their neighbour's cost.
@@ -593,10 +536,6 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     // The stretches go by ranges of `tramo` keys: a range holds at most that
     // many lines, whichever of its keys are the sheet's.
     qint64 clave = rango.primera;
-    // On SQLite each stretch's master rows are read apart, by the range of
-    // its codes, until a stretch's range holds too many of them.
-    bool conMaestroAparte = !numeroAlFinal;
-    MaestroDelTramo maestroTramo;
     for (bool primera = true; enUnaLectura ? primera : clave <= rango.ultima; primera = false) {
         std::optional<documents::ArticulosPrecargadosStock> articulos;
         ado::Recordset lineas;
@@ -611,42 +550,23 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             // Each line's master row goes to the posting as the line comes
             // (below): the stretch is read once, as it is posted.
             articulos.emplace();
-            conMaestroAparte = conMaestroAparte && maestroTramo.lee(cn, n, clave, hasta);
-            lineas = cn.Execute(conMaestroAparte ? sqlLineasTramo(n, clave, hasta) : sqlLineasCierre(n, clave, hasta));
+            lineas = cn.Execute(sqlLineasCierre(n, clave, hasta));
             clave = hasta + 1;
         }
         if (lineas.State() != ado::adStateOpen)
             continue;
         const ado::Field campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
+                         campoDescripcion = lineas.Fields(QStringLiteral("DESCRIPCION")),
                          campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
                          campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
                          campoCosto = lineas.Fields(QStringLiteral("COSTO"));
-        std::optional<ado::Field> campoDescripcion, campoMaestro, campoCuenta, campoCostoMaestro;
-        if (!conMaestroAparte)
-            campoDescripcion = lineas.Fields(QStringLiteral("DESCRIPCION"));
-        if (articulos && !conMaestroAparte) {
+        std::optional<ado::Field> campoMaestro, campoCuenta, campoCostoMaestro;
+        if (articulos) {
             campoMaestro = lineas.Fields(QStringLiteral("IDARTICULO_MAESTRO"));
             campoCuenta = lineas.Fields(QStringLiteral("CUENTAPROVEEDOR"));
             campoCostoMaestro = lineas.Fields(QStringLiteral("COSTO_MAESTRO"));
         }
-        for (; !lineas.Eof(); lineas.MoveNext()) {
-            // The master row of the line; a line whose article the master
-            // lacks is not posted, nor counted (the lines' query leaves it out).
-            const MaestroDelTramo::Fila* delMaestro = nullptr;
-            QString leido;
-            if (conMaestroAparte) {
-                leido = cierreTexto(campoArticulo);
-                delMaestro = maestroTramo.busca(leido);
-                if (!delMaestro)
-                    continue;
-            }
-            struct Contada {
-                size_t& i;
-                ~Contada() { ++i; }
-            } contada{i};
-            const auto descripcion = [&] {
-                return (delMaestro ? delMaestro->descripcion : cierreTexto(*campoDescripcion)).trimmed();
-            };
+        for (; !lineas.Eof(); ++i, lineas.MoveNext()) {
             secuencia += 1;
             // The display and the message loop get a turn a few times a second,
             // not once per line: a large sheet would spend its time drawing.
@@ -658,7 +578,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                 bool cancelado = false;
                 cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Actualizando Ajuste de Stock")),
                                      vb::Value(QStringLiteral("Espere un momento.")),
-                                     vb::Value(descripcion()));
+                                     vb::Value(cierreTexto(campoDescripcion).trimmed()));
             }
             const vb::Value diferencia = campoDiferencia.Value();
             if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0) {
@@ -666,7 +586,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                 continue;
             }
             const vb::Value costo = campoCosto.Value();
-            const QString articulo = articuloCierre(delMaestro ? leido : cierreTexto(campoArticulo));
+            const QString articulo = articuloCierre(cierreTexto(campoArticulo));
             const QString cantidad = documents::posting::textoNumero(diferencia.toDouble());
             // A line the posting writes no row for (no code, or a difference
             // that is no amount) goes alone.
@@ -682,17 +602,12 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             for (int c : kCeldasQueEscribeElPosteo)
                 g.setTextMatrix(fila, c, QString());
             g.setTextMatrix(fila, documents::colstk::Articulo, articulo);
-            g.setTextMatrix(fila, documents::colstk::Descripcion, descripcion());
+            g.setTextMatrix(fila, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
             g.setTextMatrix(fila, documents::colstk::Unidad, cierreTexto(campoUnidad));
             g.setTextMatrix(fila, documents::colstk::Cantidad, cantidad);
             g.setTextMatrix(fila, documents::colstk::Costo,
                             costo.isNull() || costo.isEmpty() ? QString() : textoCosto(costo.toDouble()));
-            if (articulos && delMaestro) {
-                if (unaFila)
-                    articulos->agrega(delMaestro->codigo, delMaestro->cuenta, delMaestro->costo);
-                else
-                    articulos->fijaActual(delMaestro->codigo, delMaestro->cuenta, delMaestro->costo);
-            } else if (articulos) {
+            if (articulos) {
                 if (unaFila)
                     articulos->agrega(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
                 else
@@ -803,26 +718,6 @@ QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima) {
     return t.left(donde) + QStringLiteral(" WHERE +PL_CONTARIOS.IDINVENTARIO = ") + QString::number(planilla)
            + QStringLiteral(" AND PL_CONTARIOS.ID BETWEEN ") + QString::number(primera) + QStringLiteral(" AND ")
            + QString::number(ultima) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
-}
-
-QString sqlLineasTramo(qint64 planilla, qint64 primera, qint64 ultima) {
-    return QStringLiteral("SELECT ID, IDARTICULO, IDUNIDAD, DIFERENCIA, COSTO FROM PL_CONTARIOS WHERE +IDINVENTARIO = ")
-           + QString::number(planilla) + QStringLiteral(" AND ID BETWEEN ") + QString::number(primera)
-           + QStringLiteral(" AND ") + QString::number(ultima) + QStringLiteral(" ORDER BY ID");
-}
-
-QString sqlRangoArticulosTramo(qint64 planilla, qint64 primera, qint64 ultima) {
-    return QStringLiteral("SELECT MIN(IDARTICULO), MAX(IDARTICULO), COUNT(*) FROM PL_CONTARIOS WHERE +IDINVENTARIO = ")
-           + QString::number(planilla) + QStringLiteral(" AND ID BETWEEN ") + QString::number(primera)
-           + QStringLiteral(" AND ") + QString::number(ultima);
-}
-
-QString sqlMaestroTramo(const QString& menor, const QString& mayor, int cuantos) {
-    return QStringLiteral("SELECT TOP ") + QString::number(cuantos)
-           + QStringLiteral(" IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, COSTO FROM V_MA_ARTICULOS WHERE IDARTICULO "
-                            "BETWEEN ")
-           + db::quoteText(menor) + QStringLiteral(" AND ") + db::quoteText(mayor)
-           + QStringLiteral(" ORDER BY IDARTICULO");
 }
 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {

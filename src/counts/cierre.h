@@ -81,13 +81,6 @@ QString sqlArticulosSinMaestro(qint64 planilla);
 // The lines of the query above whose keys are `primera` … `ultima` (the
 // sheet's number is not asked of its index again).
 QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima);
-// The lines whose keys are `primera` … `ultima`, without their master rows,
-// and the lowest and highest of their article codes with how many they are.
-QString sqlLineasTramo(qint64 planilla, qint64 primera, qint64 ultima);
-QString sqlRangoArticulosTramo(qint64 planilla, qint64 primera, qint64 ultima);
-// At most `cuantos` master rows (code, description, supplier account and
-// cost) whose codes fall between `menor` and `mayor`, in the key's order.
-QString sqlMaestroTramo(const QString& menor, const QString& mayor, int cuantos);
 // Marks the sheet as posting; changes nothing unless the sheet is open.
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);
 // Marks the sheet closed; only from the posting mark of this closing.

@@ -633,19 +633,11 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsignacionAutomaticaDeLoteING', 'NO')"));
     struct Caso {
         int tramo;
-        bool asientos, lotes, relleno;
+        bool asientos, lotes;
     };
-    // With the filling, forty articles of the master fall among the sheet's
-    // codes: a stretch's range then holds too many master rows to read them
-    // apart, and from there on each line seeks its own.
-    for (const Caso& caso : {Caso{0, true, false, false}, Caso{3, false, false, false}, Caso{0, true, true, false},
-                             Caso{3, true, false, true}}) {
-        const auto [tramo, asientos, lotes, relleno] = caso;
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(tramo).arg(asientos).arg(lotes).arg(relleno).toStdString());
-        for (int k = 0; relleno && k < 40; ++k)
-            sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, COSTO) VALUES (%1, 'Relleno', "
-                               "'UN', 1)")
-                    .arg(planillatest::q(cod25(QString::number(2000 + k)))));
+    for (const Caso& caso : {Caso{0, true, false}, Caso{3, false, false}, Caso{0, true, true}}) {
+        const auto [tramo, asientos, lotes] = caso;
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(tramo).arg(asientos).arg(lotes).toStdString());
         sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsientosXStock'")
                 .arg(asientos ? QStringLiteral("SI") : QStringLiteral("NO")));
         sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsignacionAutomaticaDeLoteING'")
