@@ -18,10 +18,13 @@
 #include <QVariant>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace banco {
 
@@ -49,6 +52,21 @@ inline void reiniciaPico() {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// What earlier steps left to write to disk (the seeding, a deleted round's
+// file) is written now, before a timed step: otherwise the step's commit
+// waits for it and the figure measures the disk's backlog, not the step.
+inline void vaciaEscrituras() { ::sync(); }
+
+// The middle of several rounds' figures (the mean of the middle two for an
+// even count), 0 for none: one slow round on a busy machine does not move it.
+inline double mediana(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // The process's peak resident memory in MB since reiniciaPico(); 0 where

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -85,7 +86,8 @@ double insertSelectDirecto(bool conMovimientos = false) {
     {
         QSqlQuery q(qdb);
         const qint64 n = gCarga->siguiente++;
-        QElapsedTimer t;
+        banco::vaciaEscrituras();
+    QElapsedTimer t;
         t.start();
         qdb.transaction();
         const QString origen =
@@ -115,15 +117,26 @@ double insertSelectDirecto(bool conMovimientos = false) {
 }
 
 // Arg 0: no stock range (stock 0); Arg 1: the range 1 to 40 at the sheet's
-// date. Beside it, the bound measured in the same run.
+// date. Beside it, the bound measured in the same round, the two taking
+// turns to go first; the figures are the median round's, so that a passing
+// burst of load on the machine tells on one round and not on the figure.
 void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
     counts::Planilla& p = *gCarga->planilla;
     const bool conRango = state.range(0) != 0;
     long agregados = 0;
-    double cargado = 0;
-    double cota = 0;
-    double cotaMovimientos = 0;
+    std::vector<double> cargas, cotas, cotasMovimientos, relaciones, relacionesMovimientos;
     for (auto _ : state) {
+        const bool cotaPrimero = cargas.size() % 2 == 1;
+        double directo = 0;
+        double conMovimientos = 0;
+        const auto mideCotas = [&] {
+            state.PauseTiming();
+            directo = insertSelectDirecto();
+            conMovimientos = insertSelectDirecto(true);
+            state.ResumeTiming();
+        };
+        if (cotaPrimero)
+            mideCotas();
         p.IdInventario = QString::number(gCarga->siguiente++);
         p.Fecha = QStringLiteral("31/01/2024");
         p.IdDeposito = QStringLiteral("1");
@@ -134,39 +147,46 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
         gCarga->port.clear();
         gCarga->port.answer(ui::OK);
         banco::reiniciaPico();
-        QElapsedTimer t;
+        banco::vaciaEscrituras();
+    QElapsedTimer t;
         t.start();
         if (!counts::CargarArticulos(p)) {
             state.SkipWithError("la carga no terminó");
             break;
         }
-        cargado += double(t.nsecsElapsed()) / 1e9;
+        const double carga = double(t.nsecsElapsed()) / 1e9;
         state.counters["pico_mb"] = banco::picoMB();
         const auto m = gCarga->port.messages();
         if (m.size() != 1 || m[0].text != counts::mensajeAgregados(kArticulosDeposito)) {
             state.SkipWithError(m.empty() ? "sin mensaje" : qPrintable(m.back().text));
             break;
         }
-        agregados += kArticulosDeposito;
-        state.PauseTiming();
-        const double directo = insertSelectDirecto();
-        const double conMovimientos = insertSelectDirecto(true);
-        state.ResumeTiming();
+        if (!cotaPrimero)
+            mideCotas();
         if (directo < 0 || conMovimientos < 0) {
             state.SkipWithError("el INSERT ... SELECT directo falló");
             break;
         }
-        cota += directo;
-        cotaMovimientos += conMovimientos;
+        agregados += kArticulosDeposito;
+        cargas.push_back(carga);
+        cotas.push_back(directo);
+        cotasMovimientos.push_back(conMovimientos);
+        relaciones.push_back(carga / directo);
+        relacionesMovimientos.push_back(carga / conMovimientos);
     }
     state.counters["articulos"] = benchmark::Counter(double(agregados), benchmark::Counter::kIsRate);
-    state.counters["us_por_linea"] = agregados ? cargado * 1e6 / double(agregados) : 0;
-    state.counters["insert_select_ms"] = state.iterations() ? cota * 1e3 / double(state.iterations()) : 0;
-    state.counters["veces_insert_select"] = cota > 0 ? cargado / cota : 0;
-    state.counters["insert_select_movimientos_ms"] =
-        state.iterations() ? cotaMovimientos * 1e3 / double(state.iterations()) : 0;
-    state.counters["veces_insert_select_movimientos"] = cotaMovimientos > 0 ? cargado / cotaMovimientos : 0;
+    state.counters["us_por_linea"] = banco::mediana(cargas) * 1e6 / double(kArticulosDeposito);
+    state.counters["insert_select_ms"] = banco::mediana(cotas) * 1e3;
+    state.counters["veces_insert_select"] = banco::mediana(relaciones);
+    state.counters["insert_select_movimientos_ms"] = banco::mediana(cotasMovimientos) * 1e3;
+    state.counters["veces_insert_select_movimientos"] = banco::mediana(relacionesMovimientos);
     state.counters["cota_s"] = kCotaSegundos;
+    std::printf("Carga de %d articulos (%s): %.3f s; INSERT ... SELECT: %.3f s; relacion %.2fx (medianas de %zu vueltas:",
+                kArticulosDeposito, conRango ? "con rango de stock" : "sin rango de stock", banco::mediana(cargas),
+                banco::mediana(cotas), banco::mediana(relaciones), relaciones.size());
+    for (double r : relaciones)
+        std::printf(" %.2fx", r);
+    std::printf(")\n");
 }
 
 // The bound alone.
@@ -183,7 +203,7 @@ void InsertSelectDirecto(benchmark::State& state) {
 
 // Each round adds a sheet of every article to the file: one round at a
 // million.
-const int kVueltas = kArticulosDeposito >= 500000 ? 1 : 3;
+const int kVueltas = kArticulosDeposito >= 500000 ? 1 : 5;
 BENCHMARK(CargarArticulosEnPlanillaNueva)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kVueltas);
 BENCHMARK(InsertSelectDirecto)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kVueltas);
 

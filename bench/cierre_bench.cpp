@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,7 @@ double insercionPlanaCierre() {
     ado::Connection cn;
     cn.Open(base.texto());
     QSqlDatabase qdb = cn.database();
+    banco::vaciaEscrituras();
     QElapsedTimer t;
     t.start();
     qdb.transaction();
@@ -104,6 +106,7 @@ double cierreCompleto(int& filas) {
     p.IdDeposito = QStringLiteral("1");
     p.Fecha = QStringLiteral("14/12/2026");
     banco::reiniciaPico();
+    banco::vaciaEscrituras();
     QElapsedTimer t;
     t.start();
     const bool cerrada = counts::CerrarPlanilla(p);
@@ -115,11 +118,20 @@ double cierreCompleto(int& filas) {
     return cerrada ? segundos : -1;
 }
 
+// Several rounds, the close and its bound taking turns to go first, so
+// that a passing burst of load on the machine tells on one round and not on
+// the figure: the figure is the median round's. One round at a million.
+const int kRondas = LineasPlanilla >= 500000 ? 1 : 3;
+
 void CerrarPlanilla100k(benchmark::State& state) {
+    std::vector<double> cierres, planos, relaciones;
+    int filas = 0;
     for (auto _ : state) {
-        const double plano = insercionPlanaCierre();
-        int filas = 0;
+        const bool cierrePrimero = cierres.size() % 2 == 1;
+        double plano = cierrePrimero ? 0 : insercionPlanaCierre();
         const double cierre = cierreCompleto(filas);
+        if (cierrePrimero)
+            plano = insercionPlanaCierre();
         if (plano < 0) {
             state.SkipWithError("el INSERT plano falló");
             return;
@@ -129,16 +141,24 @@ void CerrarPlanilla100k(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(cierre);
-        state.counters["filas_de_stock"] = filas;
-        state.counters["veces_el_insert_plano"] = cierre / plano;
-        state.counters["pico_mb"] = gPicoMB;
-        state.counters["us_por_linea"] = cierre * 1e6 / LineasPlanilla;
-        std::printf("CerrarPlanilla: %d lineas (%d filas de stock) en %.2f s; INSERT plano de las mismas filas: %.2f s; "
-                    "relacion %.2fx\n",
-                    LineasPlanilla, filas, cierre, plano, cierre / plano);
+        cierres.push_back(cierre);
+        planos.push_back(plano);
+        relaciones.push_back(cierre / plano);
+        std::printf("Vuelta %zu: cierre %.2f s, INSERT plano %.2f s, relacion %.2fx\n", cierres.size(), cierre, plano,
+                    cierre / plano);
     }
+    const double cierre = banco::mediana(cierres);
+    const double plano = banco::mediana(planos);
+    const double relacion = banco::mediana(relaciones);
+    state.counters["filas_de_stock"] = filas;
+    state.counters["veces_el_insert_plano"] = relacion;
+    state.counters["pico_mb"] = gPicoMB;
+    state.counters["us_por_linea"] = cierre * 1e6 / LineasPlanilla;
+    std::printf("CerrarPlanilla: %d lineas (%d filas de stock) en %.2f s; INSERT plano de las mismas filas: %.2f s; "
+                "relacion %.2fx (medianas de %zu vueltas)\n",
+                LineasPlanilla, filas, cierre, plano, relacion, cierres.size());
 }
-BENCHMARK(CerrarPlanilla100k)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(CerrarPlanilla100k)->Iterations(kRondas)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
