@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <vector>
@@ -158,6 +159,45 @@ QString cierreTexto(const ado::Field& f) {
     return v.isNull() || v.isEmpty() ? QString() : v.text();
 }
 
+// The line's article code for the posting's grid. The posting reads the
+// cell through its stored form of 25 characters; a code stored as digits
+// right-aligned to that width is that form already and goes as it stands,
+// without trimming it here for the posting to align it again. Any other
+// code goes trimmed.
+QString articuloCierre(const QString& leido) {
+    constexpr qsizetype kAncho = 25;
+    if (leido.size() == kAncho) {
+        qsizetype i = 0;
+        while (i < kAncho && leido.at(i) == QLatin1Char(' '))
+            ++i;
+        bool digitos = i < kAncho;
+        for (qsizetype j = i; digitos && j < kAncho; ++j)
+            digitos = leido.at(j) >= QLatin1Char('0') && leido.at(j) <= QLatin1Char('9');
+        if (digitos)
+            return leido;
+    }
+    return leido.trimmed();
+}
+
+// The text of an amount for the grid, the last one kept: most lines of a
+// sheet repeat their neighbour's cost.
+class TextoDeImporte {
+public:
+    const QString& operator()(double valor) {
+        if (!hay_ || valor != valor_ || std::signbit(valor) != std::signbit(valor_)) {
+            texto_ = documents::posting::textoNumero(valor);
+            valor_ = valor;
+            hay_ = true;
+        }
+        return texto_;
+    }
+
+private:
+    bool hay_ = false;
+    double valor_ = 0;
+    QString texto_;
+};
+
 // The keys a query gives, in its order.
 std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
     std::vector<qint64> claves;
@@ -177,9 +217,8 @@ struct LineasAPostear {
     qint64 primera = 0, ultima = -1;
 };
 
-LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
+LineasAPostear lineasDe(ado::Recordset& rs) {
     LineasAPostear l;
-    ado::Recordset rs = cn.Execute(sqlCuentaLineasCierre(n));
     if (rs.State() != ado::adStateOpen || rs.Eof())
         return l;
     const vb::Value cuantas = rs.Fields(0L).Value();
@@ -189,6 +228,32 @@ LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
         l.ultima = qint64(rs.Fields(2L).Value().toDouble());
     }
     return l;
+}
+
+LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
+    // On SQLite, when the sheet holds about as many lines as the master
+    // holds articles (a sheet loaded with the whole depot), the lines are
+    // counted by the sheet's index alone, and whether any of their articles
+    // is missing from the master is asked by walking both indexes side by
+    // side: cheaper than seeking every line's article in the master. The
+    // master's key admits one row per code, so with none missing the count
+    // and the keys are the same. With one missing, the lines are counted
+    // with their master rows, as they are read.
+    if (cn.engine() == sql::Engine::SQLite) {
+        ado::Recordset rs = cn.Execute(sqlCuentaLineasHoja(n));
+        const LineasAPostear todas = lineasDe(rs);
+        if (todas.cuantas == 0)
+            return todas;
+        const vb::Value maestro = rs.Fields(3L).Value();
+        rs.Close();
+        if (maestro.isNull() || double(todas.cuantas) * 4 >= maestro.toDouble()) {
+            ado::Recordset faltan = cn.Execute(sqlArticulosSinMaestro(n));
+            if (faltan.State() == ado::adStateOpen && faltan.Eof())
+                return todas;
+        }
+    }
+    ado::Recordset rs = cn.Execute(sqlCuentaLineasCierre(n));
+    return lineasDe(rs);
 }
 
 // The lines a query of the lines gives (the whole sheet, read in one
@@ -443,6 +508,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
         }
     };
     float secuencia = 0;
+    TextoDeImporte textoCosto;
     size_t i = 0;
     // On SQLite consecutive lines that each write one stock row go to the
     // posting together, one grid row each: the posting numbers them on from
@@ -520,7 +586,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                 continue;
             }
             const vb::Value costo = campoCosto.Value();
-            const QString articulo = cierreTexto(campoArticulo).trimmed();
+            const QString articulo = articuloCierre(cierreTexto(campoArticulo));
             const QString cantidad = documents::posting::textoNumero(diferencia.toDouble());
             // A line the posting writes no row for (no code, or a difference
             // that is no amount) goes alone.
@@ -539,9 +605,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             g.setTextMatrix(fila, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
             g.setTextMatrix(fila, documents::colstk::Unidad, cierreTexto(campoUnidad));
             g.setTextMatrix(fila, documents::colstk::Cantidad, cantidad);
-            g.setTextMatrix(fila, documents::colstk::Costo, costo.isNull() || costo.isEmpty()
-                                                                ? QString()
-                                                                : documents::posting::textoNumero(costo.toDouble()));
+            g.setTextMatrix(fila, documents::colstk::Costo,
+                            costo.isNull() || costo.isEmpty() ? QString() : textoCosto(costo.toDouble()));
             if (articulos) {
                 if (unaFila)
                     articulos->agrega(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
@@ -630,6 +695,18 @@ QString sqlCuentaLineasCierre(qint64 planilla) {
                           "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
            + QString::number(planilla);
+}
+
+QString sqlCuentaLineasHoja(qint64 planilla) {
+    return QStringLiteral("SELECT COUNT(*), MIN(ID), MAX(ID), (SELECT MAX(ID) FROM V_MA_ARTICULOS) FROM PL_CONTARIOS "
+                          "WHERE IDINVENTARIO = ")
+           + QString::number(planilla);
+}
+
+QString sqlArticulosSinMaestro(qint64 planilla) {
+    // The ORDER BY has SQLite merge the two ordered reads.
+    return QStringLiteral("SELECT IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = ") + QString::number(planilla)
+           + QStringLiteral(" EXCEPT SELECT IDARTICULO FROM V_MA_ARTICULOS ORDER BY 1");
 }
 
 QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima) {

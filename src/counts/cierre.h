@@ -71,6 +71,13 @@ QString sqlHayOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
 QString sqlLineasCierre(qint64 planilla);
 // How many rows the query above gives, and the first and last of their keys.
 QString sqlCuentaLineasCierre(qint64 planilla);
+// The same of all the sheet's lines, whether their article is in the master
+// or not, with the highest ID of the master (about how many articles it holds).
+QString sqlCuentaLineasHoja(qint64 planilla);
+// The articles of the sheet's lines missing from the master (none, and every
+// line is one the query of the lines gives), read by walking the sheet's
+// articles and the master's codes side by side in their indexes' order.
+QString sqlArticulosSinMaestro(qint64 planilla);
 // The lines of the query above whose keys are `primera` … `ultima` (the
 // sheet's number is not asked of its index again).
 QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima);

@@ -9,6 +9,7 @@
 #include "platform/vb/value.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <map>
 #include <optional>
@@ -111,21 +112,21 @@ public:
 
 private:
     bool mismaForma(const QString& tabla, const FilaStock& fila) const;
-    void valoresDe(const FilaStock& fila, std::vector<vb::Value>& destino) const;
+    void valoresDe(const FilaStock& fila, std::vector<QVariant>& destino) const;
     QString textoDe(int filas) const;
     // Per column, the last literal bound as its value and that value: the
     // literals of a document's rows (its depot, its origin) repeat.
-    mutable std::vector<std::optional<std::pair<QString, vb::Value>>> literalesLeidos_;
+    mutable std::vector<std::optional<std::pair<QString, QVariant>>> literalesLeidos_;
     QString tabla_;
     std::vector<const char*> campos_;
     std::vector<QString> literales_;   // per column: the literal, or empty when bound
     QString columnas_, marcas_;        // "(A,B,...)" and "(?,{d '...'},...)"
     QString texto_;                    // the INSERT of one row
-    std::vector<vb::Value> valores_;
+    std::vector<QVariant> valores_;
     bool agrupa_ = false;
     int filasPorLote_ = 1;
     QString textoLote_;                // the INSERT of a full statement's rows
-    std::vector<vb::Value> lote_;
+    std::vector<QVariant> lote_;
     int filasLote_ = 0;
 };
 

@@ -65,23 +65,24 @@ qint64 medidaFila(const QString& celda, int signo) {
     return qint64(redondeado) * signo;
 }
 
+// The values go to the engine as it binds them (see ado::Command::ExecuteBound).
 // A value bound as the SQL text of a number would have been read back: a
 // whole amount as an integer, any other as a floating number.
-vb::Value valorNumeroFila(vb::Currency c) {
+QVariant valorNumeroFila(vb::Currency c) {
     if (c.raw() % vb::Currency::Scale == 0)
-        return vb::Value::longValue(c.raw() / vb::Currency::Scale);
-    return vb::Value(c.toDouble());
+        return QVariant(qlonglong(c.raw() / vb::Currency::Scale));
+    return QVariant(c.toDouble());
 }
 
 // An SQL literal bound as its value: NULL, a quoted text or a number.
-vb::Value valorLiteralFila(const QString& v) {
+QVariant valorLiteralFila(const QString& v) {
     if (igualesTexto(v, kNullSql))
-        return vb::Value::null();
+        return QVariant();
     if (v.startsWith(QLatin1Char('\'')))
-        return vb::Value(v.mid(1, v.size() - 2).replace(QLatin1String("''"), QLatin1String("'")));
+        return QVariant(v.mid(1, v.size() - 2).replace(QLatin1String("''"), QLatin1String("'")));
     if (v.contains(QLatin1Char('.')) || v.contains(QLatin1Char('E'), Qt::CaseInsensitive))
-        return vb::Value(v.toDouble());
-    return vb::Value::longValue(v.toLongLong());
+        return QVariant(v.toDouble());
+    return QVariant(qlonglong(v.toLongLong()));
 }
 
 struct DatosArticulo {
@@ -413,27 +414,27 @@ bool InsertFilaStock::mismaForma(const QString& tabla, const FilaStock& fila) co
     return true;
 }
 
-void InsertFilaStock::valoresDe(const FilaStock& fila, std::vector<vb::Value>& destino) const {
+void InsertFilaStock::valoresDe(const FilaStock& fila, std::vector<QVariant>& destino) const {
     for (size_t i = 0; i < fila.columnas_.size(); ++i) {
         const FilaStock::Columna& c = fila.columnas_[i];
         switch (c.tipo) {
         case FilaStock::Tipo::Texto:
-            destino.push_back(vb::Value(c.texto));
+            destino.emplace_back(c.texto);
             break;
         case FilaStock::Tipo::Numero:
             destino.push_back(valorNumeroFila(vb::Currency::fromRaw(c.numero)));
             break;
         case FilaStock::Tipo::Entero:
-            destino.push_back(vb::Value::longValue(c.numero));
+            destino.emplace_back(qlonglong(c.numero));
             break;
         case FilaStock::Tipo::Nulo:
-            destino.push_back(vb::Value::null());
+            destino.emplace_back();
             break;
         case FilaStock::Tipo::Sql:
             if (literales_[i].isEmpty()) {
                 if (literalesLeidos_.size() < fila.columnas_.size())
                     literalesLeidos_.resize(fila.columnas_.size());
-                std::optional<std::pair<QString, vb::Value>>& leido = literalesLeidos_[i];
+                std::optional<std::pair<QString, QVariant>>& leido = literalesLeidos_[i];
                 if (!leido || leido->first != c.texto)
                     leido.emplace(c.texto, valorLiteralFila(c.texto));
                 destino.push_back(leido->second);
@@ -492,14 +493,14 @@ void InsertFilaStock::ejecuta(db::DB_Dll& base, const QString& tabla, const Fila
     ado::Command cmd;
     cmd.setActiveConnection(base.gCnn);
     cmd.setCommandText(texto_);
-    cmd.Execute(nullptr, valores_, ado::adExecuteNoRecords);
+    cmd.ExecuteBound(nullptr, valores_, ado::adExecuteNoRecords);
 }
 
 void InsertFilaStock::graba(db::DB_Dll& base, bool diferida) {
     if (filasLote_ == 0)
         return;
     const int filas = filasLote_;
-    std::vector<vb::Value> valores;
+    std::vector<QVariant> valores;
     valores.swap(lote_);
     filasLote_ = 0;
     lote_.reserve(valores.size());
@@ -512,7 +513,7 @@ void InsertFilaStock::graba(db::DB_Dll& base, bool diferida) {
     long opciones = long(ado::adExecuteNoRecords) | long(ado::adExecuteWholeWork);
     if (diferida)
         opciones |= long(ado::adExecuteDeferred);
-    cmd.Execute(nullptr, valores, opciones);
+    cmd.ExecuteBound(nullptr, valores, opciones);
 }
 
 void InsertFilaStock::descarta() {

@@ -558,6 +558,47 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
     EXPECT_EQ(filasAjuste().join(QLatin1Char('\n')).toStdString(), cierre.join(QLatin1Char('\n')).toStdString());
 }
 
+// The progress counts the lines read with their article's master row: a
+// line whose article is missing from the master is not among them, one
+// written in another case than the master's code is. Once the missing
+// article is in the master, its line is counted and posted too.
+TEST_P(CierrePlanilla, TheProgressCountsTheLinesWhoseArticleIsInTheMaster) {
+    ASSERT_TRUE(listo());
+    planillaVeinte();
+    struct Caso {
+        bool altaDel999;
+        int tramo;
+        const char* ultimo;
+        int filas;
+    };
+    for (const Caso& caso : {Caso{false, 0, "9 de 9", 6}, Caso{false, 3, "9 de 9", 6}, Caso{true, 0, "10 de 10", 7},
+                             Caso{true, 4, "10 de 10", 7}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(caso.altaDel999).arg(caso.tramo).toStdString());
+        if (caso.altaDel999 && numero(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IDARTICULO = %1")
+                                          .arg(planillatest::q(cod25(QStringLiteral("999"))))) == 0)
+            sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, COSTO) VALUES (%1, 'Sal', "
+                               "'UN', 1)")
+                    .arg(planillatest::q(cod25(QStringLiteral("999")))));
+        sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 20"));
+        QStringList estados;
+        counts::OpcionesCierre o;
+        o.lineasPorTramo = caso.tramo;
+        o.estado = [&](const QString& t) {
+            if (t.startsWith(QStringLiteral("Actualizando de Stock... ")))
+                estados << t.mid(25);
+        };
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
+        ASSERT_FALSE(estados.isEmpty());
+        // "1 de 9" first, "9 de 9" last.
+        EXPECT_EQ(estados.front().section(QLatin1Char(' '), 1).toStdString(),
+                  QString::fromLatin1(caso.ultimo).section(QLatin1Char(' '), 1).toStdString());
+        EXPECT_EQ(estados.back().toStdString(), caso.ultimo);
+        EXPECT_EQ(numero(kSi), caso.filas);
+    }
+}
+
 // What the closing stores, keys included, is what the posting of each line
 // under the number stores: the stock rows (kept aside on a server and
 // written at the end), their order and keys, the accounting entries, with

@@ -149,4 +149,22 @@ Recordset Command::Execute(long* recordsAffected, const std::vector<vb::Value>& 
     return Recordset::fromRows(c.conn, std::move(*r.rows), c.text, adOpenForwardOnly, adLockReadOnly);
 }
 
+Recordset Command::ExecuteBound(long* recordsAffected, const std::vector<QVariant>& params, long options) {
+    detail::CommandData& c = *d_;
+    if (!c.conn || c.conn->state != adStateOpen) raise(aderr::ConnectionUnusable, CommandSource);
+    const long type = options != -1 && (options & (adCmdStoredProc | adCmdText | adCmdTable))
+                          ? (options & (adCmdStoredProc | adCmdText | adCmdTable))
+                          : c.type;
+    if (type != adCmdText || !c.parameters.list_.empty()) raise(aderr::ArgumentsWrong, CommandSource);
+    detail::ConnectionData& conn = *c.conn;
+    conn.errors.Clear();
+    const bool wantRows = options == -1 || !(options & adExecuteNoRecords);
+    detail::RunResult r =
+        detail::runText(conn, c.text, params, wantRows, options != -1 && (options & adExecuteWholeWork),
+                        options != -1 && (options & adExecuteDeferred));
+    if (recordsAffected) *recordsAffected = long(r.affected);
+    if (!r.rows) return Recordset();
+    return Recordset::fromRows(c.conn, std::move(*r.rows), c.text, adOpenForwardOnly, adLockReadOnly);
+}
+
 } // namespace ado

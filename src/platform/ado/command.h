@@ -8,6 +8,7 @@
 #include "platform/vb/value.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -81,6 +82,12 @@ public:
     // Runs the command on its active connection (none or closed raises 3709).
     // `values`, when given, take the place of the parameters' values in order.
     Recordset Execute(long* recordsAffected = nullptr, const std::vector<vb::Value>& values = {}, long options = -1);
+    // The same for a text command without Parameters whose values are given
+    // by position in the form the engines bind (Null as an invalid QVariant,
+    // whole numbers as qlonglong, others as double, texts as QString): a bulk
+    // write hands over thousands per statement without converting each one.
+    // A command with Parameters, or a stored procedure, raises 3001.
+    Recordset ExecuteBound(long* recordsAffected, const std::vector<QVariant>& params, long options);
 
 private:
     std::shared_ptr<detail::CommandData> d_;
