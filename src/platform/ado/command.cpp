@@ -105,13 +105,8 @@ Parameter Command::CreateParameter(const QString& name, long type, long directio
 
 Recordset Command::Execute(long* recordsAffected, const std::vector<vb::Value>& values, long options) {
     detail::CommandData& c = *d_;
-    if (!c.conn || c.conn->state != adStateOpen) raise(aderr::ConnectionUnusable, CommandSource);
-    detail::ConnectionData& conn = *c.conn;
-    conn.errors.Clear();
-    const long type = options != -1 && (options & (adCmdStoredProc | adCmdText | adCmdTable))
-                          ? (options & (adCmdStoredProc | adCmdText | adCmdTable))
-                          : c.type;
-    const bool wantRows = options == -1 || !(options & adExecuteNoRecords);
+    detail::ConnectionData& conn = opened();
+    const long type = typeFor(options);
 
     ProcedureArgs args;
     const auto& list = c.parameters.list_;
@@ -132,39 +127,48 @@ Recordset Command::Execute(long* recordsAffected, const std::vector<vb::Value>& 
         args.names << QString();
     }
 
-    detail::RunResult r;
     if (type == adCmdStoredProc) {
-        r = detail::runProcedure(conn, c.text, args, wantRows);
-    } else {
-        const std::vector<vb::Value>& enviados = soloPosicion ? values : args.values;
-        std::vector<QVariant> params;
-        params.reserve(enviados.size());
-        for (const vb::Value& v : enviados) params.push_back(detail::toParameter(v));
-        const QString text = type == adCmdTable ? QStringLiteral("SELECT * FROM ") + c.text : c.text;
-        r = detail::runText(conn, text, params, wantRows, options != -1 && (options & adExecuteWholeWork),
-                            options != -1 && (options & adExecuteDeferred));
+        const bool wantRows = options == -1 || !(options & adExecuteNoRecords);
+        return resultOf(detail::runProcedure(conn, c.text, args, wantRows), recordsAffected);
     }
-    if (recordsAffected) *recordsAffected = long(r.affected);
-    if (!r.rows) return Recordset();
-    return Recordset::fromRows(c.conn, std::move(*r.rows), c.text, adOpenForwardOnly, adLockReadOnly);
+    const std::vector<vb::Value>& enviados = soloPosicion ? values : args.values;
+    std::vector<QVariant> params;
+    params.reserve(enviados.size());
+    for (const vb::Value& v : enviados) params.push_back(detail::toParameter(v));
+    return runText(type == adCmdTable ? QStringLiteral("SELECT * FROM ") + c.text : c.text, params, options,
+                   recordsAffected);
 }
 
 Recordset Command::ExecuteBound(long* recordsAffected, const std::vector<QVariant>& params, long options) {
+    opened();
+    if (typeFor(options) != adCmdText || !d_->parameters.list_.empty()) raise(aderr::ArgumentsWrong, CommandSource);
+    return runText(d_->text, params, options, recordsAffected);
+}
+
+detail::ConnectionData& Command::opened() {
     detail::CommandData& c = *d_;
     if (!c.conn || c.conn->state != adStateOpen) raise(aderr::ConnectionUnusable, CommandSource);
-    const long type = options != -1 && (options & (adCmdStoredProc | adCmdText | adCmdTable))
-                          ? (options & (adCmdStoredProc | adCmdText | adCmdTable))
-                          : c.type;
-    if (type != adCmdText || !c.parameters.list_.empty()) raise(aderr::ArgumentsWrong, CommandSource);
-    detail::ConnectionData& conn = *c.conn;
-    conn.errors.Clear();
+    c.conn->errors.Clear();
+    return *c.conn;
+}
+
+long Command::typeFor(long options) const {
+    const long chosen = options != -1 ? options & (adCmdStoredProc | adCmdText | adCmdTable) : 0;
+    return chosen ? chosen : d_->type;
+}
+
+Recordset Command::runText(const QString& text, const std::vector<QVariant>& params, long options,
+                           long* recordsAffected) {
     const bool wantRows = options == -1 || !(options & adExecuteNoRecords);
-    detail::RunResult r =
-        detail::runText(conn, c.text, params, wantRows, options != -1 && (options & adExecuteWholeWork),
-                        options != -1 && (options & adExecuteDeferred));
+    return resultOf(detail::runText(*d_->conn, text, params, wantRows, options != -1 && (options & adExecuteWholeWork),
+                                    options != -1 && (options & adExecuteDeferred)),
+                    recordsAffected);
+}
+
+Recordset Command::resultOf(detail::RunResult&& r, long* recordsAffected) {
     if (recordsAffected) *recordsAffected = long(r.affected);
     if (!r.rows) return Recordset();
-    return Recordset::fromRows(c.conn, std::move(*r.rows), c.text, adOpenForwardOnly, adLockReadOnly);
+    return Recordset::fromRows(d_->conn, std::move(*r.rows), d_->text, adOpenForwardOnly, adLockReadOnly);
 }
 
 } // namespace ado

@@ -19,6 +19,8 @@ namespace ado {
 namespace detail {
 struct ParameterData;
 struct CommandData;
+struct ConnectionData;
+struct RunResult;
 } // namespace detail
 
 class Parameter {
@@ -90,6 +92,13 @@ public:
     Recordset ExecuteBound(long* recordsAffected, const std::vector<QVariant>& params, long options);
 
 private:
+    // The open connection with its errors cleared (none or closed raises 3709).
+    detail::ConnectionData& opened();
+    // The command's type, or the one `options` choose.
+    long typeFor(long options) const;
+    Recordset runText(const QString& text, const std::vector<QVariant>& params, long options, long* recordsAffected);
+    Recordset resultOf(detail::RunResult&& r, long* recordsAffected);
+
     std::shared_ptr<detail::CommandData> d_;
 };
 
