@@ -172,6 +172,22 @@ inline bool abreBaseDatos(const QString& nombre, bool validaAdmin) {
 // An article code in its stored 25-character form (numbers right-aligned).
 inline QString codigo25(qint64 n) { return QStringLiteral("%1").arg(n, 25, 10, QLatin1Char(' ')); }
 
+// The database `nombre` as every timed step of a benchmark that takes turns
+// on one file should find it: what earlier steps wrote to the write-ahead
+// log moved into the file and the log emptied (so that no step pays for
+// another's checkpoint, and every connection's cache starts cold alike), and
+// the disk's backlog written.
+inline void asientaBase(const QString& nombre) {
+    {
+        ado::Connection cn;
+        cn.Open(textoConexion(nombre));
+        if (sqlite3* h = manejador(cn.database()))
+            sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        cn.Close();
+    }
+    vaciaEscrituras();
+}
+
 // Makes the database `nombre` in `carpeta` with the suite's schema and has
 // `siembra` write the benchmark's data in one transaction on it. False, with
 // the reason on the error output, when any of it failed.

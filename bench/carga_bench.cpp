@@ -86,7 +86,7 @@ double insertSelectDirecto(bool conMovimientos = false) {
     {
         QSqlQuery q(qdb);
         const qint64 n = gCarga->siguiente++;
-        banco::vaciaEscrituras();
+        banco::asientaBase(gCarga->nombre);
     QElapsedTimer t;
         t.start();
         qdb.transaction();
@@ -147,7 +147,7 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
         gCarga->port.clear();
         gCarga->port.answer(ui::OK);
         banco::reiniciaPico();
-        banco::vaciaEscrituras();
+        banco::asientaBase(gCarga->nombre);
     QElapsedTimer t;
         t.start();
         if (!counts::CargarArticulos(p)) {
@@ -173,6 +173,8 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
         cotasMovimientos.push_back(conMovimientos);
         relaciones.push_back(carga / directo);
         relacionesMovimientos.push_back(carga / conMovimientos);
+        std::printf("Vuelta %zu (%s primero): carga %.3f s, INSERT ... SELECT %.3f s, relacion %.2fx\n", cargas.size(),
+                    cotaPrimero ? "la cota" : "la carga", carga, directo, carga / directo);
     }
     state.counters["articulos"] = benchmark::Counter(double(agregados), benchmark::Counter::kIsRate);
     state.counters["us_por_linea"] = banco::mediana(cargas) * 1e6 / double(kArticulosDeposito);
