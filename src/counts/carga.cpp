@@ -43,23 +43,13 @@ QString claveCodigoCarga(const QString& codigo) {
     return codigo.left(fin).toCaseFolded();
 }
 
-// The same key as UTF-8 in `destino` (reused from line to line): an ASCII
-// code, as almost all are, is folded here without building a string.
+void claveCodigoUtf8(std::string_view codigo, std::string& destino);
+
+// The same key as UTF-8 in `destino` (reused from line to line), for a code
+// read as text: the one folding of the codes' bytes below.
 void claveCodigoUtf8(const QString& codigo, std::string& destino) {
-    qsizetype fin = codigo.size();
-    while (fin > 0 && codigo.at(fin - 1) == QLatin1Char(' '))
-        --fin;
-    destino.clear();
-    const auto* c = reinterpret_cast<const char16_t*>(codigo.utf16());
-    for (qsizetype i = 0; i < fin; ++i) {
-        const char16_t u = c[i];
-        if (u >= 0x80) {
-            const QByteArray plegado = codigo.left(fin).toCaseFolded().toUtf8();
-            destino.assign(plegado.constData(), size_t(plegado.size()));
-            return;
-        }
-        destino.push_back(u >= u'A' && u <= u'Z' ? char(u + (u'a' - u'A')) : char(u));
-    }
+    const QByteArray u = codigo.toUtf8();
+    claveCodigoUtf8(std::string_view(u.constData(), size_t(u.size())), destino);
 }
 
 // Keys (as UTF-8) with a number each, in one byte arena and an open-address
@@ -121,28 +111,6 @@ private:
     std::vector<std::uint32_t> tabla_;
 };
 
-// A numeric code as stored, right-aligned with blanks in 25, is already the
-// form this gives; it is passed through without new strings.
-bool numericoAlineado25(const QString& codigo) {
-    if (codigo.size() != 25)
-        return false;
-    const auto* c = reinterpret_cast<const char16_t*>(codigo.utf16());
-    qsizetype i = 0;
-    while (i < 25 && c[i] == u' ')
-        ++i;
-    if (i == 25)
-        return false;
-    for (; i < 25; ++i)
-        if (c[i] < u'0' || c[i] > u'9')
-            return false;
-    return true;
-}
-
-QString articuloCarga25(const QString& codigo) {
-    if (numericoAlineado25(codigo))
-        return codigo;
-    return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), 25);
-}
 
 double redondeoCarga(double v) { return std::round(v * 10000.0) / 10000.0; }
 
@@ -505,7 +473,8 @@ private:
     std::string clave_, unidad_;
 };
 
-// The same key from a code's UTF-8 bytes (the candidates' own form).
+// A code's key (as claveCodigoCarga, in UTF-8) from its bytes: an ASCII
+// code, as almost all are, is folded here without building a string.
 void claveCodigoUtf8(std::string_view codigo, std::string& destino) {
     while (!codigo.empty() && codigo.back() == ' ')
         codigo.remove_suffix(1);
@@ -523,8 +492,9 @@ void claveCodigoUtf8(std::string_view codigo, std::string& destino) {
     }
 }
 
-// numericoAlineado25 on a code's UTF-8 bytes (blanks and digits are one
-// byte each).
+// A numeric code as stored, right-aligned with blanks in 25, is already the
+// form the sheet keeps; it is passed through without new strings (blanks
+// and digits are one byte each).
 bool numericoAlineado25(std::string_view codigo) {
     if (codigo.size() != 25)
         return false;
@@ -998,7 +968,7 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
         // The code as the sheet stores it, from the candidate's bytes.
         std::string_view articulo = leido;
         if (!numericoAlineado25(leido)) {
-            const QByteArray u = articuloCarga25(textoUtf8(leido)).toUtf8();
+            const QByteArray u = vexalon2::gUtiles().CompletaCodigo(textoUtf8(leido).trimmed(), 25).toUtf8();
             completado.assign(u.constData(), size_t(u.size()));
             articulo = completado;
         }
