@@ -19,13 +19,18 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace counts {
@@ -293,15 +298,11 @@ QString sqlTramoArticulosCarga(bool desdeClave, int filas) {
            + QStringLiteral(" ORDER BY a.IDARTICULO");
 }
 
-QString sqlTramoMovimientosCarga(const QString& deposito, bool desdeClave) {
-    // The depot's own first, the usual case (a blank depot is the blank
-    // group itself, which then stands alone).
-    return QStringLiteral("SELECT IDARTICULO, CASE WHEN IDDEPOSITO IS NULL THEN 0 WHEN IDDEPOSITO = ")
-           + db::quoteText(vexalon2::gUtiles().CompletaCodigo(deposito, 4))
-           + QStringLiteral(" THEN 2 WHEN IDDEPOSITO = '' THEN 1 ELSE 3 END AS Clase, IDUNIDADBASE FROM V_MV_STOCK "
-                            "WHERE ANULADO = 0")
-           + (desdeClave ? QStringLiteral(" AND IDARTICULO > ?") : QString())
-           + QStringLiteral(" AND IDARTICULO <= ? ORDER BY IDARTICULO");
+QString sqlTramoMovimientosCarga(bool desdeClave) {
+    // Only a lower bound: the reader stops past the stretch's last code
+    // itself, so the engine compares no bound on every movement.
+    return QStringLiteral("SELECT IDARTICULO, IDDEPOSITO, IDUNIDADBASE FROM V_MV_STOCK WHERE ANULADO = 0 AND IDARTICULO ")
+           + (desdeClave ? QStringLiteral("> ?") : QStringLiteral(">= ?")) + QStringLiteral(" ORDER BY IDARTICULO");
 }
 
 QString sqlArticulosDePlanilla(qint64 planilla) {
@@ -545,6 +546,14 @@ public:
         return std::string_view(bytes_.data() + t.inicio, t.largo);
     }
     void clear() { bytes_.clear(); }
+    size_t size() const { return bytes_.size(); }
+    void reserve(size_t bytes) { bytes_.reserve(bytes); }
+    // Another arena's texts after these; returns where they now start.
+    size_t anexa(const Arena& otra) {
+        const size_t base = bytes_.size();
+        bytes_.append(otra.bytes_);
+        return base;
+    }
 
 private:
     std::string bytes_;
@@ -649,6 +658,26 @@ public:
     QString articulo(size_t i) const { return textoUtf8(articuloUtf8(i)); }
     QString unidad(size_t i) const { return textoUtf8(unidadUtf8(i)); }
     double costo(size_t i) const { return filas_[i].costo; }
+    // Other parts' candidates after these, each part let go of once it is
+    // copied: a million candidates are not held twice over.
+    void anexa(std::vector<Candidatos>& partes) {
+        size_t bytes = arena_.size(), filas = filas_.size();
+        for (const Candidatos& c : partes) {
+            bytes += c.arena_.size();
+            filas += c.filas_.size();
+        }
+        arena_.reserve(bytes);
+        filas_.reserve(filas);
+        for (Candidatos& c : partes) {
+            const size_t base = arena_.anexa(c.arena_);
+            for (Fila f : c.filas_) {
+                f.articulo.inicio += base;
+                f.unidad.inicio += base;
+                filas_.push_back(f);
+            }
+            c = Candidatos();
+        }
+    }
 
 private:
     struct Fila {
@@ -685,33 +714,45 @@ void candidatosDeConsulta(ado::Connection& cn, const QString& sql, Candidatos& o
 // them.
 class CandidatosPorTramos {
 public:
-    CandidatosPorTramos(ado::Connection& cn, const QString& deposito, int tramo)
-        : cn_(cn), deposito_(deposito), tramo_(std::max(1, tramo)) {}
+    // The articles after the code `desde` up to the code `hasta` (each when
+    // given); `deposito4` is the depot's code as the movements store it.
+    CandidatosPorTramos(ado::Connection& cn, const QString& deposito, std::string deposito4, int tramo,
+                        std::optional<std::string> desde = {}, std::optional<std::string> hasta = {})
+        : cn_(cn), deposito_(deposito), deposito4_(std::move(deposito4)), tramo_(std::max(1, tramo)),
+          desde_(std::move(desde)), hastaParte_(std::move(hasta)) {}
 
     void lee(Candidatos& out) {
         ado::DirectStatement primeros(cn_, sqlTramoArticulosCarga(false, tramo_));
         ado::DirectStatement siguientes(cn_, sqlTramoArticulosCarga(true, tramo_));
-        ado::DirectStatement movimientosPrimeros(cn_, sqlTramoMovimientosCarga(deposito_, false));
-        ado::DirectStatement movimientosSiguientes(cn_, sqlTramoMovimientosCarga(deposito_, true));
-        std::string ultimo, hasta;
+        ado::DirectStatement movimientosPrimeros(cn_, sqlTramoMovimientosCarga(false));
+        ado::DirectStatement movimientosSiguientes(cn_, sqlTramoMovimientosCarga(true));
+        std::string ultimo = desde_.value_or(std::string()), hasta;
         for (bool primero = true;; primero = false) {
             articulos_.clear();
             textos_.clear();
-            ado::DirectStatement& a = primero ? primeros : siguientes;
-            if (!primero)
+            const bool desdeClave = !primero || desde_;
+            ado::DirectStatement& a = desdeClave ? siguientes : primeros;
+            if (desdeClave)
                 a.bindText(1, ultimo, true);
             while (a.step())
                 articulos_.push_back({texto(a, 0), texto(a, 1), redondeoCarga(numeroDeCampo(a.value(2)))});
+            bool ultimoTramo = articulos_.size() < size_t(tramo_);
+            if (hastaParte_ && !articulos_.empty() && compara(textos_[articulos_.back().codigo], *hastaParte_) > 0) {
+                // The part ends inside the stretch: the articles past it are the next part's.
+                const auto fin = std::partition_point(articulos_.begin(), articulos_.end(), [this](const Articulo& x) {
+                    return compara(textos_[x.codigo], *hastaParte_) <= 0;
+                });
+                articulos_.erase(fin, articulos_.end());
+                ultimoTramo = true;
+            }
             if (articulos_.empty())
                 return;
             hasta.assign(textos_[articulos_.back().codigo]);
+            // Movements before the first article are of none of them.
             ado::DirectStatement& mv = primero ? movimientosPrimeros : movimientosSiguientes;
-            int k = 0;
-            if (!primero)
-                mv.bindText(++k, ultimo, true);
-            mv.bindText(++k, hasta, true);
+            mv.bindText(1, primero ? textos_[articulos_.front().codigo] : std::string_view(ultimo), true);
             tramo(mv, out);
-            if (articulos_.size() < size_t(tramo_))
+            if (ultimoTramo)
                 return;
             ultimo.swap(hasta);
         }
@@ -777,7 +818,14 @@ private:
             movimientos_.clear();
             for (; hay; hay = mv.step(), leido = false) {
                 if (!leido) {
-                    codigoMovimiento = mv.isText(0) ? mv.text(0) : std::string_view(movimientoNoTexto(mv));
+                    // A code column keeps text: what sorts after every text
+                    // (a blob) is no article's code, and ends the movements.
+                    if (!mv.isText(0)) {
+                        mv.reset();
+                        hay = false;
+                        break;
+                    }
+                    codigoMovimiento = mv.text(0);
                     leido = true;
                 }
                 // Written as the next article's code, it is that article's:
@@ -789,7 +837,7 @@ private:
                     break;
                 if (c < 0)
                     continue;   // a movement of an article not among the candidates
-                const int k = mv.isNull(1) ? 0 : int(mv.integer(1));
+                const int k = clase(mv);
                 if (k > 2) {
                     movimientos_.push_back({k, true, {}});   // only tells that the article moved
                     continue;
@@ -832,12 +880,18 @@ private:
         }
     }
 
-    // A movement's code the engine holds as something else than text, as
-    // its field reads it.
-    const std::string& movimientoNoTexto(const ado::DirectStatement& mv) {
-        const QByteArray u = mv.isNull(0) ? QByteArray() : mv.value(0).text().toUtf8();
-        codigoNoTexto_.assign(u.constData(), size_t(u.size()));
-        return codigoNoTexto_;
+    // A movement's depot as the candidate query groups it: none (0), blank
+    // (1), the depot's own (2, first when the depot itself is blank) or
+    // another (3), compared under the collation as the server compares it.
+    int clase(const ado::DirectStatement& mv) const {
+        if (mv.isNull(1))
+            return 0;
+        if (!mv.isText(1))
+            return 3;   // a blob equals no text
+        const std::string_view d = mv.text(1);
+        if (compara(d, deposito4_) == 0)
+            return 2;
+        return compara(d, std::string_view("", 0)) == 0 ? 1 : 3;
     }
 
     // The rows of an article with valid movements into filas_; false when a
@@ -880,10 +934,11 @@ private:
 
     ado::Connection& cn_;
     QString deposito_;
+    std::string deposito4_;   // the depot's code as the movements store it
     int tramo_;
+    std::optional<std::string> desde_, hastaParte_;
     Arena textos_;     // the stretch's codes and master units
     Arena unidades_;   // the stretch's movement units
-    std::string codigoNoTexto_;
     std::vector<Articulo> articulos_;
     std::vector<Movimiento> movimientos_;
     std::vector<const Movimiento*> porClase_;
@@ -891,12 +946,99 @@ private:
     std::vector<Salida> salidas_;
 };
 
-void leeCandidatos(ado::Connection& cn, const QString& fragmento, const QString& deposito, int tramo, Candidatos& out) {
+// The codes that cut the master into parts of at least `porParte` articles
+// (none for a master too small for two), each the last code of its part.
+std::vector<std::string> cortesDelMaestro(ado::Connection& cn, long porParte) {
+    constexpr long kPartesMaximas = 4;
+    ado::DirectStatement cuenta(cn, QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS"));
+    const long total = cuenta.step() ? long(cuenta.integer(0)) : 0;
+    cuenta.reset();
+    const long partes = std::min({kPartesMaximas, long(std::max(2, QThread::idealThreadCount())),
+                                  total / std::max(1L, porParte)});
+    std::vector<std::string> cortes;
+    if (partes < 2)
+        return cortes;
+    ado::DirectStatement codigos(cn, QStringLiteral("SELECT IDARTICULO FROM V_MA_ARTICULOS ORDER BY IDARTICULO"));
+    for (long i = 1; codigos.step(); ++i) {
+        if (i < total * long(cortes.size() + 1) / partes)
+            continue;
+        // A code kept as something else than text has no place among the
+        // texts a part is bounded by: no cut there.
+        if (!codigos.isText(0))
+            continue;
+        cortes.emplace_back(codigos.text(0));
+        if (long(cortes.size()) == partes - 1) {
+            codigos.reset();
+            break;
+        }
+    }
+    return cortes;
+}
+
+// The whole depot's candidates on SQLite. A large master is read in parts,
+// the first on the load's own connection and each other one on a connection
+// of its own at the same time, all of them reading what was last committed:
+// the caller's connection must hold no change of the master or the
+// movements that is not committed. A part that could not be read so is read
+// again on the load's connection, where a failure is the load's.
+void candidatosPorPartes(ado::Connection& cn, const QString& deposito, int tramo, long porParte, Candidatos& out) {
+    const QByteArray d = vexalon2::gUtiles().CompletaCodigo(deposito, 4).toUtf8();
+    const std::string deposito4(d.constData(), size_t(d.size()));
+    const std::vector<std::string> cortes = cortesDelMaestro(cn, porParte);
+    const auto desde = [&](size_t parte) {
+        return parte == 0 ? std::optional<std::string>() : std::optional<std::string>(cortes[parte - 1]);
+    };
+    const auto hasta = [&](size_t parte) {
+        return parte == cortes.size() ? std::optional<std::string>() : std::optional<std::string>(cortes[parte]);
+    };
+    if (cortes.empty()) {
+        CandidatosPorTramos(cn, deposito, deposito4, tramo).lee(out);
+        return;
+    }
+    const QString texto = cn.ConnectionString();
+    std::vector<Candidatos> partes(cortes.size() + 1);
+    std::vector<char> leidas(partes.size(), 0);
+    std::vector<std::thread> lectores;
+    for (size_t parte = 1; parte < partes.size(); ++parte)
+        lectores.emplace_back([&, parte] {
+            try {
+                ado::Connection propia;
+                propia.Open(texto);
+                // It reads its part once, in order: a small cache is enough,
+                // where several connections of the program's size would
+                // hold a large depot's pages several times over.
+                QSqlQuery(propia.database()).exec(QStringLiteral("PRAGMA cache_size = -8192"));
+                propia.BeginTrans();   // the master and the movements as of one moment
+                CandidatosPorTramos(propia, deposito, deposito4, tramo, desde(parte), hasta(parte)).lee(partes[parte]);
+                propia.RollbackTrans();
+                propia.Close();
+                leidas[parte] = 1;
+            } catch (...) {
+                partes[parte] = Candidatos();
+            }
+        });
+    try {
+        CandidatosPorTramos(cn, deposito, deposito4, tramo, desde(0), hasta(0)).lee(partes[0]);
+    } catch (...) {
+        for (std::thread& t : lectores)
+            t.join();
+        throw;
+    }
+    for (std::thread& t : lectores)
+        t.join();
+    for (size_t parte = 1; parte < partes.size(); ++parte)
+        if (!leidas[parte])
+            CandidatosPorTramos(cn, deposito, deposito4, tramo, desde(parte), hasta(parte)).lee(partes[parte]);
+    out.anexa(partes);
+}
+
+void leeCandidatos(ado::Connection& cn, const QString& fragmento, const QString& deposito, int tramo, long porParte,
+                   Candidatos& out) {
     // A filtered load takes some of the articles, scattered along the
     // codes: the query reads just their movements, where the stretches
     // would read all of them.
     if (cn.engine() == sql::Engine::SQLite && fragmento.trimmed().isEmpty() && ado::DirectStatement::available(cn))
-        CandidatosPorTramos(cn, deposito, tramo).lee(out);
+        candidatosPorPartes(cn, deposito, tramo, porParte, out);
     else
         candidatosDeConsulta(cn, sqlCandidatosCarga(fragmento, deposito), out);
 }
@@ -911,8 +1053,10 @@ struct ResultadoCarga {
 
 // Reads the candidates and writes the lines the sheet lacks; runs inside
 // the caller's transaction and raises core::VbError when a statement fails.
+// `porLector`: the parts the candidates may be read in (see
+// candidatosPorPartes).
 ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const QString& fragmento, bool usaRango,
-                               double desde, double hasta) {
+                               double desde, double hasta, long porLector) {
     ResultadoCarga r;
     TablaDeClaves enPlanilla;
     {
@@ -926,7 +1070,7 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
     // The candidates are read to their end first (their number moves the
     // notice).
     Candidatos candidatos;
-    leeCandidatos(cn, fragmento, p.IdDeposito, kArticulosPorTramo, candidatos);
+    leeCandidatos(cn, fragmento, p.IdDeposito, kArticulosPorTramo, porLector, candidatos);
     r.candidatos = long(candidatos.size());
     if (r.candidatos <= 0)
         return r;
@@ -993,9 +1137,9 @@ ResultadoCarga agregaArticulos(Planilla& p, ado::Connection& cn, qint64 n, const
 } // namespace
 
 std::vector<CandidatoCarga> candidatosCarga(ado::Connection& cn, const QString& fragmento, const QString& deposito,
-                                            int articulosPorTramo) {
+                                            int articulosPorTramo, long articulosPorLector) {
     Candidatos c;
-    leeCandidatos(cn, fragmento, deposito, articulosPorTramo, c);
+    leeCandidatos(cn, fragmento, deposito, articulosPorTramo, articulosPorLector, c);
     std::vector<CandidatoCarga> out;
     out.reserve(c.size());
     for (size_t i = 0; i < c.size(); ++i)
@@ -1054,9 +1198,12 @@ bool CargarArticulos(Planilla& p) {
     ResultadoCarga r;
     QString error;
     try {
-        cn.BeginTrans();
+        // Inside a transaction of someone else's, what it changed is not
+        // committed: the candidates are then read on this connection alone.
+        const bool propia = cn.BeginTrans() == 1;
         try {
-            r = agregaArticulos(p, cn, *n, filtro.fragmento, usaRango, desde, hasta);
+            r = agregaArticulos(p, cn, *n, filtro.fragmento, usaRango, desde, hasta,
+                                propia ? kArticulosPorLector : std::numeric_limits<long>::max());
             if (r.fin == FinCarga::Cancelada || r.agregados == 0)
                 cn.RollbackTrans();
             else

@@ -60,12 +60,13 @@ QString sqlCandidatosCarga(const QString& fragmento, const QString& deposito);
 // On SQLite, for the whole depot (no extra filter), the same rows come from
 // the master and the stock movements read side by side in the code's
 // order, a stretch of articles at a time (the articles after a code, then
-// the valid movements up to the stretch's last code; `desdeClave` adds the
-// first bound, a bound value): no join and no grouping over the whole
+// the valid movements from the stretch's first code, or after the last
+// stretch's last one with `desdeClave`, each with its depot as stored; the
+// reader stops past the stretch): no join and no grouping over the whole
 // depot. An article whose units can only be told apart by the server's
 // grouping is read with the candidate query itself.
 QString sqlTramoArticulosCarga(bool desdeClave, int filas);
-QString sqlTramoMovimientosCarga(const QString& deposito, bool desdeClave);
+QString sqlTramoMovimientosCarga(bool desdeClave);
 
 // One candidate: the article as the master stores it, the unit, the cost
 // as the load stores it (to four decimals).
@@ -75,11 +76,16 @@ struct CandidatoCarga {
     double costo = 0;
 };
 inline constexpr int kArticulosPorTramo = 2000;
+// On SQLite, a master of at least twice this many articles is read in parts
+// of the codes, each on a connection of its own at the same time (reading
+// the candidates costs about half what writing the lines does).
+inline constexpr long kArticulosPorLector = 25000;
 // The candidates in the load's order: on SQLite, without a filter, read by
-// stretches of `articulosPorTramo` articles; otherwise with the candidate
-// query.
+// stretches of `articulosPorTramo` articles, in parts of at least
+// `articulosPorLector` articles; otherwise with the candidate query.
 std::vector<CandidatoCarga> candidatosCarga(ado::Connection& cn, const QString& fragmento, const QString& deposito,
-                                            int articulosPorTramo = kArticulosPorTramo);
+                                            int articulosPorTramo = kArticulosPorTramo,
+                                            long articulosPorLector = kArticulosPorLector);
 // The article codes already on the sheet.
 QString sqlArticulosDePlanilla(qint64 planilla);
 // The depot's stock of every article: now (per unit; over all depots when

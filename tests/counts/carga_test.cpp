@@ -405,8 +405,9 @@ TEST_P(CargaArticulos, EveryStoredColumnOfTheLoadedLinesForEachFilterAndOption) 
 
 // The candidates a load walks are the candidate query's rows in its order,
 // however they are read (on SQLite without a filter, by stretches of one,
-// two, three or many articles merged with their movements; with the query
-// itself otherwise), for a depot whose movements hold
+// two, three or many articles merged with their movements, in parts of the
+// codes read at once or in one; with the query itself otherwise), for a
+// depot whose movements hold
 // every shape that decides them: units differing only in case or trailing
 // blanks, no unit, several units and depot groups per article, no depot or
 // a blank one, other depots only, annulled only, codes in another case than
@@ -478,14 +479,17 @@ TEST_P(CargaArticulos, TheCandidatesAreTheCandidateQuerysRowsInItsOrder) {
         for (const char* filtro : {"", " where idfamilia in ('F2') "}) {
             const QStringList esperadas = consulta(QString::fromLatin1(filtro), QString::fromLatin1(deposito));
             ASSERT_GE(esperadas.size(), 3) << deposito << filtro;
-            for (int tramo : {1, 2, 3, counts::kArticulosPorTramo}) {
-                SCOPED_TRACE(testing::Message() << "depot '" << deposito << "' filter '" << filtro << "' stretch " << tramo);
-                QStringList leidas;
-                for (const counts::CandidatoCarga& c :
-                     counts::candidatosCarga(p_->base().gCnn, QString::fromLatin1(filtro), QString::fromLatin1(deposito), tramo))
-                    leidas << linea(c.articulo, c.unidad, c.costo);
-                EXPECT_EQ(leidas.join(QLatin1Char('\n')).toStdString(), esperadas.join(QLatin1Char('\n')).toStdString());
-            }
+            // By parts of one or of five articles, each part on a connection of its own.
+            for (long porLector : {1L, 5L, counts::kArticulosPorLector})
+                for (int tramo : {1, 2, 3, counts::kArticulosPorTramo}) {
+                    SCOPED_TRACE(testing::Message() << "depot '" << deposito << "' filter '" << filtro << "' stretch "
+                                                    << tramo << " part " << porLector);
+                    QStringList leidas;
+                    for (const counts::CandidatoCarga& c : counts::candidatosCarga(
+                             p_->base().gCnn, QString::fromLatin1(filtro), QString::fromLatin1(deposito), tramo, porLector))
+                        leidas << linea(c.articulo, c.unidad, c.costo);
+                    EXPECT_EQ(leidas.join(QLatin1Char('\n')).toStdString(), esperadas.join(QLatin1Char('\n')).toStdString());
+                }
         }
     }
 }
