@@ -4,6 +4,11 @@
 // run, the bound: one plain INSERT ... SELECT of the same 100,000 lines on
 // the same file, and the same insert from the load's own choice of the
 // depot's articles. Every load must stay under 5 s.
+//
+// The sheets table grows by every round's lines, as a database keeps its
+// earlier counts. With CONTARIOS_BENCH_SIN_PLANILLAS=1 each step's lines go
+// again once it is timed, so that the load and its bounds all find a file
+// without earlier sheets, the case where the bound's insert costs least.
 #include "banco_base.h"
 #include "banco_planilla.h"
 #include "counts/carga.h"
@@ -71,6 +76,12 @@ struct BancoCarga {
 };
 
 BancoCarga* gCarga = nullptr;
+const bool gSinPlanillasPrevias = qEnvironmentVariableIntValue("CONTARIOS_BENCH_SIN_PLANILLAS") == 1;
+
+// Deletes the lines of the sheet `n` (not timed); false when it failed.
+bool borraLineas(QSqlQuery& q, qint64 n) {
+    return q.exec(QStringLiteral("DELETE FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n));
+}
 
 // The bound: the same lines in one plain INSERT ... SELECT on the same file,
 // on a connection of its own (with the engine's functions the table's checks
@@ -87,7 +98,7 @@ double insertSelectDirecto(bool conMovimientos = false) {
         QSqlQuery q(qdb);
         const qint64 n = gCarga->siguiente++;
         banco::asientaBase(gCarga->nombre);
-    QElapsedTimer t;
+        QElapsedTimer t;
         t.start();
         qdb.transaction();
         const QString origen =
@@ -105,7 +116,7 @@ double insertSelectDirecto(bool conMovimientos = false) {
             std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
         // The second bound's lines go again (not timed), so that the sheets
         // table grows from round to round as it did with the first alone.
-        if (conMovimientos && !q.exec(QStringLiteral("DELETE FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)))
+        if ((conMovimientos || gSinPlanillasPrevias) && !borraLineas(q, n))
             segundos = -1;
     }
     qdb = QSqlDatabase();
@@ -148,7 +159,7 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
         gCarga->port.answer(ui::OK);
         banco::reiniciaPico();
         banco::asientaBase(gCarga->nombre);
-    QElapsedTimer t;
+        QElapsedTimer t;
         t.start();
         if (!counts::CargarArticulos(p)) {
             state.SkipWithError("la carga no terminó");
@@ -160,6 +171,18 @@ void CargarArticulosEnPlanillaNueva(benchmark::State& state) {
         if (m.size() != 1 || m[0].text != counts::mensajeAgregados(kArticulosDeposito)) {
             state.SkipWithError(m.empty() ? "sin mensaje" : qPrintable(m.back().text));
             break;
+        }
+        if (gSinPlanillasPrevias) {
+            ado::Connection cn;
+            cn.Open(gCarga->texto());
+            QSqlQuery q(cn.database());
+            const bool borradas = borraLineas(q, p.IdInventario.toLongLong());
+            q = QSqlQuery();
+            cn.Close();
+            if (!borradas) {
+                state.SkipWithError("no se borraron las lineas de la carga");
+                break;
+            }
         }
         if (!cotaPrimero)
             mideCotas();

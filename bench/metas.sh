@@ -34,3 +34,8 @@ mide "PostgreSQL against COPY" \
   bench_pg '^(CargaPg|ImportacionPg|CierrePg)/' 'PostgreSQL|^(CargaPg|ImportacionPg|CierrePg)'
 mide "Text columns' collation and length check against a plain schema, on PostgreSQL" \
   bench_pg 'SchemaTextRulesPg' 'PostgreSQL|^SchemaTextRulesPg'
+# The load and its bound where neither finds earlier sheets in the file
+# (escala.sh lets the sheets table grow from round to round, as a database
+# keeps its earlier counts).
+CONTARIOS_BENCH_SIN_PLANILLAS=1 mide "Loading 100,000 articles into a file without earlier sheets" \
+  bench_carga 'CargarArticulosEnPlanillaNueva/0' '^(Vuelta|Carga de)'
