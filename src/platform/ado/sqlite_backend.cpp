@@ -19,7 +19,6 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 namespace ado::detail {
@@ -134,12 +133,6 @@ public:
                               QStringLiteral("No existe la base de datos «%1» (%2).")
                                   .arg(QFileInfo(t.sqlitePath).completeBaseName(), t.sqlitePath),
                               QStringLiteral("SQLite"));
-        // The engine's memory statistics take one lock shared by every
-        // connection on each allocation: connections reading at once from
-        // several threads (a large depot's load) would wait on it. It can
-        // only be turned off before the engine's first use.
-        static std::once_flag noMemoryStatistics;
-        std::call_once(noMemoryStatistics, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
         name_ = QStringLiteral("ado-sqlite-%1").arg(++connectionCounter);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
