@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -998,25 +999,32 @@ void candidatosPorPartes(ado::Connection& cn, const QString& deposito, int tramo
     const QString texto = cn.ConnectionString();
     std::vector<Candidatos> partes(cortes.size() + 1);
     std::vector<char> leidas(partes.size(), 0);
+    // A part on a connection of its own; one that fails is left unread.
+    const auto leeAparte = [&](size_t parte) {
+        try {
+            ado::Connection propia;
+            propia.Open(texto);
+            // It reads its part once, in order: a small cache is enough,
+            // where several connections of the program's size would hold a
+            // large depot's pages several times over.
+            QSqlQuery(propia.database()).exec(QStringLiteral("PRAGMA cache_size = -8192"));
+            propia.BeginTrans();   // the master and the movements as of one moment
+            CandidatosPorTramos(propia, deposito, deposito4, tramo, desde(parte), hasta(parte)).lee(partes[parte]);
+            propia.RollbackTrans();
+            propia.Close();
+            leidas[parte] = 1;
+        } catch (...) {
+            partes[parte] = Candidatos();
+        }
+    };
     std::vector<std::thread> lectores;
-    for (size_t parte = 1; parte < partes.size(); ++parte)
-        lectores.emplace_back([&, parte] {
-            try {
-                ado::Connection propia;
-                propia.Open(texto);
-                // It reads its part once, in order: a small cache is enough,
-                // where several connections of the program's size would
-                // hold a large depot's pages several times over.
-                QSqlQuery(propia.database()).exec(QStringLiteral("PRAGMA cache_size = -8192"));
-                propia.BeginTrans();   // the master and the movements as of one moment
-                CandidatosPorTramos(propia, deposito, deposito4, tramo, desde(parte), hasta(parte)).lee(partes[parte]);
-                propia.RollbackTrans();
-                propia.Close();
-                leidas[parte] = 1;
-            } catch (...) {
-                partes[parte] = Candidatos();
-            }
-        });
+    for (size_t parte = 1; parte < partes.size(); ++parte) {
+        try {
+            lectores.emplace_back(leeAparte, parte);
+        } catch (const std::system_error&) {
+            break;   // the parts without a thread are read below
+        }
+    }
     try {
         CandidatosPorTramos(cn, deposito, deposito4, tramo, desde(0), hasta(0)).lee(partes[0]);
     } catch (...) {

@@ -8,6 +8,7 @@
 #include "counts/frmfiltroscarga.h"
 #include "counts/revalorizacion.h"
 #include "db/dbdll.h"
+#include "platform/ado/engine_settings.h"
 #include "platform/vb/locale.h"
 
 #include <QLineEdit>
@@ -492,6 +493,32 @@ TEST_P(CargaArticulos, TheCandidatesAreTheCandidateQuerysRowsInItsOrder) {
                 }
         }
     }
+}
+
+// When the connections that read the other parts of the codes cannot open
+// (here the data folder they would look in is gone), the load's own
+// connection reads those parts: the candidates are all there, in order.
+TEST_P(CargaArticulos, PartsNoOtherConnectionCouldReadAreReadOnTheLoadsOwn) {
+    ASSERT_TRUE(listo());
+    if (p_->base().gCnn.engine() != sql::Engine::SQLite)
+        GTEST_SKIP() << "only SQLite reads the candidates in parts";
+    existencias();
+    ado::Connection& cn = p_->base().gCnn;
+    const auto lee = [&](long porLector) {
+        QStringList r;
+        for (const counts::CandidatoCarga& c : counts::candidatosCarga(cn, QString(), QStringLiteral("1"), 2, porLector))
+            r << c.articulo + QLatin1Char('|') + c.unidad;
+        return r.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string enUna = lee(counts::kArticulosPorLector);
+    ASSERT_FALSE(enUna.empty());
+    const ado::EngineSettings antes = ado::engineSettings();
+    ado::EngineSettings sinCarpeta = antes;
+    sinCarpeta.dataFolder = antes.dataFolder + QStringLiteral("/no-existe");
+    ado::setEngineSettings(sinCarpeta);
+    const std::string enPartes = lee(1);
+    ado::setEngineSettings(antes);
+    EXPECT_EQ(enPartes, enUna);
 }
 
 // A workstation whose locale writes the minus sign as U+2212: a negative
