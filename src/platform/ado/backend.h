@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace ado::detail {
 
 // Where to connect, resolved from the connection text and the engine setting.
@@ -105,6 +107,9 @@ public:
 };
 
 std::unique_ptr<Backend> makeSqliteBackend();
+// A SQLite statement's cell of the current row into `c`, as stored (its text
+// or blob copied into the rowset's arena).
+void readSqliteCell(Rowset& rows, sqlite3_stmt* st, int column, Cell& c);
 std::unique_ptr<Backend> makeQtBackend(Target::Kind kind);
 
 // Refuses a statement text holding a NUL character (error 102): the engines

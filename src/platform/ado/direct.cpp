@@ -151,21 +151,7 @@ vb::Value DirectStatement::value(int column) const {
     }
     r.arena.clear();
     detail::Cell c;
-    switch (sqlite3_column_type(st, column)) {
-    case SQLITE_INTEGER: c.tag = detail::Cell::Int; c.i = sqlite3_column_int64(st, column); break;
-    case SQLITE_FLOAT: c.tag = detail::Cell::Real; c.d = sqlite3_column_double(st, column); break;
-    case SQLITE_TEXT: {
-        const std::string_view t = text(column);
-        r.setText(c, t.data(), t.size());
-        break;
-    }
-    case SQLITE_BLOB: {
-        const char* b = static_cast<const char*>(sqlite3_column_blob(st, column));
-        r.setBlob(c, b, size_t(sqlite3_column_bytes(st, column)));
-        break;
-    }
-    default: break;
-    }
+    detail::readSqliteCell(r, st, column, c);
     return r.value(c, r.columns[size_t(column)]);
 }
 

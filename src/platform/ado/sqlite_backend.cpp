@@ -23,6 +23,24 @@
 
 namespace ado::detail {
 
+void readSqliteCell(Rowset& rows, sqlite3_stmt* st, int column, Cell& c) {
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER: c.tag = Cell::Int; c.i = sqlite3_column_int64(st, column); break;
+    case SQLITE_FLOAT: c.tag = Cell::Real; c.d = sqlite3_column_double(st, column); break;
+    case SQLITE_TEXT: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        rows.setText(c, t, size_t(sqlite3_column_bytes(st, column)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const char* b = static_cast<const char*>(sqlite3_column_blob(st, column));
+        rows.setBlob(c, b, size_t(sqlite3_column_bytes(st, column)));
+        break;
+    }
+    default: break;
+    }
+}
+
 namespace {
 
 // A text in UTF-8 into a buffer kept from one statement to the next: ASCII,
@@ -57,24 +75,8 @@ void appendRow(Rowset& rows, sqlite3_stmt* st, int n) {
     const size_t base = rows.cells.size();
     rows.cells.resize(base + size_t(n));
     Cell* out = rows.cells.data() + base;
-    for (int i = 0; i < n; ++i) {
-        Cell& c = out[i];
-        switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: c.tag = Cell::Int; c.i = sqlite3_column_int64(st, i); break;
-        case SQLITE_FLOAT: c.tag = Cell::Real; c.d = sqlite3_column_double(st, i); break;
-        case SQLITE_TEXT: {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            rows.setText(c, t, size_t(sqlite3_column_bytes(st, i)));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const char* b = static_cast<const char*>(sqlite3_column_blob(st, i));
-            rows.setBlob(c, b, size_t(sqlite3_column_bytes(st, i)));
-            break;
-        }
-        default: break;
-        }
-    }
+    for (int i = 0; i < n; ++i)
+        readSqliteCell(rows, st, i, out[i]);
 }
 
 class SqliteBackend;
