@@ -15,17 +15,21 @@
 #include "documents/posting.h"
 #include "documents/posting_comun.h"
 #include "numbering/numeracion.h"
+#include "platform/ado/direct.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
+#include "platform/sql/textrules.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/text.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -198,32 +202,29 @@ private:
     QString texto_;
 };
 
-// The keys a query gives, in its order.
-std::vector<qint64> clavesDe(ado::Connection& cn, const QString& consulta) {
-    std::vector<qint64> claves;
-    ado::Recordset rs = cn.Execute(consulta);
-    if (rs.State() != ado::adStateOpen)
-        return claves;
-    const ado::Field id = rs.Fields(0L);
-    for (; !rs.Eof(); rs.MoveNext())
-        claves.push_back(qint64(id.Value().toDouble()));
-    return claves;
-}
-
-// How many lines there are to post (one per row the lines' query gives)
-// and the first and last of their keys.
+// How many lines there are to post: those whose article the master holds
+// as they store it (`cuantas`), the first and last key of all the sheet's
+// lines, and whether some line's article is not in the master as stored.
 struct LineasAPostear {
     size_t cuantas = 0;
     qint64 primera = 0, ultima = -1;
+    bool faltan = false;
 };
 
-LineasAPostear lineasDe(ado::Recordset& rs) {
+// A count query's row: its count, the first and last key and, in a fourth
+// column when `conTotal`, how many lines the sheet holds in all.
+LineasAPostear lineasDe(ado::Recordset& rs, bool conTotal) {
     LineasAPostear l;
     if (rs.State() != ado::adStateOpen || rs.Eof())
         return l;
-    const vb::Value cuantas = rs.Fields(0L).Value();
-    l.cuantas = cuantas.isNull() ? 0 : size_t(cuantas.toDouble());
-    if (l.cuantas) {
+    const auto cuenta = [&](long i) {
+        const vb::Value v = rs.Fields(i).Value();
+        return v.isNull() ? size_t(0) : size_t(v.toDouble());
+    };
+    l.cuantas = cuenta(0);
+    const size_t todas = conTotal ? cuenta(3) : l.cuantas;
+    l.faltan = todas > l.cuantas;
+    if (todas) {
         l.primera = qint64(rs.Fields(1L).Value().toDouble());
         l.ultima = qint64(rs.Fields(2L).Value().toDouble());
     }
@@ -241,7 +242,7 @@ LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
     // with their master rows, as they are read.
     if (cn.engine() == sql::Engine::SQLite) {
         ado::Recordset rs = cn.Execute(sqlCuentaLineasHoja(n));
-        const LineasAPostear todas = lineasDe(rs);
+        const LineasAPostear todas = lineasDe(rs, false);
         if (todas.cuantas == 0)
             return todas;
         const vb::Value maestro = rs.Fields(3L).Value();
@@ -253,43 +254,97 @@ LineasAPostear cuentaLineasCierre(ado::Connection& cn, qint64 n) {
         }
     }
     ado::Recordset rs = cn.Execute(sqlCuentaLineasCierre(n));
-    return lineasDe(rs);
+    return lineasDe(rs, true);
 }
 
-// The lines a query of the lines gives (the whole sheet, read in one
-// statement on a server), read to their end and counted in `leidas`; what the posting
-// reads of their articles goes to `articulos`, so that it does not read the
-// master once per line. The lines are then walked in the recordset itself.
+// The lines whose article code the master holds only in another form (see
+// sqlLineasEnOtraForma), by key, with the description of the master row
+// found for each: they are posted as the others.
+using LineasEnOtraForma = QHash<qint64, QString>;
+
+QStringView sinBlancosIniciales(QStringView codigo) {
+    qsizetype i = 0;
+    while (i < codigo.size() && codigo.at(i) == u' ')
+        ++i;
+    return codigo.mid(i);
+}
+
+struct MenorComoElServidor {
+    bool operator()(const QString& a, const QString& b) const { return sql::text::compare(a, b) < 0; }
+};
+
+LineasEnOtraForma lineasEnOtraForma(ado::Connection& cn, qint64 n) {
+    LineasEnOtraForma halladas;
+    const auto anota = [&](qint64 linea, const vb::Value& descripcion) {
+        // A code the master holds in two forms: its first row, as on a server.
+        if (!halladas.contains(linea))
+            halladas.insert(linea, descripcion.isNull() || descripcion.isEmpty() ? QString() : descripcion.text());
+    };
+    if (cn.engine() != sql::Engine::SQLite || !ado::DirectStatement::available(cn)) {
+        ado::Recordset rs = cn.Execute(sqlLineasEnOtraForma(n));
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
+            anota(qint64(rs.Fields(0L).Value().toDouble()), rs.Fields(2L).Value());
+        return halladas;
+    }
+    // SQLite would compare every such line with every article: the master
+    // is read once instead, each code looked up among the lines'.
+    std::map<QString, std::vector<qint64>, MenorComoElServidor> porCodigo;
+    {
+        ado::Recordset rs = cn.Execute(sqlLineasSinMaestro(n));
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
+            porCodigo[sinBlancosIniciales(rs.Fields(1L).Value().text()).toString()].push_back(
+                qint64(rs.Fields(0L).Value().toDouble()));
+    }
+    if (porCodigo.empty())
+        return halladas;
+    ado::DirectStatement maestro(cn, QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS ORDER BY ID"));
+    while (!porCodigo.empty() && maestro.step()) {
+        if (!maestro.isText(0))
+            continue;
+        const std::string_view c = maestro.text(0);
+        const auto it = porCodigo.find(
+            sinBlancosIniciales(QString::fromUtf8(c.data(), qsizetype(c.size()))).toString());
+        if (it == porCodigo.end())
+            continue;
+        for (qint64 linea : it->second)
+            anota(linea, maestro.value(1));
+        porCodigo.erase(it);
+    }
+    if (!porCodigo.empty())
+        maestro.reset();
+    return halladas;
+}
+
+// The lines of the whole sheet (read in one statement on a server), read
+// to their end; those the posting reads (with their master row, or found in
+// another form) are counted in `leidas`, what the posting reads of their
+// articles goes to `articulos`, so that it does not read the master once
+// per line, and `faltan` tells whether some line has no master row as
+// stored. The lines are then walked in the recordset itself.
 ado::Recordset leeLineasCierre(ado::Connection& cn, const QString& consulta,
-                               documents::ArticulosPrecargadosStock& articulos, size_t& leidas) {
+                               documents::ArticulosPrecargadosStock& articulos, size_t& leidas, bool& faltan) {
     ado::Recordset rs = cn.Execute(consulta);
     leidas = 0;
+    faltan = false;
     if (rs.State() != ado::adStateOpen)
         return rs;
     const ado::Field maestro = rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
                      cuenta = rs.Fields(QStringLiteral("CUENTAPROVEEDOR")),
                      costo = rs.Fields(QStringLiteral("COSTO_MAESTRO"));
-    for (; !rs.Eof(); rs.MoveNext(), ++leidas)
-        articulos.agrega(maestro.Value().text(), cuenta.Value(), costo.Value());
-    if (leidas)
+    bool alguna = false;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        alguna = true;
+        const vb::Value codigo = maestro.Value();
+        if (codigo.isNull()) {
+            faltan = true;
+            continue;
+        }
+        articulos.agrega(codigo.text(), cuenta.Value(), costo.Value());
+        ++leidas;
+    }
+    if (alguna)
         rs.MoveFirst();
     return rs;
-}
-
-// The adjustment's accounting entries (and, where they were not kept
-// aside, its stock rows), written under the stand-in number, take the
-// number taken at the end. They go a stretch at a time by their keys.
-void renumeraAjuste(ado::Connection& cn, const QString& provisional, const QString& sucNroLetra, size_t tramo,
-                    bool filasStock) {
-    const auto porTramos = [&](const QString& consulta, auto sentencia) {
-        const std::vector<qint64> claves = clavesDe(cn, consulta);
-        for (size_t desde = 0; desde < claves.size(); desde += tramo)
-            cn.Execute(sentencia(sucNroLetra, claves, desde, std::min(claves.size(), desde + tramo)), nullptr,
-                       ado::adExecuteNoRecords);
-    };
-    if (filasStock)
-        porTramos(sqlFilasAjusteProvisional(provisional), sqlNumeraFilasAjuste);
-    porTramos(sqlAsientosAjusteProvisional(provisional), sqlNumeraAsientosAjuste);
 }
 
 // The name of the session's table the adjustment's stock rows wait in on a
@@ -416,21 +471,24 @@ void tomaNumeroAjuste(ado::Connection& cn, const QString& numero, QString& sucNr
 // The posting of every line and the closing mark, inside the caller's
 // transaction. The document number in `sucNroLetra`.
 //
-// On a server engine the number book is touched only at the end, just
-// before the commit: a workstation closing another sheet at the same time
-// waits for it a moment at most, not for the whole posting. The stock rows
-// wait in a table of the session and go to V_MV_STOCK under the number in
-// one statement at the end; the accounting entries go under a stand-in
-// number and take the real one at the end. SQLite holds
-// the whole database from the transaction's first write (the mark below)
-// to its commit, so the number taken first holds nothing longer there: the
-// rows are written under it directly, with no second pass over them.
+// Every row reaches V_MV_STOCK and MV_ASIENTOS once, under the number it
+// keeps: other programs read those tables, and their checks and triggers
+// see each row as it is written. The number is taken before the lines are
+// posted, and the rows are written under it; SQLite holds the whole
+// database from the transaction's first write (the mark below) to its
+// commit, so there the number taken first holds nothing longer. On
+// PostgreSQL without accounting entries the number book is touched only at
+// the end, just before the commit: a workstation closing another sheet at
+// the same time waits for it a moment at most, not for the whole posting;
+// the stock rows wait in a table of the session meanwhile and go to
+// V_MV_STOCK under the number in one statement. With entries the counter of
+// entry numbers, held from the first line on, makes closings wait for each
+// other anyway.
 bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& numero, const OpcionesCierre& o,
                     QString& sucNroLetra, bool& sinLineas) {
-    const QString provisional = numeroProvisional(n);
     long filas = 0;
     try {
-        cn.Execute(sqlMarcaPosteando(n, provisional), &filas, ado::adExecuteNoRecords);
+        cn.Execute(sqlMarcaPosteando(n, QString()), &filas, ado::adExecuteNoRecords);
     } catch (const core::VbError&) {
         if (esEsperaVencida(cn))
             throw otroCierreEnCurso(cn, numero, true);
@@ -442,24 +500,31 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                               .arg(numero),
                           true};
 
+    documents::ClsCmnCptes doc;
+    const bool numeroAlFinal = cn.engine() == sql::Engine::PostgreSQL && !doc.UsaAsientosXStock();
     // SQLite reads the lines a stretch of their keys at a time, so that a
     // large sheet's lines and their articles never sit in memory whole. A
     // server would join each stretch's list of keys to the article master by
     // scanning the whole master: there the sheet is read in one statement
     // (the server, not this program, holds what it has not sent yet).
-    const bool numeroAlFinal = cn.engine() != sql::Engine::SQLite;
-    const bool enUnaLectura = numeroAlFinal && o.lineasPorTramo <= 0;
+    const bool enUnaLectura = cn.engine() != sql::Engine::SQLite && o.lineasPorTramo <= 0;
     LineasAPostear rango;
     std::optional<documents::ArticulosPrecargadosStock> articulosHoja;
     ado::Recordset hoja;
     size_t cuantas = 0;
+    bool faltan = false;
     if (enUnaLectura) {
         articulosHoja.emplace();
-        hoja = leeLineasCierre(cn, sqlLineasCierre(n), *articulosHoja, cuantas);
+        hoja = leeLineasCierre(cn, sqlLineasCierre(n), *articulosHoja, cuantas, faltan);
     } else {
         rango = cuentaLineasCierre(cn, n);
         cuantas = rango.cuantas;
+        faltan = rango.faltan;
     }
+    // A line whose code the master holds only in another form is posted as
+    // the others are; only a line whose article the master lacks is left out.
+    const LineasEnOtraForma otraForma = faltan ? lineasEnOtraForma(cn, n) : LineasEnOtraForma();
+    cuantas += size_t(otraForma.size());
     if (cuantas == 0) {
         sinLineas = true;
         return false;
@@ -467,19 +532,20 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
 
     // The number is taken once there is something to post: a sheet without
     // lines is told so, whatever the number book holds.
-    if (!numeroAlFinal)
+    if (!numeroAlFinal) {
         tomaNumeroAjuste(cn, numero, sucNroLetra);
-    const QString documento = numeroAlFinal ? provisional : sucNroLetra;
+        cn.Execute(sqlNumeraMarca(n, sucNroLetra), nullptr, ado::adExecuteNoRecords);
+    }
+    // Until then the rows kept aside stand under a number no document has.
+    const QString documento = numeroAlFinal ? numeroProvisional(n) : sucNroLetra;
 
     const QString motivo = o.motivo ? *o.motivo : app::Cfg(QStringLiteral("MotivoStockInventario"));
     const QString deposito = cierreCodigo(p.IdDeposito, 4);
-    documents::ClsCmnCptes doc;
     // The stock rows go several to a statement, not one round trip each.
     doc.AgrupaFilasStock(true);
     // On PostgreSQL they are written where nothing checks or indexes them
     // (nor logs them), as nothing in the closing reads them back, and are
-    // checked once, when they go to V_MV_STOCK. Another server keeps them in
-    // V_MV_STOCK under the stand-in number and renumbers them at the end.
+    // checked once, when they go to V_MV_STOCK.
     const bool filasAparte = cn.engine() == sql::Engine::PostgreSQL;
     QStringList columnasAparte;
     if (filasAparte) {
@@ -520,8 +586,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     const auto esSi = [](const char* clave) {
         return documents::posting::igualesTexto(vb::Trim(app::Cfg(QString::fromLatin1(clave))), QLatin1String("SI"));
     };
-    const bool enTandas = !numeroAlFinal && !esSi("AsignacionAutomaticaDeLoteING") && !esSi("CargaInsumosProduccion")
-                          && !esSi("DescargaInsumosProduccion");
+    const bool enTandas = cn.engine() == sql::Engine::SQLite && !esSi("AsignacionAutomaticaDeLoteING")
+                          && !esSi("CargaInsumosProduccion") && !esSi("DescargaInsumosProduccion");
     int enTanda = 0;
     float secuenciaTanda = 0;
     const auto posteaTanda = [&] {
@@ -555,30 +621,41 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
         }
         if (lineas.State() != ado::adStateOpen)
             continue;
-        const ado::Field campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
+        const ado::Field campoId = lineas.Fields(QStringLiteral("ID")),
+                         campoArticulo = lineas.Fields(QStringLiteral("IDARTICULO")),
                          campoDescripcion = lineas.Fields(QStringLiteral("DESCRIPCION")),
                          campoUnidad = lineas.Fields(QStringLiteral("IDUNIDAD")),
                          campoDiferencia = lineas.Fields(QStringLiteral("DIFERENCIA")),
-                         campoCosto = lineas.Fields(QStringLiteral("COSTO"));
-        std::optional<ado::Field> campoMaestro, campoCuenta, campoCostoMaestro;
-        if (articulos) {
-            campoMaestro = lineas.Fields(QStringLiteral("IDARTICULO_MAESTRO"));
-            campoCuenta = lineas.Fields(QStringLiteral("CUENTAPROVEEDOR"));
-            campoCostoMaestro = lineas.Fields(QStringLiteral("COSTO_MAESTRO"));
-        }
-        for (; !lineas.Eof(); ++i, lineas.MoveNext()) {
+                         campoCosto = lineas.Fields(QStringLiteral("COSTO")),
+                         campoMaestro = lineas.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
+                         campoCuenta = lineas.Fields(QStringLiteral("CUENTAPROVEEDOR")),
+                         campoCostoMaestro = lineas.Fields(QStringLiteral("COSTO_MAESTRO"));
+        for (; !lineas.Eof(); lineas.MoveNext()) {
+            // The line's master row, or the one found in another form (whose
+            // article the posting reads by the line's own code), or none:
+            // the line is then not read.
+            const vb::Value codigoMaestro = campoMaestro.Value();
+            const QString* enOtraForma = nullptr;
+            if (codigoMaestro.isNull()) {
+                const auto it = otraForma.constFind(qint64(campoId.Value().toDouble()));
+                if (it == otraForma.constEnd())
+                    continue;
+                enOtraForma = &*it;
+            }
+            const QString descripcion = enOtraForma ? *enOtraForma : cierreTexto(campoDescripcion);
+            const size_t leida = i++;
             secuencia += 1;
             // The display and the message loop get a turn a few times a second,
             // not once per line: a large sheet would spend its time drawing.
-            if (reloj.elapsed() - ultimoTurno >= 100 || i + 1 == cuantas) {
+            if (reloj.elapsed() - ultimoTurno >= 100 || leida + 1 == cuantas) {
                 ultimoTurno = reloj.elapsed();
                 if (o.estado)
-                    o.estado(QStringLiteral("Actualizando de Stock... %1 de %2").arg(i + 1).arg(total));
+                    o.estado(QStringLiteral("Actualizando de Stock... %1 de %2").arg(leida + 1).arg(total));
                 ui::port().processEvents();
                 bool cancelado = false;
                 cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Actualizando Ajuste de Stock")),
                                      vb::Value(QStringLiteral("Espere un momento.")),
-                                     vb::Value(cierreTexto(campoDescripcion).trimmed()));
+                                     vb::Value(descripcion.trimmed()));
             }
             const vb::Value diferencia = campoDiferencia.Value();
             if (diferencia.isNull() || diferencia.isEmpty() || diferencia.toDouble() == 0) {
@@ -602,17 +679,16 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             for (int c : kCeldasQueEscribeElPosteo)
                 g.setTextMatrix(fila, c, QString());
             g.setTextMatrix(fila, documents::colstk::Articulo, articulo);
-            g.setTextMatrix(fila, documents::colstk::Descripcion, cierreTexto(campoDescripcion).trimmed());
+            g.setTextMatrix(fila, documents::colstk::Descripcion, descripcion.trimmed());
             g.setTextMatrix(fila, documents::colstk::Unidad, cierreTexto(campoUnidad));
             g.setTextMatrix(fila, documents::colstk::Cantidad, cantidad);
             g.setTextMatrix(fila, documents::colstk::Costo,
                             costo.isNull() || costo.isEmpty() ? QString() : textoCosto(costo.toDouble()));
-            if (articulos) {
+            if (articulos && !enOtraForma) {
                 if (unaFila)
-                    articulos->agrega(campoMaestro->Value().text(), campoCuenta->Value(), campoCostoMaestro->Value());
+                    articulos->agrega(codigoMaestro.text(), campoCuenta.Value(), campoCostoMaestro.Value());
                 else
-                    articulos->fijaActual(campoMaestro->Value().text(), campoCuenta->Value(),
-                                          campoCostoMaestro->Value());
+                    articulos->fijaActual(codigoMaestro.text(), campoCuenta.Value(), campoCostoMaestro.Value());
             }
             if (enTanda == 0)
                 secuenciaTanda = secuencia;
@@ -635,8 +711,6 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                  + sucNroLetra.mid(4, 8) + QLatin1Char(' ') + sucNroLetra.mid(12, 1));
     if (filasAparte)
         pasaFilasAjuste(cn, numero, sucNroLetra, columnasAparte);
-    if (numeroAlFinal)
-        renumeraAjuste(cn, provisional, sucNroLetra, tramo, !filasAparte);
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -647,23 +721,6 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
 
 // ---- Statements ------------------------------------------------------------------
 
-namespace {
-
-// "k1,k2,…" of ids[desde] … ids[hasta - 1], a key repeated next to itself once.
-QString listaClaves(const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    QString lista;
-    lista.reserve(qsizetype(hasta - desde) * 8);
-    for (size_t k = desde; k < hasta; ++k) {
-        if (k > desde && ids[k] == ids[k - 1])
-            continue;
-        if (!lista.isEmpty())
-            lista += QLatin1Char(',');
-        lista += QString::number(ids[k]);
-    }
-    return lista;
-}
-
-} // namespace
 
 QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4) {
     const QString n = QString::number(planilla);
@@ -685,16 +742,32 @@ QString sqlLineasCierre(qint64 planilla) {
                           "PL_CONTARIOS.DIFERENCIA, PL_CONTARIOS.COSTO, V_MA_ARTICULOS.DESCRIPCION, "
                           "V_MA_ARTICULOS.IDARTICULO AS IDARTICULO_MAESTRO, V_MA_ARTICULOS.CUENTAPROVEEDOR, "
                           "V_MA_ARTICULOS.COSTO AS COSTO_MAESTRO FROM PL_CONTARIOS "
-                          "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
+                          "LEFT JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
            + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");
 }
 
 QString sqlCuentaLineasCierre(qint64 planilla) {
-    return QStringLiteral("SELECT COUNT(*), MIN(PL_CONTARIOS.ID), MAX(PL_CONTARIOS.ID) FROM PL_CONTARIOS "
-                          "INNER JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
+    return QStringLiteral("SELECT COUNT(V_MA_ARTICULOS.IDARTICULO), MIN(PL_CONTARIOS.ID), MAX(PL_CONTARIOS.ID), "
+                          "COUNT(*) FROM PL_CONTARIOS "
+                          "LEFT JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
            + QString::number(planilla);
+}
+
+QString sqlLineasSinMaestro(qint64 planilla) {
+    return QStringLiteral("SELECT l.ID, l.IDARTICULO FROM PL_CONTARIOS l WHERE l.IDINVENTARIO = ")
+           + QString::number(planilla)
+           + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM V_MA_ARTICULOS x WHERE x.IDARTICULO = l.IDARTICULO) "
+                            "ORDER BY l.ID");
+}
+
+QString sqlLineasEnOtraForma(qint64 planilla) {
+    return QStringLiteral("SELECT l.ID, m.IDARTICULO, m.DESCRIPCION FROM PL_CONTARIOS l INNER JOIN V_MA_ARTICULOS m "
+                          "ON LTRIM(m.IDARTICULO) = LTRIM(l.IDARTICULO) WHERE l.IDINVENTARIO = ")
+           + QString::number(planilla)
+           + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM V_MA_ARTICULOS x WHERE x.IDARTICULO = l.IDARTICULO) "
+                            "ORDER BY l.ID, m.ID");
 }
 
 QString sqlCuentaLineasHoja(qint64 planilla) {
@@ -721,9 +794,15 @@ QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima) {
 }
 
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra) {
-    return QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -2, AjusteStock = ") + db::quoteText(sucNroLetra)
+    return QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -2")
+           + (sucNroLetra.isEmpty() ? QString() : QStringLiteral(", AjusteStock = ") + db::quoteText(sucNroLetra))
            + QStringLiteral(" WHERE IDINVENTARIO = ") + QString::number(planilla)
            + QStringLiteral(" AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)");
+}
+
+QString sqlNumeraMarca(qint64 planilla, const QString& sucNroLetra) {
+    return QStringLiteral("UPDATE PL_CONTARIOScab SET AjusteStock = ") + db::quoteText(sucNroLetra)
+           + QStringLiteral(" WHERE IDINVENTARIO = ") + QString::number(planilla) + QStringLiteral(" AND CONSOLIDADO = -2");
 }
 
 QString sqlCreaFilasAjusteAparte() {
@@ -740,29 +819,6 @@ QString sqlPasaFilasAjuste(const QString& sucNroLetra, const QStringList& column
     return QStringLiteral("INSERT INTO V_MV_STOCK (") + columnas.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
            + valores.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + filasAjusteAparte()
            + QStringLiteral(" ORDER BY ID");
-}
-
-QString sqlFilasAjusteProvisional(const QString& provisional) {
-    return QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = ") + db::quoteText(provisional)
-           + QStringLiteral(" ORDER BY ID");
-}
-
-QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    return QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = ") + db::quoteText(sucNroLetra)
-           + QStringLiteral(" WHERE ID IN (") + listaClaves(ids, desde, hasta) + QLatin1Char(')');
-}
-
-QString sqlAsientosAjusteProvisional(const QString& provisional) {
-    return QStringLiteral("SELECT ID FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = ") + db::quoteText(provisional.left(4))
-           + QStringLiteral(" AND NUMERO = ") + db::quoteText(provisional.mid(4, 8)) + QStringLiteral(" AND LETRA = ")
-           + db::quoteText(provisional.mid(12, 1)) + QStringLiteral(" ORDER BY ID");
-}
-
-QString sqlNumeraAsientosAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta) {
-    return QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = ") + db::quoteText(sucNroLetra.left(4))
-           + QStringLiteral(", NUMERO = ") + db::quoteText(sucNroLetra.mid(4, 8)) + QStringLiteral(", LETRA = ")
-           + db::quoteText(sucNroLetra.mid(12, 1)) + QStringLiteral(" WHERE ID IN (") + listaClaves(ids, desde, hasta)
-           + QLatin1Char(')');
 }
 
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra) {

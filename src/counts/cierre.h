@@ -65,45 +65,47 @@ QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
 // The other open sheets of the depot, whatever their lines: none, and the
 // query above has nothing to find.
 QString sqlHayOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
-// The lines to post, with the master's code, description, supplier account
-// and cost (what the stock posting reads of the article); lines whose
-// article is missing from the master are not read.
+// The sheet's lines in the order of their keys, each with its master row
+// when the master holds its article code as the line stores it (the
+// master's code, description, supplier account and cost, what the stock
+// posting reads of the article), else with nulls there.
 QString sqlLineasCierre(qint64 planilla);
-// How many rows the query above gives, and the first and last of their keys.
+// How many of the sheet's lines have their master row so, the first and
+// last key of all its lines, and how many lines it holds.
 QString sqlCuentaLineasCierre(qint64 planilla);
 // The same of all the sheet's lines, whether their article is in the master
 // or not, with the highest ID of the master (about how many articles it holds).
 QString sqlCuentaLineasHoja(qint64 planilla);
 // The articles of the sheet's lines missing from the master (none, and every
-// line is one the query of the lines gives), read by walking the sheet's
-// articles and the master's codes side by side in their indexes' order.
+// line has its master row), read by walking the sheet's articles and the
+// master's codes side by side in their indexes' order.
 QString sqlArticulosSinMaestro(qint64 planilla);
 // The lines of the query above whose keys are `primera` … `ultima` (the
 // sheet's number is not asked of its index again).
 QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima);
-// Marks the sheet as posting; changes nothing unless the sheet is open.
+// The lines whose code the master does not hold as the line stores it, and
+// the master rows whose code is the line's but for leading blanks (a code
+// stored trimmed, or aligned the other way, by an older program): by line,
+// in the order of the master's keys. On a server; SQLite would compare
+// every such line with every article.
+QString sqlLineasEnOtraForma(qint64 planilla);
+// The same lines alone, their keys and codes as stored.
+QString sqlLineasSinMaestro(qint64 planilla);
+// Marks the sheet as posting, with the adjustment's number when it is
+// already taken; changes nothing unless the sheet is open.
 QString sqlMarcaPosteando(qint64 planilla, const QString& sucNroLetra);
+// The number, once taken, on the sheet marked as posting.
+QString sqlNumeraMarca(qint64 planilla, const QString& sucNroLetra);
 // Marks the sheet closed; only from the posting mark of this closing.
 QString sqlCierraCabecera(qint64 planilla, const QString& sucNroLetra);
 // On PostgreSQL the adjustment's stock rows wait in a table of the session
-// until the number is taken: the table (the columns of V_MV_STOCK and their
+// until they go to V_MV_STOCK under the number: the table (the columns of V_MV_STOCK and their
 // defaults, its own key counting the rows in the order they were posted; no
 // index, no check, dropped at the end of the transaction whatever its end),
 // and the one statement that writes them into V_MV_STOCK under the number,
 // in that order, given the table's columns but its key.
 QString sqlCreaFilasAjusteAparte();
 QString sqlPasaFilasAjuste(const QString& sucNroLetra, const QStringList& columnas);
-// The adjustment's accounting entries (and on another server its stock
-// rows), written under the stand-in number while the number book was left
-// free, take the number taken at the end: the keys of the rows (of the
-// entries) under the stand-in number, and the renumbering of those whose
-// keys are ids[desde] … ids[hasta - 1] (keys read by the first statement in
-// this transaction).
-QString sqlFilasAjusteProvisional(const QString& provisional);
-QString sqlNumeraFilasAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta);
-QString sqlAsientosAjusteProvisional(const QString& provisional);
-QString sqlNumeraAsientosAjuste(const QString& sucNroLetra, const std::vector<qint64>& ids, size_t desde, size_t hasta);
-
 // The depots and dates that have open sheets, for the consolidation's lookup.
 QString sqlDepositosConPlanillasAbiertas();
 // The open sheets with lines of a depot and date that a consolidation merges

@@ -223,6 +223,9 @@ public:
     // description, 5 unit, 8 signed difference, 41 cost); the "AJP" number,
     // the sheet's date, depot and motive (blank: the default motive), the
     // sheet number as the origin and the line's position as `SecuenciaFija`.
+    // Several consecutive lines may come at once, one grid row each (rows 1,
+    // 2, …, their positions counted on from `SecuenciaFija`): each is posted
+    // as if it came alone, its accounting entry under a number of its own.
     // Call it inside the closing's transaction and roll back on `HayError`.
     void ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& SucNroLetra, const QString& Fecha,
                               const QString& IdDeposito, const QString& IdMotivoStock, const QString& NroPlanilla,
@@ -340,6 +343,10 @@ private:
 
     // The accounting-entry number last taken for this object's entries.
     double nroAsientoStock_ = 0;
+    // Set while the rows of the grid are lines posted each as if alone (a
+    // closing's consecutive lines handed over together): every row's entry
+    // takes a number of its own, as row 1 of a document does.
+    bool filasSueltas_ = false;
     // Set while ActualizaStock runs: a second posting is refused meanwhile.
     bool posteando_ = false;
     bool agrupaFilasStock_ = false;

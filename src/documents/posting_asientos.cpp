@@ -160,12 +160,12 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
 
     // Entry number: taken in the number store for every document and for the
     // first row of a document posted row by row; the later rows of that
-    // document share it.
+    // document share it, unless each row is a line posted as if alone.
     const std::optional<vb::Date> dia = db::readDateText(vb::Trim(fecha));
     if (!dia)
         return error(QStringLiteral("La fecha del asiento no es válida: ") + fecha);
     const int mes = dia->toDateTime().date().month();
-    if (SoloRegistro <= 1 || nroAsientoStock_ == 0) {
+    if (SoloRegistro <= 1 || filasSueltas_ || nroAsientoStock_ == 0) {
         const qint32 numero = numbering::TomaNroAsiento(vb::Value(mes), vb::Value(qint64(app::gPeriodo)), vb::Value(tipoReg));
         if (numero == 0)
             return error(QStringLiteral("No se pudo tomar el número de asiento."));

@@ -568,6 +568,11 @@ void ClsCmnCptes::ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& Suc
                                        const QString& NroPlanilla, float SecuenciaFija, bool& HayError) {
     QString deposito = IdDeposito, destino, motivo = vb::Trim(IdMotivoStock), tcOrigen = QStringLiteral("PLNV");
     QString origen = NroPlanilla, sqlTemp, loteFijo;
+    filasSueltas_ = true;
+    struct Fin {
+        bool& sueltas;
+        ~Fin() { sueltas = false; }
+    } fin{filasSueltas_};
     ActualizaStock(grilla, QStringLiteral("AJP"), SucNroLetra, QStringLiteral("0"), Fecha, deposito, destino, motivo,
                    tcOrigen, origen, false, QStringLiteral("PorDefault"), false, sqlTemp, HayError,
                    QStringLiteral("Null"), loteFijo, QString(), QString(), 0, false, QString(), SecuenciaFija,

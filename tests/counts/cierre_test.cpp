@@ -10,12 +10,13 @@
 #include "lookup/clscons3.h"
 #include "planilla_fixture.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cmath>
-#include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -170,9 +171,15 @@ protected:
     }
 
     // The lines posted one by one as the closing hands them over, each call
-    // reading the article master itself.
-    void posteaLineaPorLinea(const QString& sucNroLetra) {
-        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(counts::sqlLineasCierre(20));
+    // reading the article master itself: the lines that the master's codes
+    // meet without their leading blanks, in the order of their keys.
+    void posteaLineaPorLinea(const QString& sucNroLetra, qint64 planilla = 20) {
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(
+            QStringLiteral("SELECT PL_CONTARIOS.IDARTICULO, PL_CONTARIOS.IDUNIDAD, PL_CONTARIOS.DIFERENCIA, "
+                           "PL_CONTARIOS.COSTO, V_MA_ARTICULOS.DESCRIPCION FROM PL_CONTARIOS INNER JOIN V_MA_ARTICULOS "
+                           "ON ltrim(PL_CONTARIOS.IdArticulo) = ltrim(V_MA_ARTICULOS.IDARTICULO) WHERE "
+                           "PL_CONTARIOS.IDINVENTARIO = %1 ORDER BY PL_CONTARIOS.ID")
+                .arg(planilla));
         documents::ClsCmnCptes doc;
         ctl::FlexGrid g;
         g.setCols(120);
@@ -209,6 +216,13 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
     EXPECT_EQ(counts::sqlMarcaPosteando(10, QStringLiteral("000100000007X")),
               QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -2, AjusteStock = '000100000007X' WHERE "
                              "IDINVENTARIO = 10 AND FINALIZADA = 0 AND (CONSOLIDADO = 0 OR CONSOLIDADO = -1)"));
+    // Marked before the number is taken: the number comes with its own statement.
+    EXPECT_EQ(counts::sqlMarcaPosteando(10, QString()),
+              QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -2 WHERE IDINVENTARIO = 10 AND FINALIZADA = 0 AND "
+                             "(CONSOLIDADO = 0 OR CONSOLIDADO = -1)"));
+    EXPECT_EQ(counts::sqlNumeraMarca(10, QStringLiteral("000100000007X")),
+              QStringLiteral("UPDATE PL_CONTARIOScab SET AjusteStock = '000100000007X' WHERE IDINVENTARIO = 10 AND "
+                             "CONSOLIDADO = -2"));
     EXPECT_EQ(counts::sqlCierraCabecera(10, QStringLiteral("000100000007X")),
               QStringLiteral("UPDATE PL_CONTARIOScab SET Consolidado = -1, FINALIZADA = 1, AjusteStock = '000100000007X' "
                              "WHERE IDINVENTARIO = 10 AND CONSOLIDADO = -2"));
@@ -232,15 +246,6 @@ TEST(CierreTextos, StatementsGuardTheSheetStateAndQuoteCodes) {
                                          {QStringLiteral("tc"), QStringLiteral("idcomprobante"), QStringLiteral("cantidad")}),
               QStringLiteral("INSERT INTO V_MV_STOCK (tc, idcomprobante, cantidad) SELECT tc, '000100000007X', cantidad "
                              "FROM CIERRE_FILAS_AJUSTE ORDER BY ID"));
-    EXPECT_EQ(counts::sqlFilasAjusteProvisional(QStringLiteral("PLNV00000030~")),
-              QStringLiteral("SELECT ID FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = 'PLNV00000030~' ORDER BY ID"));
-    EXPECT_EQ(counts::sqlNumeraFilasAjuste(QStringLiteral("000100000007X"), {4, 6, 6, 9}, 1, 4),
-              QStringLiteral("UPDATE V_MV_STOCK SET IDCOMPROBANTE = '000100000007X' WHERE ID IN (6,9)"));
-    EXPECT_EQ(counts::sqlAsientosAjusteProvisional(QStringLiteral("PLNV00000030~")),
-              QStringLiteral("SELECT ID FROM MV_ASIENTOS WHERE TC = 'AJP' AND SUCURSAL = 'PLNV' AND NUMERO = '00000030' AND "
-                             "LETRA = '~' ORDER BY ID"));
-    EXPECT_EQ(counts::sqlNumeraAsientosAjuste(QStringLiteral("000100000007X"), {4, 6}, 0, 2),
-              QStringLiteral("UPDATE MV_ASIENTOS SET SUCURSAL = '0001', NUMERO = '00000007', LETRA = 'X' WHERE ID IN (4,6)"));
 }
 
 TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet) {
@@ -295,8 +300,7 @@ TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     planillaDiez();
-    // One line, row and entry at a time: the renumbering goes in several
-    // stretches and leaves none behind.
+    // One line to a stretch.
     counts::OpcionesCierre o;
     o.lineasPorTramo = 1;
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
@@ -311,13 +315,9 @@ TEST_P(CierrePlanilla, TheAdjustmentAndItsEntriesCarryTheNumberTakenAtTheEnd) {
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE <> '000100000007X'")), 0);
 }
 
-// The number each row carries when it is written: on SQLite, whose
-// transaction holds the whole database from its first write, the number is
-// taken first and the rows go under it; on a server the number book is held
-// only at the end: the stock rows wait aside and reach V_MV_STOCK under the
-// number, the entries go under the sheet's stand-in until then. Either way
-// the rows and entries stored are the same.
-TEST_P(CierrePlanilla, TheStockRowsAreWrittenUnderTheNumberAndTheEntriesUnderTheStandInOnAServer) {
+// The number each row carries when it is written, on every engine: the
+// number taken, never a stand-in renumbered later.
+TEST_P(CierrePlanilla, TheStockRowsAndTheirEntriesAreWrittenUnderTheNumberOnEveryEngine) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     sql(QStringLiteral("CREATE TABLE ANOTA_CPTE (TABLA VARCHAR(10), CPTE VARCHAR(20))"));
@@ -345,16 +345,14 @@ TEST_P(CierrePlanilla, TheStockRowsAreWrittenUnderTheNumberAndTheEntriesUnderThe
     app::gPeriodo = 0;
 
     for (const char* tabla : {"STOCK", "ASIENTO"}) {
-        const QString escrito = GetParam() == sql::Engine::SQLite || tabla == std::string_view("STOCK")
-                                    ? QStringLiteral("000100000007X")
-                                    : QStringLiteral("PLNV00000010~");
+        const QString escrito = QStringLiteral("000100000007X");
         const QString w = QStringLiteral(" FROM ANOTA_CPTE WHERE TABLA = '%1'").arg(QLatin1String(tabla));
         EXPECT_GE(numero(QStringLiteral("SELECT COUNT(*)") + w), 2) << tabla;
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*)") + w + QStringLiteral(" AND CPTE = ") + planillatest::q(escrito)),
                   numero(QStringLiteral("SELECT COUNT(*)") + w))
             << tabla;
     }
-    // What is stored is the same on both: every row and entry under the number taken.
+    // And that is what is stored.
     EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
     EXPECT_EQ(libro(), 8);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '000100000007X'")),
@@ -366,6 +364,181 @@ TEST_P(CierrePlanilla, TheStockRowsAreWrittenUnderTheNumberAndTheEntriesUnderThe
     const qsizetype numerada = estados.indexOf(QStringLiteral("Cerrando Planilla... AJP 0001 00000007 X"));
     ASSERT_GE(numerada, 0) << estados.join(QLatin1Char('\n')).toStdString();
     EXPECT_LT(estados.indexOf(QStringLiteral("Actualizando de Stock... 3 de 3")), numerada);
+}
+
+// With entries on, every line of the adjustment takes an entry number of its
+// own: the first line's two rows under one number, the second's under the
+// next, however the lines are handed to the posting; and so again after a
+// closing that failed and was tried once more. Every row is written once,
+// under the adjustment's number and its entry's number, on every engine.
+TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenOnceUnderItsNumbers) {
+    ASSERT_TRUE(listo());
+    conAsientosDeStock();
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.6' WHERE IDARTICULO = %1")
+            .arg(planillatest::q(cod25(QStringLiteral("103")))));
+    cabecera(10);
+    // +3 at cost 12.5 and -1 at cost 10.25.
+    sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, "
+                       "COSTO) VALUES (10, %1, 'UN', 5, 8, 0, 3, 12.5)")
+            .arg(planillatest::q(cod25(QStringLiteral("101")))));
+    sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, "
+                       "COSTO) VALUES (10, %1, 'UN', 2, 1, 0, -1, 10.25)")
+            .arg(planillatest::q(cod25(QStringLiteral("103")))));
+    p_->IdInventario = QStringLiteral("10");
+    p_->IdDeposito = QStringLiteral("1");
+    p_->Fecha = QStringLiteral("31/01/2024");
+    // Whatever the shared tables receive, as it is written: the number and
+    // entry each row carries on its way in.
+    sql(QStringLiteral("CREATE TABLE ANOTA_CPTE (TABLA VARCHAR(10), CPTE VARCHAR(20))"));
+    if (GetParam() == sql::Engine::SQLite) {
+        nativo(QStringLiteral("CREATE TRIGGER anota_stock AFTER INSERT ON V_MV_STOCK BEGIN "
+                              "INSERT INTO ANOTA_CPTE VALUES ('STOCK', NEW.IDCOMPROBANTE); END"));
+        nativo(QStringLiteral("CREATE TRIGGER anota_asiento AFTER INSERT ON MV_ASIENTOS BEGIN INSERT INTO ANOTA_CPTE "
+                              "VALUES ('ASIENTO', NEW.SUCURSAL || NEW.NUMERO || NEW.LETRA || ' ' || NEW.[NUMERO ASIENTO]); "
+                              "END"));
+        nativo(QStringLiteral("CREATE TRIGGER anota_cambio AFTER UPDATE ON MV_ASIENTOS BEGIN "
+                              "INSERT INTO ANOTA_CPTE VALUES ('CAMBIO', NEW.SUCURSAL || NEW.NUMERO || NEW.LETRA); END"));
+    } else {
+        nativo(QStringLiteral("CREATE FUNCTION anota_stock() RETURNS trigger AS $$ BEGIN INSERT INTO ANOTA_CPTE "
+                              "VALUES ('STOCK', NEW.IDCOMPROBANTE); RETURN NEW; END $$ LANGUAGE plpgsql"));
+        nativo(QStringLiteral("CREATE TRIGGER anota_stock AFTER INSERT ON V_MV_STOCK FOR EACH ROW EXECUTE FUNCTION anota_stock()"));
+        nativo(QStringLiteral("CREATE FUNCTION anota_asiento() RETURNS trigger AS $$ BEGIN INSERT INTO ANOTA_CPTE VALUES "
+                              "(CASE WHEN TG_OP = 'INSERT' THEN 'ASIENTO' ELSE 'CAMBIO' END, NEW.SUCURSAL || NEW.NUMERO "
+                              "|| NEW.LETRA || CASE WHEN TG_OP = 'INSERT' THEN ' ' || NEW.\"numero asiento\" ELSE '' END); "
+                              "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        nativo(QStringLiteral("CREATE TRIGGER anota_asiento AFTER INSERT OR UPDATE ON MV_ASIENTOS FOR EACH ROW EXECUTE "
+                              "FUNCTION anota_asiento()"));
+    }
+    const auto asientos = [&] {
+        QStringList filas;
+        const bool lite = GetParam() == sql::Engine::SQLite;
+        for (const QString& f : columnasDe(
+                 QStringLiteral("SELECT %1 AS N, SECUENCIA, CUENTA, %2 AS LADO, IMPORTE, CABIMPORTE, SUCURSAL, NUMERO, "
+                                "LETRA FROM MV_ASIENTOS ORDER BY ID")
+                     .arg(lite ? QStringLiteral("[NUMERO ASIENTO]") : QStringLiteral("\"numero asiento\""),
+                          lite ? QStringLiteral("[DEBE-HABER]") : QStringLiteral("\"debe-haber\""))))
+            filas << QString(f).remove(QRegularExpression(QStringLiteral("[A-Z_]+=")));
+        return filas.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string esperados = "1|1|5.1.1|H|37.5|37.5|0001|00000007|X\n"
+                                  "1|2|1.1.5|D|37.5|37.5|0001|00000007|X\n"
+                                  "2|1|5.1.1|D|10.25|-10.25|0001|00000007|X\n"
+                                  "2|2|1.1.6|H|10.25|-10.25|0001|00000007|X";
+    const auto comoSeEscribio = [&] {
+        return columnasDe(QStringLiteral("SELECT TABLA, CPTE FROM ANOTA_CPTE ORDER BY TABLA, CPTE"))
+            .join(QLatin1Char(' '))
+            .toStdString();
+    };
+    const std::string escritos = "TABLA=ASIENTO|CPTE=000100000007X 1 TABLA=ASIENTO|CPTE=000100000007X 1 "
+                                 "TABLA=ASIENTO|CPTE=000100000007X 2 TABLA=ASIENTO|CPTE=000100000007X 2 "
+                                 "TABLA=STOCK|CPTE=000100000007X TABLA=STOCK|CPTE=000100000007X";
+
+    // A first closing fails on the second line's stock row and keeps nothing.
+    rechazaStockDe(QStringLiteral("103"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK);
+    EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+    mensajes();
+    EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+    aceptaRechazo();
+    sql(QStringLiteral("DELETE FROM ANOTA_CPTE"));
+
+    // Tried again, one line to a stretch and all lines in one.
+    for (int tramo : {0, 1}) {
+        SCOPED_TRACE(tramo);
+        sql(QStringLiteral("DELETE FROM MV_ASIENTOS"));
+        sql(QStringLiteral("DELETE FROM V_MV_STOCK"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        sql(QStringLiteral("DELETE FROM ANOTA_CPTE"));
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 10"));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        counts::OpcionesCierre o;
+        o.lineasPorTramo = tramo;
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_, o)) << mensajes().back().text.toStdString();
+        EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
+        EXPECT_EQ(asientos(), esperados);
+        EXPECT_EQ(comoSeEscribio(), escritos);
+    }
+    app::gPeriodo = 0;
+}
+
+// A line whose article code was stored in another form than the master's
+// (trimmed, aligned the other way, with other leading blanks, as older
+// programs wrote them) is read and posted as the master's codes meet it
+// without their leading blanks; only a line whose article the master lacks
+// is left out. Rows, entries, sequences and progress are those of posting
+// each such line alone, on every engine and however the lines are read.
+TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) {
+    ASSERT_TRUE(listo());
+    conAsientosDeStock();
+    sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, COSTO, CUENTACONTABLEC) "
+                       "VALUES ('AB-9', 'Vino', 'BOT', 4, '1.1.7')"));
+    cabecera(30);
+    // (article as stored, difference)
+    const std::pair<QString, const char*> lineas[] = {
+        {QStringLiteral("101"), "-3"},                         // trimmed
+        {cod25(QStringLiteral("102")), "0"},                   // as the master's, nothing to post
+        {QStringLiteral("AB-9").rightJustified(25), "2"},      // right-aligned, the master's left-aligned
+        {QStringLiteral("   103"), "4"},                       // other leading blanks
+        {QStringLiteral("999"), "5"},                          // not in the master in any form
+        {cod25(QStringLiteral("103")), "1"},                   // as the master's
+    };
+    for (const auto& [articulo, diferencia] : lineas)
+        sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                           "DIFERENCIA, COSTO) VALUES (30, %1, 'UN', 0, 0, 0, %2, 1.5)")
+                .arg(planillatest::q(articulo), QLatin1String(diferencia)));
+    p_->IdInventario = QStringLiteral("30");
+    p_->IdDeposito = QStringLiteral("1");
+    p_->Fecha = QStringLiteral("31/01/2024");
+    const auto filas = [&](const char* tabla) {
+        sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
+        return columnasDe(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla)))
+            .join(QLatin1Char('\n'))
+            .toStdString();
+    };
+    const auto vacia = [&] {
+        for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS", "AUX_NRO_ASIENTO"})
+            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
+    };
+    for (int tramo : {0, 2}) {
+        SCOPED_TRACE(tramo);
+        vacia();
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 30"));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        QStringList estados;
+        counts::OpcionesCierre o;
+        o.lineasPorTramo = tramo;
+        o.estado = [&](const QString& t) {
+            if (t.startsWith(QStringLiteral("Actualizando de Stock... ")))
+                estados << t.mid(25);
+        };
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
+        EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+        ASSERT_FALSE(estados.isEmpty());
+        EXPECT_EQ(estados.back(), QStringLiteral("5 de 5"));
+        const QStringList cierre = filasAjuste();
+        ASSERT_EQ(cierre.size(), 4) << cierre.join(QLatin1Char('\n')).toStdString();
+        for (const auto& [i, secuencia, articulo, descripcion] :
+             {std::tuple{0, 2, cod25(QStringLiteral("101")), "Yerba"}, std::tuple{1, 4, QStringLiteral("AB-9"), "Vino"},
+              std::tuple{2, 5, cod25(QStringLiteral("103")), "Harina"},
+              std::tuple{3, 6, cod25(QStringLiteral("103")), "Harina"}}) {
+            EXPECT_TRUE(cierre[i].contains(QStringLiteral("|SECUENCIA=%1|").arg(secuencia))) << cierre[i].toStdString();
+            EXPECT_TRUE(cierre[i].contains(QStringLiteral("|IDARTICULO=%1|").arg(articulo))) << cierre[i].toStdString();
+            EXPECT_TRUE(cierre[i].contains(QStringLiteral("|DESCRIPCION=%1|").arg(QLatin1String(descripcion))))
+                << cierre[i].toStdString();
+        }
+        const std::string stock = filas("V_MV_STOCK"), entradas = filas("MV_ASIENTOS");
+        // The last line's account and side stand already: its amount goes to those rows.
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 3);
+
+        vacia();
+        posteaLineaPorLinea(QStringLiteral("000100000007X"), 30);
+        EXPECT_EQ(filas("V_MV_STOCK"), stock);
+        EXPECT_EQ(filas("MV_ASIENTOS"), entradas);
+    }
+    app::gPeriodo = 0;
 }
 
 TEST_P(CierrePlanilla, DeclinedConfirmationsAndAnEmptySheetChangeNothing) {
