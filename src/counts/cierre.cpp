@@ -19,6 +19,7 @@
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
 #include "platform/sql/textrules.h"
+#include "platform/vb/convert.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/text.h"
 
@@ -72,8 +73,27 @@ void avisoFalloCierre() {
 }
 
 // The state of the sheet's header; false (and the user told) when it may
-// not be closed.
-bool cierrePermitido(ado::Connection& cn, qint64 n, const QString& numero) {
+// not be closed. The adjustment is dated and placed as the sheet is
+// stored, whose lines hold that date's and depot's stock: a date or depot
+// typed in the window and never accepted (which would have read the stock
+// again) does not reach it.
+bool cierrePermitido(ado::Connection& cn, qint64 n, const QString& numero, Planilla& p) {
+    {
+        ado::Recordset rs = cn.Execute(QStringLiteral("SELECT FECHA, IDDEPOSITO FROM PL_CONTARIOScab WHERE IDINVENTARIO = ")
+                                       + QString::number(n));
+        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+            const vb::Value fecha = rs.Fields(QStringLiteral("FECHA")).Value();
+            const QDate guardada = fecha.isNull() ? QDate() : vb::CDate(fecha).date();
+            const std::optional<QDate> escrita = vb::IsDate(vb::Value(p.Fecha.trimmed()))
+                                                     ? std::optional(vb::CDate(vb::Value(p.Fecha.trimmed())).date())
+                                                     : std::nullopt;
+            if (guardada.isValid() && escrita != guardada)
+                p.Fecha = guardada.toString(QStringLiteral("dd/MM/yyyy"));
+            const QString deposito = rs.Fields(QStringLiteral("IDDEPOSITO")).Value().text().trimmed();
+            if (cierreCodigo(deposito, 4) != cierreCodigo(p.IdDeposito, 4))
+                p.IdDeposito = deposito;
+        }
+    }
     ado::Recordset rs = cn.Execute(sqlEstadoPlanilla(n));
     if (rs.State() != ado::adStateOpen || rs.Eof()) {
         avisoNoCerrable(numero);
@@ -846,7 +866,7 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     db::DB_Dll& base = p.base();
     ado::Connection& cn = base.gCnn;
     try {
-        if (!cierrePermitido(cn, *n, numero))
+        if (!cierrePermitido(cn, *n, numero, p))
             return false;
         if (!confirmaCierre(QStringLiteral("¿Está seguro que desea cerrar la Planilla número: ") + numero
                             + QStringLiteral("?\r\nATENCIÓN: Al cerrar una planilla, se genera un ajuste por la "

@@ -541,6 +541,23 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
     app::gPeriodo = 0;
 }
 
+// A date or depot typed in the window and never accepted (accepting reads
+// the lines' stock again) does not reach the adjustment: it is dated and
+// placed as the sheet is stored.
+TEST_P(CierrePlanilla, TheAdjustmentTakesTheStoredDateAndDepotNotOnesTypedAndNeverAccepted) {
+    ASSERT_TRUE(listo());
+    planillaDiez();
+    p_->Fecha = QStringLiteral("15/02/2024");
+    p_->IdDeposito = QStringLiteral("2");
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    ASSERT_TRUE(counts::CerrarPlanilla(*p_));
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[1].text, QStringLiteral("Esto causará un ajuste del Stock del depósito: 1\r\n¿Confirma?"));
+    EXPECT_EQ(numero(kSi), 2);
+    EXPECT_EQ(numero(kSi + QStringLiteral(" AND IDDEPOSITO = '   1' AND FECHA >= {d '2024-01-31'} AND FECHA < {d '2024-02-01'}")), 2);
+}
+
 TEST_P(CierrePlanilla, DeclinedConfirmationsAndAnEmptySheetChangeNothing) {
     ASSERT_TRUE(listo());
     planillaDiez();
