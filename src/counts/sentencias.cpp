@@ -2,7 +2,6 @@
 
 #include "db/quoting.h"
 #include "platform/companion/globales.h"
-#include "platform/companion/utiles.h"
 
 #include <QDate>
 
@@ -52,7 +51,7 @@ QString sqlEncabezado(const QString& abm, qint64 planilla, const QString& fechaA
     QString obs = observaciones.trimmed();
     obs.remove(QLatin1Char('\''));
     return QStringLiteral("EXEC ABM_InventariosCab  ") + literalTexto(abm) + QStringLiteral(", ") + planillaTexto(planilla)
-           + QStringLiteral(",") + literalTexto(fechaAAAAMMDD) + QStringLiteral(",") + literalTexto(vexalon2::gUtiles().CompletaCodigo(deposito.trimmed(), 4))
+           + QStringLiteral(",") + literalTexto(fechaAAAAMMDD) + QStringLiteral(",") + literalTexto(deposito.trimmed())
            + QStringLiteral(",") + literalTexto(obs) + QStringLiteral(",") + (finalizada ? QStringLiteral("1") : QStringLiteral("0"))
            + QStringLiteral(",''");
 }
