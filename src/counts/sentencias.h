@@ -50,6 +50,8 @@ inline constexpr char kMensajeNumeroGrande[] = "El Número de Planilla no puede 
 
 // ---- Store ----------------------------------------------------------------------
 
+// The observations as the header keeps them: trimmed, without apostrophes.
+QString observacionesGrabables(const QString& observaciones);
 // EXEC ABM_InventariosCab  'V', n,'yyyymmdd','depot','obs',1|0,''
 // (observations without apostrophes; the depot as typed, trimmed: the other
 // programs that read the header take it in that form).
