@@ -178,6 +178,22 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
     return grabado;
 }
 
+bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones) {
+    const QString obs = observacionesGrabables(observaciones);
+    ado::Command cmd;
+    cmd.setActiveConnection(base_.gCnn);
+    cmd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = ? WHERE IDINVENTARIO = ? "
+                                      "AND FINALIZADA = 0 AND CONSOLIDADO IN (0, -1)"));
+    long filas = 0;
+    try {
+        cmd.Execute(&filas, {vb::Value(obs), vb::Value(planilla)}, ado::adExecuteNoRecords);
+    } catch (const core::VbError& e) {
+        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        return false;
+    }
+    return filas > 0;
+}
+
 bool Planilla::ActualizaDetalle(const QString& abm) {
     const auto n = numero();
     if (!n)

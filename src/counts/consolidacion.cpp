@@ -88,7 +88,7 @@ bool esClaveDuplicada(ado::Connection& cn) {
 // Inserts the new sheet's header under the next free number and takes its
 // lock; another workstation that takes a number first makes this one try
 // the next.
-qint64 reservaPlanillaNueva(Planilla& p, ado::Connection& cn, const QDate& fecha, const QString& deposito4,
+qint64 reservaPlanillaNueva(Planilla& p, ado::Connection& cn, const QDate& fecha, const QString& deposito,
                             const QString& obs) {
     qint64 intento = 0;
     for (int i = 0; i < kIntentosNumeroConsolidado; ++i) {
@@ -102,7 +102,7 @@ qint64 reservaPlanillaNueva(Planilla& p, ado::Connection& cn, const QDate& fecha
         cmd.setCommandText(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, "
                                           "FINALIZADA, CONSOLIDADO, AJUSTESTOCK) VALUES (?, ?, ?, ?, 0, -1, '')"));
         try {
-            cmd.Execute(nullptr, {vb::Value(n), vb::Value(vb::Date(fecha)), vb::Value(deposito4), vb::Value(obs)},
+            cmd.Execute(nullptr, {vb::Value(n), vb::Value(vb::Date(fecha)), vb::Value(deposito), vb::Value(obs)},
                         ado::adExecuteNoRecords);
         } catch (const core::VbError&) {
             if (!esClaveDuplicada(cn))
@@ -127,8 +127,11 @@ qint64 reservaPlanillaNueva(Planilla& p, ado::Connection& cn, const QDate& fecha
 // ---- Statements ------------------------------------------------------------------
 
 QString sqlDepositosConPlanillasAbiertas() {
-    return QStringLiteral("Select idDeposito , Fecha from PL_CONTARIOScab  with(nolock) where finalizada = 0 AND "
-                          "Consolidado = 0 group by idDeposito,Fecha order by idDeposito,fecha desc");
+    // One entry per depot and date: a header may hold its depot with the
+    // leading blanks of the suite's code form or without them.
+    return QStringLiteral("Select LTRIM(RTRIM(idDeposito)) AS idDeposito , Fecha from PL_CONTARIOScab  with(nolock) "
+                          "where finalizada = 0 AND Consolidado = 0 group by LTRIM(RTRIM(idDeposito)),Fecha "
+                          "order by LTRIM(RTRIM(idDeposito)),fecha desc");
 }
 
 QString sqlPlanillasAConsolidar(const QDate& fecha, const QString& deposito4) {
@@ -174,13 +177,14 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     p.IdInventario.clear();
     p.Fecha = textoFechaConsolidado(fecha);
     p.IdDeposito = depositoElegido;
-    const QString deposito4 = vexalon2::gUtiles().CompletaCodigo(depositoElegido.trimmed(), 4);
+    // The new header keeps the depot as the store writes it: trimmed.
+    const QString deposito = depositoElegido.trimmed();
 
     db::DB_Dll& base = p.base();
     ado::Connection& cn = base.gCnn;
     QList<qint64> planillas;
     try {
-        ado::Recordset rs = cn.Execute(sqlPlanillasAConsolidar(fecha, deposito4));
+        ado::Recordset rs = cn.Execute(sqlPlanillasAConsolidar(fecha, deposito));
         for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
             planillas << qint64(rs.Fields(0L).Value().toDouble());
     } catch (const core::VbError& e) {
@@ -217,7 +221,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
         enTransaccionCierre(cn, [&] {
             p.LiberaBloqueos();
             p.BloqueoTomado = false;   // the new number is never taken over from someone
-            nueva = reservaPlanillaNueva(p, cn, fecha, deposito4, obs);
+            nueva = reservaPlanillaNueva(p, cn, fecha, deposito, obs);
             long filas = 0;
             cn.Execute(sqlMarcaConsolidadas(planillas, nueva), &filas, ado::adExecuteNoRecords);
             if (filas != planillas.size())

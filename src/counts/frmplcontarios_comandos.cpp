@@ -202,18 +202,17 @@ void Frm_Pl_Contarios::guardaObservaciones() {
         return;
     bool guardar = false;
     if (!rs.Eof()) {
-        QString obs = caja(9)->Text().trimmed();
-        obs.remove(QLatin1Char('\''));
+        const QString obs = observacionesGrabables(caja(9)->Text());
         const bool abierta = rs.Fields(QStringLiteral("FINALIZADA")).Value().toDouble() == 0
                              && rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble() <= 0
                              && rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble() != -2;
         guardar = abierta && rs.Fields(QStringLiteral("OBSERVACIONES")).Value().text().trimmed() != obs;
     }
     p.base().CierraRecordset(rs);
-    if (!guardar)
-        return;
-    recogeCabecera();
-    p.ActualizaEncabezado(QStringLiteral("V"));
+    // Only the observations: a date or depot typed without Enter has not
+    // been accepted (nor the stock recalculated for it).
+    if (guardar && p.GrabaObservaciones(*numero, caja(9)->Text()))
+        p.Obs = caja(9)->Text();
 }
 
 bool Frm_Pl_Contarios::guardaPendiente() {

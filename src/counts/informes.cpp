@@ -18,8 +18,9 @@ namespace {
 const QString kTerminoPlanilla = QStringLiteral("{pl_contarios.IDINVENTARIO} = ");
 
 // The lines of the selected sheets with their header, depot and article.
-// The depot is matched blank-blind: headers written before the depot was
-// kept right-aligned hold it without its leading blanks.
+// The depot is matched blank-blind: the depots keep their codes
+// right-aligned, the header keeps the code trimmed, and some headers were
+// written right-aligned too.
 // The lines table keeps its own name, so that the selection's
 // "{pl_contarios.IDINVENTARIO}" names its column.
 QString sqlLineasInforme(const QString& columnasExtra) {

@@ -198,6 +198,11 @@ public:
 
     // ---- Store ----------------------------------------------------------------------------
     bool ActualizaEncabezado(const QString& abm);
+    // The observations alone into the header of an open sheet (trimmed,
+    // without apostrophes): a date or depot typed and not accepted stays
+    // out of the header. False when no open header took them; a database
+    // error is told.
+    bool GrabaObservaciones(qint64 planilla, const QString& observaciones);
     bool ActualizaDetalle(const QString& abm);
     void ActualizarDatos();
     void AbrirRecordset(const QString& tablaActiva);

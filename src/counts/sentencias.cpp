@@ -2,7 +2,6 @@
 
 #include "db/quoting.h"
 #include "platform/companion/globales.h"
-#include "platform/companion/utiles.h"
 
 #include <QDate>
 
@@ -47,12 +46,17 @@ std::optional<qint64> numeroPlanilla(const QString& texto) {
 
 QString numeroBloqueo(qint64 planilla) { return QStringLiteral("%1").arg(planilla, 8, 10, QLatin1Char('0')); }
 
-QString sqlEncabezado(const QString& abm, qint64 planilla, const QString& fechaAAAAMMDD, const QString& deposito,
-                      const QString& observaciones, bool finalizada) {
+QString observacionesGrabables(const QString& observaciones) {
     QString obs = observaciones.trimmed();
     obs.remove(QLatin1Char('\''));
+    return obs;
+}
+
+QString sqlEncabezado(const QString& abm, qint64 planilla, const QString& fechaAAAAMMDD, const QString& deposito,
+                      const QString& observaciones, bool finalizada) {
+    const QString obs = observacionesGrabables(observaciones);
     return QStringLiteral("EXEC ABM_InventariosCab  ") + literalTexto(abm) + QStringLiteral(", ") + planillaTexto(planilla)
-           + QStringLiteral(",") + literalTexto(fechaAAAAMMDD) + QStringLiteral(",") + literalTexto(vexalon2::gUtiles().CompletaCodigo(deposito.trimmed(), 4))
+           + QStringLiteral(",") + literalTexto(fechaAAAAMMDD) + QStringLiteral(",") + literalTexto(deposito.trimmed())
            + QStringLiteral(",") + literalTexto(obs) + QStringLiteral(",") + (finalizada ? QStringLiteral("1") : QStringLiteral("0"))
            + QStringLiteral(",''");
 }

@@ -50,9 +50,11 @@ inline constexpr char kMensajeNumeroGrande[] = "El Número de Planilla no puede 
 
 // ---- Store ----------------------------------------------------------------------
 
+// The observations as the header keeps them: trimmed, without apostrophes.
+QString observacionesGrabables(const QString& observaciones);
 // EXEC ABM_InventariosCab  'V', n,'yyyymmdd','depot','obs',1|0,''
-// (observations without apostrophes; a numeric depot right-aligned in four
-// characters, the form the suite keeps its codes in).
+// (observations without apostrophes; the depot as typed, trimmed: the other
+// programs that read the header take it in that form).
 QString sqlEncabezado(const QString& abm, qint64 planilla, const QString& fechaAAAAMMDD, const QString& deposito,
                       const QString& observaciones, bool finalizada);
 // EXEC ABM_Inventarios 'V',n,'article',unit,stock,c1,c2,cost; the numbers

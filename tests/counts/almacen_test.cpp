@@ -20,9 +20,9 @@ TEST_P(AlmacenPlanilla, HeaderProcedureCreatesThenUpdates) {
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")).text(),
               QStringLiteral("Toma dOHara"));
-    // The depot is kept as the suite keeps its codes.
+    // The depot as typed, trimmed: other programs read the header in that form.
     EXPECT_EQ(valor(QStringLiteral("SELECT IDDEPOSITO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")).text(),
-              QStringLiteral("   1"));
+              QStringLiteral("1"));
     EXPECT_EQ(numero(QStringLiteral("SELECT CONSOLIDADO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")), 0);
     EXPECT_EQ(valor(QStringLiteral("SELECT AJUSTESTOCK FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")).text(), QString());
     EXPECT_EQ(numero(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")), 0);

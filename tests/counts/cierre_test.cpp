@@ -1015,6 +1015,44 @@ TEST_P(ConsolidadoPlanillas, TheStockIsReadNowWhenTheDateGivenIsTodayAndACancell
               QDate(2024, 1, 31));
 }
 
+// Headers of one depot and date, one holding the depot with the code's
+// leading blanks and one without them, are one entry of the list the clerk
+// chooses from and are merged together; the new header keeps the depot
+// trimmed, as the store writes it.
+TEST_P(ConsolidadoPlanillas, ADepotStoredPaddedAndTrimmedIsOneEntryAndOneConsolidation) {
+    ASSERT_TRUE(listo());
+    sql(QStringLiteral("UPDATE PL_CONTARIOScab SET IDDEPOSITO = '1' WHERE IDINVENTARIO = 22"));
+    QStringList lista;
+    // The list window shows what its statement reads and returns the row chosen.
+    lookup::instalaVentanaLista([&lista](lookup::DatosVentanaLista& v) {
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(v.sql);
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+            const vb::Value fecha = rs.Fields(QStringLiteral("Fecha")).Value();
+            const vb::Value deposito = rs.Fields(QStringLiteral("IdDeposito")).Value();
+            const QDate dia = fecha.isDate() ? fecha.toDate().date() : QDate::fromString(fecha.text().left(10), Qt::ISODate);
+            lista << deposito.text() + QLatin1Char('|') + dia.toString(Qt::ISODate);
+            if (deposito.text().trimmed() == QLatin1String("1") && dia == QDate(2024, 1, 31)) {
+                v.ValorDevuelto = fecha;
+                v.Valores = lookup::Coleccion(QList<vb::Value>{deposito});
+            }
+        }
+    });
+    ui_->answerInput(QString());
+    counts::OpcionesConsolidado o;
+    o.hoy = [] { return QDate(2024, 3, 1); };
+    ASSERT_TRUE(counts::CierreConsolidado(*p_, o));
+    EXPECT_EQ(lista, QStringList({QStringLiteral("1|2024-02-01"), QStringLiteral("1|2024-01-31"),
+                                  QStringLiteral("2|2024-01-31")}));
+    EXPECT_EQ(estado(21), QStringLiteral("1|41|"));
+    EXPECT_EQ(estado(22), QStringLiteral("1|41|"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT IDDEPOSITO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 41")).text(),
+              QStringLiteral("1"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 41 AND IDARTICULO = %1")
+                         .arg(planillatest::q(cod25(QStringLiteral("101"))))),
+              5);
+    EXPECT_TRUE(mensajes().empty());
+}
+
 PLANILLA_ON_ENGINES(CierrePlanilla);
 PLANILLA_ON_ENGINES(ConsolidadoPlanillas);
 

@@ -111,16 +111,15 @@ TEST_P(InformesPdf, TheSheetReportShowsHeaderLinesDifferencesAndTotals) {
     EXPECT_FALSE(bytes(ruta).contains(clave_.toUtf8()));
 }
 
-// The blind sheet is for counting by hand: it shows what to count and
-// empty boxes to write in, never the book stock nor counts typed before.
-// The header the store writes keeps the depot as the suite does, and the
-// report names it; a header written unpadded before is still named.
-TEST_P(InformesPdf, TheReportNamesTheDepotOfAStoredHeaderAndOfAnUnpaddedOne) {
+// The header the store writes keeps the depot trimmed, and the report
+// names it; a header written right-aligned, as the depots keep their codes,
+// is named too.
+TEST_P(InformesPdf, TheReportNamesTheDepotOfAStoredHeaderAndOfAPaddedOne) {
     bd_.exec(counts::sqlEncabezado(QStringLiteral("V"), 11, QStringLiteral("20260310"), QStringLiteral("1"), QString(), false));
     EXPECT_EQ(bd_.valor(QStringLiteral("SELECT IDDEPOSITO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 11")).text(),
-              QStringLiteral("   1"));
+              QStringLiteral("1"));
     linea(11, QStringLiteral("101"), 5, 4, 0, 10);
-    bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, CONSOLIDADO) VALUES (12, %1, '1', 0)")
+    bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, CONSOLIDADO) VALUES (12, %1, '   1', 0)")
                  .arg(db::sqlDateLiteral(vb::Date(QDate(2026, 3, 11)))));
     linea(12, QStringLiteral("102"), 5, 4, 0, 10);
     for (const char* n : {"11", "12"}) {
@@ -129,6 +128,8 @@ TEST_P(InformesPdf, TheReportNamesTheDepotOfAStoredHeaderAndOfAnUnpaddedOne) {
     }
 }
 
+// The blind sheet is for counting by hand: it shows what to count and
+// empty boxes to write in, never the book stock nor counts typed before.
 TEST_P(InformesPdf, TheBlindReportShowsNeitherStockNorCounts) {
     const QString ruta = counts::ReporteCiego(QStringLiteral("7"));
     ASSERT_FALSE(ruta.isEmpty());

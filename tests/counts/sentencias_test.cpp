@@ -13,12 +13,12 @@ using namespace counts;
 TEST(SentenciasPlanilla, HeaderAndLineWritersKeepTheirFormAndQuoteTexts) {
     EXPECT_EQ(sqlEncabezado(QStringLiteral("V"), 12, QStringLiteral("20240131"), QStringLiteral(" 1 "),
                             QStringLiteral(" Conteo d'O'Hara "), true),
-              QStringLiteral("EXEC ABM_InventariosCab  'V', 12,'20240131','   1','Conteo dOHara',1,''"));
-    EXPECT_EQ(sqlEncabezado(QStringLiteral("V"), 7, QStringLiteral("20240201"), QStringLiteral("2"), QString(), false),
-              QStringLiteral("EXEC ABM_InventariosCab  'V', 7,'20240201','   2','',0,''"));
-    // A code that is not numeric keeps its form.
-    EXPECT_EQ(sqlEncabezado(QStringLiteral("V"), 7, QStringLiteral("20240201"), QStringLiteral(" CEN "), QString(), false),
-              QStringLiteral("EXEC ABM_InventariosCab  'V', 7,'20240201','CEN','',0,''"));
+              QStringLiteral("EXEC ABM_InventariosCab  'V', 12,'20240131','1','Conteo dOHara',1,''"));
+    // The depot as typed, trimmed: a code typed right-aligned loses its blanks.
+    EXPECT_EQ(sqlEncabezado(QStringLiteral("V"), 7, QStringLiteral("20240201"), QStringLiteral("   2"), QString(), false),
+              QStringLiteral("EXEC ABM_InventariosCab  'V', 7,'20240201','2','',0,''"));
+    EXPECT_EQ(sqlEncabezado(QStringLiteral("V"), 7, QStringLiteral("20240201"), QStringLiteral(" C'N "), QString(), false),
+              QStringLiteral("EXEC ABM_InventariosCab  'V', 7,'20240201','C''N','',0,''"));
     EXPECT_EQ(sqlDetalle(QStringLiteral("V"), 7, QStringLiteral("  101"), QStringLiteral("U'N"), QStringLiteral("10"),
                          QStringLiteral("12.5"), QStringLiteral("0"), QStringLiteral("3.25")),
               QStringLiteral("EXEC ABM_Inventarios 'V',7,'  101','U''N',10,12.5,0,3.25"));

@@ -187,6 +187,73 @@ TEST_P(VentanaManos, ClosingTheWindowStoresChangedObservations) {
               QStringLiteral("Falta estante 3"));
 }
 
+// A date typed without Enter is not accepted: leaving the observations,
+// by another box or by closing the window, stores them alone; the header
+// keeps its date and the lines the stock of that date. Enter on the date
+// still stores it with the stock recalculated.
+TEST_P(VentanaManos, LeavingTheObservationsStoresThemAloneAndOnlyAnAcceptedDateMoves) {
+    const auto fechaCabecera = [this](int n) {
+        return vb::CDate(bd_.valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n))).date();
+    };
+    const auto cifra = [this](const QString& sql) {
+        const vb::Value v = bd_.valor(sql);
+        return v.isNull() ? 0.0 : v.toDouble();
+    };
+    const auto stocks = [&cifra](int n) {
+        return cifra(QStringLiteral("SELECT SUM(STOCK) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n));
+    };
+    const auto tecleaEn = [this](QWidget* editor, const char* texto) {
+        QPlainTextEdit* multi = qobject_cast<QPlainTextEdit*>(editor);
+        QTest::mouseClick(multi ? multi->viewport() : editor, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        tecla(Qt::Key_A, Qt::ControlModifier);
+        escribe(texto);
+    };
+    QWidget* fecha = w_->campo(QStringLiteral("Fecha"))->editor();
+    QWidget* obs = w_->campo(QStringLiteral("obs"))->editor();
+    struct Salida {
+        const char* nombre;
+        int planilla;
+        std::function<void()> sale;
+    };
+    const Salida salidas[] = {
+        {"to the grid", 14, [this] { clicCelda(1, counts::col::Conteo1); }},
+        {"closing the window", 15,
+         [this] {
+             QCloseEvent cierre;
+             QApplication::sendEvent(w_.get(), &cierre);
+             EXPECT_TRUE(cierre.isAccepted());
+         }},
+    };
+    for (const Salida& s : salidas) {
+        abre(s.planilla, {12345, 12345});
+        tecleaEn(fecha, "15/11/2026");
+        tecleaEn(obs, "Revisado");
+        s.sale();
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1")
+                                .arg(s.planilla))
+                      .text(),
+                  QStringLiteral("Revisado"))
+            << s.nombre;
+        EXPECT_EQ(fechaCabecera(s.planilla), QDate(2026, 12, 1)) << s.nombre;
+        EXPECT_DOUBLE_EQ(stocks(s.planilla), 2 * 12345) << s.nombre;
+        EXPECT_TRUE(ui_->messages().empty()) << s.nombre;
+        if (s.planilla != 14)
+            continue;
+        // The same date accepted with Enter: stored, and the stock is the
+        // depot's at that date.
+        tecleaEn(fecha, "15/11/2026");
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(fechaCabecera(14), QDate(2026, 11, 15));
+        double esperado = 0;
+        for (int i = 0; i < 2; ++i)
+            esperado += cifra(counts::sqlStockAFecha(articulo(i), QStringLiteral("   1"), QDate(2026, 11, 15)));
+        EXPECT_DOUBLE_EQ(stocks(14), esperado);
+        EXPECT_TRUE(ui_->messages().empty());
+        w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+    }
+}
+
 TEST_P(VentanaManos, TheClosingTakesTheMotiveTyped) {
     app::gUNegocio = bd_.valor(QStringLiteral("SELECT UNEGOCIO FROM TA_USUARIOS WHERE ADMINISTRADOR = 0")).text();
     abre(12, {10});
