@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
         if (es(argv[i], "--login-servidor"))
             return loginServidor(argc, argv, i + 1);
     }
+    // Qt reads the workstation's regional settings before the application
+    // object is made: one without any gets Spanish ones there.
+    app::preparaLocaleQt();
     QApplication app(argc, argv);
     // Read once, before anything else: the password leaves the command line
     // at once, and may come by the standard input or the environment.

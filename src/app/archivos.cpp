@@ -1,5 +1,8 @@
 #include "app/archivos.h"
 
+#include "app/globals.h"
+#include "app/plataforma.h"
+#include "platform/core/vberror.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/format.h"
@@ -29,6 +32,41 @@ bool ExisteArchivoSinComillas(const QString& ruta) {
     QString limpia = ruta;
     limpia.remove(QLatin1Char('"'));
     return ExisteArchivo(limpia);
+}
+
+namespace {
+
+const QString kSeccionCarpetas = QStringLiteral("CarpetasArchivos");
+
+// The user's key: his name as he logged in, trimmed; case does not tell two
+// users apart, as the users table does not.
+QString claveCarpetaUsuario() { return gUsuarioLogeado.trimmed().toUpper(); }
+
+} // namespace
+
+QString carpetaDialogoArchivos() {
+    const QString clave = claveCarpetaUsuario();
+    if (!clave.isEmpty() && !clave.contains(QLatin1Char('='))) {
+        const QString ultima =
+            vexalon2::gArchivoIni().LeeIni(kArchivoIniMaquina, kSeccionCarpetas, clave).trimmed();
+        if (!ultima.isEmpty() && QFileInfo(ultima).isDir())
+            return ultima;
+    }
+    return QDir::homePath();
+}
+
+void recuerdaCarpetaDialogoArchivos(const QString& archivoElegido) {
+    const QString clave = claveCarpetaUsuario();
+    // A name the configuration file cannot hold as a key keeps no folder.
+    if (archivoElegido.trimmed().isEmpty() || clave.isEmpty() || clave.contains(QLatin1Char('=')))
+        return;
+    const QString carpeta = QFileInfo(rutaLocal(archivoElegido)).absolutePath();
+    try {
+        vexalon2::gArchivoIni().GrabaIni(kArchivoIniMaquina, kSeccionCarpetas, clave, carpeta);
+    } catch (const core::VbError&) {
+        // Only a convenience for the next dialog: the work the file was
+        // chosen for goes on.
+    }
 }
 
 bool CopiaArchivo(const QString& origen, const QString& destino) {

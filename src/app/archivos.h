@@ -41,6 +41,16 @@ QImage imagenProgreso(const QSize& tamano, double porcentaje, ctl::VbColor color
 // Draws the bar into a picture label (the spreadsheet export passes red, 255).
 void ProgresoEnPicture(QLabel* picture, double porcentaje, ctl::VbColor color, const QString& titulo);
 
+// The folder a file dialog for the user's own files (the collector and
+// personalised files) starts in: the last folder in which the logged-in
+// user chose one on this workstation, or his home folder the first time or
+// when that folder is gone. Kept in "ZT417mx.INI", section
+// [CarpetasArchivos], one key per application user.
+QString carpetaDialogoArchivos();
+// Keeps the folder of the file just chosen as the user's last one; an empty
+// path (a cancelled dialog) changes nothing.
+void recuerdaCarpetaDialogoArchivos(const QString& archivoElegido);
+
 // What the shell is given for a path: a path with blanks and no double
 // quotes goes between double quotes; any other is passed unchanged.
 QString rutaParaShell(const QString& ruta);

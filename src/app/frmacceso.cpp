@@ -88,9 +88,11 @@ QString strVb(long n) { return (n >= 0 ? QStringLiteral(" ") : QString()) + QStr
 
 } // namespace
 
-// The suite's name, as its user rows record it.
-QString FrmAcceso::tituloSuite() { return QStringLiteral("VEXA"); }
-QString FrmAcceso::direccionWeb() { return QStringLiteral("www.vexalon.example"); }
+// The program's own name, as its main window and messages give it. The
+// program has no web site of its own: the address line stays empty and out
+// of sight, and a click on it opens nothing.
+QString FrmAcceso::tituloSuite() { return ui::appTitle(); }
+QString FrmAcceso::direccionWeb() { return QString(); }
 
 FrmAcceso::FrmAcceso(QWidget* parent) : QDialog(parent) {
     construye();
@@ -136,6 +138,7 @@ void FrmAcceso::construye() {
     label8_->setAlignment(Qt::AlignCenter);
     label8_->setCursor(Qt::UpArrowCursor);
     label8_->installEventFilter(this);
+    label8_->setVisible(!direccionWeb().isEmpty());
     cuerpo->addWidget(label8_);
 
     auto* columnas = new QHBoxLayout;
@@ -692,7 +695,10 @@ void FrmAcceso::arrancaRegistroOdbc(const QString& servidor, const QString& base
 
 void FrmAcceso::CmdLineaComando_Click() { CreaAccesoDirecto(TxtServidor(), TxtDbName(), TxtUserId()); }
 
-void FrmAcceso::Label8_Click() { EjecutaArchivo(QStringLiteral("https://") + direccionWeb(), true); }
+void FrmAcceso::Label8_Click() {
+    if (!direccionWeb().isEmpty())
+        EjecutaArchivo(QStringLiteral("https://") + direccionWeb(), true);
+}
 
 bool FrmAcceso::eventFilter(QObject* watched, QEvent* event) {
     if (watched == label8_ && event->type() == QEvent::MouseButtonRelease) {

@@ -30,7 +30,8 @@ class FrmAcceso : public QDialog, public db::LoginWindow {
 public:
     explicit FrmAcceso(QWidget* parent = nullptr);
 
-    // The suite's name over the boxes, and its web address under it.
+    // The program's name over the boxes, and the web address under it
+    // (none: the line is not shown).
     static QString tituloSuite();
     static QString direccionWeb();
 

@@ -209,50 +209,59 @@ QStringList clavesSinCorte(const QString& cadena) {
     return sinCorte;
 }
 
-// Three more tries in the login window. True when the user got in on the
-// connected database; false when he got in on another database or server
-// that he typed (returned in `servidor` and `base`). Ends the process on
-// "Cancelar" and after the third failure.
-bool intentosAcceso(QString& servidor, QString& base) {
-    db::DB_Dll& b = db::gBaseDatos();
-    for (int intento = 1; intento <= 3; ++intento) {
-        db::LoginWindow& w = db::loginWindow();
-        w.load();
-        w.setTxtDbName(b.gDbName);
-        w.setTxtServidor(b.gServidor);
-        w.setTxtUserId(gUsuarioLogeado);
-        // The marker of a stored password is no password to type over.
-        w.setTxtUserPassword(gClaveUsuario == kClaveGuardada ? QString() : gClaveUsuario);
-        w.setCboPlataformaDB(0);
-        w.setAceptar(false);
-        ui::port().runModal(w);
-        if (!w.Aceptar())
-            termina(kSalidaAccesoCancelado);
-        // What "Conectar" hands over, also when the window is a plain holder.
-        gUsuarioLogeado = w.TxtUserId();
-        gClaveUsuario = w.TxtUserPassword();
-        if (ValidaUsuario(gUsuarioLogeado, gClaveUsuario)) {
-            servidor = w.TxtServidor();
-            base = w.TxtDbName();
-            // The window stays loaded, out of sight; the password it held is
-            // not kept there.
-            w.setTxtUserPassword(QString());
-            if (QWidget* ventana = w.widget())
-                ventana->hide();
-            return igualSinCaso(base, b.gDbName) && igualSinCaso(servidor, b.gServidor);
-        }
-        // The window stays in sight behind the message, with what was typed.
-        if (QWidget* ventana = w.widget())
-            ventana->show();
-        ui::msgBox(QStringLiteral("Usuario o Clave incorrecta"), ui::Buttons::OK, ui::Icon::Information,
-                   kTituloAtencionSimple);
-        GrabaBuchon(QString(), QString(), QStringLiteral("0"), true, false,
-                    QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
-    }
+// How many passwords typed in the login window may fail before the program
+// ends.
+constexpr int kIntentosAcceso = 3;
+
+// A failed try: told with the login window in sight behind the message,
+// holding what was typed, and recorded.
+void intentoFallido() {
+    if (QWidget* ventana = db::loginWindow().widget())
+        ventana->show();
+    ui::msgBox(QStringLiteral("Usuario o Clave incorrecta"), ui::Buttons::OK, ui::Icon::Information,
+               kTituloAtencionSimple);
+    GrabaBuchon(QString(), QString(), QStringLiteral("0"), true, false,
+                QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+}
+
+[[noreturn]] void demasiadosIntentos() {
     ui::msgBox(QStringLiteral("Demasiados intentos para iniciar sesión!") + kSaltoLinea
                    + QStringLiteral("Comuniquese con el administrador de sistemas"),
                ui::Buttons::OK, ui::Icon::Critical, kTituloAtencion);
     termina(kSalidaDemasiadosIntentos);
+}
+
+// One more try in the login window, filled with the connected database and
+// what the previous try gave. True when the user typed there is a user of the
+// connected database; the window's database and server come back in
+// `servidor` and `base`. Ends the process on "Cancelar".
+bool intentoAcceso(QString& servidor, QString& base) {
+    db::DB_Dll& b = db::gBaseDatos();
+    db::LoginWindow& w = db::loginWindow();
+    w.load();
+    w.setTxtDbName(b.gDbName);
+    w.setTxtServidor(b.gServidor);
+    w.setTxtUserId(gUsuarioLogeado);
+    // The marker of a stored password is no password to type over.
+    w.setTxtUserPassword(gClaveUsuario == kClaveGuardada ? QString() : gClaveUsuario);
+    w.setCboPlataformaDB(0);
+    w.setAceptar(false);
+    ui::port().runModal(w);
+    if (!w.Aceptar())
+        termina(kSalidaAccesoCancelado);
+    // What "Conectar" hands over, also when the window is a plain holder.
+    gUsuarioLogeado = w.TxtUserId();
+    gClaveUsuario = w.TxtUserPassword();
+    if (!ValidaUsuario(gUsuarioLogeado, gClaveUsuario))
+        return false;
+    servidor = w.TxtServidor();
+    base = w.TxtDbName();
+    // The window stays loaded, out of sight; the password it held is not
+    // kept there.
+    w.setTxtUserPassword(QString());
+    if (QWidget* ventana = w.widget())
+        ventana->hide();
+    return true;
 }
 
 void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lCursor) {
@@ -280,7 +289,10 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
         return db::LoginServidor{usuarioLoginBase(base), claveLoginBase(base)};
     });
     db::DB_Dll& b = db::gBaseDatos();
+    // Where the password to check came from: the parameter string (or an
+    // earlier start) or the login window the connection asked with.
     bool claveDada = true;
+    bool claveTipeada = false;
     if (!b.gOpenFlag) {
         const ParametrosInicio p = leeParametros(cadena);
         // A value without its ";" cannot be cut out; the start-up goes on
@@ -317,36 +329,56 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
         // only (below), never for a database login the clerk does not know.
         const bool sinLoginBase = embebido() && !vb::Trim(p.dbName).isEmpty();
         const bool pide = !sinLoginBase && (vb::Trim(servidor).isEmpty() || vb::Trim(p.usuario).isEmpty());
-        claveDada = p.password.has_value() || pide;
+        claveDada = p.password.has_value() && !pide;
+        claveTipeada = pide;
         abreConexion(pide, lCursor, ConnString);
         ajustaConexion();
     }
     preparaBase();
 
+    // Every password typed in the login window that fails counts toward the
+    // three tries, whichever road brought the window; a password that came
+    // with the parameter string is no try of the clerk's and is told apart.
+    int fallidos = 0;
     bool valido = ValidaUsuario(gUsuarioLogeado, gClaveUsuario);
-    // A user named without a password is asked for it at once, without being
-    // told first that it was wrong.
-    bool avisar = claveDada;
-    // The built-in login is tried once: a server that refused it does not get
-    // it again, so the login window does not offer its password.
-    if (!valido && esLoginDeRespaldo(gUsuarioLogeado, gClaveUsuario))
-        gClaveUsuario.clear();
-    while (!valido) {
-        if (avisar)
+    if (!valido) {
+        // The built-in login is tried once: a server that refused it does not
+        // get it again, so the login window does not offer its password.
+        if (esLoginDeRespaldo(gUsuarioLogeado, gClaveUsuario))
+            gClaveUsuario.clear();
+        if (claveTipeada) {
+            intentoFallido();
+            ++fallidos;
+        } else if (claveDada) {
+            // A user named without a password is asked for it at once,
+            // without being told first that it was wrong.
             ui::msgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + kSaltoLinea
                            + QStringLiteral("Intentelo nuevamente"),
                        ui::Buttons::OK, ui::Icon::Critical, kTituloAtencion);
-        avisar = true;
+        }
+    }
+    while (!valido) {
+        if (fallidos >= kIntentosAcceso)
+            demasiadosIntentos();
         QString servidor, base;
-        if (intentosAcceso(servidor, base))
+        if (!intentoAcceso(servidor, base)) {
+            intentoFallido();
+            ++fallidos;
+            continue;
+        }
+        if (igualSinCaso(base, b.gDbName) && igualSinCaso(servidor, b.gServidor))
             break;
         // Another database or server: its own login, connection, settings
-        // and user check.
+        // and user check, where a wrong password is one more failed try.
         loginBase(servidor, base);
         abreConexion(false, lCursor, QString());
         ajustaConexion();
         preparaBase();
         valido = ValidaUsuario(gUsuarioLogeado, gClaveUsuario);
+        if (!valido) {
+            intentoFallido();
+            ++fallidos;
+        }
     }
 
     RegistraIngreso(QString());

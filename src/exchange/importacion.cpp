@@ -1,5 +1,6 @@
 #include "exchange/importacion.h"
 
+#include "app/archivos.h"
 #include "app/display.h"
 #include "app/fechas.h"
 #include "app/settings.h"
@@ -673,9 +674,11 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     ui::FileRequest req;
     req.filter = QStringLiteral("Archivos de Texto|*.TXT");
     req.fileName = dl.nombreDefecto;
+    req.folder = app::carpetaDialogoArchivos();
     inf.ruta = ui::port().openFile(req);
     if (inf.ruta.isEmpty())
         return inf;
+    app::recuerdaCarpetaDialogoArchivos(inf.ruta);
     inf.copiaProcesada = rutaProcesado(inf.ruta, *planilla, dl.quitarDelNombre);
     auto rechazo = [&](const QString& hoja) {
         avisoImport(QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla ") + hoja,

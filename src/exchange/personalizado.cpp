@@ -1,5 +1,6 @@
 #include "exchange/personalizado.h"
 
+#include "app/archivos.h"
 #include "app/display.h"
 #include "app/texto.h"
 #include "counts/planilla.h"
@@ -52,6 +53,7 @@ ui::FileRequest pedidoArchivoPersonalizado(qint64 planilla) {
     ui::FileRequest req;
     req.filter = QStringLiteral("Archivos de Texto|*.TXT");
     req.fileName = QStringLiteral("Planilla") + QString::number(planilla) + QStringLiteral(".txt");
+    req.folder = app::carpetaDialogoArchivos();
     return req;
 }
 
@@ -272,6 +274,7 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     const QString ruta = ui::port().saveFile(pedidoArchivoPersonalizado(*n));
     if (ruta.isEmpty())
         return;
+    app::recuerdaCarpetaDialogoArchivos(ruta);
 
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(QStringLiteral("Exportando Planilla"), false);
@@ -344,6 +347,7 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
     const QString ruta = ui::port().openFile(pedidoArchivoPersonalizado(*n));
     if (ruta.isEmpty())
         return FinImportacion::SinConteos;
+    app::recuerdaCarpetaDialogoArchivos(ruta);
 
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(QStringLiteral("Importando Registros"), false);

@@ -6,6 +6,7 @@
 #include "db/dbdll.h"
 #include "db/quoting.h"
 #include "grid/campos.h"
+#include "platform/companion/motorreportes.h"
 #include "platform/ui/uiport.h"
 
 #include <QDateTime>
@@ -114,6 +115,18 @@ QByteArray utf8(const QString& t) {
     return t.toUtf8();
 }
 
+// A new workbook's path beside the reports in the data folder, named by the
+// moment it is made (and a number when two are made in one millisecond).
+QString libroNuevo() {
+    const QDir carpeta(vexalon2::MotorReportes::carpetaSalida());
+    const QString base = QStringLiteral("Exportacion-%1")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz")));
+    QString ruta = carpeta.filePath(base + QStringLiteral(".xlsx"));
+    for (int n = 2; QFileInfo::exists(ruta); ++n)
+        ruta = carpeta.filePath(base + QStringLiteral("-%1.xlsx").arg(n));
+    return QDir::toNativeSeparators(ruta);
+}
+
 struct Columna {
     QString titulo;
     long ancho = 500;
@@ -179,14 +192,13 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
     }
     const int n = int(columnas.size());
 
-    // Where the workbook goes: a temporary file for a preview (or when there
-    // is no name), else beside the user's file, renamed over it at the end.
+    // Where the workbook goes: the user's file, or, for a preview (or when
+    // there is no name), a new file beside the reports in the data folder,
+    // where the user finds it again. Either is written under a partial name
+    // and renamed when complete.
     const bool guarda = !preview && !elNombre.isEmpty();
-    const QString destino = guarda ? elNombre
-                                   : QDir(QDir::tempPath()).filePath(
-                                         QStringLiteral("Exportacion-%1.xlsx")
-                                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"))));
-    const QString escrito = guarda ? destino + QStringLiteral(".parcial.xlsx") : destino;
+    const QString destino = guarda ? elNombre : libroNuevo();
+    const QString escrito = destino + QStringLiteral(".parcial.xlsx");
     QFile::remove(escrito);
     const QByteArray ruta = QFile::encodeName(escrito);
     lxw_workbook* wb = workbook_new(ruta.constData());
@@ -351,21 +363,24 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
         return falla(QStringLiteral("No se pudo guardar el libro ") + destino + QStringLiteral(": ") +
                      QString::fromUtf8(lxw_strerror(e)));
     }
-    if (guarda) {
-        // The user's file is replaced only by a complete workbook.
-        if (QFile::exists(destino) && !QFile::remove(destino)) {
-            QFile::remove(escrito);
-            return falla(QStringLiteral("No se pudo reemplazar el archivo ") + destino +
-                         QStringLiteral(". Puede estar abierto en otro programa."));
-        }
-        if (!QFile::rename(escrito, destino)) {
-            QFile::remove(escrito);
-            return falla(QStringLiteral("No se pudo guardar el libro ") + destino + QStringLiteral("."));
-        }
-    } else if (!visorInstalado()(destino)) {
+    // The user's file is replaced only by a complete workbook.
+    if (guarda && QFile::exists(destino) && !QFile::remove(destino)) {
+        QFile::remove(escrito);
+        return falla(QStringLiteral("No se pudo reemplazar el archivo ") + destino +
+                     QStringLiteral(". Puede estar abierto en otro programa."));
+    }
+    if (!QFile::rename(escrito, destino)) {
+        QFile::remove(escrito);
+        return falla(QStringLiteral("No se pudo guardar el libro ") + destino + QStringLiteral("."));
+    }
+    if (!guarda) {
         res.archivo = destino;
-        return falla(QStringLiteral("El libro se generó en ") + destino +
-                     QStringLiteral(" pero no se pudo abrir con la planilla de cálculo."));
+        if (!visorInstalado()(destino))
+            return falla(QStringLiteral("El libro se generó en ") + destino +
+                         QStringLiteral(" pero no se pudo abrir con la planilla de cálculo."));
+        // The user named no file: he is told where this one is kept.
+        ui::msgBox(QStringLiteral("El libro se guardó en ") + destino + QStringLiteral("."), ui::Buttons::OK,
+                   ui::Icon::Information, kTitulo);
     }
     res.archivo = destino;
     res.estado = cancelado ? ResultadoExportacion::Cancelado : ResultadoExportacion::Hecho;

@@ -2,8 +2,9 @@
 // Export of a SELECT to a spreadsheet workbook (.xlsx): optional title rows,
 // a formatted row of column titles, one row per record formatted by field
 // type and value, optional sum formulas under chosen columns. The workbook
-// is either saved under the given name or written to a temporary file and
-// handed to the user's spreadsheet program to look at.
+// is either saved under the given name or written beside the reports in the
+// data folder ("Reportes"), handed to the user's spreadsheet program to look
+// at, and the user told where it is kept.
 //
 // Progress goes to the progress display (through the UI port), or, when a
 // picture label is given, into that label; the display's cancel button stops
@@ -26,7 +27,7 @@ QString LetraColumnaExcel(int indice);
 struct ResultadoExportacion {
     enum Estado { Hecho, SinFilas, Cancelado, Fallo };
     Estado estado = Fallo;
-    QString archivo;      // the workbook written (temporary for a preview)
+    QString archivo;      // the workbook written (in the reports folder for a preview)
     long filas = 0;       // data rows written
     QString error;        // what went wrong, as told to the user
 };

@@ -61,8 +61,14 @@ QString withCheckDigit(const QString& data) {
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
+// One product line of the sample: six articles, each of its own variety
+// (and of one of the brands), sold in one presentation. A variety names
+// neither brand nor presentation: the sheet adds both to the description of
+// a line typed in by hand, and the loaded lines tell the articles apart by
+// the variety alone.
 struct Producto {
-    const char* nombre;
+    const char* anterior;        // the line's single name in samples made before the varieties
+    const char* variedades[6];
     const char* presentacion;
     int costo;  // base cost in pesos
 };
@@ -77,35 +83,200 @@ struct Rubro {
 
 const Rubro kRubros[] = {
     {"Almacén", "ALM", "Almacén seco", false,
-     {{"Arroz largo fino", "x 1 kg", 950}, {"Fideos tallarín", "x 500 g", 720},
-      {"Harina de trigo 000", "x 1 kg", 610}, {"Azúcar común", "x 1 kg", 890},
-      {"Yerba mate con palo", "x 1 kg", 2900}, {"Aceite de girasol", "x 900 ml", 1850},
-      {"Café molido", "x 250 g", 2400}, {"Té en saquitos", "x 25 u", 650},
-      {"Lentejas secas", "x 400 g", 980}, {"Polenta instantánea", "x 500 g", 540}}},
+     {{"Arroz largo fino",
+       {"Arroz largo fino", "Arroz doble carolina", "Arroz parboil", "Arroz integral", "Arroz yamaní",
+        "Arroz arbóreo"},
+       "x 1 kg", 950},
+      {"Fideos tallarín",
+       {"Fideos tallarín", "Fideos spaghetti", "Fideos mostachol", "Fideos moño", "Fideos tirabuzón",
+        "Fideos codito"},
+       "x 500 g", 720},
+      {"Harina de trigo 000",
+       {"Harina de trigo 000", "Harina de trigo 0000", "Harina leudante", "Harina integral", "Harina de maíz",
+        "Harina de arroz"},
+       "x 1 kg", 610},
+      {"Azúcar común",
+       {"Azúcar común", "Azúcar mascabo", "Azúcar impalpable", "Azúcar orgánica", "Azúcar rubia",
+        "Azúcar en terrones"},
+       "x 1 kg", 890},
+      {"Yerba mate con palo",
+       {"Yerba mate con palo", "Yerba mate sin palo", "Yerba mate suave", "Yerba mate compuesta",
+        "Yerba mate barbacuá", "Yerba mate con menta"},
+       "x 1 kg", 2900},
+      {"Aceite de girasol",
+       {"Aceite de girasol", "Aceite de maíz", "Aceite de oliva", "Aceite mezcla", "Aceite de canola",
+        "Aceite de soja"},
+       "x 900 ml", 1850},
+      {"Café molido",
+       {"Café molido", "Café en grano", "Café instantáneo", "Café torrado", "Café descafeinado", "Café de filtro"},
+       "x 250 g", 2400},
+      {"Té en saquitos",
+       {"Té negro", "Té verde", "Té de manzanilla", "Té de boldo", "Té de tilo", "Té de frutos rojos"},
+       "x 25 u", 650},
+      {"Lentejas secas",
+       {"Lentejas secas", "Porotos alubia", "Porotos negros", "Garbanzos", "Arvejas partidas",
+        "Porotos colorados"},
+       "x 400 g", 980},
+      {"Polenta instantánea",
+       {"Polenta instantánea", "Polenta tradicional", "Sémola de trigo", "Avena arrollada", "Avena instantánea",
+        "Copos de maíz"},
+       "x 500 g", 540}}},
     {"Bebidas", "BEB", "Bebidas", false,
-     {{"Agua mineral sin gas", "x 2 l", 520}, {"Gaseosa cola", "x 2,25 l", 1450},
-      {"Jugo de naranja", "x 1 l", 990}, {"Cerveza rubia", "x 1 l", 1300},
-      {"Vino tinto malbec", "x 750 ml", 2600}, {"Soda en sifón", "x 1,5 l", 480},
-      {"Agua saborizada pomelo", "x 1,5 l", 830}, {"Gaseosa lima limón", "x 2,25 l", 1390},
-      {"Amargo serrano", "x 1 l", 1750}, {"Vino blanco torrontés", "x 750 ml", 2350}}},
+     {{"Agua mineral sin gas",
+       {"Agua mineral sin gas", "Agua mineral con gas", "Agua mineral baja en sodio", "Agua de mesa",
+        "Agua purificada", "Agua alcalina"},
+       "x 2 l", 520},
+      {"Gaseosa cola",
+       {"Gaseosa cola", "Gaseosa cola sin azúcar", "Gaseosa naranja", "Gaseosa pomelo", "Gaseosa tónica",
+        "Gaseosa manzana"},
+       "x 2,25 l", 1450},
+      {"Jugo de naranja",
+       {"Jugo de naranja", "Jugo de manzana", "Jugo de durazno", "Jugo multifruta", "Jugo de pomelo",
+        "Jugo de uva"},
+       "x 1 l", 990},
+      {"Cerveza rubia",
+       {"Cerveza rubia", "Cerveza negra", "Cerveza roja", "Cerveza sin alcohol", "Cerveza de trigo",
+        "Cerveza IPA"},
+       "x 1 l", 1300},
+      {"Vino tinto malbec",
+       {"Vino tinto malbec", "Vino tinto cabernet", "Vino tinto merlot", "Vino tinto syrah", "Vino tinto bonarda",
+        "Vino tinto tempranillo"},
+       "x 750 ml", 2600},
+      {"Soda en sifón",
+       {"Soda en sifón", "Soda en botella", "Soda saborizada limón", "Soda saborizada pomelo",
+        "Soda baja en sodio", "Soda de manantial"},
+       "x 1,5 l", 480},
+      {"Agua saborizada pomelo",
+       {"Agua saborizada pomelo", "Agua saborizada manzana", "Agua saborizada naranja",
+        "Agua saborizada durazno", "Agua saborizada limonada", "Agua saborizada pera"},
+       "x 1,5 l", 830},
+      {"Gaseosa lima limón",
+       {"Gaseosa lima limón", "Gaseosa lima limón sin azúcar", "Gaseosa ginger ale", "Gaseosa naranja sin azúcar",
+        "Gaseosa pomelo sin azúcar", "Gaseosa tónica sin azúcar"},
+       "x 2,25 l", 1390},
+      {"Amargo serrano",
+       {"Amargo serrano", "Aperitivo de hierbas", "Fernet", "Vermut rosso", "Vermut blanco", "Bitter sin alcohol"},
+       "x 1 l", 1750},
+      {"Vino blanco torrontés",
+       {"Vino blanco torrontés", "Vino blanco chardonnay", "Vino blanco sauvignon blanc", "Vino blanco chenin",
+        "Vino rosado", "Vino blanco dulce"},
+       "x 750 ml", 2350}}},
     {"Limpieza", "LIM", "Limpieza del hogar", false,
-     {{"Lavandina", "x 1 l", 560}, {"Detergente líquido", "x 750 ml", 890},
-      {"Jabón en polvo", "x 800 g", 2100}, {"Limpiador de pisos", "x 900 ml", 760},
-      {"Esponja doble uso", "x 3 u", 430}, {"Suavizante para ropa", "x 900 ml", 1150},
-      {"Desengrasante de cocina", "x 500 ml", 1280}, {"Bolsas de residuos", "x 30 u", 690},
-      {"Rollo de cocina", "x 3 u", 1060}, {"Papel higiénico", "x 4 u", 1320}}},
+     {{"Lavandina",
+       {"Lavandina", "Lavandina en gel", "Lavandina perfumada", "Lavandina concentrada",
+        "Lavandina para ropa blanca", "Lavandina con detergente"},
+       "x 1 l", 560},
+      {"Detergente líquido",
+       {"Detergente líquido", "Detergente limón", "Detergente concentrado", "Detergente con glicerina",
+        "Detergente aloe vera", "Detergente antibacterial"},
+       "x 750 ml", 890},
+      {"Jabón en polvo",
+       {"Jabón en polvo", "Jabón en polvo baja espuma", "Jabón líquido para ropa", "Jabón en pan",
+        "Jabón en polvo para ropa de color", "Quitamanchas en polvo"},
+       "x 800 g", 2100},
+      {"Limpiador de pisos",
+       {"Limpiador de pisos", "Limpiador de pisos lavanda", "Limpiador de pisos pino",
+        "Limpiador de pisos de madera", "Limpiador de vidrios", "Limpiador de baño"},
+       "x 900 ml", 760},
+      {"Esponja doble uso",
+       {"Esponja doble uso", "Esponja de acero", "Esponja antirayas", "Paño multiuso", "Paño de piso",
+        "Rejilla de cocina"},
+       "x 3 u", 430},
+      {"Suavizante para ropa",
+       {"Suavizante para ropa", "Suavizante concentrado", "Suavizante para bebés", "Suavizante floral",
+        "Apresto para planchar", "Perfume para ropa"},
+       "x 900 ml", 1150},
+      {"Desengrasante de cocina",
+       {"Desengrasante de cocina", "Limpiador de horno", "Limpiador antigrasa", "Limpiador de acero inoxidable",
+        "Desinfectante de ambientes", "Limpiador multiuso"},
+       "x 500 ml", 1280},
+      {"Bolsas de residuos",
+       {"Bolsas de residuos", "Bolsas de residuos grandes", "Bolsas de consorcio", "Bolsas de residuos perfumadas",
+        "Bolsas para freezer", "Bolsas de residuos con manija"},
+       "x 30 u", 690},
+      {"Rollo de cocina",
+       {"Rollo de cocina", "Servilletas de papel", "Pañuelos descartables", "Papel film", "Papel aluminio",
+        "Papel manteca"},
+       "x 3 u", 1060},
+      {"Papel higiénico",
+       {"Papel higiénico", "Papel higiénico doble hoja", "Papel higiénico perfumado", "Papel higiénico hoja simple",
+        "Papel higiénico reciclado", "Papel higiénico extra largo"},
+       "x 4 u", 1320}}},
     {"Perfumería", "PER", "Perfumería", false,
-     {{"Shampoo", "x 400 ml", 1890}, {"Acondicionador", "x 400 ml", 1950},
-      {"Jabón de tocador", "x 90 g", 380}, {"Pasta dental", "x 90 g", 970},
-      {"Desodorante en aerosol", "x 150 ml", 1640}, {"Crema de manos", "x 100 g", 1240},
-      {"Cepillo de dientes", "x 1 u", 720}, {"Algodón", "x 70 g", 510},
-      {"Protector solar FPS 30", "x 200 ml", 4200}, {"Alcohol en gel", "x 250 ml", 880}}},
+     {{"Shampoo",
+       {"Shampoo cabello normal", "Shampoo anticaspa", "Shampoo para cabello graso", "Shampoo para cabello seco",
+        "Shampoo infantil", "Shampoo con keratina"},
+       "x 400 ml", 1890},
+      {"Acondicionador",
+       {"Acondicionador cabello normal", "Acondicionador reparador", "Acondicionador para rulos",
+        "Acondicionador infantil", "Crema de peinar", "Baño de crema"},
+       "x 400 ml", 1950},
+      {"Jabón de tocador",
+       {"Jabón de tocador", "Jabón de glicerina", "Jabón exfoliante", "Jabón neutro", "Jabón de avena",
+        "Jabón antibacterial"},
+       "x 90 g", 380},
+      {"Pasta dental",
+       {"Pasta dental", "Pasta dental blanqueadora", "Pasta dental para encías", "Pasta dental infantil",
+        "Pasta dental con flúor", "Gel dental menta"},
+       "x 90 g", 970},
+      {"Desodorante en aerosol",
+       {"Desodorante en aerosol", "Desodorante en barra", "Desodorante roll-on", "Antitranspirante en aerosol",
+        "Desodorante para pies", "Desodorante sin alcohol"},
+       "x 150 ml", 1640},
+      {"Crema de manos",
+       {"Crema de manos", "Crema corporal", "Crema facial de día", "Crema facial de noche", "Crema para pies",
+        "Crema humectante"},
+       "x 100 g", 1240},
+      {"Cepillo de dientes",
+       {"Cepillo de dientes", "Cepillo de dientes suave", "Cepillo de dientes infantil", "Cepillo de dientes duro",
+        "Hilo dental", "Enjuague bucal"},
+       "x 1 u", 720},
+      {"Algodón",
+       {"Algodón", "Discos de algodón", "Hisopos", "Toallitas desmaquillantes", "Toallitas húmedas", "Apósitos"},
+       "x 70 g", 510},
+      {"Protector solar FPS 30",
+       {"Protector solar FPS 30", "Protector solar FPS 50", "Protector solar FPS 15", "Protector solar infantil",
+        "Bronceador", "Crema para después del sol"},
+       "x 200 ml", 4200},
+      {"Alcohol en gel",
+       {"Alcohol en gel", "Alcohol etílico", "Alcohol en aerosol", "Agua oxigenada", "Jabón líquido de manos",
+        "Repuesto de jabón líquido"},
+       "x 250 ml", 880}}},
     {"Fiambrería", "FRE", "Fiambres y quesos", true,
-     {{"Queso cremoso", "por kg", 4800}, {"Jamón cocido", "por kg", 7900},
-      {"Salame tipo milán", "por kg", 9200}, {"Queso de rallar", "por kg", 11500},
-      {"Mortadela", "por kg", 3900}, {"Queso pategrás", "por kg", 8700},
-      {"Paleta cocida", "por kg", 5200}, {"Bondiola", "por kg", 12800},
-      {"Queso azul", "por kg", 10400}, {"Salchichón primavera", "por kg", 4300}}},
+     {{"Queso cremoso",
+       {"Queso cremoso", "Queso por salut", "Queso barra", "Queso mozzarella", "Queso fontina", "Queso gouda"},
+       "por kg", 4800},
+      {"Jamón cocido",
+       {"Jamón cocido", "Jamón crudo", "Jamón cocido natural", "Jamón serrano", "Lomo ahumado", "Pechuga de pavo"},
+       "por kg", 7900},
+      {"Salame tipo milán",
+       {"Salame tipo milán", "Salame picado grueso", "Salamín", "Longaniza", "Sopressata", "Salame de campo"},
+       "por kg", 9200},
+      {"Queso de rallar",
+       {"Queso de rallar", "Queso reggianito", "Queso sardo", "Queso parmesano", "Queso provolone",
+        "Queso pecorino"},
+       "por kg", 11500},
+      {"Mortadela",
+       {"Mortadela", "Mortadela con pistachos", "Mortadela bologna", "Queso de cerdo", "Fiambre de cerdo",
+        "Salchicha viena"},
+       "por kg", 3900},
+      {"Queso pategrás",
+       {"Queso pategrás", "Queso tybo", "Queso holanda", "Queso gruyere", "Queso emmental", "Queso en hebras"},
+       "por kg", 8700},
+      {"Paleta cocida",
+       {"Paleta cocida", "Paleta ahumada", "Fiambre de paleta", "Matambre arrollado", "Lengua a la vinagreta",
+        "Arrollado de pollo"},
+       "por kg", 5200},
+      {"Bondiola",
+       {"Bondiola", "Bondiola curada", "Panceta ahumada", "Panceta salada", "Lomito ahumado", "Cantimpalo"},
+       "por kg", 12800},
+      {"Queso azul",
+       {"Queso azul", "Queso brie", "Queso camembert", "Queso de cabra", "Queso ricota", "Queso crema"},
+       "por kg", 10400},
+      {"Salchichón primavera",
+       {"Salchichón primavera", "Salchichón con aceitunas", "Salchichón ahumado", "Leberwurst", "Morcilla",
+        "Chorizo seco"},
+       "por kg", 4300}}},
 };
 constexpr int kRubrosCount = 5;
 constexpr int kProductosPorRubro = 10;
@@ -141,8 +312,13 @@ constexpr char kCambioCosto[] = "2025-07-01 09:00:00";
 struct Articulo {
     QString id;
     QString descripcion;
-    QString nombre;       // the product alone, as samples before the brand was named had it
     QString abreviada;
+    // What samples made by earlier versions hold: the product line's single
+    // name, then that name with brand and presentation; and the abbreviation
+    // both had.
+    QString nombreAnterior;
+    QString descripcionAnterior;
+    QString abreviadaAnterior;
     QString presentacion;
     QString barra;
     QString dun;          // empty when the article has no box barcode
@@ -175,16 +351,17 @@ std::vector<Articulo> articulos() {
                 const int marca = (p + v) % kMarcasCount;
                 Articulo a;
                 a.id = code(i + 1, 25);
-                // Six brands of one product sit side by side in a sheet: the
-                // description names the brand and the presentation, so a
-                // counter tells them apart on the screen and on paper.
-                a.descripcion = QString::fromUtf8(prod.nombre) + QLatin1Char(' ')
-                    + QString::fromUtf8(kMarcas[marca].descripcion) + QLatin1Char(' ')
-                    + QString::fromUtf8(prod.presentacion);
-                a.nombre = QString::fromUtf8(prod.nombre);
-                a.abreviada = QString::fromUtf8(prod.nombre).left(16).toUpper().trimmed() + QLatin1Char(' ')
-                    + QString::fromLatin1(kMarcas[marca].sigla);
+                // Six articles of one line sit side by side in a sheet: each
+                // variety has a description of its own, so a counter tells
+                // them apart on the screen and on paper.
+                const QString sigla = QString::fromLatin1(kMarcas[marca].sigla);
+                a.descripcion = QString::fromUtf8(prod.variedades[v]);
+                a.abreviada = a.descripcion.left(16).toUpper().trimmed() + QLatin1Char(' ') + sigla;
                 a.presentacion = QString::fromUtf8(prod.presentacion);
+                a.nombreAnterior = QString::fromUtf8(prod.anterior);
+                a.descripcionAnterior = a.nombreAnterior + QLatin1Char(' ')
+                    + QString::fromUtf8(kMarcas[marca].descripcion) + QLatin1Char(' ') + a.presentacion;
+                a.abreviadaAnterior = a.nombreAnterior.left(16).toUpper().trimmed() + QLatin1Char(' ') + sigla;
                 const QString data = QStringLiteral("779%1%2").arg(1001 + marca).arg(i + 1, 5, 10, QLatin1Char('0'));
                 const QString ean = withCheckDigit(data);
                 a.barra = code(ean, 25);
@@ -597,19 +774,24 @@ bool withSqliteFile(const QString& file, const std::function<bool(QSqlDatabase&,
 
 namespace {
 
-// Sample files made before the articles' descriptions named their brand and
-// presentation had six articles of one name. Only articles that still hold
-// the sample's own code, name and abbreviation are renamed, in one
-// transaction; anything a user changed stays. A file without such articles
-// costs one query.
-bool nombraMarcasDelEjemplo(QSqlDatabase& db, QString* why) {
+// Sample files made by earlier versions gave the six articles of a product
+// line one name, at first bare and later followed by brand and presentation,
+// which a line typed into a sheet then showed twice. Only articles that still
+// hold the sample's own code, one of those names and the abbreviation are
+// renamed, in one transaction; anything a user changed stays. The second
+// article tells whether the file is such a sample (the first keeps its name),
+// so a file without them costs one query.
+bool nombraVariedadesDelEjemplo(QSqlDatabase& db, QString* why) {
     const std::vector<Articulo> arts = articulos();
-    if (arts.empty())
+    if (arts.size() < 2)
         return true;
+    const Articulo& testigo = arts[1];
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IDARTICULO = ? AND DESCRIPCION = ?"));
-    q.addBindValue(arts.front().id);
-    q.addBindValue(arts.front().nombre);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IDARTICULO = ? AND "
+                             "(DESCRIPCION = ? OR DESCRIPCION = ?)"));
+    q.addBindValue(testigo.id);
+    q.addBindValue(testigo.nombreAnterior);
+    q.addBindValue(testigo.descripcionAnterior);
     if (!q.exec() || !q.next() || q.value(0).toInt() == 0)
         return true;
     if (!db.transaction()) {
@@ -618,13 +800,15 @@ bool nombraMarcasDelEjemplo(QSqlDatabase& db, QString* why) {
         return false;
     }
     QSqlQuery u(db);
-    u.prepare(QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = ? WHERE IDARTICULO = ? AND DESCRIPCION = ? "
-                             "AND DESCRIPABREV = ?"));
+    u.prepare(QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = ?, DESCRIPABREV = ? WHERE IDARTICULO = ? "
+                             "AND (DESCRIPCION = ? OR DESCRIPCION = ?) AND DESCRIPABREV = ?"));
     for (const Articulo& a : arts) {
         u.addBindValue(a.descripcion);
-        u.addBindValue(a.id);
-        u.addBindValue(a.nombre);
         u.addBindValue(a.abreviada);
+        u.addBindValue(a.id);
+        u.addBindValue(a.nombreAnterior);
+        u.addBindValue(a.descripcionAnterior);
+        u.addBindValue(a.abreviadaAnterior);
         if (!u.exec()) {
             if (why)
                 *why = u.lastError().text();
@@ -651,7 +835,7 @@ bool ensureSampleDatabase(const QString& sqliteFile, QString* why) {
         // indexes, views) is added, the data stay as they are. Nothing is
         // written when nothing is missing.
         const auto upgrade = [](QSqlDatabase& db, QString* r) {
-            return create(db, Engine::SQLite, r) && nombraMarcasDelEjemplo(db, r);
+            return create(db, Engine::SQLite, r) && nombraVariedadesDelEjemplo(db, r);
         };
         if (withSqliteFile(sqliteFile, upgrade, &reason, &opened))
             return true;

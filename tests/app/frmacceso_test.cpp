@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -83,9 +85,31 @@ TEST(FrmAcceso, LoadsWithHintsAndAnEmptyListWhenNothingIsRegistered) {
     EXPECT_FALSE(w.Aceptar());
     EXPECT_TRUE(app::gUsuarioLogeado.isEmpty());
 
+}
+
+// The window names the program as its main window does, and shows no web
+// address: there is none to open.
+TEST(FrmAcceso, NamesTheProgramAndShowsNoWebAddress) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    app::FrmAcceso w;
+    w.load();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* titulo = w.findChild<QLabel*>(QStringLiteral("Label7"));
+    auto* web = w.findChild<QLabel*>(QStringLiteral("Label8"));
+    ASSERT_TRUE(titulo && web);
+    EXPECT_EQ(titulo->text(), QStringLiteral("Contalia"));
+    EXPECT_TRUE(titulo->isVisible());
+    EXPECT_FALSE(web->isVisible());
+    QStringList textos;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        textos << l->text();
+    EXPECT_FALSE(textos.join(QLatin1Char('|')).contains(QStringLiteral("vexa"), Qt::CaseInsensitive))
+        << textos.join(QLatin1Char('|')).toStdString();
     w.Label8_Click();
-    ASSERT_EQ(c.shell.abiertas.size(), 1u);
-    EXPECT_EQ(c.shell.abiertas[0].scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(c.shell.abiertas.empty());
+    w.hide();
 }
 
 TEST(FrmAcceso, RegisteredConnectionsFillTheBoxes) {

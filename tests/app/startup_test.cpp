@@ -15,6 +15,7 @@
 #include "platform/companion/globales.h"
 #include "schema/schema.h"
 #include "platform/controls/statusbar.h"
+#include "platform/controls/textbox.h"
 #include "platform/vb/convert.h"
 #include "settings_fixture.h"
 #include "support/helpers.h"
@@ -24,8 +25,14 @@
 #include <QLabel>
 #include <QScreen>
 #include <QPixmap>
+#include <QListWidget>
+#include <QTest>
 
 #include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +185,65 @@ protected:
             w.setAceptar(aceptar);
             return aceptar ? 1 : 0;
         });
+    }
+    // A second company of the suite on the same server, with its own ANA.
+    QString otraEmpresa(const char* claveAna) const {
+        const QString otra = settingstest::nombreUnico("su2");
+        if (!ado::createSqliteDatabase(otra))
+            return {};
+        ado::Connection cn;
+        cn.Open(bd_.texto(otra));
+        {
+            QSqlDatabase qdb = cn.database();
+            QString why;
+            if (!schema::create(qdb, sql::Engine::SQLite, &why))
+                return {};
+        }
+        char hash[crypto_pwhash_STRBYTES];
+        if (crypto_pwhash_str(hash, claveAna, std::strlen(claveAna), crypto_pwhash_OPSLIMIT_MIN,
+                              crypto_pwhash_MEMLIMIT_MIN) != 0)
+            return {};
+        cn.Execute(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, PASSWORD) VALUES ('ANA', 'VEXA', '%1')")
+                       .arg(QString::fromLatin1(hash)));
+        cn.Close();
+        return otra;
+    }
+    // The clerk's part in the program's own login window, with real clicks
+    // and keys: the registered connection `entrada` (none: -1), then user,
+    // password and "Conectar".
+    static std::function<int(ui::ModalWindow&)> manos(const QString& usuario, const QString& clave, int entrada = -1) {
+        return [=](ui::ModalWindow& m) {
+            auto& w = dynamic_cast<app::FrmAcceso&>(m);
+            w.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+            if (entrada >= 0) {
+                QListWidget* lista = w.lstBases();
+                QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                                  lista->visualItemRect(lista->item(entrada)).center());
+            }
+            for (const auto& [caja, texto] : {std::pair{w.txtUserId(), usuario}, std::pair{w.txtUserPassword(), clave}}) {
+                QWidget* editor = caja->editor();
+                QTest::mouseClick(editor, Qt::LeftButton);
+                QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                QTest::keyClicks(editor, texto);
+            }
+            QTest::mouseClick(w.bcAceptar(), Qt::LeftButton);
+            return w.result();
+        };
+    }
+    // Whether the login window is in sight, noted at each message that
+    // answers through it.
+    std::function<int()> mira(std::vector<bool>& visible) {
+        return [&visible] {
+            QWidget* w = db::loginWindow().widget();
+            visible.push_back(w && w->isVisible());
+            return int(ui::OK);
+        };
+    }
+    long modales() {
+        return std::count_if(ui_->shown().begin(), ui_->shown().end(),
+                             [](const ui::Shown& s) { return s.kind == ui::Shown::Modal; });
     }
     long cuenta(const QString& sql) const { return vb::CLng(bd_.valor(sql)); }
     long filasAcceso() const { return cuenta(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")); }
@@ -416,22 +482,8 @@ TEST_F(Inicio, UserWithoutStoredPasswordIsToldToAskTheAdministrator) {
 TEST_F(Inicio, AnotherDatabaseTypedInTheLoginWindowIsConnectedAndCheckedThere) {
     // A second company with its own ANA. The typed user is checked on the
     // connected database first, then again on the typed one.
-    const QString otra = settingstest::nombreUnico("su2");
-    ASSERT_TRUE(ado::createSqliteDatabase(otra));
-    {
-        ado::Connection cn;
-        cn.Open(bd_.texto(otra));
-        {
-            QSqlDatabase qdb = cn.database();
-            QString why;
-            ASSERT_TRUE(schema::create(qdb, sql::Engine::SQLite, &why)) << why.toStdString();
-        }
-        char hash[crypto_pwhash_STRBYTES];
-        ASSERT_EQ(crypto_pwhash_str(hash, "secreta", 7, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN), 0);
-        cn.Execute(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, PASSWORD) VALUES ('ANA', 'VEXA', '%1')")
-                       .arg(QString::fromLatin1(hash)));
-        cn.Close();
-    }
+    const QString otra = otraEmpresa("secreta");
+    ASSERT_FALSE(otra.isEmpty());
     ui_->answer(ui::OK);
     ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
         auto& w = dynamic_cast<db::LoginWindow&>(m);
@@ -448,6 +500,91 @@ TEST_F(Inicio, AnotherDatabaseTypedInTheLoginWindowIsConnectedAndCheckedThere) {
     EXPECT_EQ(app::gCadenaODBC, QStringLiteral("DSN=%1; UID=%1; PWD=%1").arg(otra));
     EXPECT_EQ(filasAcceso(), 0);
     EXPECT_EQ(vb::CLng(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE USUARIO = 'ANA'"), otra)), 1);
+}
+
+// Every wrong password typed in the program's login window counts toward the
+// three tries, on every road that brings the window, and the window stays in
+// sight behind each message; a password that came with the parameter string
+// is told first and is no try of the clerk's.
+TEST_F(Inicio, EveryWrongPasswordTypedInTheLoginWindowIsOneOfTheThreeTries) {
+    testsupport::escribeArchivo(app::rutaBases(),
+                                QStringLiteral("LOCAL / %1,%2,%2,,local\r\n").arg(bd_.base.toUpper(), bd_.base).toLatin1());
+    app::instalaVentanaAcceso();
+    struct Quita {
+        ~Quita() { db::setLoginWindowFactory(nullptr); }
+    } quita;
+    struct Camino {
+        const char* nombre;
+        QString parametros;
+        std::vector<QString> antes;   // what is told before the first try
+        int entrada;                  // the registered connection clicked in the first window
+    };
+    const Camino caminos[] = {
+        {"a parameter string without \";\", then a registered connection",
+         QStringLiteral("@Server=local @DbName=") + bd_.base + QStringLiteral(" @Usuario=ANA"),
+         {app::textoCadenaSinCorte({QStringLiteral("@Server"), QStringLiteral("@DbName"), QStringLiteral("@Usuario")})},
+         0},
+        {"no server, then a registered connection", QStringLiteral(" ; vexa@"), {}, 0},
+        {"the launcher's wrong password", cadena(QStringLiteral("@usuario=ANA; @Password=otra;")), {kMensajeInicial}, -1},
+        {"a user without password", cadena(QStringLiteral("@usuario=ANA; vexa@")), {}, -1},
+    };
+    for (const Camino& c : caminos) {
+        SCOPED_TRACE(c.nombre);
+        // A process of its own: nothing connected, the window not loaded.
+        ui_->clear();
+        db::gBaseDatos().gOpenFlag = false;
+        app::gUsuarioLogeado.clear();
+        app::gClaveUsuario.clear();
+        db::loginWindow().unload();
+        const long filasAntes = intentosFallidos();
+        std::vector<bool> visible;
+        for (size_t i = 0; i < c.antes.size(); ++i)
+            ui_->answer(ui::OK);
+        for (int intento = 0; intento < 3; ++intento) {
+            ui_->answerModal(QStringLiteral("frmAcceso"),
+                             manos(QStringLiteral("ANA"), QStringLiteral("mala"), intento == 0 ? c.entrada : -1));
+            ui_->answerWith(mira(visible));
+        }
+        ui_->answer(ui::OK);
+
+        EXPECT_EQ(inicia(c.parametros), app::kSalidaDemasiadosIntentos);
+        std::vector<QString> esperados = c.antes;
+        esperados.insert(esperados.end(), {kIncorrecta, kIncorrecta, kIncorrecta, kDemasiados});
+        EXPECT_EQ(textos(), esperados);
+        EXPECT_EQ(modales(), 3);
+        EXPECT_EQ(visible, std::vector<bool>(3, true));
+        EXPECT_EQ(intentosFallidos() - filasAntes, 3);
+        EXPECT_EQ(filasAcceso(), 0);
+        EXPECT_TRUE(ui_->allAnswered());
+    }
+}
+
+// A password right for the connected company but wrong for the one chosen in
+// the login window is one more failed try, not the start of three new ones.
+TEST_F(Inicio, AWrongPasswordForTheDatabaseChosenInTheWindowIsOneMoreTry) {
+    const QString otra = otraEmpresa("otra");
+    ASSERT_FALSE(otra.isEmpty());
+    testsupport::escribeArchivo(app::rutaBases(), QStringLiteral("LOCAL / %1,%2,%2,,local\r\nLOCAL / %3,%4,%4,,local\r\n")
+                                                      .arg(bd_.base.toUpper(), bd_.base, otra.toUpper(), otra)
+                                                      .toLatin1());
+    app::instalaVentanaAcceso();
+    struct Quita {
+        ~Quita() { db::setLoginWindowFactory(nullptr); }
+    } quita;
+    db::loginWindow().unload();
+    std::vector<bool> visible;
+    ui_->answer(ui::OK);
+    ui_->answerModal(QStringLiteral("frmAcceso"), manos(QStringLiteral("ANA"), QStringLiteral("secreta"), 1));
+    ui_->answerWith(mira(visible));
+    ui_->answerModal(QStringLiteral("frmAcceso"), manos(QStringLiteral("ANA"), QStringLiteral("otra")));
+    EXPECT_EQ(inicia(cadena(QStringLiteral("@usuario=ANA; @Password=mala;"))), -1);
+    EXPECT_EQ(textos(), (std::vector<QString>{kMensajeInicial, kIncorrecta}));
+    EXPECT_EQ(visible, std::vector<bool>{true});
+    EXPECT_EQ(db::gBaseDatos().gDbName, otra);
+    const auto enOtra = [&](const char* sql) { return vb::CLng(bd_.valor(QString::fromLatin1(sql), otra)); };
+    EXPECT_EQ(enOtra("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER = 'Intento de inicio de sesion fallido'"), 1);
+    EXPECT_EQ(enOtra("SELECT COUNT(*) FROM Control_Acceso WHERE USUARIO = 'ANA'"), 1);
+    EXPECT_FALSE(db::loginWindow().widget()->isVisible());
 }
 
 TEST_F(Inicio, MainWindowLoadsThroughTheStartUpAndRenders) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QToolButton>
 
 #include <functional>
@@ -312,6 +313,30 @@ TEST_P(VentanaManos, TheCountColumnSortsUnderItsShownTitle) {
     EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
     EXPECT_EQ(vb::locale().toDouble(g.TextMatrix(1, counts::col::Conteo1)), 90);
     EXPECT_EQ(vb::locale().toDouble(g.TextMatrix(3, counts::col::Conteo1)), 20);
+}
+
+// The sample company's articles as a clerk meets them: the loaded lines tell
+// them apart by description alone, and a line typed in with Insert reads
+// description, presentation and brand once each.
+TEST_P(VentanaManos, SampleLinesDifferAndAnInsertedLineReadsEachPartOnce) {
+    abre(21, {1, 2, 3, 4, 5, 6});   // the six articles of the first product line
+    ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    QSet<QString> vistas;
+    for (int r = 1; r <= 6; ++r)
+        vistas.insert(g.TextMatrix(r, counts::col::Descripcion).trimmed());
+    EXPECT_EQ(vistas.size(), 6) << QStringList(vistas.values()).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(vistas.contains(QString()));
+
+    // Insert below the last line, article 8 and Enter.
+    clicCelda(6, counts::col::Articulo);
+    tecla(Qt::Key_Insert);
+    ASSERT_EQ(g.Row(), 7);
+    clicCelda(7, counts::col::Articulo);
+    escribe("8");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(g.TextMatrix(7, counts::col::Articulo).trimmed(), QStringLiteral("8"));
+    EXPECT_EQ(g.TextMatrix(7, counts::col::Descripcion), QStringLiteral("Fideos spaghetti x 500 g Sol de Mayo"));
+    EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
 }
 
 using VentanaDisposicion = ventanatest::VentanaPlanilla;

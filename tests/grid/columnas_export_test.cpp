@@ -6,8 +6,11 @@
 #include "grid/exportar.h"
 #include "grid/frmcampos.h"
 #include "app/fechas.h"
+#include "platform/companion/motorreportes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QComboBox>
 #include <QLabel>
@@ -255,16 +258,28 @@ TEST_P(GrillaExporta, WorkbookHoldsTitlesRowsFormatsAndSums) {
     EXPECT_TRUE(ui_->messages().empty());
 }
 
+// A preview leaves the user's file alone: the workbook goes beside the
+// reports in the data folder, complete, and the user is told where.
 TEST_P(GrillaExporta, PreviewLeavesTheUsersFileAlone) {
     escribeViejo();
     QString sql = QStringLiteral("SELECT CODIGO, NOMBRE FROM GRILLA ORDER BY ID");
+    ui_->answer(ui::OK);
     const grid::ResultadoExportacion r =
         grid::ExportadorExcel().ExportarExcelPorRS(sql, true, QString(), QString(), archivo(), nullptr, 0, QString());
     EXPECT_EQ(r.estado, grid::ResultadoExportacion::Hecho);
     EXPECT_EQ(contenido(), QByteArray("viejo"));
     ASSERT_EQ(vistos_.size(), 1);
-    EXPECT_NE(vistos_.front(), archivo());
+    EXPECT_EQ(vistos_.front(), r.archivo);
     EXPECT_TRUE(QFile::exists(vistos_.front()));
+    const QFileInfo libro(vistos_.front());
+    EXPECT_EQ(libro.absolutePath(), QFileInfo(vexalon2::MotorReportes::carpetaSalida()).absoluteFilePath());
+    EXPECT_TRUE(libro.fileName().startsWith(QStringLiteral("Exportacion-"))) << libro.fileName().toStdString();
+    EXPECT_TRUE(libro.fileName().endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(QDir(libro.absolutePath()).entryList({QStringLiteral("*.parcial.xlsx")}, QDir::Files), QStringList());
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("El libro se guardó en ") + r.archivo + QStringLiteral("."));
+    EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("Exportar a Excel"));
+    EXPECT_EQ(ui_->messages()[0].icon, ui::Icon::Information);
     if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
         const QString hoja = parte(vistos_.front(), QStringLiteral("xl/worksheets/sheet1.xml"));
         EXPECT_TRUE(hoja.contains(QStringLiteral("<row r=\"46\""))) << "titles in row 1, data from row 2";
@@ -348,6 +363,7 @@ TEST_P(GrillaExporta, GridExportsItsCurrentResultAndHasItsOwnTwin) {
     g.CboFiltroCampo()->setCurrentIndex(g.CboFiltroCampo()->findText(QStringLiteral("NOMBRE"), Qt::MatchFixedString));
     g.txtBuscar()->setText(QStringLiteral("nombre 1"));
     g.BuscarTexto();
+    ui_->answer(ui::OK);   // where the workbook is kept
     g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
     ASSERT_EQ(vistos_.size(), 1) << "the button previews the workbook";
     const bool hayUnzip = !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();

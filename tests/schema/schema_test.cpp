@@ -599,11 +599,27 @@ TEST_P(Engines, SampleCompanyHoldsWhatItPromises) {
     EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS")), schema::sample::kArticulos);
     EXPECT_EQ(count(db(), QStringLiteral("V_MA_PRECIOS WHERE IDLISTA = '   1' AND TIPOLISTA = 'V'")), schema::sample::kArticulos);
     EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS WHERE COSTO <= 0 OR PRECIO1 <= COSTO")), 0);
-    // A counter tells the articles apart by their description: brand and
-    // presentation are in it, and no two share one.
+    // A counter tells the articles apart by their description alone (no two
+    // share one), and the description names neither the brand nor the
+    // presentation, which a line typed into a sheet adds after it.
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(DISTINCT DESCRIPCION) FROM V_MA_ARTICULOS")).toInt(),
               schema::sample::kArticulos);
-    EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION = 'Arroz largo fino Don Anselmo x 1 kg'")), 1);
+    {
+        QSqlQuery partes(db());
+        ASSERT_TRUE(partes.exec(QStringLiteral("SELECT a.DESCRIPCION, m.DESCRIPCION, a.PRESENTACION FROM V_MA_ARTICULOS a "
+                                               "JOIN V_TA_TIPOARTICULO m ON m.IDTIPO = a.IDTIPO")));
+        int leidos = 0;
+        while (partes.next()) {
+            ++leidos;
+            const QString descripcion = partes.value(0).toString();
+            EXPECT_FALSE(descripcion.contains(partes.value(1).toString().trimmed(), Qt::CaseInsensitive)) << descripcion.toStdString();
+            EXPECT_FALSE(descripcion.contains(partes.value(2).toString().trimmed(), Qt::CaseInsensitive)) << descripcion.toStdString();
+        }
+        EXPECT_EQ(leidos, schema::sample::kArticulos);
+    }
+    EXPECT_EQ(count(db(), QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION = 'Arroz largo fino' AND "
+                                         "PRESENTACION = 'x 1 kg' AND DESCRIPABREV = 'ARROZ LARGO FINO DAN'")),
+              1);
     // Both depots hold stock of many articles.
     EXPECT_GT(count(db(), QStringLiteral("STK_SALDOS_UNIDADES WHERE IDDEPOSITO = '   1' AND STOCK > 0")), 200);
     EXPECT_GT(count(db(), QStringLiteral("STK_SALDOS_UNIDADES WHERE IDDEPOSITO = '   2' AND STOCK > 0")), 100);
@@ -766,22 +782,45 @@ TEST(SampleDatabase, AnOlderFileGetsWhatTheSchemaGained) {
                   schema::sample::kArticulos);
         EXPECT_TRUE(exists(c->db, QStringLiteral("VT_PL_CONTARIOS")));
     }
-    // A sample made when six articles shared one name gets the brand and
-    // presentation in them; an article the user renamed keeps his name.
-    {
-        auto c = openSqlite(file);
-        ASSERT_TRUE(run(c->db, QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Arroz largo fino' "
-                                              "WHERE DESCRIPCION LIKE 'Arroz largo fino %'")).ok);
-        ASSERT_TRUE(run(c->db, QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Arroz de la casa', "
-                                              "DESCRIPABREV = 'CASA' WHERE IDARTICULO = '%1'")
-                                   .arg(QStringLiteral("2").rightJustified(25, QLatin1Char(' ')))).ok);
-    }
-    ASSERT_TRUE(schema::ensureSampleDatabase(file, &why)) << why.toStdString();
-    {
-        auto c = openSqlite(file);
-        EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION = 'Arroz largo fino'")), 0);
-        EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION LIKE 'Arroz largo fino %'")), 5);
-        EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION = 'Arroz de la casa'")), 1);
+    // Samples made when the six articles of a line shared one name, bare or
+    // followed by brand and presentation, get the varieties' descriptions and
+    // abbreviations; an article the user renamed keeps his name.
+    const auto id = [](int n) { return QStringLiteral("'%1'").arg(QString::number(n).rightJustified(25, QLatin1Char(' '))); };
+    const struct {
+        const char* nombre;
+        const char* descripcion;   // what the earlier sample gave the line's articles 2 to 6
+    } anteriores[] = {
+        {"bare", "'Arroz largo fino'"},
+        {"brand and presentation", "'Arroz largo fino ' || (SELECT m.DESCRIPCION FROM V_TA_TIPOARTICULO m "
+                                   "WHERE m.IDTIPO = V_MA_ARTICULOS.IDTIPO) || ' x 1 kg'"},
+    };
+    for (const auto& anterior : anteriores) {
+        SCOPED_TRACE(anterior.nombre);
+        {
+            auto c = openSqlite(file);
+            ASSERT_TRUE(run(c->db, QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = %1, "
+                                                  "DESCRIPABREV = 'ARROZ LARGO FINO ' || substr(DESCRIPABREV, -3) "
+                                                  "WHERE IDARTICULO BETWEEN %2 AND %3")
+                                       .arg(QString::fromLatin1(anterior.descripcion), id(2), id(6))).ok);
+            ASSERT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION LIKE 'Arroz largo fino%'")), 6);
+            ASSERT_TRUE(run(c->db, QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Arroz de la casa' "
+                                                  "WHERE IDARTICULO = %1").arg(id(3))).ok);
+        }
+        ASSERT_TRUE(schema::ensureSampleDatabase(file, &why)) << why.toStdString();
+        {
+            auto c = openSqlite(file);
+            EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION LIKE 'Arroz largo fino%'")), 1);
+            EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE IDARTICULO = %1 AND DESCRIPCION = 'Arroz doble "
+                                                  "carolina' AND DESCRIPABREV = 'ARROZ DOBLE CARO LPR'").arg(id(2))),
+                      1);
+            EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE IDARTICULO = %1 AND DESCRIPCION = 'Arroz yamaní'")
+                                       .arg(id(5))),
+                      1);
+            EXPECT_EQ(count(c->db, QStringLiteral("V_MA_ARTICULOS WHERE DESCRIPCION = 'Arroz de la casa'")), 1);
+            // Put back as the sample made it, for the next earlier form.
+            ASSERT_TRUE(run(c->db, QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Arroz parboil' "
+                                                  "WHERE IDARTICULO = %1").arg(id(3))).ok);
+        }
     }
     // A file that is no database is reported, not taken for one.
     const QString ajeno = dir.filePath(QStringLiteral("AJENO.sqlite"));

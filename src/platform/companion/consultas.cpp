@@ -1,6 +1,7 @@
 #include "platform/companion/consultas.h"
 
 #include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
 
 #include <QRegularExpression>
 
@@ -23,13 +24,13 @@ ResultadoConsulta ejecutaConsulta(const QString& conexion, const QString& sql) {
     if (!instalado())
         throw core::VbError(SinComponente,
                             QStringLiteral("No hay un ejecutor de consultas instalado: no se pueden leer los datos."),
-                            QStringLiteral("Vexalon2"));
+                            ui::appTitle());
     ResultadoConsulta r = instalado()(conexion, sql);
     if (!r.ok())
         throw core::VbError(r.numeroError != 0 ? r.numeroError : ErrorEnComando,
                             r.descripcionError.isEmpty() ? QStringLiteral("La consulta no se pudo ejecutar.")
                                                          : ocultaClave(r.descripcionError, conexion),
-                            QStringLiteral("Vexalon2"));
+                            ui::appTitle());
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/companion/utiles.h"
 #include "platform/companion/ventanas.h"
 #include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
 #include "platform/vb/locale.h"
 #include "platform/vb/value.h"
 
@@ -378,7 +379,9 @@ private:
 
 QFont fuente(TextoPagina::Estilo estilo) {
     QFont f(QStringLiteral("DejaVu Sans"));
-    f.setStyleHint(QFont::SansSerif);
+    // Without shaping Latin text gets no ligatures: "fi" stays two letters in
+    // the file, so a search for "fino" or a copy of the text finds them.
+    f.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
     switch (estilo) {
     case TextoPagina::Titulo: f.setPointSizeF(14); f.setBold(true); break;
     case TextoPagina::Negrita: f.setPointSizeF(8.5); f.setBold(true); break;
@@ -440,7 +443,8 @@ void escribePdf(const ReporteCompuesto& reporte, const QString& ruta) {
         preparaPaginas(pdf, reporte);
         pdf.setResolution(300);
         pdf.setTitle(reporte.titulo);
-        pdf.setCreator(QStringLiteral("Vexalon2"));
+        // The program the user knows writes the file.
+        pdf.setCreator(ui::appTitle());
         pintaReporte(reporte, pdf);
     }
     if (QFileInfo(ruta).size() <= 0)

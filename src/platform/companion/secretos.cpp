@@ -2,6 +2,7 @@
 
 #include "platform/companion/carpetas.h"
 #include "platform/core/vberror.h"
+#include "platform/ui/uiport.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,14 +23,15 @@ namespace {
 
 constexpr long ErrPermiso = 70;       // "Permiso denegado"
 constexpr long ErrAccesoArchivo = 75; // "Error de acceso a ruta o archivo"
-const QString Origen = QStringLiteral("Vexalon2");
+// Errors name the program the user knows, not the library's inner name.
+QString origen() { return ui::appTitle(); }
 const QLatin1String Prefijo("ENC1:");
 constexpr auto FormatoBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 void iniciaSodium() {
     static const bool listo = sodium_init() >= 0;
     if (!listo)
-        throw core::VbError(ErrAccesoArchivo, QStringLiteral("No se pudo iniciar la biblioteca de cifrado."), Origen);
+        throw core::VbError(ErrAccesoArchivo, QStringLiteral("No se pudo iniciar la biblioteca de cifrado."), origen());
 }
 
 // The key in locked, non-swappable memory, wiped when it goes.
@@ -39,7 +41,7 @@ public:
         iniciaSodium();
         bytes_ = static_cast<unsigned char*>(sodium_malloc(crypto_secretbox_KEYBYTES));
         if (!bytes_)
-            throw core::VbError(core::err::OutOfMemory, QStringLiteral("Memoria insuficiente para la clave local."), Origen);
+            throw core::VbError(core::err::OutOfMemory, QStringLiteral("Memoria insuficiente para la clave local."), origen());
     }
     ~Clave() { sodium_free(bytes_); }
     Clave(const Clave&) = delete;
@@ -52,7 +54,7 @@ private:
 
 QString textoErrno() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-[[noreturn]] void falla(long numero, const QString& texto) { throw core::VbError(numero, texto, Origen); }
+[[noreturn]] void falla(long numero, const QString& texto) { throw core::VbError(numero, texto, origen()); }
 
 // Writes a fresh random key so that no reader ever sees half a key: into a
 // private temporary file first, then linked into place (which fails when

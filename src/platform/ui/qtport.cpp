@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -36,6 +38,16 @@ QStringList qtFilters(const QString& vbFilter) {
     if (out.isEmpty() && !vbFilter.isEmpty())
         out << vbFilter;
     return out;
+}
+
+QString dialogStart(const FileRequest& r) {
+    // A request that names no folder starts in the user's home, never in
+    // whatever folder the program happened to be started from.
+    const QString folder = r.folder.isEmpty() ? QDir::homePath() : r.folder;
+    const QFileInfo proposed(r.fileName);
+    if (r.fileName.isEmpty())
+        return folder;
+    return proposed.isAbsolute() ? r.fileName : QDir(folder).filePath(r.fileName);
 }
 
 QtPort::DialogUp::DialogUp(QtPort& p) : p_(p) {
@@ -128,9 +140,7 @@ QString QtPort::openFile(const FileRequest& r) {
     DialogUp up(*this);
     const QStringList f = qtFilters(r.filter);
     QString selected = (r.filterIndex >= 1 && r.filterIndex <= f.size()) ? f[r.filterIndex - 1] : QString();
-    QString start = r.folder;
-    if (!r.fileName.isEmpty())
-        start = r.folder.isEmpty() ? r.fileName : r.folder + QLatin1Char('/') + r.fileName;
+    const QString start = dialogStart(r);
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, start, f.join(QStringLiteral(";;")), &selected);
 }
 
@@ -138,9 +148,7 @@ QString QtPort::saveFile(const FileRequest& r) {
     DialogUp up(*this);
     const QStringList f = qtFilters(r.filter);
     QString selected = (r.filterIndex >= 1 && r.filterIndex <= f.size()) ? f[r.filterIndex - 1] : QString();
-    QString start = r.folder;
-    if (!r.fileName.isEmpty())
-        start = r.folder.isEmpty() ? r.fileName : r.folder + QLatin1Char('/') + r.fileName;
+    const QString start = dialogStart(r);
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, start, f.join(QStringLiteral(";;")), &selected);
 }
 

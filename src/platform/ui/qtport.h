@@ -56,5 +56,8 @@ private:
 
 // "Texto (*.txt)|*.txt|Todos|*.*" -> Qt filter list "Texto (*.txt);;Todos (*.*)".
 QStringList qtFilters(const QString& vbFilter);
+// Where a file dialog starts: the request's folder (the user's home when it
+// names none), with the proposed name in it.
+QString dialogStart(const FileRequest& r);
 
 } // namespace ui

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,34 @@ TEST_F(MotorReportesTest, ShowsThePdfWhenAskedOutsideTestMode) {
     m.OpcionVisor1 = 0;
     m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc);
     EXPECT_EQ(shell.abiertos.size(), 1u);
+}
+
+// What a PDF tool reads from a report: its text as plain letters (no "fi"
+// or "ff" ligature glyphs, so a search for "fino" finds "fino") and the
+// program's own name as the document's creator.
+TEST_F(MotorReportesTest, PdfTextIsPlainLettersAndNamesTheProgram) {
+    const auto herramienta = [](const QString& programa, const QStringList& argumentos) {
+        QProcess p;
+        p.start(programa, argumentos);
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QStringLiteral("<%1 falló>").arg(programa);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    runner.respuesta.filas = {{QStringLiteral("1001"), QStringLiteral("Arroz largo fino")},
+                              {QStringLiteral("1002"), QStringLiteral("Fiesta de fin de año")},
+                              {QStringLiteral("1003"), QStringLiteral("Lector offline")},
+                              {QStringLiteral("1004"), QStringLiteral("Waffles y flan")}};
+    const QString ruta = MotorReportes().MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc);
+    const QString texto = herramienta(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")});
+    for (const char* palabra : {"Arroz largo fino", "Fiesta de fin de año", "Lector offline", "Waffles y flan"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(palabra))) << palabra << "\n" << texto.toStdString();
+    for (char16_t ligadura = 0xFB00; ligadura <= 0xFB06; ++ligadura)
+        EXPECT_FALSE(texto.contains(QChar(ligadura))) << int(ligadura);
+    const QString info = herramienta(QStringLiteral("pdfinfo"), {ruta});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Creator: +Contalia$"),
+                                                 QRegularExpression::MultilineOption)))
+        << info.toStdString();
+    EXPECT_FALSE(info.contains(QStringLiteral("Vexalon"), Qt::CaseInsensitive));
 }
 
 TEST_F(MotorReportesTest, UnknownReportsAndBadFormulasAreErrorsBeforeAnyQuery) {
