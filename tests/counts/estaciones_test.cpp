@@ -1,5 +1,7 @@
 // Several workstations on one database, each its own process: a lock whose
-// holder was killed is free, a frozen closing neither keeps the number book
+// holder was killed is free, and of two clerks who open it at once one gets
+// it; a workstation killed while it takes a lock leaves nothing half
+// written; a frozen closing neither keeps the number book
 // nor its transaction for ever, a clerk who meets a closing under way is told
 // who runs it, and the loser of two closings of one sheet is told the sheet
 // was closed elsewhere.
@@ -11,12 +13,17 @@
 #include "platform/ui/scriptedport.h"
 #include "support/papeles.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
 #include <cstdio>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include <signal.h>
@@ -52,22 +59,67 @@ bool abreEstacion() {
     return d.gOpenFlag;
 }
 
+// The child's workstation once its database is open: a screen that answers
+// only what it is told to (anything else silently) and a sheet of
+// PAPEL_EQUIPO|CLARA.
+struct PuestoHijo {
+    ui::ScriptedPort port;
+    ui::PortGuard guard{port};
+    ctl::FlexGrid grilla;
+    counts::Planilla planilla{grilla};
+    PuestoHijo() {
+        port.onUnexpected = [](const QString&) {};
+        planilla.Equipo = envEstacion("PAPEL_EQUIPO");
+    }
+};
+
 // Takes the lock of PAPEL_PLANILLA as PAPEL_EQUIPO|CLARA and says how it
 // went; with PAPEL_QUEDA it then stays, holding it, until it is killed.
 const bool kPapelBloquea = testsupport::registraPapel("bloquea", [] {
     if (!abreEstacion())
         return 2;
-    ui::ScriptedPort port;
-    port.onUnexpected = [](const QString&) {};
-    ui::PortGuard guard(port);
-    ctl::FlexGrid g;
-    counts::Planilla p(g);
-    p.Equipo = envEstacion("PAPEL_EQUIPO");
+    PuestoHijo puesto;
+    counts::Planilla& p = puesto.planilla;
     QString holder;
     diceEstacion(p.TomaBloqueo(envEstacion("PAPEL_PLANILLA").toLongLong(), &holder) ? QStringLiteral("TOMADO")
                                                                           : QStringLiteral("RECHAZADO ") + holder);
     while (qEnvironmentVariableIsSet("PAPEL_QUEDA"))
         QThread::msleep(200);
+    return 0;
+});
+
+// Opens sheets as the window does (the lock tested, then taken) as
+// PAPEL_EQUIPO|CLARA, one for each line "<sheet> <instant>" of its standard
+// input, at that instant (milliseconds since the epoch), so that two of them
+// try at once; says "LISTO" once connected, then "TOMADO <sheet>" or
+// "RECHAZADO <sheet> <the holder it was told>".
+const bool kPapelCompite = testsupport::registraPapel("compite", [] {
+    if (!abreEstacion())
+        return 2;
+    PuestoHijo puesto;
+    counts::Planilla& p = puesto.planilla;
+    diceEstacion(QStringLiteral("LISTO"));
+    std::string linea;
+    while (std::getline(std::cin, linea)) {
+        const QStringList partes = QString::fromStdString(linea).split(QLatin1Char(' '));
+        if (partes.size() != 2)
+            continue;
+        const qint64 n = partes.at(0).toLongLong();
+        const qint64 cuando = partes.at(1).toLongLong();
+        while (QDateTime::currentMSecsSinceEpoch() + 2 < cuando)
+            QThread::msleep(1);
+        while (QDateTime::currentMSecsSinceEpoch() < cuando) {
+        }
+        puesto.port.clear();
+        p.BloqueoTomado = false;
+        p.IdInventario = QString::number(n);
+        QString holder;
+        const bool tomado = !p.EstaBloqueado() && p.TomaBloqueo(n, &holder);
+        for (const ui::Shown& m : puesto.port.shown())
+            if (holder.isEmpty() && m.kind == ui::Shown::Message)
+                holder = m.text.section(QStringLiteral("El usuario: "), 1).section(QStringLiteral(", esta modificando"), 0, 0);
+        diceEstacion(tomado ? QStringLiteral("TOMADO %1").arg(n) : QStringLiteral("RECHAZADO %1 %2").arg(n).arg(holder));
+    }
     return 0;
 });
 
@@ -77,13 +129,9 @@ const bool kPapelBloquea = testsupport::registraPapel("bloquea", [] {
 const bool kPapelCierra = testsupport::registraPapel("cierra", [] {
     if (!abreEstacion())
         return 2;
-    ui::ScriptedPort port;
-    port.onUnexpected = [](const QString&) {};
-    ui::PortGuard guard(port);
-    port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
-    ctl::FlexGrid g;
-    counts::Planilla p(g);
-    p.Equipo = envEstacion("PAPEL_EQUIPO");
+    PuestoHijo puesto;
+    puesto.port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+    counts::Planilla& p = puesto.planilla;
     p.IdInventario = envEstacion("PAPEL_PLANILLA");
     p.IdDeposito = envEstacion("PAPEL_DEPOSITO");
     p.Fecha = QStringLiteral("31/01/2024");
@@ -148,15 +196,15 @@ protected:
         QSqlQuery q(db::gBaseDatos().gCnn.database());
         ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
     }
-    // Waits until a condition holds, up to `ms`.
+    // Waits until a condition holds, up to `ms`, looking every `cada`.
     template <class F>
-    static bool hasta(F&& f, int ms = 20000) {
+    static bool hasta(F&& f, int ms = 20000, int cada = 100) {
         QElapsedTimer reloj;
         reloj.start();
         while (!f()) {
             if (reloj.elapsed() > ms)
                 return false;
-            QThread::msleep(100);
+            QThread::msleep(cada);
         }
         return true;
     }
@@ -257,6 +305,174 @@ TEST_P(Estaciones, TheLockOfAKilledWorkstationIsFreeAndOnlyOneOfTwoOthersTakesIt
     const QString ganador = duenoDe(16);
     EXPECT_TRUE(ganador == QStringLiteral("CAJA3|CLARA") || ganador == QStringLiteral("CAJA4|CLARA")) << ganador.toStdString();
     EXPECT_EQ(dichos.filter(QStringLiteral("RECHAZADO ") + ganador).size(), 1) << dichos.join(QLatin1Char(',')).toStdString();
+}
+
+// Fifty times over, the holder of a sheet is killed and two other clerks
+// open it at once: one holds it, with its session behind it, and the other
+// is told who. The winner of a round is the killed holder of the next.
+TEST_P(Estaciones, TwoClerksOpeningADeadHoldersSheetAtOnceLeaveOneHolderEachTime) {
+    ASSERT_TRUE(listo());
+    constexpr qint64 n = 40;
+    constexpr int kRondas = 50;
+    struct Oficinista {
+        QString dueno;
+        std::unique_ptr<testsupport::OtraEstacion> estacion;
+        bool conectado = false;
+        bool listo() {
+            conectado = conectado || estacion->espera(QStringLiteral("LISTO")) == QStringLiteral("LISTO");
+            return conectado;
+        }
+    };
+    int cajas = 1;
+    const auto nuevo = [&] {
+        const QString equipo = QStringLiteral("CAJA%1").arg(++cajas);
+        return Oficinista{equipo + QStringLiteral("|CLARA"),
+                          std::make_unique<testsupport::OtraEstacion>("compite", entorno(equipo, n))};
+    };
+    const auto enUnMomento = [] { return QString::number(QDateTime::currentMSecsSinceEpoch() + 20); };
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    const auto sesionDelBloqueo = [&] {
+        ado::Recordset rs = cn.Execute(counts::sqlLeeSesionBloqueo(n));
+        return rs.Eof() ? QStringList() : QStringList{rs.Fields(0).Value().text(), rs.Fields(1).Value().text()};
+    };
+
+    const auto duenoActual = [&] {
+        ado::Recordset rs = cn.Execute(counts::sqlLeeBloqueo(n));
+        return rs.Eof() ? QString() : rs.Fields(0).Value().text();
+    };
+
+    Oficinista titular = nuevo();
+    ASSERT_TRUE(titular.listo()) << titular.estacion->errores().toStdString();
+    titular.estacion->escribe(QStringLiteral("%1 0").arg(n));
+    ASSERT_EQ(titular.estacion->espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO 40"));
+    // Each round ends one clerk: those that replace it start a few rounds
+    // ahead, so that no round waits for one to connect.
+    Oficinista otros[2] = {nuevo(), nuevo()};
+    std::deque<Oficinista> reserva;
+    for (int i = 0; i < 3; ++i)
+        reserva.push_back(nuevo());
+    for (int ronda = 1; ronda <= kRondas; ++ronda) {
+        SCOPED_TRACE(ronda);
+        titular.estacion->mata();
+        ASSERT_TRUE(otros[0].listo() && otros[1].listo());
+        ASSERT_TRUE(hasta(
+            [&] {
+                const QStringList s = sesionDelBloqueo();
+                return s.size() == 2 && db::vidaSesion(cn, s.at(1)) == db::VidaSesion::Terminada;
+            },
+            20000, 5));
+        const QString cuando = enUnMomento();
+        for (Oficinista& o : otros)
+            o.estacion->escribe(QStringLiteral("%1 %2").arg(n).arg(cuando));
+        const QStringList dichos{otros[0].estacion->espera(QString()), otros[1].estacion->espera(QString())};
+        const int ganador = dichos.at(0).startsWith(QStringLiteral("TOMADO")) ? 0 : 1;
+        const QString dueno = otros[ganador].dueno;
+        const QString tomado = QStringLiteral("TOMADO 40");
+        const QString rechazado = QStringLiteral("RECHAZADO 40 ") + dueno;
+        ASSERT_EQ(dichos.join(QLatin1Char(',')).toStdString(),
+                  (ganador == 0 ? tomado + QLatin1Char(',') + rechazado : rechazado + QLatin1Char(',') + tomado).toStdString());
+        ASSERT_EQ(duenoActual().toStdString(), dueno.toStdString());
+        const QStringList sesion = sesionDelBloqueo();
+        ASSERT_EQ(sesion.value(0).toStdString(), dueno.toStdString());
+        ASSERT_EQ(db::vidaSesion(cn, sesion.value(1)), db::VidaSesion::Viva);
+        titular = std::move(otros[ganador]);
+        otros[ganador] = std::move(reserva.front());
+        reserva.pop_front();
+        reserva.push_back(nuevo());
+    }
+}
+
+// A workstation killed between writing a lock row and the session behind
+// it leaves no lock that nobody can free: a free sheet stays free, and a
+// dead holder's sheet stays the dead holder's, which is as free. The
+// session write is kept waiting there: on the server behind a lock of its
+// table, on the embedded engine in a trigger that keeps it busy.
+TEST_P(Estaciones, AWorkstationKilledWhileTakingALockLeavesNothingHalfWritten) {
+    ASSERT_TRUE(listo());
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    QStringList muerta = db::identidadSesion(cn).split(QLatin1Char(':'));
+    ASSERT_GE(muerta.size(), 3);
+    muerta.last() = QString::number(muerta.last().toLongLong() + 1);   // another start of this session or process
+
+    db::DB_Dll otra;
+    QSqlDatabase sonda;
+    if (pg()) {
+        ASSERT_TRUE(bd_.abre(otra));
+    } else {
+        sonda = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sonda_escritor"));
+        sonda.setDatabaseName(ado::sqliteDatabasePath(bd_.base));
+        sonda.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(sonda.open());
+    }
+    // Whether a workstation is inside its session write; on the server,
+    // its server process.
+    qint64 procesoServidor = 0;
+    const auto escribiendoSesion = [&] {
+        if (pg()) {
+            QSqlQuery q(otra.gCnn.database());
+            if (q.exec(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = to_regclass('aux_bloqueo_sesion')"))
+                && q.next())
+                procesoServidor = q.value(0).toLongLong();
+            return procesoServidor != 0;
+        }
+        // Busy for a while: the other statements of a take are quick.
+        for (int i = 0; i < 3; ++i) {
+            QSqlQuery q(sonda);
+            if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                q.exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+            QThread::msleep(150);
+        }
+        return true;
+    };
+
+    struct Caso {
+        qint64 planilla;
+        bool deUnMuerto;
+    };
+    for (const Caso& c : {Caso{41, false}, Caso{42, true}}) {
+        SCOPED_TRACE(c.planilla);
+        if (c.deUnMuerto) {
+            bloqueo(c.planilla, QStringLiteral("CAJA9|CLARA"));
+            sql(QStringLiteral("INSERT INTO AUX_BLOQUEO_SESION (TC, SUCURSAL, NUMERO, LETRA, USUARIO, SESION) VALUES "
+                               "('INVE', '0000', '%1', 'X', 'CAJA9|CLARA', '%2')")
+                    .arg(counts::numeroBloqueo(c.planilla), muerta.join(QLatin1Char(':'))));
+        }
+        QSqlQuery reten(pg() ? otra.gCnn.database() : QSqlDatabase());
+        if (pg()) {
+            ASSERT_TRUE(reten.exec(QStringLiteral("BEGIN")));
+            ASSERT_TRUE(reten.exec(QStringLiteral("LOCK TABLE aux_bloqueo_sesion IN EXCLUSIVE MODE")));
+        } else {
+            nativo(QStringLiteral("CREATE TRIGGER ocupa_sesion BEFORE INSERT ON AUX_BLOQUEO_SESION BEGIN "
+                                  "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                  "WHERE x < 400000000) SELECT x FROM c); END"));
+        }
+        procesoServidor = 0;
+        {
+            testsupport::OtraEstacion caja2("bloquea", entorno(QStringLiteral("CAJA2"), c.planilla));
+            ASSERT_TRUE(hasta(escribiendoSesion)) << caja2.errores().toStdString();
+            caja2.mata();
+        }
+        if (pg()) {
+            ASSERT_TRUE(reten.exec(QStringLiteral("ROLLBACK")));
+            ASSERT_TRUE(hasta([&] { return !sesionViva(QString::number(procesoServidor)); }));
+        } else {
+            nativo(QStringLiteral("DROP TRIGGER ocupa_sesion"));
+        }
+        p_->IdInventario = QString::number(c.planilla);
+        EXPECT_FALSE(p_->EstaBloqueado());
+        EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(p_->TomaBloqueo(c.planilla));
+        EXPECT_EQ(duenoDe(c.planilla).toStdString(), "CAJA1|CLARA");
+    }
+    if (pg()) {
+        otra.gCnn.Close();
+    } else {
+        sonda.close();
+        sonda = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("sonda_escritor"));
+    }
 }
 
 // Whether a recorded session still runs: this one does; one whose process
