@@ -19,14 +19,23 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +56,8 @@ bool abreEstacion() {
     s.postgresPort = envEstacion("PAPEL_PUERTO").toInt();
     if (qEnvironmentVariableIsSet("PAPEL_INACTIVO_MS"))
         s.postgresIdleInTransactionMs = envEstacion("PAPEL_INACTIVO_MS").toInt();
+    if (qEnvironmentVariableIsSet("PAPEL_PERDIDA_MS"))
+        s.postgresLostLinkMs = envEstacion("PAPEL_PERDIDA_MS").toInt();
     ado::setEngineSettings(s);
     db::DB_Dll& d = db::gBaseDatos();
     d.gServidor = envEstacion("PAPEL_SERVIDOR");
@@ -152,6 +163,106 @@ const bool kPapelCierra = testsupport::registraPapel("cierra", [] {
     diceEstacion(QStringLiteral("CERRADO ") + (counts::CerrarPlanilla(p, o) ? QStringLiteral("1") : QStringLiteral("0")));
     return 0;
 });
+
+// A link between workstations and the server that can go as a network
+// does when a workstation loses its power or its cable: it stops carrying
+// anything, and the server's end of every link it carries vanishes without
+// a word (no FIN, no RST), so the server hears nothing more, not even that
+// the workstation went. The workstations' ends stay open.
+class Relevo {
+public:
+    Relevo(const QString& host, int puerto) {
+        destino_.sin_family = AF_INET;
+        destino_.sin_port = htons(uint16_t(puerto));
+        ::inet_pton(AF_INET, host.toLatin1().constData(), &destino_.sin_addr);
+        escucha_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof a;
+        if (escucha_ < 0 || ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escucha_, 8) != 0
+            || ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &largo) != 0)
+            return;
+        puerto_ = ntohs(a.sin_port);
+        hilo_ = std::thread([this] { corre(); });
+    }
+    ~Relevo() {
+        detiene();
+        for (const auto& [estacion, servidor] : pares_) {
+            if (estacion >= 0)
+                ::close(estacion);
+            if (servidor >= 0)
+                ::close(servidor);
+        }
+        if (escucha_ >= 0)
+            ::close(escucha_);
+    }
+    int puerto() const { return puerto_; }
+    // Stops carrying and lets the server's ends vanish; false when this
+    // system does not let a link go without a word (it takes CAP_NET_ADMIN).
+    bool corta() {
+        detiene();
+        for (auto& par : pares_) {
+            if (par.second < 0)
+                continue;
+            const int reparar = 1;
+            if (::setsockopt(par.second, IPPROTO_TCP, TCP_REPAIR, &reparar, sizeof reparar) != 0)
+                return false;
+            ::close(par.second);   // in repair mode the close sends nothing
+            par.second = -1;
+        }
+        return true;
+    }
+
+private:
+    void detiene() {
+        fin_ = true;
+        if (hilo_.joinable())
+            hilo_.join();
+    }
+    void corre() {
+        char buf[16384];
+        while (!fin_) {
+            std::vector<pollfd> fds{{escucha_, POLLIN, 0}};
+            for (const auto& [estacion, servidor] : pares_) {
+                fds.push_back({estacion, POLLIN, 0});
+                fds.push_back({servidor, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int estacion = ::accept(escucha_, nullptr, nullptr);
+                const int servidor = ::socket(AF_INET, SOCK_STREAM, 0);
+                if (estacion >= 0 && servidor >= 0
+                    && ::connect(servidor, reinterpret_cast<const sockaddr*>(&destino_), sizeof destino_) == 0)
+                    pares_.emplace_back(estacion, servidor);
+                continue;
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                auto& par = pares_[(i - 1) / 2];
+                if (fds[i].fd < 0 || par.first < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const int hacia = fds[i].fd == par.first ? par.second : par.first;
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    ::send(hacia, buf, size_t(n), MSG_NOSIGNAL);
+                } else {
+                    // One end closed its link: so does the relay.
+                    ::close(par.first);
+                    ::close(par.second);
+                    par = {-1, -1};
+                }
+            }
+        }
+    }
+
+    sockaddr_in destino_{};
+    int escucha_ = -1;
+    int puerto_ = 0;
+    std::atomic<bool> fin_{false};
+    std::vector<std::pair<int, int>> pares_;   // workstation's end, server's end
+    std::thread hilo_;
+};
 
 class Estaciones : public planillatest::PlanillaEnMotores {
 protected:
@@ -519,6 +630,36 @@ TEST_P(EstacionesServidor, LocksFollowAWorkstationThatReconnects) {
     testsupport::OtraEstacion caja2("bloquea", entorno(QStringLiteral("CAJA2"), 17));
     EXPECT_EQ(caja2.espera(QStringLiteral("RECHAZADO")), QStringLiteral("RECHAZADO CAJA1|CLARA"));
     EXPECT_EQ(duenoDe(17), QStringLiteral("CAJA1|CLARA"));
+}
+
+// A workstation that loses its power or its network says nothing to the
+// server; the sheet it held is free once the server gives its session up,
+// after about ConexionPerdidaSegundos (here two), not hours later.
+TEST_P(EstacionesServidor, TheSheetOfAWorkstationThatLostItsNetworkIsFreeSoonAfter) {
+    ASSERT_TRUE(listo());
+    Relevo red(bd_.servidor, ado::engineSettings().postgresPort);
+    ASSERT_GT(red.puerto(), 0);
+    testsupport::OtraEstacion caja2("bloquea", [&] {
+        auto e = entorno(QStringLiteral("CAJA2"), 18);
+        e.insert(QStringLiteral("PAPEL_SERVIDOR"), QStringLiteral("127.0.0.1:%1").arg(red.puerto()));
+        e.insert(QStringLiteral("PAPEL_PERDIDA_MS"), QStringLiteral("2000"));
+        e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+        return e;
+    }());
+    ASSERT_EQ(caja2.espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO")) << caja2.errores().toStdString();
+    ado::Recordset rs = db::gBaseDatos().gCnn.Execute(counts::sqlLeeSesionBloqueo(18));
+    ASSERT_FALSE(rs.Eof());
+    const QString sesion = rs.Fields(1).Value().text();
+    ASSERT_EQ(db::vidaSesion(db::gBaseDatos().gCnn, sesion), db::VidaSesion::Viva);
+
+    if (!red.corta())
+        GTEST_SKIP() << "este sistema no deja cortar un enlace sin aviso (hace falta CAP_NET_ADMIN)";
+    EXPECT_TRUE(hasta([&] { return db::vidaSesion(db::gBaseDatos().gCnn, sesion) == db::VidaSesion::Terminada; }, 15000));
+    p_->IdInventario = QStringLiteral("18");
+    EXPECT_FALSE(p_->EstaBloqueado());
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(p_->TomaBloqueo(18));
+    EXPECT_EQ(duenoDe(18).toStdString(), "CAJA1|CLARA");
 }
 
 TEST_P(EstacionesServidor, AFrozenClosingKeepsNeitherTheNumberBookNorItsTransaction) {
