@@ -106,7 +106,13 @@ void usaParametros(counts::Frm_Pl_Contarios& w, const app::ParametrosPrograma& p
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argcOriginal, char** argvOriginal) {
+    // Before anything else: the password of the command line and the
+    // parameter string of the environment leave the memory other local
+    // users can read. From here on the program reads its private copy.
+    app::ArgumentosPrivados privados(argcOriginal, argvOriginal);
+    int& argc = privados.argc();
+    char** argv = privados.argv();
     // --version, --help and --crear-base answer without needing a display.
     for (int i = 1; i < argc; ++i) {
         if (es(argv[i], "--version", "-v")) {
@@ -126,9 +132,9 @@ int main(int argc, char** argv) {
     // object is made: one without any gets Spanish ones there.
     app::preparaLocaleQt();
     QApplication app(argc, argv);
-    // Read once, before anything else: the password leaves the command line
-    // at once, and may come by the standard input or the environment.
-    const app::ParametrosPrograma parametros = app::tomaParametrosPrograma(argc, argv);
+    // Read once, before anything else; the password may come by the standard
+    // input or the environment.
+    const app::ParametrosPrograma parametros = app::tomaParametrosPrograma(privados);
     // The names decide where the configuration and data folders are.
     QApplication::setApplicationName(QStringLiteral("contarios"));
     QApplication::setApplicationVersion(QStringLiteral(CONTARIOS_VERSION));

@@ -5,9 +5,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace app {
 
@@ -25,7 +28,36 @@ QString primeraLinea(std::FILE* entrada) {
     return QString::fromLocal8Bit(linea.data(), qsizetype(linea.size()));
 }
 
+// Blanks, in the environment block the process started with (the one
+// /proc/<pid>/environ shows), the value of every entry of the variable, and
+// removes it from the environment; gives the first value.
+std::optional<QByteArray> apartaVariable(const char* nombre) {
+    std::optional<QByteArray> valor;
+    const size_t largo = std::strlen(nombre);
+    for (char** e = environ; e && *e; ++e) {
+        if (std::strncmp(*e, nombre, largo) != 0 || (*e)[largo] != '=')
+            continue;
+        char* texto = *e + largo + 1;
+        if (!valor)
+            valor = QByteArray(texto);
+        std::memset(texto, ' ', std::strlen(texto));
+    }
+    ::unsetenv(nombre);
+    return valor;
+}
+
 } // namespace
+
+ArgumentosPrivados::ArgumentosPrivados(int argc, char** argv) : argc_(argc) {
+    copias_.reserve(size_t(std::max(argc, 0)));
+    for (int i = 0; i < argc; ++i)
+        copias_.emplace_back(argv[i] ? argv[i] : "");
+    for (std::string& c : copias_)
+        punteros_.push_back(c.data());
+    punteros_.push_back(nullptr);
+    borraClaveDeArgumentos(argc, argv);
+    variable_ = apartaVariable(kVariableParametros);
+}
 
 void borraClaveDeArgumentos(int argc, char** argv) {
     // The command line as the start-up reads it, and where each argument
@@ -63,15 +95,17 @@ void borraClaveDeArgumentos(int argc, char** argv) {
     }
 }
 
-ParametrosPrograma tomaParametrosPrograma(int argc, char** argv, std::FILE* entrada) {
+ParametrosPrograma tomaParametrosPrograma(ArgumentosPrivados& argumentos, std::FILE* entrada) {
+    const int argc = argumentos.argc();
+    char** argv = argumentos.argv();
     ParametrosPrograma r;
     bool porEntrada = false;
     for (int i = 1; i < argc; ++i)
         porEntrada = porEntrada || (argv[i] && esOpcionEntrada(argv[i]));
     if (porEntrada) {
         r.cadena = primeraLinea(entrada);
-    } else if (qEnvironmentVariableIsSet(kVariableParametros)) {
-        r.cadena = qEnvironmentVariable(kVariableParametros);
+    } else if (argumentos.variable()) {
+        r.cadena = QString::fromLocal8Bit(*argumentos.variable());
     } else {
         QStringList args;
         for (int i = 1; i < argc; ++i)
@@ -80,9 +114,6 @@ ParametrosPrograma tomaParametrosPrograma(int argc, char** argv, std::FILE* entr
         r.cadena = args.join(QLatin1Char(' '));
         r.desdeLinea = true;
     }
-    // Whatever the source, the variable goes: a program started later does
-    // not inherit it.
-    qunsetenv(kVariableParametros);
     borraClaveDeArgumentos(argc, argv);
     return r;
 }

@@ -9,12 +9,17 @@
 //                             environment once read (so programs started
 //                             later do not inherit it)
 //   the command line          after the program's name, joined by blanks
-// Whatever the start-up's reader takes as the password on the command line
-// is blanked in the process's own argument memory as soon as the string is
-// read, as database clients do.
+// The password on the command line and the variable's value are blanked in
+// the process's own memory (what /proc/<pid>/cmdline and /proc/<pid>/environ
+// show) first thing in main, before anything else runs; the program reads
+// them from a private copy.
+#include <QByteArray>
 #include <QString>
 
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace app {
 
@@ -26,11 +31,36 @@ struct ParametrosPrograma {
     bool desdeLinea = false;   // it came from the command line
 };
 
+// What the program starts with, taken out of the reach of other local users
+// as it is built (first thing in main): the process's arguments are copied
+// and the password blanked in the originals, and the variable's value is
+// kept here, blanked in the environment block and removed from the
+// environment. The application object and the reader below work on the copy.
+class ArgumentosPrivados {
+public:
+    ArgumentosPrivados(int argc, char** argv);
+    ArgumentosPrivados(const ArgumentosPrivados&) = delete;
+    ArgumentosPrivados& operator=(const ArgumentosPrivados&) = delete;
+
+    // The copy, as main's own (the application object may take its options
+    // out of it).
+    int& argc() { return argc_; }
+    char** argv() { return punteros_.data(); }
+    // CONTARIOS_PARAMETROS as the process found it; none when it was not set.
+    const std::optional<QByteArray>& variable() const { return variable_; }
+
+private:
+    int argc_ = 0;
+    std::vector<std::string> copias_;
+    std::vector<char*> punteros_;
+    std::optional<QByteArray> variable_;
+};
+
 // Reads the parameter string once (from `entrada` for --parametros-stdin,
-// from the environment, or from argv), then blanks the password on the
-// command line. `argc`/`argv` as main received them (after the application
-// object took its own options).
-ParametrosPrograma tomaParametrosPrograma(int argc, char** argv, std::FILE* entrada = stdin);
+// from the variable, or from the arguments), then blanks the password in the
+// copy of the arguments too. Called once the application object took its
+// own options out of the copy.
+ParametrosPrograma tomaParametrosPrograma(ArgumentosPrivados& argumentos, std::FILE* entrada = stdin);
 
 // Overwrites with blanks, in place, every character the start-up's reader
 // takes as the "@Password" value in the arguments after the program's

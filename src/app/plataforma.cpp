@@ -64,6 +64,7 @@ ado::EngineSettings leeMotor() {
     };
     segundos(QStringLiteral("EsperaBloqueoSegundos"), s.lockTimeoutMs);
     segundos(QStringLiteral("TransaccionInactivaSegundos"), s.postgresIdleInTransactionMs);
+    segundos(QStringLiteral("ConexionPerdidaSegundos"), s.postgresLostLinkMs);
     return s;
 }
 

@@ -14,10 +14,12 @@ inline const QString kArchivoIniMaquina = QStringLiteral("ZT417mx.INI");
 // The [Plataforma] section of "ZT417mx.INI": Motor (sqlite, postgresql,
 // sqlserver), PuertoPostgres, DriverOdbc, and for PostgreSQL
 // EsperaBloqueoSegundos (how long a statement waits for a row another
-// workstation holds, 15 by default) and TransaccionInactivaSegundos (how long
+// workstation holds, 15 by default), TransaccionInactivaSegundos (how long
 // the server keeps a transaction of a workstation that stopped answering,
-// 600 by default); 0 leaves the server's own. Missing keys keep the defaults
-// (SQLite in the data folder). The environment variable CONTARIOS_MOTOR,
+// 600 by default) and ConexionPerdidaSegundos (how long the server keeps the
+// session, and so the sheet locks, of a workstation that lost its power or
+// its network, 60 by default); 0 leaves the server's own. Missing keys keep
+// the defaults (SQLite in the data folder). The environment variable CONTARIOS_MOTOR,
 // when set, chooses the engine for this run instead of Motor.
 inline constexpr char kVariableMotor[] = "CONTARIOS_MOTOR";
 ado::EngineSettings leeMotor();

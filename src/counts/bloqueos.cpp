@@ -1,8 +1,11 @@
 // Edit locks of the sheets in V_MV_CTROL_CPTE. A lock is taken in one
-// statement that cannot succeed for two workstations: the insert of the
-// row, which the key refuses to the second one, or, for a row that exists,
-// an update of a free row (or of one this owner already holds) checked by
-// the rows it changed.
+// transaction that writes the lock row and the session behind it together,
+// so that a workstation that dies half way leaves neither. The insert of a
+// new row is refused to the second of two workstations by the key; an
+// existing row is held (row-locked) by the transaction before it is read,
+// so that what it names, and whether that holder still runs, stays so until
+// the commit: of two workstations that find a lock free, or its holder dead,
+// only the first takes it and the other then sees who did.
 //
 // A lock dies with its holder: the holder's server session (or, on the
 // embedded engine, its process) is recorded beside the lock row, and a lock
@@ -53,16 +56,58 @@ bool titularTerminado(ado::Connection& cn, qint64 planilla, const QString& holde
            && db::vidaSesion(cn, sesion) == db::VidaSesion::Terminada;
 }
 
-// Records this connection's session as the one behind the lock. A failure
-// leaves the lock as the lock row alone would have it.
-void registraSesion(ado::Connection& cn, qint64 planilla, const QString& dueno) {
-    const QString sesion = db::identidadSesion(cn);
+// Records `sesion` as the one behind the lock, inside the transaction that
+// took it. A database without the session table keeps the lock at the lock
+// row's word; any other failure undoes the take.
+void registraSesion(ado::Connection& cn, qint64 planilla, const QString& dueno, const QString& sesion) {
     try {
         for (const QString& s : sqlRegistraSesionBloqueo(planilla, dueno, sesion))
             cn.Execute(s, nullptr, ado::adExecuteNoRecords);
     } catch (const core::VbError&) {
+        if (cn.Errors().Count() == 0 || cn.Errors().Item(0).NativeError() != ado::native::InvalidObject)
+            throw;
         cn.Errors().Clear();
     }
+}
+
+QString leeTitular(ado::Connection& cn, qint64 planilla) {
+    ado::Recordset rs = cn.Execute(sqlLeeBloqueo(planilla));
+    return rs.State() == ado::adStateOpen && !rs.Eof() ? rs.Fields(0).Value().text() : QString();
+}
+
+// The take itself, inside the caller's transaction: true when the lock is
+// this owner's; false with the holder it found otherwise.
+bool tomaBloqueoEnTransaccion(ado::Connection& cn, qint64 planilla, const QString& dueno, const QString& sesion,
+                              bool tomaControl, QString& actual) {
+    try {
+        cn.Execute(sqlTomaBloqueo(planilla, dueno), nullptr, ado::adExecuteNoRecords);
+        registraSesion(cn, planilla, dueno, sesion);
+        return true;
+    } catch (const core::VbError&) {
+        const bool duplicada =
+            cn.Errors().Count() > 0 && cn.Errors().Item(0).NativeError() == ado::native::DuplicateKey;
+        if (!duplicada)
+            throw;
+        cn.Errors().Clear();
+    }
+    // The row exists: from here on it is this transaction's until the commit.
+    cn.Execute(sqlRetieneBloqueo(planilla), nullptr, ado::adExecuteNoRecords);
+    actual = leeTitular(cn, planilla);
+    QString sql;
+    if (tomaControl)
+        sql = sqlTomaControlBloqueo(planilla, dueno);   // the administrator chose to take it over
+    else if (actual.isEmpty() || actual.compare(dueno, Qt::CaseInsensitive) == 0)
+        sql = sqlOcupaBloqueoLibre(planilla, dueno);
+    else if (titularTerminado(cn, planilla, actual))
+        sql = sqlOcupaBloqueoDe(planilla, dueno, actual);   // its workstation is gone
+    else
+        return false;
+    long filas = 0;
+    cn.Execute(sql, &filas, ado::adExecuteNoRecords);
+    if (filas <= 0)
+        return false;
+    registraSesion(cn, planilla, dueno, sesion);
+    return true;
 }
 
 } // namespace
@@ -76,19 +121,32 @@ bool Planilla::EstaBloqueado() {
     const auto n = numero();
     if (!n)
         return true;
-    ado::Recordset rs;
-    QString sql = sqlLeeBloqueo(*n);
-    base_.AbrirRecordset(sql, rs, nullptr, 0, 1);
-    if (rs.State() != ado::adStateOpen || rs.Eof()) {
+    const QString dueno = duenoBloqueo();
+    // The holder the lock row names now; empty without a row.
+    const auto leeHolder = [&] {
+        ado::Recordset rs;
+        QString sql = sqlLeeBloqueo(*n);
+        base_.AbrirRecordset(sql, rs, nullptr, 0, 1);
+        const QString h = rs.State() == ado::adStateOpen && !rs.Eof() ? rs.Fields(QStringLiteral("USUARIO")).Value().text()
+                                                                      : QString();
         base_.CierraRecordset(rs);
-        return false;
+        return h;
+    };
+    const auto libre = [&](const QString& h) { return h.isEmpty() || h.compare(dueno, Qt::CaseInsensitive) == 0; };
+    QString holder = leeHolder();
+    // A lock that changes hands while it is looked at (a dead holder's, taken
+    // over by another workstation) is looked at again: the user is told who
+    // holds it now, not who held it.
+    for (int vuelta = 0; vuelta < 3 && !libre(holder); ++vuelta) {
+        if (titularTerminado(base_.gCnn, *n, holder))
+            return false;   // its workstation is gone: opening takes the lock over
+        const QString ahora = leeHolder();
+        if (ahora == holder)
+            break;
+        holder = ahora;
     }
-    const QString holder = rs.Fields(QStringLiteral("USUARIO")).Value().text();
-    base_.CierraRecordset(rs);
-    if (holder.isEmpty() || holder.compare(duenoBloqueo(), Qt::CaseInsensitive) == 0)
+    if (libre(holder))
         return false;
-    if (titularTerminado(base_.gCnn, *n, holder))
-        return false;   // its workstation is gone: opening takes the lock over
     if (esAdministradorBloqueo(base_, Usuario.isEmpty() ? app::gUsuarioLogeado : Usuario)) {
         if (ui::msgBox(textoBloqueo(holder, true), ui::Buttons::YesNo, ui::Icon::Critical, QString(), 1) == ui::Yes) {
             BloqueoTomado = true;
@@ -104,50 +162,33 @@ bool Planilla::EstaBloqueado() {
 bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
     const QString dueno = duenoBloqueo();
     ado::Connection& cn = base_.gCnn;
-    const auto tomado = [&] {
-        registraSesion(cn, planilla, dueno);
-        return true;
-    };
+    const QString sesion = db::identidadSesion(cn);
+    // Inside someone else's transaction (a consolidation takes the lock of
+    // its new sheet in its own) the take commits with it.
+    bool propia = false;
+    bool abierta = false;
     try {
-        long filas = 0;
-        if (BloqueoTomado) {
-            // The administrator chose to take the sheet over: the row names
-            // the new holder, so the other user no longer counts as one.
-            cn.Execute(sqlTomaControlBloqueo(planilla, dueno), &filas, ado::adExecuteNoRecords);
-            if (filas > 0)
-                return tomado();
-        }
-        try {
-            cn.Execute(sqlTomaBloqueo(planilla, dueno), &filas, ado::adExecuteNoRecords);
-            return tomado();
-        } catch (const core::VbError&) {
-            const bool duplicada =
-                cn.Errors().Count() > 0 && cn.Errors().Item(0).NativeError() == ado::native::DuplicateKey;
-            if (!duplicada)
-                throw;
-            cn.Errors().Clear();
-        }
-        cn.Execute(sqlOcupaBloqueoLibre(planilla, dueno), &filas, ado::adExecuteNoRecords);
-        if (filas > 0)
-            return tomado();
+        propia = cn.BeginTrans() == 1;
+        abierta = true;
         QString actual;
-        {
-            ado::Recordset rs = cn.Execute(sqlLeeBloqueo(planilla));
-            actual = rs.State() == ado::adStateOpen && !rs.Eof() ? rs.Fields(0).Value().text() : QString();
-        }
-        if (titularTerminado(cn, planilla, actual)) {
-            cn.Execute(sqlOcupaBloqueoDe(planilla, dueno, actual), &filas, ado::adExecuteNoRecords);
-            if (filas > 0)
-                return tomado();
-        }
-        if (holder) {
-            // Read again: another workstation may have taken it meanwhile.
-            ado::Recordset rs = cn.Execute(sqlLeeBloqueo(planilla));
-            *holder = rs.State() == ado::adStateOpen && !rs.Eof() ? rs.Fields(0).Value().text() : QString();
-        }
-        return false;
+        const bool tomado = tomaBloqueoEnTransaccion(cn, planilla, dueno, sesion, BloqueoTomado, actual);
+        abierta = false;
+        cn.CommitTrans();
+        if (!tomado && holder)
+            *holder = actual;
+        return tomado;
     } catch (const core::VbError& e) {
         // Not a lock someone holds: the database refused the statement.
+        if (abierta) {
+            try {
+                if (propia)
+                    cn.RollbackTrans();
+                else
+                    cn.CommitTrans();   // leaves the outer transaction to its owner
+            } catch (const core::VbError&) {
+                // The connection gave the transaction up itself: nothing was kept.
+            }
+        }
         if (holder)
             holder->clear();
         ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));

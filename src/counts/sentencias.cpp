@@ -160,6 +160,11 @@ QString sqlTomaControlBloqueo(qint64 planilla, const QString& dueno) {
            + QStringLiteral("' AND LETRA='X'");
 }
 
+QString sqlRetieneBloqueo(qint64 planilla) {
+    return QStringLiteral("UPDATE V_MV_CTROL_CPTE SET USUARIO=USUARIO WHERE TC='INVE' AND SUCURSAL='0000' AND NUMERO='")
+           + numeroBloqueo(planilla) + QStringLiteral("' AND LETRA='X'");
+}
+
 QString sqlLeeBloqueo(qint64 planilla) {
     return QStringLiteral("SELECT USUARIO FROM V_MV_CTROL_CPTE  with(nolock) WHERE TC='INVE' AND SUCURSAL='0000' AND NUMERO='")
            + numeroBloqueo(planilla) + QStringLiteral("'");

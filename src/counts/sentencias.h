@@ -92,6 +92,9 @@ QString sqlTomaBloqueo(qint64 planilla, const QString& dueno);
 QString sqlOcupaBloqueoLibre(qint64 planilla, const QString& dueno);
 // An administrator's take-over: the row names the new holder.
 QString sqlTomaControlBloqueo(qint64 planilla, const QString& dueno);
+// Changes nothing, but holds the sheet's lock row for the transaction it
+// runs in: what is read of the lock afterwards stays so until the commit.
+QString sqlRetieneBloqueo(qint64 planilla);
 QString sqlLeeBloqueo(qint64 planilla);
 QString sqlLiberaBloqueos(const QString& dueno);
 // A lock whose holder is gone passes to `dueno`, checked by the holder it

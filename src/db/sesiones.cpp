@@ -115,6 +115,10 @@ VidaSesion vidaSesion(ado::Connection& cn, const QString& sesion) {
     const QStringList partes = sesion.trimmed().split(QLatin1Char(':'));
     if (sesion.startsWith(QLatin1String(kPg)) && partes.size() == 3 && esPostgres(cn)) {
         QSqlQuery q(cn.database());
+        // Inside a transaction the server answers from the list it read at
+        // the transaction's first look; a session started since would seem
+        // gone. The list is read again.
+        q.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
         q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity a WHERE a.pid = ? AND %1 = ?")
                       .arg(QLatin1String(kInicioPg)));
         q.addBindValue(partes.at(1).toLongLong());

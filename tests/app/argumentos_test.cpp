@@ -1,15 +1,24 @@
 // The parameter string read at start-up, in a child process: the password
-// leaves the process's command line as soon as it is read, and the string
-// may come by the standard input or the environment instead.
+// leaves the process's command line and environment block before the
+// program sets itself up, and the string may come by the standard input or
+// the environment instead.
 #include "app/argumentos.h"
 #include "support/helpers.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +80,82 @@ TEST(Argumentos, TheStringMayComeByStandardInputOrTheEnvironment) {
     EXPECT_EQ(r[QStringLiteral("PARAMETROS")], cadena);
     EXPECT_EQ(r[QStringLiteral("DESDELINEA")], QStringLiteral("no"));
     EXPECT_EQ(r[QStringLiteral("ENTORNO")], QStringLiteral("no")) << "removed once read";
+    // Gone from the block the process started with, which others can read.
+    EXPECT_EQ(r[QStringLiteral("BLOQUE")].trimmed(), QString::fromLatin1(app::kVariableParametros) + QLatin1Char('='));
 
     r = hijo({});
     EXPECT_TRUE(r[QStringLiteral("PARAMETROS")].isEmpty());
+}
+
+namespace {
+
+// A display that takes the program's connection and never answers: the
+// program stays inside the set-up of its windows' library.
+class PantallaMuda {
+public:
+    PantallaMuda() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        for (int n = 37; fd_ >= 0 && n < 200 && numero_ < 0; ++n) {
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(uint16_t(6000 + n));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0)
+                numero_ = n;
+        }
+    }
+    ~PantallaMuda() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    QString display() const { return QStringLiteral("127.0.0.1:%1").arg(numero_); }
+    bool lista() const { return numero_ >= 0; }
+    // Whether a program came to connect within `ms`.
+    bool llamada(int ms) const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 1;
+    }
+
+private:
+    int fd_ = -1;
+    int numero_ = -1;
+};
+
+QByteArray leeProc(qint64 pid, const char* que) {
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(que)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The program itself, caught while it sets up its windows: by then neither
+// its command line nor its environment block, both readable by other local
+// users, holds a password, while the rest of both reads as it came.
+TEST(Argumentos, TheProgramKeepsNoPasswordReadableOnceItRuns) {
+    PantallaMuda pantalla;
+    ASSERT_TRUE(pantalla.lista());
+    QTemporaryDir carpeta;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), pantalla.display());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("CONTARIOS_CONFIG_DIR"), carpeta.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("CONTARIOS_DATA_DIR"), carpeta.filePath(QStringLiteral("datos")));
+    env.insert(QString::fromLatin1(app::kVariableParametros),
+               QStringLiteral("@Server=srv; @DbName=emp; @Usuario=ANA; @Password=clave-del-entorno;"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CONTARIOS_PROGRAM), {QStringLiteral("@Server=srv; @Usuario=ANA; @Password=clave-de-la-linea;")});
+    ASSERT_TRUE(p.waitForStarted());
+    const bool llamo = pantalla.llamada(30000);
+    const QByteArray linea = leeProc(p.processId(), "cmdline");
+    const QByteArray bloque = leeProc(p.processId(), "environ");
+    p.kill();
+    p.waitForFinished();
+    ASSERT_TRUE(llamo) << "the program never came to its display: " << p.readAllStandardError().toStdString();
+    EXPECT_FALSE(linea.contains("clave-de-la-linea")) << linea.toStdString();
+    EXPECT_TRUE(linea.contains("@Server=srv; @Usuario=ANA; @Password="));
+    EXPECT_FALSE(bloque.contains("clave-del-entorno"));
+    EXPECT_TRUE(bloque.contains(QByteArray(app::kVariableParametros) + '='));
+    EXPECT_TRUE(bloque.contains("CONTARIOS_DATA_DIR="));
 }

@@ -40,12 +40,16 @@ TEST(Plataforma, EngineComesFromTheConfigurationFile) {
     // The server's waits, in seconds; what is not a number keeps the default.
     EXPECT_EQ(s.lockTimeoutMs, 15000);
     EXPECT_EQ(s.postgresIdleInTransactionMs, 600000);
+    EXPECT_EQ(s.postgresLostLinkMs, 60000);
     vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("Plataforma"),
                                      QStringLiteral("EsperaBloqueoSegundos"), QStringLiteral("5"));
     vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("Plataforma"),
                                      QStringLiteral("TransaccionInactivaSegundos"), QStringLiteral("mucho"));
+    vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("Plataforma"),
+                                     QStringLiteral("ConexionPerdidaSegundos"), QStringLiteral("20"));
     EXPECT_EQ(app::leeMotor().lockTimeoutMs, 5000);
     EXPECT_EQ(app::leeMotor().postgresIdleInTransactionMs, 600000);
+    EXPECT_EQ(app::leeMotor().postgresLostLinkMs, 20000);
 }
 
 TEST(Plataforma, SampleDatabaseIsCreatedOnceAndReportsRunOnIt) {

@@ -88,6 +88,21 @@ TEST_P(BloqueosPlanilla, TwoWorkstationsNeverBothHoldOneSheet) {
     otra.gCnn.Close();
 }
 
+// A database made before sessions were recorded beside the locks still
+// locks by the lock row alone, on a free sheet and on a released one.
+TEST_P(BloqueosPlanilla, WithoutTheSessionTableTheLockRowAloneLocks) {
+    ASSERT_TRUE(listo());
+    sql(QStringLiteral("DROP TABLE AUX_BLOQUEO_SESION"));
+    p_->Equipo = QStringLiteral("CAJA1");
+    EXPECT_TRUE(p_->TomaBloqueo(9));
+    bloqueo(10, QString());
+    EXPECT_TRUE(p_->TomaBloqueo(10));
+    EXPECT_EQ(duenoDe(9).toStdString(), "CAJA1|CLARA");
+    EXPECT_EQ(duenoDe(10).toStdString(), "CAJA1|CLARA");
+    EXPECT_TRUE(mensajes().empty());
+    EXPECT_EQ(db::gBaseDatos().gCnn.Errors().Count(), 0);
+}
+
 TEST_P(BloqueosPlanilla, ReleasingFreesOnlyThisOwnersLocks) {
     ASSERT_TRUE(listo());
     p_->Equipo = QStringLiteral("CAJA1");

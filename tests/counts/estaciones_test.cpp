@@ -1,5 +1,7 @@
 // Several workstations on one database, each its own process: a lock whose
-// holder was killed is free, a frozen closing neither keeps the number book
+// holder was killed is free, and of two clerks who open it at once one gets
+// it; a workstation killed while it takes a lock leaves nothing half
+// written; a frozen closing neither keeps the number book
 // nor its transaction for ever, a clerk who meets a closing under way is told
 // who runs it, and the loser of two closings of one sheet is told the sheet
 // was closed elsewhere.
@@ -11,15 +13,29 @@
 #include "platform/ui/scriptedport.h"
 #include "support/papeles.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +56,8 @@ bool abreEstacion() {
     s.postgresPort = envEstacion("PAPEL_PUERTO").toInt();
     if (qEnvironmentVariableIsSet("PAPEL_INACTIVO_MS"))
         s.postgresIdleInTransactionMs = envEstacion("PAPEL_INACTIVO_MS").toInt();
+    if (qEnvironmentVariableIsSet("PAPEL_PERDIDA_MS"))
+        s.postgresLostLinkMs = envEstacion("PAPEL_PERDIDA_MS").toInt();
     ado::setEngineSettings(s);
     db::DB_Dll& d = db::gBaseDatos();
     d.gServidor = envEstacion("PAPEL_SERVIDOR");
@@ -52,22 +70,67 @@ bool abreEstacion() {
     return d.gOpenFlag;
 }
 
+// The child's workstation once its database is open: a screen that answers
+// only what it is told to (anything else silently) and a sheet of
+// PAPEL_EQUIPO|CLARA.
+struct PuestoHijo {
+    ui::ScriptedPort port;
+    ui::PortGuard guard{port};
+    ctl::FlexGrid grilla;
+    counts::Planilla planilla{grilla};
+    PuestoHijo() {
+        port.onUnexpected = [](const QString&) {};
+        planilla.Equipo = envEstacion("PAPEL_EQUIPO");
+    }
+};
+
 // Takes the lock of PAPEL_PLANILLA as PAPEL_EQUIPO|CLARA and says how it
 // went; with PAPEL_QUEDA it then stays, holding it, until it is killed.
 const bool kPapelBloquea = testsupport::registraPapel("bloquea", [] {
     if (!abreEstacion())
         return 2;
-    ui::ScriptedPort port;
-    port.onUnexpected = [](const QString&) {};
-    ui::PortGuard guard(port);
-    ctl::FlexGrid g;
-    counts::Planilla p(g);
-    p.Equipo = envEstacion("PAPEL_EQUIPO");
+    PuestoHijo puesto;
+    counts::Planilla& p = puesto.planilla;
     QString holder;
     diceEstacion(p.TomaBloqueo(envEstacion("PAPEL_PLANILLA").toLongLong(), &holder) ? QStringLiteral("TOMADO")
                                                                           : QStringLiteral("RECHAZADO ") + holder);
     while (qEnvironmentVariableIsSet("PAPEL_QUEDA"))
         QThread::msleep(200);
+    return 0;
+});
+
+// Opens sheets as the window does (the lock tested, then taken) as
+// PAPEL_EQUIPO|CLARA, one for each line "<sheet> <instant>" of its standard
+// input, at that instant (milliseconds since the epoch), so that two of them
+// try at once; says "LISTO" once connected, then "TOMADO <sheet>" or
+// "RECHAZADO <sheet> <the holder it was told>".
+const bool kPapelCompite = testsupport::registraPapel("compite", [] {
+    if (!abreEstacion())
+        return 2;
+    PuestoHijo puesto;
+    counts::Planilla& p = puesto.planilla;
+    diceEstacion(QStringLiteral("LISTO"));
+    std::string linea;
+    while (std::getline(std::cin, linea)) {
+        const QStringList partes = QString::fromStdString(linea).split(QLatin1Char(' '));
+        if (partes.size() != 2)
+            continue;
+        const qint64 n = partes.at(0).toLongLong();
+        const qint64 cuando = partes.at(1).toLongLong();
+        while (QDateTime::currentMSecsSinceEpoch() + 2 < cuando)
+            QThread::msleep(1);
+        while (QDateTime::currentMSecsSinceEpoch() < cuando) {
+        }
+        puesto.port.clear();
+        p.BloqueoTomado = false;
+        p.IdInventario = QString::number(n);
+        QString holder;
+        const bool tomado = !p.EstaBloqueado() && p.TomaBloqueo(n, &holder);
+        for (const ui::Shown& m : puesto.port.shown())
+            if (holder.isEmpty() && m.kind == ui::Shown::Message)
+                holder = m.text.section(QStringLiteral("El usuario: "), 1).section(QStringLiteral(", esta modificando"), 0, 0);
+        diceEstacion(tomado ? QStringLiteral("TOMADO %1").arg(n) : QStringLiteral("RECHAZADO %1 %2").arg(n).arg(holder));
+    }
     return 0;
 });
 
@@ -77,13 +140,9 @@ const bool kPapelBloquea = testsupport::registraPapel("bloquea", [] {
 const bool kPapelCierra = testsupport::registraPapel("cierra", [] {
     if (!abreEstacion())
         return 2;
-    ui::ScriptedPort port;
-    port.onUnexpected = [](const QString&) {};
-    ui::PortGuard guard(port);
-    port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
-    ctl::FlexGrid g;
-    counts::Planilla p(g);
-    p.Equipo = envEstacion("PAPEL_EQUIPO");
+    PuestoHijo puesto;
+    puesto.port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+    counts::Planilla& p = puesto.planilla;
     p.IdInventario = envEstacion("PAPEL_PLANILLA");
     p.IdDeposito = envEstacion("PAPEL_DEPOSITO");
     p.Fecha = QStringLiteral("31/01/2024");
@@ -104,6 +163,106 @@ const bool kPapelCierra = testsupport::registraPapel("cierra", [] {
     diceEstacion(QStringLiteral("CERRADO ") + (counts::CerrarPlanilla(p, o) ? QStringLiteral("1") : QStringLiteral("0")));
     return 0;
 });
+
+// A link between workstations and the server that can go as a network
+// does when a workstation loses its power or its cable: it stops carrying
+// anything, and the server's end of every link it carries vanishes without
+// a word (no FIN, no RST), so the server hears nothing more, not even that
+// the workstation went. The workstations' ends stay open.
+class Relevo {
+public:
+    Relevo(const QString& host, int puerto) {
+        destino_.sin_family = AF_INET;
+        destino_.sin_port = htons(uint16_t(puerto));
+        ::inet_pton(AF_INET, host.toLatin1().constData(), &destino_.sin_addr);
+        escucha_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof a;
+        if (escucha_ < 0 || ::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escucha_, 8) != 0
+            || ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &largo) != 0)
+            return;
+        puerto_ = ntohs(a.sin_port);
+        hilo_ = std::thread([this] { corre(); });
+    }
+    ~Relevo() {
+        detiene();
+        for (const auto& [estacion, servidor] : pares_) {
+            if (estacion >= 0)
+                ::close(estacion);
+            if (servidor >= 0)
+                ::close(servidor);
+        }
+        if (escucha_ >= 0)
+            ::close(escucha_);
+    }
+    int puerto() const { return puerto_; }
+    // Stops carrying and lets the server's ends vanish; false when this
+    // system does not let a link go without a word (it takes CAP_NET_ADMIN).
+    bool corta() {
+        detiene();
+        for (auto& par : pares_) {
+            if (par.second < 0)
+                continue;
+            const int reparar = 1;
+            if (::setsockopt(par.second, IPPROTO_TCP, TCP_REPAIR, &reparar, sizeof reparar) != 0)
+                return false;
+            ::close(par.second);   // in repair mode the close sends nothing
+            par.second = -1;
+        }
+        return true;
+    }
+
+private:
+    void detiene() {
+        fin_ = true;
+        if (hilo_.joinable())
+            hilo_.join();
+    }
+    void corre() {
+        char buf[16384];
+        while (!fin_) {
+            std::vector<pollfd> fds{{escucha_, POLLIN, 0}};
+            for (const auto& [estacion, servidor] : pares_) {
+                fds.push_back({estacion, POLLIN, 0});
+                fds.push_back({servidor, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int estacion = ::accept(escucha_, nullptr, nullptr);
+                const int servidor = ::socket(AF_INET, SOCK_STREAM, 0);
+                if (estacion >= 0 && servidor >= 0
+                    && ::connect(servidor, reinterpret_cast<const sockaddr*>(&destino_), sizeof destino_) == 0)
+                    pares_.emplace_back(estacion, servidor);
+                continue;
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                auto& par = pares_[(i - 1) / 2];
+                if (fds[i].fd < 0 || par.first < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const int hacia = fds[i].fd == par.first ? par.second : par.first;
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    ::send(hacia, buf, size_t(n), MSG_NOSIGNAL);
+                } else {
+                    // One end closed its link: so does the relay.
+                    ::close(par.first);
+                    ::close(par.second);
+                    par = {-1, -1};
+                }
+            }
+        }
+    }
+
+    sockaddr_in destino_{};
+    int escucha_ = -1;
+    int puerto_ = 0;
+    std::atomic<bool> fin_{false};
+    std::vector<std::pair<int, int>> pares_;   // workstation's end, server's end
+    std::thread hilo_;
+};
 
 class Estaciones : public planillatest::PlanillaEnMotores {
 protected:
@@ -148,15 +307,15 @@ protected:
         QSqlQuery q(db::gBaseDatos().gCnn.database());
         ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
     }
-    // Waits until a condition holds, up to `ms`.
+    // Waits until a condition holds, up to `ms`, looking every `cada`.
     template <class F>
-    static bool hasta(F&& f, int ms = 20000) {
+    static bool hasta(F&& f, int ms = 20000, int cada = 100) {
         QElapsedTimer reloj;
         reloj.start();
         while (!f()) {
             if (reloj.elapsed() > ms)
                 return false;
-            QThread::msleep(100);
+            QThread::msleep(cada);
         }
         return true;
     }
@@ -259,6 +418,174 @@ TEST_P(Estaciones, TheLockOfAKilledWorkstationIsFreeAndOnlyOneOfTwoOthersTakesIt
     EXPECT_EQ(dichos.filter(QStringLiteral("RECHAZADO ") + ganador).size(), 1) << dichos.join(QLatin1Char(',')).toStdString();
 }
 
+// Fifty times over, the holder of a sheet is killed and two other clerks
+// open it at once: one holds it, with its session behind it, and the other
+// is told who. The winner of a round is the killed holder of the next.
+TEST_P(Estaciones, TwoClerksOpeningADeadHoldersSheetAtOnceLeaveOneHolderEachTime) {
+    ASSERT_TRUE(listo());
+    constexpr qint64 n = 40;
+    constexpr int kRondas = 50;
+    struct Oficinista {
+        QString dueno;
+        std::unique_ptr<testsupport::OtraEstacion> estacion;
+        bool conectado = false;
+        bool listo() {
+            conectado = conectado || estacion->espera(QStringLiteral("LISTO")) == QStringLiteral("LISTO");
+            return conectado;
+        }
+    };
+    int cajas = 1;
+    const auto nuevo = [&] {
+        const QString equipo = QStringLiteral("CAJA%1").arg(++cajas);
+        return Oficinista{equipo + QStringLiteral("|CLARA"),
+                          std::make_unique<testsupport::OtraEstacion>("compite", entorno(equipo, n))};
+    };
+    const auto enUnMomento = [] { return QString::number(QDateTime::currentMSecsSinceEpoch() + 20); };
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    const auto sesionDelBloqueo = [&] {
+        ado::Recordset rs = cn.Execute(counts::sqlLeeSesionBloqueo(n));
+        return rs.Eof() ? QStringList() : QStringList{rs.Fields(0).Value().text(), rs.Fields(1).Value().text()};
+    };
+
+    const auto duenoActual = [&] {
+        ado::Recordset rs = cn.Execute(counts::sqlLeeBloqueo(n));
+        return rs.Eof() ? QString() : rs.Fields(0).Value().text();
+    };
+
+    Oficinista titular = nuevo();
+    ASSERT_TRUE(titular.listo()) << titular.estacion->errores().toStdString();
+    titular.estacion->escribe(QStringLiteral("%1 0").arg(n));
+    ASSERT_EQ(titular.estacion->espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO 40"));
+    // Each round ends one clerk: those that replace it start a few rounds
+    // ahead, so that no round waits for one to connect.
+    Oficinista otros[2] = {nuevo(), nuevo()};
+    std::deque<Oficinista> reserva;
+    for (int i = 0; i < 3; ++i)
+        reserva.push_back(nuevo());
+    for (int ronda = 1; ronda <= kRondas; ++ronda) {
+        SCOPED_TRACE(ronda);
+        titular.estacion->mata();
+        ASSERT_TRUE(otros[0].listo() && otros[1].listo());
+        ASSERT_TRUE(hasta(
+            [&] {
+                const QStringList s = sesionDelBloqueo();
+                return s.size() == 2 && db::vidaSesion(cn, s.at(1)) == db::VidaSesion::Terminada;
+            },
+            20000, 5));
+        const QString cuando = enUnMomento();
+        for (Oficinista& o : otros)
+            o.estacion->escribe(QStringLiteral("%1 %2").arg(n).arg(cuando));
+        const QStringList dichos{otros[0].estacion->espera(QString()), otros[1].estacion->espera(QString())};
+        const int ganador = dichos.at(0).startsWith(QStringLiteral("TOMADO")) ? 0 : 1;
+        const QString dueno = otros[ganador].dueno;
+        const QString tomado = QStringLiteral("TOMADO 40");
+        const QString rechazado = QStringLiteral("RECHAZADO 40 ") + dueno;
+        ASSERT_EQ(dichos.join(QLatin1Char(',')).toStdString(),
+                  (ganador == 0 ? tomado + QLatin1Char(',') + rechazado : rechazado + QLatin1Char(',') + tomado).toStdString());
+        ASSERT_EQ(duenoActual().toStdString(), dueno.toStdString());
+        const QStringList sesion = sesionDelBloqueo();
+        ASSERT_EQ(sesion.value(0).toStdString(), dueno.toStdString());
+        ASSERT_EQ(db::vidaSesion(cn, sesion.value(1)), db::VidaSesion::Viva);
+        titular = std::move(otros[ganador]);
+        otros[ganador] = std::move(reserva.front());
+        reserva.pop_front();
+        reserva.push_back(nuevo());
+    }
+}
+
+// A workstation killed between writing a lock row and the session behind
+// it leaves no lock that nobody can free: a free sheet stays free, and a
+// dead holder's sheet stays the dead holder's, which is as free. The
+// session write is kept waiting there: on the server behind a lock of its
+// table, on the embedded engine in a trigger that keeps it busy.
+TEST_P(Estaciones, AWorkstationKilledWhileTakingALockLeavesNothingHalfWritten) {
+    ASSERT_TRUE(listo());
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    QStringList muerta = db::identidadSesion(cn).split(QLatin1Char(':'));
+    ASSERT_GE(muerta.size(), 3);
+    muerta.last() = QString::number(muerta.last().toLongLong() + 1);   // another start of this session or process
+
+    db::DB_Dll otra;
+    QSqlDatabase sonda;
+    if (pg()) {
+        ASSERT_TRUE(bd_.abre(otra));
+    } else {
+        sonda = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sonda_escritor"));
+        sonda.setDatabaseName(ado::sqliteDatabasePath(bd_.base));
+        sonda.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(sonda.open());
+    }
+    // Whether a workstation is inside its session write; on the server,
+    // its server process.
+    qint64 procesoServidor = 0;
+    const auto escribiendoSesion = [&] {
+        if (pg()) {
+            QSqlQuery q(otra.gCnn.database());
+            if (q.exec(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = to_regclass('aux_bloqueo_sesion')"))
+                && q.next())
+                procesoServidor = q.value(0).toLongLong();
+            return procesoServidor != 0;
+        }
+        // Busy for a while: the other statements of a take are quick.
+        for (int i = 0; i < 3; ++i) {
+            QSqlQuery q(sonda);
+            if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                q.exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+            QThread::msleep(150);
+        }
+        return true;
+    };
+
+    struct Caso {
+        qint64 planilla;
+        bool deUnMuerto;
+    };
+    for (const Caso& c : {Caso{41, false}, Caso{42, true}}) {
+        SCOPED_TRACE(c.planilla);
+        if (c.deUnMuerto) {
+            bloqueo(c.planilla, QStringLiteral("CAJA9|CLARA"));
+            sql(QStringLiteral("INSERT INTO AUX_BLOQUEO_SESION (TC, SUCURSAL, NUMERO, LETRA, USUARIO, SESION) VALUES "
+                               "('INVE', '0000', '%1', 'X', 'CAJA9|CLARA', '%2')")
+                    .arg(counts::numeroBloqueo(c.planilla), muerta.join(QLatin1Char(':'))));
+        }
+        QSqlQuery reten(pg() ? otra.gCnn.database() : QSqlDatabase());
+        if (pg()) {
+            ASSERT_TRUE(reten.exec(QStringLiteral("BEGIN")));
+            ASSERT_TRUE(reten.exec(QStringLiteral("LOCK TABLE aux_bloqueo_sesion IN EXCLUSIVE MODE")));
+        } else {
+            nativo(QStringLiteral("CREATE TRIGGER ocupa_sesion BEFORE INSERT ON AUX_BLOQUEO_SESION BEGIN "
+                                  "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                  "WHERE x < 400000000) SELECT x FROM c); END"));
+        }
+        procesoServidor = 0;
+        {
+            testsupport::OtraEstacion caja2("bloquea", entorno(QStringLiteral("CAJA2"), c.planilla));
+            ASSERT_TRUE(hasta(escribiendoSesion)) << caja2.errores().toStdString();
+            caja2.mata();
+        }
+        if (pg()) {
+            ASSERT_TRUE(reten.exec(QStringLiteral("ROLLBACK")));
+            ASSERT_TRUE(hasta([&] { return !sesionViva(QString::number(procesoServidor)); }));
+        } else {
+            nativo(QStringLiteral("DROP TRIGGER ocupa_sesion"));
+        }
+        p_->IdInventario = QString::number(c.planilla);
+        EXPECT_FALSE(p_->EstaBloqueado());
+        EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(p_->TomaBloqueo(c.planilla));
+        EXPECT_EQ(duenoDe(c.planilla).toStdString(), "CAJA1|CLARA");
+    }
+    if (pg()) {
+        otra.gCnn.Close();
+    } else {
+        sonda.close();
+        sonda = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("sonda_escritor"));
+    }
+}
+
 // Whether a recorded session still runs: this one does; one whose process
 // id was handed out again (another start), or of a machine started again,
 // does not; another machine's process cannot be looked at from here.
@@ -303,6 +630,36 @@ TEST_P(EstacionesServidor, LocksFollowAWorkstationThatReconnects) {
     testsupport::OtraEstacion caja2("bloquea", entorno(QStringLiteral("CAJA2"), 17));
     EXPECT_EQ(caja2.espera(QStringLiteral("RECHAZADO")), QStringLiteral("RECHAZADO CAJA1|CLARA"));
     EXPECT_EQ(duenoDe(17), QStringLiteral("CAJA1|CLARA"));
+}
+
+// A workstation that loses its power or its network says nothing to the
+// server; the sheet it held is free once the server gives its session up,
+// after about ConexionPerdidaSegundos (here two), not hours later.
+TEST_P(EstacionesServidor, TheSheetOfAWorkstationThatLostItsNetworkIsFreeSoonAfter) {
+    ASSERT_TRUE(listo());
+    Relevo red(bd_.servidor, ado::engineSettings().postgresPort);
+    ASSERT_GT(red.puerto(), 0);
+    testsupport::OtraEstacion caja2("bloquea", [&] {
+        auto e = entorno(QStringLiteral("CAJA2"), 18);
+        e.insert(QStringLiteral("PAPEL_SERVIDOR"), QStringLiteral("127.0.0.1:%1").arg(red.puerto()));
+        e.insert(QStringLiteral("PAPEL_PERDIDA_MS"), QStringLiteral("2000"));
+        e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+        return e;
+    }());
+    ASSERT_EQ(caja2.espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO")) << caja2.errores().toStdString();
+    ado::Recordset rs = db::gBaseDatos().gCnn.Execute(counts::sqlLeeSesionBloqueo(18));
+    ASSERT_FALSE(rs.Eof());
+    const QString sesion = rs.Fields(1).Value().text();
+    ASSERT_EQ(db::vidaSesion(db::gBaseDatos().gCnn, sesion), db::VidaSesion::Viva);
+
+    if (!red.corta())
+        GTEST_SKIP() << "este sistema no deja cortar un enlace sin aviso (hace falta CAP_NET_ADMIN)";
+    EXPECT_TRUE(hasta([&] { return db::vidaSesion(db::gBaseDatos().gCnn, sesion) == db::VidaSesion::Terminada; }, 15000));
+    p_->IdInventario = QStringLiteral("18");
+    EXPECT_FALSE(p_->EstaBloqueado());
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(p_->TomaBloqueo(18));
+    EXPECT_EQ(duenoDe(18).toStdString(), "CAJA1|CLARA");
 }
 
 TEST_P(EstacionesServidor, AFrozenClosingKeepsNeitherTheNumberBookNorItsTransaction) {

@@ -72,6 +72,11 @@ QString OtraEstacion::espera(const QString& prefijo, int ms) {
     }
 }
 
+void OtraEstacion::escribe(const QString& linea) {
+    proceso_.write((linea + QLatin1Char('\n')).toUtf8());
+    proceso_.waitForBytesWritten(5000);
+}
+
 void OtraEstacion::senal(int sig) {
     if (proceso_.processId() > 0)
         ::kill(pid_t(proceso_.processId()), sig);

@@ -3,7 +3,7 @@
 // starts its own program again with the environment variable
 // CONTARIOS_PAPEL_PRUEBA naming a part registered here; that run plays the
 // part instead of running the tests and ends with the part's result. The
-// parent talks to it through its standard output and signals (SIGKILL,
+// parent talks to it through its standard input and output and signals (SIGKILL,
 // SIGSTOP, SIGCONT).
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -32,6 +32,8 @@ public:
     // Waits up to `ms` for a whole line of output that starts with `prefijo`
     // and gives it (empty when none came: the child ended or timed out).
     QString espera(const QString& prefijo, int ms = 30000);
+    // Sends one line to the child's standard input.
+    void escribe(const QString& linea);
     qint64 pid() const { return proceso_.processId(); }
     void senal(int sig);
     // SIGKILL and waits until the child is gone.

@@ -35,6 +35,7 @@ struct Target {
     int connectTimeout = 15;
     int lockTimeoutMs = 0;            // PostgreSQL session settings (0: the server's)
     int idleInTransactionMs = 0;
+    int lostLinkMs = 0;               // PostgreSQL: a vanished peer given up after about this long (0: the system's)
 };
 
 struct TableColumn {

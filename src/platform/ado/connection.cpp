@@ -410,6 +410,7 @@ Target resolve(ConnectionData& c, const ConnectionText& t) {
         if (target.host.isEmpty()) target.host = QStringLiteral("localhost");
         target.lockTimeoutMs = qMax(es.lockTimeoutMs, 0);
         target.idleInTransactionMs = qMax(es.postgresIdleInTransactionMs, 0);
+        target.lostLinkMs = qMax(es.postgresLostLinkMs, 0);
         break;
     }
     case sql::Engine::SqlServer: {

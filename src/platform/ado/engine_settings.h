@@ -22,6 +22,13 @@ struct EngineSettings {
     // ever. In milliseconds; 0 leaves the server's own setting.
     int lockTimeoutMs = 15000;
     int postgresIdleInTransactionMs = 600000;
+    // PostgreSQL: how long a link whose other end vanished without closing it
+    // (a workstation or a server that lost its power or its network) is
+    // kept. The server drops the session of such a workstation, and with it
+    // the sheet locks it held, after about this long, instead of the
+    // system's two hours; a workstation gives up a server that vanished
+    // alike. In milliseconds; 0 leaves the system's own.
+    int postgresLostLinkMs = 60000;
     // SQL Server through ODBC: the driver name ("FreeTDS" when empty).
     QString odbcDriver;
     // Oracle and Access texts run only through an ODBC driver configured here.

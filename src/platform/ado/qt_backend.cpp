@@ -111,6 +111,25 @@ void store(Rowset& rows, Cell& c, const QVariant& v) {
     }
 }
 
+// TCP keepalive that gives up a silent peer after about `ms`: the first
+// probe after half of it, three more spread over the rest, and data left
+// unacknowledged that long ends the link too. Whole seconds, at least one.
+struct Vigilancia {
+    int inactivo = 0;
+    int intervalo = 0;
+    int sondas = 3;
+    int esperaMs = 0;
+};
+
+Vigilancia vigilanciaDe(int ms) {
+    Vigilancia v;
+    const int total = qMax(ms / 1000, 1);
+    v.inactivo = qMax(total / 2, 1);
+    v.intervalo = qMax((total - v.inactivo) / v.sondas, 1);
+    v.esperaMs = qMax(ms, 1000);
+    return v;
+}
+
 // Why a PostgreSQL server refused a connection, said in Spanish; the
 // server's own words follow as a detail for whoever looks after it.
 QString motivoPostgres(long number, const Target& t, const QString& detalle) {
@@ -239,7 +258,18 @@ public:
                 db.setDatabaseName(t.database);
                 db.setUserName(t.user);
                 db.setPassword(t.password);
-                db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(t.connectTimeout, 1)));
+                QString opciones = QStringLiteral("connect_timeout=%1").arg(qMax(t.connectTimeout, 1));
+                if (t.lostLinkMs > 0) {
+                    // This side gives up a server that vanished.
+                    const Vigilancia v = vigilanciaDe(t.lostLinkMs);
+                    opciones += QStringLiteral(";keepalives=1;keepalives_idle=%1;keepalives_interval=%2;"
+                                               "keepalives_count=%3;tcp_user_timeout=%4")
+                                    .arg(v.inactivo)
+                                    .arg(v.intervalo)
+                                    .arg(v.sondas)
+                                    .arg(v.esperaMs);
+                }
+                db.setConnectOptions(opciones);
             } else {
                 db.setDatabaseName(t.odbcText);
                 db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(qMax(t.connectTimeout, 1)));
@@ -270,15 +300,25 @@ public:
             // A workstation that dies or freezes must not hold rows for ever,
             // and one that meets a held row is told instead of waiting on.
             // A server too old to know a setting still opens.
-            const auto ajusta = [this](const char* nombre, int ms) {
-                if (ms <= 0) return;
+            const auto ajusta = [this](const char* nombre, int valor) {
+                if (valor <= 0) return;
                 try {
-                    raw(QStringLiteral("SET %1 = %2").arg(QLatin1String(nombre)).arg(ms));
+                    raw(QStringLiteral("SET %1 = %2").arg(QLatin1String(nombre)).arg(valor));
                 } catch (const ProviderFailure&) {
                 }
             };
             ajusta("lock_timeout", t.lockTimeoutMs);
             ajusta("idle_in_transaction_session_timeout", t.idleInTransactionMs);
+            if (t.lostLinkMs > 0) {
+                // The server drops the session of a workstation that lost
+                // its power or its network (and the sheet locks it held)
+                // instead of keeping it for the system's two hours.
+                const Vigilancia v = vigilanciaDe(t.lostLinkMs);
+                ajusta("tcp_keepalives_idle", v.inactivo);
+                ajusta("tcp_keepalives_interval", v.intervalo);
+                ajusta("tcp_keepalives_count", v.sondas);
+                ajusta("tcp_user_timeout", v.esperaMs);
+            }
         } else if (t.lockTimeoutMs > 0) {
             try {
                 raw(QStringLiteral("SET LOCK_TIMEOUT %1").arg(t.lockTimeoutMs));

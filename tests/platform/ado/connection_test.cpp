@@ -3,7 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QThread>
+
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using adotest::expectError;
 using namespace ado;
@@ -11,6 +17,15 @@ using namespace ado;
 namespace {
 
 class ConnectionTest : public adotest::AdoFixture {};
+
+// The engine settings of a workstation on the test server; installed.
+EngineSettings usaServidor(const testsupport::PgServer& pg) {
+    EngineSettings s;
+    s.engine = sql::Engine::PostgreSQL;
+    s.postgresPort = pg.port;
+    setEngineSettings(s);
+    return s;
+}
 
 TEST_P(ConnectionTest, OpenCloseAndState) {
     EXPECT_EQ(cn_.State(), adStateOpen);
@@ -583,10 +598,7 @@ TEST(PostgresConnection, DroppedLinkFailsAsLostAndReopens) {
 // database missing on that server, a host no machine answers to.
 TEST(PostgresConnection, RefusalsAreToldInSpanish) {
     REQUIRE_POSTGRES(pg);
-    EngineSettings s;
-    s.engine = sql::Engine::PostgreSQL;
-    s.postgresPort = pg.port;
-    setEngineSettings(s);
+    usaServidor(pg);
     struct Caso {
         QString servidor, base;
         long nativo;
@@ -622,16 +634,49 @@ TEST(PostgresConnection, RefusalsAreToldInSpanish) {
     }
 }
 
+// A link whose other end vanished is given up after about a minute, on both
+// ends: the server drops the session of a workstation that lost its power
+// or network (keepalive probes from the first half minute on, and data left
+// unacknowledged a minute), and the workstation a server that did.
+TEST(PostgresConnection, BothEndsGiveUpAVanishedPeerAfterAboutAMinute) {
+    REQUIRE_POSTGRES(pg);
+    usaServidor(pg);
+    Connection cn;
+    cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =postgres;UId=%2;Pwd=%3;")
+                .arg(pg.host, pg.user, adotest::quoted(pg.password)));
+    const auto servidor = [&](const char* nombre) {
+        return cn.Execute(QStringLiteral("SELECT current_setting('%1')").arg(QLatin1String(nombre)))
+            .Fields(0).Value().text().toStdString();
+    };
+    EXPECT_EQ(servidor("tcp_keepalives_idle"), "30");
+    EXPECT_EQ(servidor("tcp_keepalives_interval"), "10");
+    EXPECT_EQ(servidor("tcp_keepalives_count"), "3");
+    EXPECT_EQ(servidor("tcp_user_timeout"), "60000");
+
+    const QVariant h = cn.database().driver()->handle();
+    ASSERT_STREQ(h.typeName(), "pg_conn*");
+    const int fd = PQsocket(*static_cast<PGconn* const*>(h.constData()));
+    const auto opcion = [&](int nivel, int nombre) {
+        int v = -1;
+        socklen_t largo = sizeof v;
+        return ::getsockopt(fd, nivel, nombre, &v, &largo) == 0 ? v : -1;
+    };
+    EXPECT_EQ(opcion(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(opcion(IPPROTO_TCP, TCP_KEEPIDLE), 30);
+    EXPECT_EQ(opcion(IPPROTO_TCP, TCP_KEEPINTVL), 10);
+    EXPECT_EQ(opcion(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    EXPECT_EQ(opcion(IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
+    cn.Close();
+    setEngineSettings(EngineSettings{});
+}
+
 // A workstation that meets a row another one holds gives up after the
 // session's lock wait, with the lock-timeout number; a frozen one's
 // transaction has an end. Zero leaves the server's own setting.
 TEST(PostgresConnection, SessionsCarryLockAndIdleInTransactionTimeouts) {
     REQUIRE_POSTGRES(pg);
     ASSERT_TRUE(testsupport::createFreshDatabase(pg, QStringLiteral("ado_esperas")));
-    EngineSettings s;
-    s.engine = sql::Engine::PostgreSQL;
-    s.postgresPort = pg.port;
-    setEngineSettings(s);
+    EngineSettings s = usaServidor(pg);
     const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =ado_esperas;UId=%2;Pwd=%3;")
                              .arg(pg.host, pg.user, adotest::quoted(pg.password));
     {
@@ -663,10 +708,7 @@ TEST(PostgresConnection, SessionsCarryLockAndIdleInTransactionTimeouts) {
 
 TEST(PostgresConnection, FailedLoginStaysClosedAndKeepsTheSecretOut) {
     REQUIRE_POSTGRES(pg);
-    EngineSettings s;
-    s.engine = sql::Engine::PostgreSQL;
-    s.postgresPort = pg.port;
-    setEngineSettings(s);
+    usaServidor(pg);
     Connection cn;
     const QString secret = QStringLiteral("clave;equivocada");
     const core::VbError e = expectError(hr::Fail, [&] {
