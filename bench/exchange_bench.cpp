@@ -159,6 +159,75 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
     state.counters["veces_la_suma"] = importado / cota;
 }
 
+// A file of codes no article has: 0, every line a barcode of its own
+// (1,000,000 distinct unknown codes by default); 1, one unknown code on every
+// line; 2, every line a code of its own as long as an article code may be.
+// Reports the peak memory of the import beside its time; the file is
+// counted into a fresh sheet each time and nothing is stored but its record.
+// Run each on its own (--benchmark_filter=ImportaCodigosInexistentes/0):
+// memory the allocator keeps after one would count in the next one's peak.
+void ImportaCodigosInexistentes(benchmark::State& state) {
+    BaseBench& b = baseBench();
+    const bool distintos = state.range(0) != 1;
+    const int ancho = state.range(0) == 2 ? 23 : 11;
+    const QString ruta = b.dir.filePath(QStringLiteral("INEXIST.TXT"));
+    // Written a piece at a time: the figure is the import's, not the file's.
+    const auto escribe = [&] {
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        QByteArray trozo;
+        for (int i = 0; i < Lecturas; ++i) {
+            trozo += "1+" + (distintos ? QByteArray("99") + QByteArray::number(i).rightJustified(ancho, '0')
+                                       : QByteArray("9999999999999")) +
+                     "\r\n";
+            if (trozo.size() > (1 << 16) || i + 1 == Lecturas) {
+                f.write(trozo);
+                trozo.clear();
+            }
+        }
+    };
+    ui::ScriptedPort port;
+    ui::PortGuard guard(port);
+    static int planilla = 1000000;
+    double segundos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        escribe();
+        port.clear();
+        port.answerFile(ruta).answer(ui::OK);
+        exchange::CountSinkPlanilla sink;
+        exchange::ImportadorConteos imp(sink);
+        exchange::PedidoImportacion p;
+        p.lector = exchange::LectorColector::UnitechBasico;
+        p.planilla = QString::number(++planilla);
+        p.deposito = QStringLiteral("1");
+        p.fecha = QStringLiteral("01/01/2020");
+        p.planillaNueva = true;
+        db::gBaseDatos().gCnn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
+        std::vector<exchange::FilaGrilla> grilla;
+        banco::reiniciaPico();
+        QElapsedTimer t;
+        t.start();
+        state.ResumeTiming();
+        const auto inf = imp.importa(p, grilla);
+        state.PauseTiming();
+        segundos += double(t.nsecsElapsed()) / 1e9;
+        state.counters["pico_mb"] = banco::picoMB();
+        if (inf.resultado != exchange::InformeImportacion::Importado) {
+            const auto msgs = port.messages();
+            const std::string texto =
+                (QStringLiteral("la importación no terminó: ") + (msgs.empty() ? QString() : msgs.back().text.left(300)))
+                    .toStdString();
+            state.SkipWithError(texto.c_str());
+            return;
+        }
+        state.counters["filas_grilla"] = double(grilla.size());
+        state.ResumeTiming();
+    }
+    state.counters["lecturas"] = Lecturas;
+    state.counters["segundos"] = segundos / double(state.iterations());
+}
+
 // The bound alone.
 void SumaEnMemoria(benchmark::State& state) {
     BaseBench& b = baseBench();
@@ -171,6 +240,7 @@ void SumaEnMemoria(benchmark::State& state) {
 }
 
 BENCHMARK(ImportaArchivoDeConteo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(ImportaCodigosInexistentes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(SumaEnMemoria)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
