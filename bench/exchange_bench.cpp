@@ -109,6 +109,45 @@ double sumaEnMemoria(BaseBench& b) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// One timed import of the count file at `ruta` into a new sheet (the
+// import stores its header), with timing paused around it as the caller
+// left it: its seconds, the peak memory in the state's counters, and false
+// (the benchmark skipped, naming why) when it did not import the file or
+// when `filas` is given and the grid does not end with as many rows.
+bool importaUnaVez(benchmark::State& state, ui::ScriptedPort& port, const QString& ruta, int planilla, double& segundos,
+                   qsizetype filas = -1) {
+    port.clear();
+    port.answerFile(ruta).answer(ui::OK);
+    exchange::CountSinkPlanilla sink;
+    exchange::ImportadorConteos imp(sink);
+    exchange::PedidoImportacion p;
+    p.lector = exchange::LectorColector::UnitechBasico;
+    p.planilla = QString::number(planilla);
+    p.deposito = QStringLiteral("1");
+    p.fecha = QStringLiteral("01/01/2020");
+    p.planillaNueva = true;
+    // The same file goes in again: the record of its earlier import goes.
+    db::gBaseDatos().gCnn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
+    std::vector<exchange::FilaGrilla> grilla;
+    banco::reiniciaPico();
+    QElapsedTimer t;
+    t.start();
+    state.ResumeTiming();
+    const auto inf = imp.importa(p, grilla);
+    state.PauseTiming();
+    segundos += double(t.nsecsElapsed()) / 1e9;
+    state.counters["pico_mb"] = banco::picoMB();
+    state.counters["filas_grilla"] = double(grilla.size());
+    if (inf.resultado == exchange::InformeImportacion::Importado && (filas < 0 || qsizetype(grilla.size()) == filas))
+        return true;
+    const auto msgs = port.messages();
+    const std::string texto = (QStringLiteral("la importación no terminó (%1 filas): ").arg(grilla.size()) +
+                               (msgs.empty() ? QString() : msgs.back().text.left(300)))
+                                  .toStdString();
+    state.SkipWithError(texto.c_str());
+    return false;
+}
+
 void ImportaArchivoDeConteo(benchmark::State& state) {
     BaseBench& b = baseBench();
     ui::ScriptedPort port;
@@ -119,36 +158,8 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         b.escribe();
-        port.clear();
-        port.answerFile(b.ruta()).answer(ui::OK);
-        exchange::CountSinkPlanilla sink;
-        exchange::ImportadorConteos imp(sink);
-        exchange::PedidoImportacion p;
-        p.lector = exchange::LectorColector::UnitechBasico;
-        p.planilla = QString::number(++planilla);
-        p.deposito = QStringLiteral("1");
-        p.fecha = QStringLiteral("01/01/2020");
-        p.planillaNueva = true;   // the import stores each new sheet's header
-        // The same file goes in again: the record of its earlier import goes.
-        db::gBaseDatos().gCnn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
-        std::vector<exchange::FilaGrilla> grilla;
-        banco::reiniciaPico();
-        QElapsedTimer t;
-        t.start();
-        state.ResumeTiming();
-        const auto inf = imp.importa(p, grilla);
-        state.PauseTiming();
-        importado += double(t.nsecsElapsed()) / 1e9;
-        state.counters["pico_mb"] = banco::picoMB();
-        if (inf.resultado != exchange::InformeImportacion::Importado || grilla.size() != size_t(Articulos)) {
-            const auto msgs = port.messages();
-            const std::string texto = (QStringLiteral("la importación no terminó (%1 filas): ").arg(grilla.size()) +
-                                       (msgs.empty() ? QString() : msgs.back().text.left(300)))
-                                          .toStdString();
-            state.SkipWithError(texto.c_str());
+        if (!importaUnaVez(state, port, b.ruta(), ++planilla, importado, Articulos))
             return;
-        }
-        grilla = {};
         // The raw bound in the same run, beside the figure.
         cota += sumaEnMemoria(b);
         state.ResumeTiming();
@@ -193,35 +204,8 @@ void ImportaCodigosInexistentes(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         escribe();
-        port.clear();
-        port.answerFile(ruta).answer(ui::OK);
-        exchange::CountSinkPlanilla sink;
-        exchange::ImportadorConteos imp(sink);
-        exchange::PedidoImportacion p;
-        p.lector = exchange::LectorColector::UnitechBasico;
-        p.planilla = QString::number(++planilla);
-        p.deposito = QStringLiteral("1");
-        p.fecha = QStringLiteral("01/01/2020");
-        p.planillaNueva = true;
-        db::gBaseDatos().gCnn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
-        std::vector<exchange::FilaGrilla> grilla;
-        banco::reiniciaPico();
-        QElapsedTimer t;
-        t.start();
-        state.ResumeTiming();
-        const auto inf = imp.importa(p, grilla);
-        state.PauseTiming();
-        segundos += double(t.nsecsElapsed()) / 1e9;
-        state.counters["pico_mb"] = banco::picoMB();
-        if (inf.resultado != exchange::InformeImportacion::Importado) {
-            const auto msgs = port.messages();
-            const std::string texto =
-                (QStringLiteral("la importación no terminó: ") + (msgs.empty() ? QString() : msgs.back().text.left(300)))
-                    .toStdString();
-            state.SkipWithError(texto.c_str());
+        if (!importaUnaVez(state, port, ruta, ++planilla, segundos))
             return;
-        }
-        state.counters["filas_grilla"] = double(grilla.size());
         state.ResumeTiming();
     }
     state.counters["lecturas"] = Lecturas;
