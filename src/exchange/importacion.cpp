@@ -876,11 +876,10 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     // not imported at all.
     // Each distinct code is kept once; a line keeps its code's index and its
     // quantity (a file may hold a million lines over a few thousand codes).
+    // A code is kept as the file holds it: the clerk is told it so, and
+    // the Unitech file's zero-fill is made again where it is looked up.
     TextosNumerados distintos;
     std::vector<LineaLeida> lineas;
-    // Codes the layout changed beyond reading them (the Unitech file's
-    // zero-fill), as the file holds them: the clerk is told those.
-    std::unordered_map<qint32, QString> leidos;
     {
         if (alPasar)
             alPasar(EtapaImportacion::TrasHuella);
@@ -948,9 +947,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 inf.invalidas.emplace_back(numero, motivoLinea(l));
                 continue;
             }
-            leida.codigo = indice.numero(l.codigo, distintos);
-            if (!l.leido.isEmpty())
-                leidos.try_emplace(leida.codigo, l.leido);
+            leida.codigo = indice.numero(l.leido.isEmpty() ? l.codigo : l.leido, distintos);
             leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
             if (!leida.soloCodigo && !l.positiva())
                 leida.cantidad = -leida.cantidad;
@@ -988,14 +985,14 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     const bool general = pedido.lector == LectorColector::General;
     const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
     const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
-    // A code as the clerk is told it, and as looked up last.
-    const auto nombre = [&](qint32 n) {
-        const auto it = leidos.find(n);
-        return it != leidos.end() ? it->second : distintos[size_t(n)].trimmed().toString();
+    // A code as the clerk is told it, as looked up first, second, and last.
+    const auto nombre = [&](qint32 n) { return distintos[size_t(n)].trimmed().toString(); };
+    const auto primeraForma = [&](qint32 n) {
+        const QString c = distintos[size_t(n)].toString();
+        return pedido.lector == LectorColector::Unitech ? codigoUnitech(c) : c;
     };
-    const auto leido = [&](qint32 n) { return distintos[size_t(n)].toString(); };
-    const auto relleno = [&](qint32 n) { return codigoRelleno14(leido(n), general); };
-    const auto buscado = [&](qint32 n) { return segundaBusqueda ? relleno(n) : leido(n); };
+    const auto relleno = [&](qint32 n) { return codigoRelleno14(primeraForma(n), general); };
+    const auto buscado = [&](qint32 n) { return segundaBusqueda ? relleno(n) : primeraForma(n); };
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(dl.tituloProgreso, false);
     bool transaccion = false;
@@ -1072,7 +1069,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         {
             std::vector<qint32> todos(distintos.size());
             std::iota(todos.begin(), todos.end(), 0);
-            articulos.busca(todos, leido, primera);
+            articulos.busca(todos, primeraForma, primera);
         }
         if (segundaBusqueda) {
             // Only the codes the first lookup missed, and only where
@@ -1080,7 +1077,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             segunda.assign(distintos.size(), -1);
             std::vector<qint32> otra;
             for (qint32 n = 0; n < qint32(distintos.size()); ++n) {
-                if (primera[size_t(n)] < 0 && relleno(n) != distintos[size_t(n)])
+                if (primera[size_t(n)] < 0 && relleno(n) != primeraForma(n))
                     otra.push_back(n);
             }
             articulos.busca(otra, relleno, segunda);
@@ -1096,7 +1093,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         const auto resuelve = [&](qint32 n) -> qint32 {
             ArticuloResuelto r;
             r.articulo = primera[size_t(n)];
-            QString usado = leido(n);
+            QString usado = primeraForma(n);
             if (r.articulo < 0 && segundaBusqueda) {
                 usado = relleno(n);
                 r.articulo = segunda[size_t(n)];

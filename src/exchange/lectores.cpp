@@ -270,13 +270,9 @@ LineaConteo separaUnitech(const QString& linea) {
     if (linea.trimmed().isEmpty())
         return {};
     const QString leido = columnasLinea(linea, 1, 14).trimmed();
-    QString codigo = leido;
+    const QString codigo = codigoUnitech(leido);
     const QString signo = columnasLinea(linea, 15, 1);
     const QString cantidad = columnasLinea(linea, 16, 8) + QLatin1Char(',') + columnasLinea(linea, 24, 3);
-    if (!codigo.isEmpty() && codigo.size() < 13) {
-        codigo = vexalon2::Utiles().AlineaDerecha(codigo, 13);
-        codigo.replace(QLatin1Char(' '), QLatin1Char('0'));
-    }
     LineaConteo l = conCodigoYCantidad(codigo, signo == QLatin1String("+") ? signo : QStringLiteral("-"), cantidad);
     // The whole and thousandths fields are digits; blanks inside them or a
     // sign there would read as another number.
@@ -288,6 +284,14 @@ LineaConteo separaUnitech(const QString& linea) {
     if (codigo != leido)
         l.leido = leido;
     return l;
+}
+
+QString codigoUnitech(const QString& leido) {
+    if (leido.isEmpty() || leido.size() >= 13)
+        return leido;
+    QString codigo = vexalon2::Utiles().AlineaDerecha(leido, 13);
+    codigo.replace(QLatin1Char(' '), QLatin1Char('0'));
+    return codigo;
 }
 
 QStringList etiquetasFormatoImportacion() {

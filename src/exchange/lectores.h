@@ -137,6 +137,9 @@ LineaConteo separaSos(const QString& linea);
 // positive, anything else negative), 16-23 whole part and 24-26 thousandths
 // of the quantity.
 LineaConteo separaUnitech(const QString& linea);
+// The Unitech code as looked up first: the code as read, right-aligned in 13
+// with zeros when shorter (and not empty).
+QString codigoUnitech(const QString& leido);
 
 // Layout of the general delimited files, from the setting "ImportaMov".
 enum class Disposicion { CDC, CC, CCD, C };

@@ -1050,6 +1050,27 @@ TEST_P(ImportaConteos, LosCodigosSinArticuloSeNombranComoVienenYSeListanEnUtf8) 
     EXPECT_EQ(contenido(inf.listaInexistentes), lista);
 }
 
+// The Unitech file: a short code is looked up zero-filled to 13 (and then
+// 14), and one that names no article is told as the file holds it.
+TEST_P(ImportaConteos, UnitechRellenaLosCodigosCortosYNombraLosInexistentesComoVienen) {
+    if (!listo())
+        return;
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = '            0779123456789' WHERE IDARTICULO = 'A2'"));
+    const QString archivo = ruta(QStringLiteral("INV.txt"));
+    escribe(archivo, "779123456789  +00000002000\r\n"
+                     "99999999      +00000001000\r\n");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    ASSERT_EQ(importa(pedido(LectorColector::Unitech), grilla).resultado, InformeImportacion::Importado);
+
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 2);
+    ASSERT_EQ(grilla.size(), 2u);
+    EXPECT_EQ(grilla[1][col::Articulo], QStringLiteral("00000099999999"));
+    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("Códigos sin artículo, no contados:\r\n   99999999\r\n")))
+        << ui_->messages().at(0).text.toStdString();
+}
+
 // Counts whose sum for one article goes beyond what a sheet holds: the file
 // is refused naming the article, the figure and the lines that count it.
 TEST_P(ImportaConteos, UnaSumaFueraDeRangoNombraElArticuloYSusLineas) {
