@@ -109,6 +109,45 @@ double sumaEnMemoria(BaseBench& b) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// One timed import of the count file at `ruta` into a new sheet (the
+// import stores its header), with timing paused around it as the caller
+// left it: its seconds, the peak memory in the state's counters, and false
+// (the benchmark skipped, naming why) when it did not import the file or
+// when `filas` is given and the grid does not end with as many rows.
+bool importaUnaVez(benchmark::State& state, ui::ScriptedPort& port, const QString& ruta, int planilla, double& segundos,
+                   qsizetype filas = -1) {
+    port.clear();
+    port.answerFile(ruta).answer(ui::OK);
+    exchange::CountSinkPlanilla sink;
+    exchange::ImportadorConteos imp(sink);
+    exchange::PedidoImportacion p;
+    p.lector = exchange::LectorColector::UnitechBasico;
+    p.planilla = QString::number(planilla);
+    p.deposito = QStringLiteral("1");
+    p.fecha = QStringLiteral("01/01/2020");
+    p.planillaNueva = true;
+    // The same file goes in again: the record of its earlier import goes.
+    db::gBaseDatos().gCnn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
+    std::vector<exchange::FilaGrilla> grilla;
+    banco::reiniciaPico();
+    QElapsedTimer t;
+    t.start();
+    state.ResumeTiming();
+    const auto inf = imp.importa(p, grilla);
+    state.PauseTiming();
+    segundos += double(t.nsecsElapsed()) / 1e9;
+    state.counters["pico_mb"] = banco::picoMB();
+    state.counters["filas_grilla"] = double(grilla.size());
+    if (inf.resultado == exchange::InformeImportacion::Importado && (filas < 0 || qsizetype(grilla.size()) == filas))
+        return true;
+    const auto msgs = port.messages();
+    const std::string texto = (QStringLiteral("la importación no terminó (%1 filas): ").arg(grilla.size()) +
+                               (msgs.empty() ? QString() : msgs.back().text.left(300)))
+                                  .toStdString();
+    state.SkipWithError(texto.c_str());
+    return false;
+}
+
 void ImportaArchivoDeConteo(benchmark::State& state) {
     BaseBench& b = baseBench();
     ui::ScriptedPort port;
@@ -119,36 +158,8 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         b.escribe();
-        port.clear();
-        port.answerFile(b.ruta()).answer(ui::OK);
-        exchange::CountSinkPlanilla sink;
-        exchange::ImportadorConteos imp(sink);
-        exchange::PedidoImportacion p;
-        p.lector = exchange::LectorColector::UnitechBasico;
-        p.planilla = QString::number(++planilla);
-        p.deposito = QStringLiteral("1");
-        p.fecha = QStringLiteral("01/01/2020");
-        p.planillaNueva = true;   // the import stores each new sheet's header
-        // The same file goes in again: the record of its earlier import goes.
-        db::gBaseDatos().gCnn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
-        std::vector<exchange::FilaGrilla> grilla;
-        banco::reiniciaPico();
-        QElapsedTimer t;
-        t.start();
-        state.ResumeTiming();
-        const auto inf = imp.importa(p, grilla);
-        state.PauseTiming();
-        importado += double(t.nsecsElapsed()) / 1e9;
-        state.counters["pico_mb"] = banco::picoMB();
-        if (inf.resultado != exchange::InformeImportacion::Importado || grilla.size() != size_t(Articulos)) {
-            const auto msgs = port.messages();
-            const std::string texto = (QStringLiteral("la importación no terminó (%1 filas): ").arg(grilla.size()) +
-                                       (msgs.empty() ? QString() : msgs.back().text.left(300)))
-                                          .toStdString();
-            state.SkipWithError(texto.c_str());
+        if (!importaUnaVez(state, port, b.ruta(), ++planilla, importado, Articulos))
             return;
-        }
-        grilla = {};
         // The raw bound in the same run, beside the figure.
         cota += sumaEnMemoria(b);
         state.ResumeTiming();
@@ -157,6 +168,48 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
     state.counters["us_por_lectura"] = importado * 1e6 / double(Lecturas) / double(state.iterations());
     state.counters["suma_en_memoria_ms"] = cota * 1e3 / double(state.iterations());
     state.counters["veces_la_suma"] = importado / cota;
+}
+
+// A file of codes no article has: 0, every line a barcode of its own
+// (1,000,000 distinct unknown codes by default); 1, one unknown code on every
+// line; 2, every line a code of its own as long as an article code may be.
+// Reports the peak memory of the import beside its time; the file is
+// counted into a fresh sheet each time and nothing is stored but its record.
+// Run each on its own (--benchmark_filter=ImportaCodigosInexistentes/0):
+// memory the allocator keeps after one would count in the next one's peak.
+void ImportaCodigosInexistentes(benchmark::State& state) {
+    BaseBench& b = baseBench();
+    const bool distintos = state.range(0) != 1;
+    const int ancho = state.range(0) == 2 ? 23 : 11;
+    const QString ruta = b.dir.filePath(QStringLiteral("INEXIST.TXT"));
+    // Written a piece at a time: the figure is the import's, not the file's.
+    const auto escribe = [&] {
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        QByteArray trozo;
+        for (int i = 0; i < Lecturas; ++i) {
+            trozo += "1+" + (distintos ? QByteArray("99") + QByteArray::number(i).rightJustified(ancho, '0')
+                                       : QByteArray("9999999999999")) +
+                     "\r\n";
+            if (trozo.size() > (1 << 16) || i + 1 == Lecturas) {
+                f.write(trozo);
+                trozo.clear();
+            }
+        }
+    };
+    ui::ScriptedPort port;
+    ui::PortGuard guard(port);
+    static int planilla = 1000000;
+    double segundos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        escribe();
+        if (!importaUnaVez(state, port, ruta, ++planilla, segundos))
+            return;
+        state.ResumeTiming();
+    }
+    state.counters["lecturas"] = Lecturas;
+    state.counters["segundos"] = segundos / double(state.iterations());
 }
 
 // The bound alone.
@@ -171,6 +224,7 @@ void SumaEnMemoria(benchmark::State& state) {
 }
 
 BENCHMARK(ImportaArchivoDeConteo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(ImportaCodigosInexistentes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(SumaEnMemoria)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace

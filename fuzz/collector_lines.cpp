@@ -1,8 +1,10 @@
 // The collectors' count files on any bytes: the line reader gives lines of
 // bounded length without line ends, no line makes a splitter raise or crash,
-// and a line said to be countable always has a short code and a quantity
-// that reads as a number without raising; a line the plain Unitech basic
-// reading takes reads the same through the general one.
+// and a line said to be countable always has a code without control
+// characters (of any length a line holds: one longer than any article's
+// names none) and a quantity that reads as a number without raising; a line
+// the plain Unitech basic reading takes reads the same through the general
+// one.
 #include "exchange/lectores.h"
 
 #include <QBuffer>
@@ -18,9 +20,12 @@ void compruebaLineaFuzz(const exchange::LineaConteo& l) {
     if (!l.valida())
         return;
     const QString codigo = l.codigo.trimmed();
-    if (codigo.isEmpty() || codigo.size() > exchange::kLargoMaximoCodigo || !exchange::esCantidad(l.cantidad) ||
+    if (codigo.isEmpty() || codigo.size() > exchange::kLargoMaximoLinea || !exchange::esCantidad(l.cantidad) ||
         !exchange::cantidadEnRango(l.cantidad))
         std::abort();
+    for (const QChar c : codigo)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            std::abort();
     try {
         (void)exchange::numeroDeCantidad(l.cantidad);
     } catch (...) {

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <unordered_map>
 
 namespace exchange {
@@ -62,6 +63,13 @@ MapaTextos<LineaPlanilla> lineasDePlanilla(ado::Connection& cn, qint32 planilla,
 
 double redondeaConteoImportado(double v) {
     return std::round(v * 10000.0) / 10000.0;
+}
+
+// Refuses a line whose count or difference would go beyond what a sheet takes.
+void compruebaRango(size_t indice, std::initializer_list<double> valores) {
+    for (const double v : valores)
+        if (!(std::abs(v) < kLimiteConteo))
+            throw ConteoFueraDeRango(indice, v);
 }
 
 // New lines go in a few rows per statement with bound values: one text
@@ -137,6 +145,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
             r.conteo2 = l.conteo2;
             r.diferencia = l.diferencia;
             counts::sumaALinea(r, c.cantidad, c.conteo1, false);
+            compruebaRango(i, {c.conteo1 ? r.conteo1 : r.conteo2, r.diferencia});
             valoresLinea[0] = vb::Value(r.conteo1);
             valoresLinea[1] = vb::Value(r.conteo2);
             valoresLinea[2] = vb::Value(r.diferencia);
@@ -152,6 +161,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         const double conteo1 = redondeaConteoImportado(c.conteo1 ? c.cantidad : 0);
         const double conteo2 = redondeaConteoImportado(c.conteo1 ? 0 : c.cantidad);
         const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - c.stock);
+        compruebaRango(i, {conteo1, conteo2, diferencia});
         ids[i] = LineaGuardada{0, conteo1, conteo2, diferencia};
         valores.emplace_back(planilla);
         valores.emplace_back(articulo);

@@ -16,6 +16,7 @@
 // store's line creation gives them (difference: count 2 when not 0, else
 // count 1, minus the stock), since a file may bring a hundred thousand.
 #include "db/dbdll.h"
+#include "platform/core/vberror.h"
 
 #include <QString>
 
@@ -39,13 +40,29 @@ struct LineaGuardada {
     double conteo1 = 0, conteo2 = 0, diferencia = 0;
 };
 
+// The largest count (or difference) a sheet line takes, in absolute value:
+// fourteen whole digits, as a line of a count file may bring.
+inline constexpr double kLimiteConteo = 1e14;
+
+// A count that would leave its line beyond kLimiteConteo: raised by a sink
+// before it writes that line (the import then rolls everything back and
+// names the article and its lines).
+class ConteoFueraDeRango : public core::VbError {
+public:
+    ConteoFueraDeRango(size_t indice, double valor)
+        : core::VbError(core::err::Overflow, QStringLiteral("Desbordamiento")), indice(indice), valor(valor) {}
+    size_t indice;   // in the counts handed to the sink
+    double valor;    // what the line's count or difference would become
+};
+
 class CountSink {
 public:
     virtual ~CountSink() = default;
     // Stores each count, or adds it to the article's line on the sheet,
     // inside the caller's open transaction; one count per article. Returns
     // the lines as stored, in the order of `conteos`. Raises core::VbError on
-    // failure. All counts of one import come in one call, so a store can
+    // failure, ConteoFueraDeRango for a line that would go beyond
+    // kLimiteConteo. All counts of one import come in one call, so a store can
     // read the sheet's lines once.
     virtual std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos) = 0;
 };

@@ -8,6 +8,7 @@
 #include "counts/planilla.h"
 #include "counts/sentencias.h"
 #include "platform/ado/command.h"
+#include "platform/ado/errors.h"
 #include "db/quoting.h"
 #include "exchange/archivos_importados.h"
 #include "exchange/huella.h"
@@ -29,6 +30,7 @@
 
 #include <bit>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -120,58 +122,189 @@ QString claveCodigoImport(const QString& codigo) {
     return n == codigo.size() ? codigo.toUpper() : codigo.left(n).toUpper();
 }
 
-// One article per code, looked up once per run. The codes of a whole file
-// are read in batches of one statement per few hundred codes (the reader's
-// own select list and matching rules), since a file carries up to hundreds of
-// thousands of distinct codes; a code outside those batches is looked up with
-// the reader's single-code statement.
-class CacheArticulos {
+// The key a code is looked up under: its stored form as the server compares it.
+QString claveDeBusqueda(const QString& codigo) {
+    return claveCodigoImport(vexalon2::Utiles().CompletaCodigo(codigo, 25));
+}
+
+quint64 huellaClave(QStringView clave) {
+    return quint64(qHash(clave, size_t(0x9e3779b97f4a7c15ULL)));
+}
+
+// The codes of one lookup by the hash of their keys: one cell of 16 bytes
+// per code, so that a million codes take some 32 MB where a map of their
+// texts took hundreds. Codes may share a key (one code written with other
+// blanks or letter case); a row of the articles is checked against every
+// code whose hash it meets.
+class ClavesBuscadas {
 public:
-    CacheArticulos(db::DB_Dll& base, LectorColector lector, const QString& deposito)
+    explicit ClavesBuscadas(size_t codigos) {
+        size_t n = 16;
+        while (n < codigos * 2)
+            n *= 2;
+        celdas_.assign(n, Celda{});
+    }
+    void agrega(quint64 huella, qint32 numero) {
+        const size_t mascara = celdas_.size() - 1;
+        size_t i = size_t(huella) & mascara;
+        while (celdas_[i].numero >= 0)
+            i = (i + 1) & mascara;
+        celdas_[i] = Celda{huella, numero};
+    }
+    template <class F>
+    void paraCada(quint64 huella, F&& f) const {
+        const size_t mascara = celdas_.size() - 1;
+        for (size_t i = size_t(huella) & mascara; celdas_[i].numero >= 0; i = (i + 1) & mascara)
+            if (celdas_[i].huella == huella)
+                f(celdas_[i].numero);
+    }
+
+private:
+    struct Celda {
+        quint64 huella = 0;
+        qint32 numero = -1;   // -1: empty
+    };
+    std::vector<Celda> celdas_;
+};
+
+// The articles of a file's codes. A lookup reads the articles of many codes
+// at once, with the reader's own select list and matching rules: up to a
+// few thousand codes in one statement, more in one pass over the articles
+// (one statement, no long code lists to send). An article read is kept
+// once; a code's result is its article's number, or -1.
+class ArticulosImportacion {
+public:
+    ArticulosImportacion(db::DB_Dll& base, LectorColector lector, const QString& deposito)
         : base_(base), lector_(lector), deposito_(deposito) {}
 
-    std::optional<ArticuloImportado> busca(const QString& codigo) {
-        const auto it = cache_.find(codigo);
-        if (it != cache_.end())
-            return it->second;
-        QString sql = sentenciaArticuloImport(lector_, codigo, deposito_);
+    // Looks up `forma(n)` for each n of `codigos`, and writes the article
+    // found into hallados[n] (when it holds none yet). A code longer than
+    // the article code column, or empty, names no article and is not asked.
+    void busca(const std::vector<qint32>& codigos, const std::function<QString(qint32)>& forma,
+               std::vector<qint32>& hallados) {
+        constexpr size_t lote = 4000;
+        ClavesBuscadas claves(codigos.size());
+        QStringList lista;
+        const bool todos = codigos.size() > lote;
+        size_t pedidos = 0;
+        for (const qint32 n : codigos) {
+            const QString f = forma(n);
+            if (f.trimmed().size() > kLargoMaximoCodigo)
+                continue;
+            const QString guardado = vexalon2::Utiles().CompletaCodigo(f, 25);
+            const QString clave = claveCodigoImport(guardado);
+            if (clave.isEmpty())
+                continue;
+            claves.agrega(huellaClave(clave), n);
+            ++pedidos;
+            if (!todos)
+                lista << db::quoteText(guardado);
+        }
+        if (pedidos == 0)
+            return;
+        const bool general = lector_ == LectorColector::General;
+        const bool conVacio =
+            general || lector_ == LectorColector::UnitechBasico || lector_ == LectorColector::Sos;
+        const QString deposito = vexalon2::Utiles().CompletaCodigo(deposito_, 4);
+        const QString en = QStringLiteral(" IN (") + lista.join(QLatin1Char(',')) + QStringLiteral(")");
+        lista.clear();
+        const QString condDeposito = QStringLiteral("(deposito=") + db::quoteText(deposito) +
+                                     (conVacio ? QStringLiteral(" OR DEPOSITO IS NULL or DEPOSITO = '')")
+                                               : QStringLiteral(" OR DEPOSITO IS NULL)"));
+        QString cabeza = sentenciaArticuloImport(lector_, QString(), QString());
+        cabeza = cabeza.left(cabeza.indexOf(QLatin1String(" Where ")));
+        // The stock and the sheet's empty columns of the reader's query are
+        // not read here; left out, a hundred thousand rows take a third less.
+        static const QRegularExpression sinUsar(
+            QStringLiteral("round\\(convert\\(money,Stock\\),3\\) as Stock,\\s*'' as Conteo1, '' as Conteo2, '' as "
+                           "Diferencia, '' AS ID,"));
+        cabeza.remove(sinUsar);
+        cabeza.replace(QLatin1String(" FROM STK_MA_ARTICULOS "),
+                       QLatin1String(", DEPOSITO AS DEPOSITOCARGA, STK_MA_ARTICULOS.IDARTICULO AS IDCARGA FROM "
+                                     "STK_MA_ARTICULOS "));
+        QString donde;
+        if (todos) {
+            // The depot restricts every match of these readers; the others
+            // take a main barcode whatever its depot.
+            const bool depositoSiempre = lector_ != LectorColector::Symbol && lector_ != LectorColector::UnitechBasico;
+            donde = depositoSiempre ? condDeposito : QString();
+        } else {
+            switch (lector_) {
+            case LectorColector::PSion:
+                donde = QStringLiteral("codigobarra") + en + QStringLiteral(" and ") + condDeposito;
+                break;
+            case LectorColector::General:
+                donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                        QStringLiteral(" or STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(") and ") + condDeposito;
+                break;
+            case LectorColector::Sos:
+                donde = QStringLiteral("STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(" and ") + condDeposito;
+                break;
+            case LectorColector::Unitech:
+                donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                        QStringLiteral(") and ") + condDeposito;
+                break;
+            default:
+                donde = QStringLiteral("codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
+                        QStringLiteral(" and ") + condDeposito;
+            }
+        }
+        const QString sql = donde.isEmpty() ? cabeza : cabeza + QStringLiteral(" Where ") + donde;
         ado::Recordset rs;
         base_.AbrirRecordset(sql, rs);
         if (rs.State() != ado::adStateOpen)
-            throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudo buscar el artículo ") + codigo);
-        std::optional<ArticuloImportado> a;
-        if (!rs.Eof())
-            a = articulo(rs, camposArticulo(rs));
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudieron buscar los artículos"));
+        const QString claveDeposito = claveCodigoImport(deposito);
+        const CamposArticulo campos = camposArticulo(rs);
+        const int campoDeposito = posicionCampoImport(rs, QStringLiteral("DEPOSITOCARGA"));
+        const int campoId = posicionCampoImport(rs, QStringLiteral("IDCARGA"));
+        while (!rs.Eof()) {
+            const vb::Value dep = rs.Fields(campoDeposito).Value();
+            const QString textoDep = claveCodigoImport(dep.text());
+            const bool depositoBien = dep.isNull() || textoDep == claveDeposito || (conVacio && textoDep.isEmpty());
+            qint32 numero = -1;   // the row's article, once kept
+            auto asigna = [&](const QString& clave) {
+                if (clave.isEmpty())
+                    return;
+                claves.paraCada(huellaClave(clave), [&](qint32 n) {
+                    if (hallados[size_t(n)] >= 0 || claveDeBusqueda(forma(n)) != clave)
+                        return;
+                    if (numero < 0)
+                        numero = agrega(articulo(rs, campos));
+                    hallados[size_t(n)] = numero;
+                });
+            };
+            const auto campo = [&](int posicion) {
+                return posicion < 0 ? QString() : claveCodigoImport(campoImport(rs, posicion));
+            };
+            if (lector_ == LectorColector::Sos) {
+                if (depositoBien)
+                    asigna(campo(campoId));
+            } else if (general || lector_ == LectorColector::Unitech) {
+                if (depositoBien) {
+                    asigna(campo(campos.barra));
+                    asigna(campo(campos.dun));
+                    if (general)
+                        asigna(campo(campoId));
+                }
+            } else if (lector_ == LectorColector::PSion) {
+                if (depositoBien)
+                    asigna(campo(campos.barra));
+            } else {
+                asigna(campo(campos.barra));
+                if (depositoBien)
+                    asigna(campo(campos.dun));
+            }
+            rs.MoveNext();
+        }
         base_.CierraRecordset(rs);
-        cache_.emplace(codigo, a);
-        return a;
     }
 
-    // The article of a code, looked up as busca does, where the cache holds
-    // it (it stays there while the cache lives); null for none.
-    const ArticuloImportado* entrada(const QString& codigo) {
-        auto it = cache_.find(codigo);
-        if (it == cache_.end()) {
-            busca(codigo);
-            it = cache_.find(codigo);
-        }
-        return it->second ? &*it->second : nullptr;
-    }
-
-    // Reads the articles of many codes at once; every code asked is cached,
-    // found or not.
-    // More codes than one batch holds are matched in one pass over the
-    // articles instead (one statement, no long code lists to send).
-    // `entradas`, when given, receives each code's cache entry, in the
-    // order of `codigos` (entries stay where they are while the cache lives).
-    using Entrada = const std::optional<ArticuloImportado>*;
-    void precarga(const std::vector<QString>& codigos, std::vector<Entrada>* entradas = nullptr) {
-        constexpr size_t lote = 4000;
-        if (codigos.size() > lote) {
-            precargaLote(codigos, true, entradas);
-            return;
-        }
-        precargaLote(codigos, false, entradas);
+    const ArticuloImportado& articulo(qint32 numero) const { return articulos_[size_t(numero)]; }
+    // Keeps an article found otherwise (the article finder's); its number.
+    qint32 agrega(ArticuloImportado a) {
+        articulos_.push_back(std::move(a));
+        return qint32(articulos_.size() - 1);
     }
 
 private:
@@ -222,145 +355,10 @@ private:
                                  c.udCompra < 0 ? QString() : campoImport(rs, c.udCompra).trimmed()};
     }
 
-    void precargaLote(const std::vector<QString>& codigos, bool todos, std::vector<Entrada>* entradas) {
-        // Stored form -> the cache entries of the codes as read (nearly
-        // always one: its own).
-        struct Destinos {
-            std::optional<ArticuloImportado>* primero = nullptr;
-            std::vector<std::optional<ArticuloImportado>*> otros;
-        };
-        IndiceCodigos porClave;
-        std::vector<QString> claves;
-        std::vector<Destinos> destinos;
-        destinos.reserve(codigos.size());
-        cache_.reserve(cache_.size() + codigos.size());
-        QStringList lista;
-        for (const QString& c : codigos) {
-            const auto [entrada, nueva] = cache_.try_emplace(c, std::nullopt);
-            if (entradas)
-                entradas->push_back(&entrada->second);
-            if (!nueva)
-                continue;
-            const QString guardado = vexalon2::Utiles().CompletaCodigo(c, 25);
-            const qint32 k = porClave.numero(claveCodigoImport(guardado), claves);
-            if (size_t(k) == destinos.size())
-                destinos.emplace_back();
-            Destinos& v = destinos[size_t(k)];
-            if (!v.primero) {
-                v.primero = &entrada->second;
-                if (!todos)
-                    lista << db::quoteText(guardado);
-            } else {
-                v.otros.push_back(&entrada->second);
-            }
-        }
-        if (destinos.empty())
-            return;
-        const bool general = lector_ == LectorColector::General;
-        const bool conVacio =
-            general || lector_ == LectorColector::UnitechBasico || lector_ == LectorColector::Sos;
-        const QString deposito = vexalon2::Utiles().CompletaCodigo(deposito_, 4);
-        const QString en = QStringLiteral(" IN (") + lista.join(QLatin1Char(',')) + QStringLiteral(")");
-        const QString condDeposito = QStringLiteral("(deposito=") + db::quoteText(deposito) +
-                                     (conVacio ? QStringLiteral(" OR DEPOSITO IS NULL or DEPOSITO = '')")
-                                               : QStringLiteral(" OR DEPOSITO IS NULL)"));
-        QString cabeza = sentenciaArticuloImport(lector_, QString(), QString());
-        cabeza = cabeza.left(cabeza.indexOf(QLatin1String(" Where ")));
-        // The stock and the sheet's empty columns of the reader's query are
-        // not read here; left out, a hundred thousand rows take a third less.
-        static const QRegularExpression sinUsar(
-            QStringLiteral("round\\(convert\\(money,Stock\\),3\\) as Stock,\\s*'' as Conteo1, '' as Conteo2, '' as "
-                           "Diferencia, '' AS ID,"));
-        cabeza.remove(sinUsar);
-        cabeza.replace(QLatin1String(" FROM STK_MA_ARTICULOS "),
-                       QLatin1String(", DEPOSITO AS DEPOSITOCARGA, STK_MA_ARTICULOS.IDARTICULO AS IDCARGA FROM "
-                                     "STK_MA_ARTICULOS "));
-        QString donde;
-        switch (lector_) {
-        case LectorColector::PSion:
-            donde = QStringLiteral("codigobarra") + en + QStringLiteral(" and ") + condDeposito;
-            break;
-        case LectorColector::General:
-            donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
-                    QStringLiteral(" or STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(") and ") + condDeposito;
-            break;
-        case LectorColector::Sos:
-            donde = QStringLiteral("STK_MA_ARTICULOS.IDARTICULO") + en + QStringLiteral(" and ") + condDeposito;
-            break;
-        case LectorColector::Unitech:
-            donde = QStringLiteral("(codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
-                    QStringLiteral(") and ") + condDeposito;
-            break;
-        default:
-            donde = QStringLiteral("codigobarra") + en + QStringLiteral(" or codigobarradun") + en +
-                    QStringLiteral(" and ") + condDeposito;
-        }
-        if (todos) {
-            // The depot restricts every match of these readers; the others
-            // take a main barcode whatever its depot.
-            const bool depositoSiempre = lector_ != LectorColector::Symbol && lector_ != LectorColector::UnitechBasico;
-            donde = depositoSiempre ? condDeposito : QString();
-        }
-        QString sql = donde.isEmpty() ? cabeza : cabeza + QStringLiteral(" Where ") + donde;
-        ado::Recordset rs;
-        base_.AbrirRecordset(sql, rs);
-        if (rs.State() != ado::adStateOpen)
-            throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudieron buscar los artículos"));
-        const QString claveDeposito = claveCodigoImport(deposito);
-        const CamposArticulo campos = camposArticulo(rs);
-        const int campoDeposito = posicionCampoImport(rs, QStringLiteral("DEPOSITOCARGA"));
-        const int campoId = posicionCampoImport(rs, QStringLiteral("IDCARGA"));
-        while (!rs.Eof()) {
-            const vb::Value dep = rs.Fields(campoDeposito).Value();
-            const QString textoDep = claveCodigoImport(dep.text());
-            const bool depositoBien = dep.isNull() || textoDep == claveDeposito || (conVacio && textoDep.isEmpty());
-            const QString barra = claveCodigoImport(campoImport(rs, campos.barra));
-            const QString dun = campos.dun < 0 ? QString() : claveCodigoImport(campoImport(rs, campos.dun));
-            const bool conId = general || lector_ == LectorColector::Sos;
-            const QString id = conId ? claveCodigoImport(campoImport(rs, campoId)) : QString();
-            std::optional<ArticuloImportado> a;
-            auto asigna = [&](const QString& clave) {
-                if (clave.isEmpty())
-                    return;
-                const qint32 k = porClave.busca(clave, claves);
-                if (k < 0)
-                    return;
-                const Destinos& d = destinos[size_t(k)];
-                if (!a)
-                    a = articulo(rs, campos);
-                if (!*d.primero)
-                    *d.primero = a;
-                for (std::optional<ArticuloImportado>* destino : d.otros)
-                    if (!*destino)
-                        *destino = a;
-            };
-            if (lector_ == LectorColector::Sos) {
-                if (depositoBien)
-                    asigna(id);
-            } else if (general || lector_ == LectorColector::Unitech) {
-                if (depositoBien) {
-                    asigna(barra);
-                    asigna(dun);
-                    if (general)
-                        asigna(id);
-                }
-            } else if (lector_ == LectorColector::PSion) {
-                if (depositoBien)
-                    asigna(barra);
-            } else {
-                asigna(barra);
-                if (depositoBien)
-                    asigna(dun);
-            }
-            rs.MoveNext();
-        }
-        base_.CierraRecordset(rs);
-    }
-
     db::DB_Dll& base_;
     LectorColector lector_;
     QString deposito_;
-    MapaTextos<std::optional<ArticuloImportado>> cache_;
+    std::vector<ArticuloImportado> articulos_;
     std::unordered_map<qint64, QString> textosImporte_;
 };
 
@@ -391,20 +389,21 @@ struct LineaLeida {
     double cantidad = 0;
 };
 
-struct Pendiente;
+// What a distinct code of the file came to, by its number: not yet looked
+// at, no article (named among the unknown codes or not yet), or the number
+// of its ArticuloResuelto.
+constexpr qint32 kSinResolver = -2;
+constexpr qint32 kInexistente = -1;
+constexpr qint32 kInexistenteNombrado = -3;
 
-// What one distinct code of the file came to.
-struct Resolucion {
-    bool lista = false;
-    QString codigo;                          // as looked up last
-    const ArticuloImportado* art = nullptr;  // in the article cache, or `delBuscador`
-    std::unique_ptr<ArticuloImportado> delBuscador;   // apart: a file holds many codes
+// A code of the file that names an article, and how its lines count.
+struct ArticuloResuelto {
+    qint32 articulo = -1;            // in the run's ArticulosImportacion
     bool porBuscador = false;
     double cantidadBuscador = 0;
-    double coeficiente = 0;                  // box code: the unit conversion (0: none)
+    double coeficiente = 0;          // box code: the unit conversion (0: none)
     bool multiplica = false;
-    qint32 pendiente = -1;                   // the article's count of this run (its number)
-    bool inexistenteListado = false;         // named among the unknown codes
+    qint32 pendiente = -1;           // the article's count of this run (its number)
 };
 
 struct Pendiente {
@@ -426,54 +425,174 @@ QString nombreListaInexistentes(const QString& testigo) {
 }
 
 constexpr int kInexistentesEnMensaje = 20;
+// Lines named in the message of a count out of range.
+constexpr int kLineasEnMensaje = 20;
 
 } // namespace
 
-// A file recorded as imported into a sheet.
+// An import of a file into a sheet, as recorded with its counts.
 struct ImportadorConteos::Registro {
     qint32 planilla = 0;
     QString archivo;        // the file's name, without folders
     QString huella;         // SHA-256 of its bytes, in hex
+    qint32 vez = 1;         // imports of these bytes into the sheet, this one included
     QString procesado;      // the "_Procesado" copy's name, beside the file
     QString testigo;        // the archive copy's name, in the sheet's archive folder
-    QStringList inexistentes;
+    QByteArray inexistentes;   // the unknown codes in UTF-8, each followed by CR LF
+    QDateTime fecha;        // when it was recorded
+    bool terminado = false; // every copy written and the file read deleted
 };
 
 namespace {
 
-std::optional<ImportadorConteos::Registro> registroImportado(ado::Connection& cn, const QString& archivo,
-                                                             const QString& huella) {
+// Every import of these bytes into the sheet, the first first.
+std::vector<ImportadorConteos::Registro> importacionesDelContenido(ado::Connection& cn, qint32 planilla,
+                                                                   const QString& huella) {
     ado::Command cmd;
     cmd.setActiveConnection(cn);
-    cmd.setCommandText(QStringLiteral("SELECT IDINVENTARIO, PROCESADO, TESTIGO, INEXISTENTES FROM PL_CONTARIOS_ARCHIVOS "
-                                      "WHERE HUELLA = ? AND ARCHIVO = ? ORDER BY ID"));
-    ado::Recordset rs = cmd.Execute(nullptr, {vb::Value(huella), vb::Value(archivo)});
-    if (rs.State() != ado::adStateOpen || rs.Eof())
-        return std::nullopt;
+    cmd.setCommandText(QStringLiteral("SELECT ARCHIVO, VEZ, PROCESADO, TESTIGO, INEXISTENTES, FECHA, TERMINADO FROM "
+                                      "PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO = ? AND HUELLA = ? ORDER BY ID"));
+    ado::Recordset rs = cmd.Execute(nullptr, {vb::Value(planilla), vb::Value(huella)});
+    std::vector<ImportadorConteos::Registro> r;
+    if (rs.State() != ado::adStateOpen)
+        return r;
     const auto texto = [&](int i) {
         const vb::Value v = rs.Fields(i).Value();
         return v.isNull() ? QString() : v.text();
     };
-    ImportadorConteos::Registro r;
-    r.planilla = qint32(rs.Fields(0).Value().toDouble());
-    r.archivo = archivo;
-    r.huella = huella;
-    r.procesado = texto(1);
-    r.testigo = texto(2);
-    r.inexistentes = texto(3).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    while (!rs.Eof()) {
+        ImportadorConteos::Registro g;
+        g.planilla = planilla;
+        g.huella = huella;
+        g.archivo = texto(0);
+        g.vez = qint32(rs.Fields(1).Value().toDouble());
+        g.procesado = texto(2);
+        g.testigo = texto(3);
+        g.inexistentes = texto(4).toUtf8();
+        const vb::Value fecha = rs.Fields(5).Value();
+        if (fecha.isDate()) {
+            g.fecha = fecha.rawDate().toDateTime();
+        } else if (!fecha.isNull()) {
+            if (const auto d = db::readDateText(fecha.text()))
+                g.fecha = d->toDateTime();
+        }
+        const vb::Value terminado = rs.Fields(6).Value();
+        g.terminado = !terminado.isNull() && terminado.toDouble() != 0;
+        r.push_back(std::move(g));
+        rs.MoveNext();
+    }
     rs.Close();
     return r;
 }
 
-void registraImportado(ado::Connection& cn, const ImportadorConteos::Registro& r) {
+void registraImportado(ado::Connection& cn, const ImportadorConteos::Registro& r, const QString& inexistentes) {
     ado::Command cmd;
     cmd.setActiveConnection(cn);
     cmd.setCommandText(QStringLiteral("INSERT INTO PL_CONTARIOS_ARCHIVOS (IDINVENTARIO, ARCHIVO, HUELLA, PROCESADO, TESTIGO, "
-                                      "INEXISTENTES) VALUES (?, ?, ?, ?, ?, ?)"));
+                                      "INEXISTENTES, VEZ) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     cmd.Execute(nullptr,
                 {vb::Value(r.planilla), vb::Value(r.archivo), vb::Value(r.huella), vb::Value(r.procesado),
-                 vb::Value(r.testigo), vb::Value(r.inexistentes.join(QStringLiteral("\r\n")))},
+                 vb::Value(r.testigo), vb::Value(inexistentes), vb::Value(r.vez)},
                 ado::adExecuteNoRecords);
+}
+
+// Once its copies are written and the file read is gone, an import is
+// finished: the same bytes coming again are a new file, which the clerk is
+// asked about. A failure here leaves it unfinished, which only means that
+// such a file would be taken for this one and not counted.
+void marcaTerminado(ado::Connection& cn, const ImportadorConteos::Registro& r) {
+    try {
+        ado::Command cmd;
+        cmd.setActiveConnection(cn);
+        cmd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS_ARCHIVOS SET TERMINADO = 1 WHERE IDINVENTARIO = ? AND "
+                                          "HUELLA = ? AND ARCHIVO = ? AND VEZ = ?"));
+        cmd.Execute(nullptr, {vb::Value(r.planilla), vb::Value(r.huella), vb::Value(r.archivo), vb::Value(r.vez)},
+                    ado::adExecuteNoRecords);
+    } catch (const core::VbError&) {
+    }
+}
+
+// A failure of the database as the clerk reads it (the engine's words in
+// Spanish, with the words themselves as a detail).
+QString motivoDeFalla(ado::Connection& cn, const core::VbError& e) {
+    long nativo = 0;
+    const ado::Errors& errores = cn.Errors();
+    if (errores.Count() > 0 && errores.Item(0).Description() == e.description())
+        nativo = errores.Item(0).NativeError();
+    return ado::explicaFalla(e.description(), nativo);
+}
+
+QString mensajeProcesado(const QString& hoja) {
+    return QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla ") + hoja;
+}
+
+// "a", "a y b", "a, b y c".
+QString enumeracion(const QStringList& partes) {
+    if (partes.size() <= 1)
+        return partes.value(0);
+    return partes.mid(0, partes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + partes.back();
+}
+
+// What the clerk is told of an imported file that could not be finished:
+// its counts are stored, what is missing, and that the file was kept to be
+// imported again, which only finishes it.
+QString avisoSinTerminar(const QString& ruta, qint32 planilla, const QStringList& faltan, const QString& falla) {
+    QString t;
+    if (!faltan.isEmpty())
+        t = QStringLiteral("Los conteos quedaron guardados, pero no se pudo escribir ") + enumeracion(faltan) +
+            QLatin1Char('.');
+    else if (!falla.isEmpty())
+        t = QStringLiteral("Los conteos quedaron guardados, pero no se pudieron escribir las copias del archivo (") +
+            falla + QStringLiteral(").");
+    else
+        t = QStringLiteral("Los conteos quedaron guardados y las copias escritas, pero el archivo no se pudo borrar.");
+    return t + QStringLiteral(" El archivo %1 se conservó y ya quedó registrado como procesado en la planilla %2: no "
+                              "vuelva a contarlo; al importarlo de nuevo sólo se completan sus copias y se borra.")
+                   .arg(QDir::toNativeSeparators(ruta))
+                   .arg(planilla);
+}
+
+// A count as the clerk reads it: its digits, without a useless decimal part.
+QString textoConteo(double v) {
+    QString t = QString::number(v, 'f', 4);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t;
+}
+
+// The refusal of a file whose counts would take an article's line beyond
+// what a sheet holds: the article, the figure, and the lines that bring it.
+QString mensajeFueraDeRango(const ConteoFueraDeRango& e, const QString& articulo, const std::vector<int>& lineas) {
+    QString m = QStringLiteral("El conteo del artículo %1 llegaría a %2, más de lo que admite una planilla (%3 cifras "
+                               "enteras).")
+                    .arg(articulo.trimmed(), textoConteo(e.valor))
+                    .arg(kDigitosEnterosCantidad);
+    if (!lineas.empty()) {
+        QStringList numeros;
+        const size_t mostradas = std::min<size_t>(lineas.size(), kLineasEnMensaje);
+        for (size_t i = 0; i < mostradas; ++i)
+            numeros << QString::number(lineas[i]);
+        m += (lineas.size() == 1 ? QStringLiteral(" Línea del archivo que lo cuenta: ")
+                                 : QStringLiteral(" Líneas del archivo que lo cuentan: ")) +
+             numeros.join(QStringLiteral(", "));
+        if (lineas.size() > mostradas)
+            m += QStringLiteral(" y %1 más").arg(lineas.size() - mostradas);
+        m += QLatin1Char('.');
+    }
+    return m + QStringLiteral(" Corrija el archivo y vuelva a importarlo.");
+}
+
+// A file of ours, complete or not at all.
+bool escribeBytes(const QString& ruta, const QByteArray& bytes) {
+    QSaveFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+// A text file of ours, in UTF-8 (codes and names may hold any character).
+bool escribeUtf8(const QString& ruta, const QString& texto) {
+    return escribeBytes(ruta, texto.toUtf8());
 }
 
 } // namespace
@@ -609,19 +728,11 @@ QString guardaLineasInvalidas(const QString& carpetaDatos, qint32 planilla, cons
     QString ruta = QDir(carpeta).filePath(base + QStringLiteral(".txt"));
     for (int n = 2; QFileInfo::exists(ruta); ++n)
         ruta = QDir(carpeta).filePath(base + QStringLiteral("_%1.txt").arg(n));
-    QStringList texto;
-    texto.reserve(qsizetype(invalidas.size()) + 3);
-    texto << QStringLiteral("Archivo: ") + QDir::toNativeSeparators(archivo)
-          << QStringLiteral("Planilla: %1").arg(planilla)
-          << QStringLiteral("Líneas que no se pueden leer: %1").arg(invalidas.size());
+    QString texto = QStringLiteral("Archivo: ") + QDir::toNativeSeparators(archivo) +
+                    QStringLiteral("\r\nPlanilla: %1\r\nLíneas que no se pueden leer: %2\r\n").arg(planilla).arg(invalidas.size());
     for (const auto& [numero, motivo] : invalidas)
-        texto << QStringLiteral("Línea %1: %2").arg(numero).arg(motivo);
-    try {
-        vb::writeTextLines(ruta, texto);
-    } catch (const core::VbError&) {
-        return {};
-    }
-    return ruta;
+        texto += QStringLiteral("Línea %1: %2\r\n").arg(numero).arg(motivo);
+    return escribeUtf8(ruta, texto) ? ruta : QString();
 }
 
 ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : destino_(destino), base_(base) {
@@ -680,14 +791,11 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         return inf;
     app::recuerdaCarpetaDialogoArchivos(inf.ruta);
     inf.copiaProcesada = rutaProcesado(inf.ruta, *planilla, dl.quitarDelNombre);
-    auto rechazo = [&](const QString& hoja) {
-        avisoImport(QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla ") + hoja,
-                    ui::Icon::Information);
+    if (const auto hoja = planillaProcesada(inf.ruta)) {
+        avisoImport(mensajeProcesado(*hoja), ui::Icon::Information);
         inf.resultado = InformeImportacion::Rechazado;
         return inf;
-    };
-    if (const auto hoja = planillaProcesada(inf.ruta))
-        return rechazo(*hoja);
+    }
 
     QFile archivo(inf.ruta);
     if (!archivo.open(QIODevice::ReadOnly)) {
@@ -711,36 +819,69 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     registro.archivo = QFileInfo(inf.ruta).fileName().left(255);
     registro.huella = QString::fromLatin1(digesto.toHex());
     registro.procesado = QFileInfo(inf.copiaProcesada).fileName().left(255);
-    // A file recorded as imported: its counts are stored. What an import cut
-    // short after its commit left undone (copies, deletion) is done now.
+    // What this sheet recorded of these bytes. A file belongs to the sheet
+    // it was read into: another sheet's imports of the same bytes are no
+    // concern of this one.
+    std::vector<Registro> previos;
     try {
-        if (const auto previo = registroImportado(base_.gCnn, registro.archivo, registro.huella)) {
-            inf.copiaProcesada.clear();
-            try {
-                inf.originalBorrado = terminaArchivo(*previo, inf.ruta, inf);
-            } catch (const core::VbError&) {
-                inf.originalBorrado = false;
-            }
-            return rechazo(QString::number(previo->planilla));
-        }
+        previos = importacionesDelContenido(base_.gCnn, *planilla, registro.huella);
     } catch (const core::VbError& e) {
         avisoImport(QStringLiteral("No se pudo consultar si el archivo ya fue importado: la planilla y el archivo "
                                    "quedaron como estaban.\r\n") +
-                        e.description(),
+                        motivoDeFalla(base_.gCnn, e),
                     ui::Icon::Critical);
         inf.resultado = InformeImportacion::Fallido;
         return inf;
     }
-    // A file whose processed copy beside it holds the same bytes was imported
-    // already (its deletion failed after the counts were stored).
-    if (mismosBytesArchivo(inf.ruta, inf.copiaProcesada))
-        return rechazo(QString::number(*planilla));
+    // This very file, its counts stored and its import not finished (the
+    // program or the computer stopped after the commit, or a copy could not
+    // be written): what was left undone is done now, and it is not counted
+    // again.
+    for (const Registro& r : previos) {
+        if (r.terminado || r.archivo != registro.archivo)
+            continue;
+        inf.copiaProcesada.clear();
+        QStringList faltan;
+        QString falla;
+        try {
+            inf.originalBorrado = terminaArchivo(r, inf.ruta, inf, faltan);
+        } catch (const core::VbError& e) {
+            inf.originalBorrado = false;
+            falla = e.description();
+        }
+        QString texto = mensajeProcesado(QString::number(*planilla));
+        if (!inf.originalBorrado)
+            texto += QStringLiteral("\r\n") + avisoSinTerminar(inf.ruta, *planilla, faltan, falla);
+        avisoImport(texto, inf.originalBorrado ? ui::Icon::Information : ui::Icon::Exclamation);
+        inf.resultado = InformeImportacion::Rechazado;
+        return inf;
+    }
+    // The same bytes went into this sheet before, under this name or
+    // another: counting them again is the clerk's decision, "No" unless
+    // told otherwise.
+    if (!previos.empty()) {
+        const Registro& ultimo = previos.back();
+        QString texto = QStringLiteral("El contenido de este archivo ya se importó en la planilla %1: archivo %2")
+                            .arg(*planilla)
+                            .arg(ultimo.archivo);
+        if (ultimo.fecha.isValid())
+            texto += QStringLiteral(", el ") + ultimo.fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        if (previos.size() > 1)
+            texto += QStringLiteral(" (ya son %1 importaciones)").arg(previos.size());
+        texto += QStringLiteral(".\r\n¿Desea importarlo de nuevo y sumar sus conteos otra vez?");
+        if (ui::msgBox(texto, ui::Buttons::YesNo, ui::Icon::Question, tituloAvisoImport(), 1) != ui::Yes) {
+            inf.resultado = InformeImportacion::Rechazado;
+            return inf;
+        }
+    }
 
     // Split every line first: a file with lines that cannot be counted is
     // not imported at all.
     // Each distinct code is kept once; a line keeps its code's index and its
     // quantity (a file may hold a million lines over a few thousand codes).
-    std::vector<QString> distintos;
+    // A code is kept as the file holds it: the clerk is told it so, and
+    // the Unitech file's zero-fill is made again where it is looked up.
+    TextosNumerados distintos;
     std::vector<LineaLeida> lineas;
     {
         if (alPasar)
@@ -809,7 +950,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 inf.invalidas.emplace_back(numero, motivoLinea(l));
                 continue;
             }
-            leida.codigo = indice.numero(l.codigo, distintos);
+            leida.codigo = indice.numero(l.leido.isEmpty() ? l.codigo : l.leido, distintos);
             leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
             if (!leida.soloCodigo && !l.positiva())
                 leida.cantidad = -leida.cantidad;
@@ -844,8 +985,17 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     // leading zeros look a code up again zero-filled to 14.
     const bool segundaBusqueda = pedido.lector == LectorColector::UnitechBasico ||
                                  pedido.lector == LectorColector::General || pedido.lector == LectorColector::Unitech;
+    const bool general = pedido.lector == LectorColector::General;
     const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
     const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
+    // A code as the clerk is told it, as looked up first, second, and last.
+    const auto nombre = [&](qint32 n) { return distintos[size_t(n)].trimmed().toString(); };
+    const auto primeraForma = [&](qint32 n) {
+        const QString c = distintos[size_t(n)].toString();
+        return pedido.lector == LectorColector::Unitech ? codigoUnitech(c) : c;
+    };
+    const auto relleno = [&](qint32 n) { return codigoRelleno14(primeraForma(n), general); };
+    const auto buscado = [&](qint32 n) { return segundaBusqueda ? relleno(n) : primeraForma(n); };
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(dl.tituloProgreso, false);
     bool transaccion = false;
@@ -866,6 +1016,7 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         inf.resultado = InformeImportacion::Fallido;
         inf.copiaTestigo.clear();
         inf.codigosInexistentes.clear();
+        inf.distintosInexistentes = 0;
         return inf;
     };
     // The sheet cannot take counts as stored: nothing is done.
@@ -890,6 +1041,18 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         const counts::EstadoEscritura estado = counts::estadoParaEscribir(base_.gCnn, *planilla);
         if (estado.existe && !estado.abierta)
             return rechazaPlanilla(estado.motivo);
+        // Another workstation may have imported the same bytes into the sheet
+        // since the clerk was asked (or since nobody had to be).
+        const std::vector<Registro> actuales = importacionesDelContenido(base_.gCnn, *planilla, registro.huella);
+        if (actuales.size() != previos.size()) {
+            const Registro& otro = actuales.back();
+            return deshace(QStringLiteral("Mientras se leía, otra estación importó en la planilla %1 un archivo con el "
+                                          "mismo contenido (%2). Vuelva a importarlo si corresponde contarlo otra vez.")
+                               .arg(*planilla)
+                               .arg(otro.archivo));
+        }
+        for (const Registro& r : actuales)
+            registro.vez = std::max(registro.vez, r.vez + 1);
         if (!estado.existe) {
             if (!pedido.planillaNueva)
                 return rechazaPlanilla(counts::motivoPlanillaNoEditable(*planilla, estado));
@@ -902,61 +1065,95 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                                                      pedido.observaciones, false),
                                nullptr, ado::adExecuteNoRecords);
         }
-        CacheArticulos articulos(base_, pedido.lector, pedido.deposito);
+        // The articles of every code of the file, and of the zero-filled
+        // codes of the second lookup, read in batches.
+        ArticulosImportacion articulos(base_, pedido.lector, pedido.deposito);
+        std::vector<qint32> primera(distintos.size(), -1), segunda;
+        {
+            std::vector<qint32> todos(distintos.size());
+            std::iota(todos.begin(), todos.end(), 0);
+            articulos.busca(todos, primeraForma, primera);
+        }
+        if (segundaBusqueda) {
+            // Only the codes the first lookup missed, and only where
+            // zero-filling changes them.
+            segunda.assign(distintos.size(), -1);
+            std::vector<qint32> otra;
+            for (qint32 n = 0; n < qint32(distintos.size()); ++n) {
+                if (primera[size_t(n)] < 0 && relleno(n) != primeraForma(n))
+                    otra.push_back(n);
+            }
+            articulos.busca(otra, relleno, segunda);
+        }
         const QDateTime hoy = ahora();
         const bool esHoy = pedido.fecha.trimmed() == hoy.toString(QStringLiteral("dd/MM/yyyy"));
         std::unordered_map<QString, double> stocks;
         TextosNumeroImport numeros;
         std::unordered_map<QString, std::pair<QString, double>> equivalencias;
+        // What each distinct code came to, looked at once.
+        std::vector<qint32> resolucion(distintos.size(), kSinResolver);
+        std::vector<ArticuloResuelto> resueltos;
+        const auto resuelve = [&](qint32 n) -> qint32 {
+            ArticuloResuelto r;
+            r.articulo = primera[size_t(n)];
+            QString usado = primeraForma(n);
+            if (r.articulo < 0 && segundaBusqueda) {
+                usado = relleno(n);
+                r.articulo = segunda[size_t(n)];
+            }
+            // A code longer than any article's (a GS1-128 label) names none.
+            if (r.articulo < 0 && general && buscador && usado.trimmed().size() <= kLargoMaximoCodigo) {
+                ArticuloImportado hallado;
+                if (buscador(usado.trimmed(), hallado, r.cantidadBuscador)) {
+                    r.articulo = articulos.agrega(std::move(hallado));
+                    r.porBuscador = true;
+                }
+            }
+            if (r.articulo < 0)
+                return kInexistente;
+            const ArticuloImportado& a = articulos.articulo(r.articulo);
+            if (!r.porBuscador && pedido.lector != LectorColector::PSion &&
+                a.codigoBarraDun.trimmed().compare(usado.trimmed(), Qt::CaseInsensitive) == 0) {
+                auto eq = equivalencias.find(a.idArticulo);
+                if (eq == equivalencias.end()) {
+                    QString op, unidadBase;
+                    double coef = 0;
+                    bool sinBase = false;
+                    if (!numbering::IdArticuloTieneEquivalencias(a.idArticulo, a.udCompra, op, unidadBase, coef,
+                                                                 sinBase, base_))
+                        coef = 0;
+                    eq = equivalencias.emplace(a.idArticulo, std::pair{op, coef}).first;
+                }
+                // A coefficient of 0 would turn the count into an infinite
+                // or null amount: the count stays as read.
+                r.coeficiente = eq->second.second;
+                r.multiplica = eq->second.first == QLatin1String("*");
+            }
+            resueltos.push_back(r);
+            return qint32(resueltos.size() - 1);
+        };
         // Each article's count of this run, in the order first counted;
         // the article's code (as the server compares it) gives its number.
         IndiceCodigos articulosContados;
-        std::vector<QString> clavesContadas;
+        TextosNumerados clavesContadas;
         std::vector<Pendiente> pendientes;
-        pendientes.reserve(distintos.size());
         std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
         for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
             const FilaGrilla& f = grilla[size_t(i)];
             if (!f.value(colgrilla::Id).isEmpty())
                 filasGuardadas[f.value(colgrilla::Articulo).trimmed().toUpper()] = i;
         }
-        bool primera = true;
+        bool primeraLinea = true;
         int progreso = 0;
         auto filaNueva = [&]() -> FilaGrilla& {
-            if (primera && grilla.size() <= 1 && !grilla.empty() && grilla.back().value(colgrilla::Articulo).isEmpty())
+            if (primeraLinea && grilla.size() <= 1 && !grilla.empty() && grilla.back().value(colgrilla::Articulo).isEmpty())
                 grilla.back() = filaGrillaVacia();
             else
                 grilla.push_back(filaGrillaVacia());
-            primera = false;
+            primeraLinea = false;
             return grilla.back();
         };
-        // Each distinct code's article as its first lookup found it.
-        std::vector<CacheArticulos::Entrada> primeras;
-        primeras.reserve(distintos.size());
-        {
-            // The articles of every code of the file, and of the zero-filled
-            // codes of the second lookup, read in batches.
-            const std::vector<QString>& codigos = distintos;
-            articulos.precarga(codigos, &primeras);
-            if (segundaBusqueda) {
-                // Only the codes found under neither form are looked up
-                // again; a zero-filled code that is itself a code of the
-                // file was read with them.
-                ConjuntoTextos vistos;
-                std::vector<QString> segundos;
-                for (const QString& c : codigos) {
-                    if (*primeras[size_t(&c - codigos.data())])
-                        continue;
-                    if (vistos.empty())
-                        vistos.insert(codigos.begin(), codigos.end());
-                    const QString relleno = codigoRelleno14(c, pedido.lector == LectorColector::General);
-                    if (vistos.insert(relleno).second)
-                        segundos.push_back(relleno);
-                }
-                articulos.precarga(segundos);
-            }
-        }
-        std::vector<Resolucion> resueltos(distintos.size());
+        std::vector<qint32> inexistentes;   // the codes without an article, in file order
         for (size_t n = 0; n < lineas.size(); ++n) {
             const LineaLeida& l = lineas[n];
             progreso = progreso > 100 ? 1 : progreso + 1;
@@ -972,55 +1169,27 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 ++inf.vacias;
                 continue;
             }
-            // A code is looked up, and its box conversion decided, once.
-            Resolucion& r = resueltos[size_t(l.codigo)];
-            if (!r.lista) {
-                r.lista = true;
-                r.codigo = distintos[size_t(l.codigo)];
-                const CacheArticulos::Entrada primera = primeras[size_t(l.codigo)];
-                r.art = *primera ? &**primera : nullptr;
-                if (!r.art && segundaBusqueda) {
-                    r.codigo = codigoRelleno14(r.codigo, pedido.lector == LectorColector::General);
-                    r.art = articulos.entrada(r.codigo);
-                }
-                if (!r.art && pedido.lector == LectorColector::General && buscador) {
-                    ArticuloImportado hallado;
-                    if (buscador(r.codigo.trimmed(), hallado, r.cantidadBuscador)) {
-                        r.delBuscador = std::make_unique<ArticuloImportado>(std::move(hallado));
-                        r.art = r.delBuscador.get();
-                        r.porBuscador = true;
-                    }
-                }
-                if (r.art && !r.porBuscador && pedido.lector != LectorColector::PSion &&
-                    r.art->codigoBarraDun.trimmed().compare(r.codigo.trimmed(), Qt::CaseInsensitive) == 0) {
-                    auto eq = equivalencias.find(r.art->idArticulo);
-                    if (eq == equivalencias.end()) {
-                        QString op, unidadBase;
-                        double coef = 0;
-                        bool sinBase = false;
-                        if (!numbering::IdArticuloTieneEquivalencias(r.art->idArticulo, r.art->udCompra, op,
-                                                                     unidadBase, coef, sinBase, base_))
-                            coef = 0;
-                        eq = equivalencias.emplace(r.art->idArticulo, std::pair{op, coef}).first;
-                    }
-                    // A coefficient of 0 would turn the count into an infinite
-                    // or null amount: the count stays as read.
-                    r.coeficiente = eq->second.second;
-                    r.multiplica = eq->second.first == QLatin1String("*");
-                }
-            }
+            qint32& estadoCodigo = resolucion[size_t(l.codigo)];
+            if (estadoCodigo == kSinResolver)
+                estadoCodigo = resuelve(l.codigo);
             ++inf.lineas;
-            if (!r.art) {
-                FilaGrilla& f = filaNueva();
-                f[colgrilla::Articulo] = r.codigo.trimmed();
-                f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
+            if (estadoCodigo < 0) {
+                // A code without an article: one row per code (the grid shows
+                // the first ones; the list beside the archive copy has all).
                 ++inf.inexistentes;
-                if (!r.inexistenteListado) {
-                    r.inexistenteListado = true;
-                    inf.codigosInexistentes << r.codigo.trimmed();
+                if (estadoCodigo == kInexistente) {
+                    estadoCodigo = kInexistenteNombrado;
+                    inexistentes.push_back(l.codigo);
+                    if (inexistentes.size() <= size_t(kInexistentesEnGrilla)) {
+                        FilaGrilla& f = filaNueva();
+                        f[colgrilla::Articulo] = buscado(l.codigo).trimmed();
+                        f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
+                    }
                 }
+                primeraLinea = false;
                 continue;
             }
+            ArticuloResuelto& r = resueltos[size_t(estadoCodigo)];
             if (l.soloCodigo && !r.porBuscador) {
                 --inf.lineas;
                 ++inf.sinCantidad;
@@ -1033,16 +1202,15 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 pendientes[size_t(r.pendiente)].cantidad += cantidad;
                 continue;
             }
-            const ArticuloImportado* art = r.art;
-            const bool porBuscador = r.porBuscador;
-            const QString clave = art->idArticulo.toUpper();
+            const ArticuloImportado& art = articulos.articulo(r.articulo);
+            const QString clave = art.idArticulo.toUpper();
             const qint32 numeroPendiente = articulosContados.numero(clave, clavesContadas);
             if (size_t(numeroPendiente) == pendientes.size()) {
                 double s = 0;
                 if (conStock) {
                     auto st = stocks.find(clave);
                     if (st == stocks.end())
-                        st = stocks.emplace(clave, stock(pedido.deposito.trimmed(), art->idArticulo, art->unidad,
+                        st = stocks.emplace(clave, stock(pedido.deposito.trimmed(), art.idArticulo, art.unidad,
                                                          esHoy ? QString() : pedido.fecha.trimmed()))
                                  .first;
                     s = st->second;
@@ -1052,21 +1220,21 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 qsizetype fila = guardada == filasGuardadas.end() ? -1 : guardada->second;
                 if (fila < 0) {
                     FilaGrilla& f = filaNueva();
-                    f[colgrilla::Articulo] = art->idArticulo;
-                    f[colgrilla::Descripcion] = porBuscador ? art->descripcion
-                                                            : QString(art->descripcion % QLatin1Char(' ') %
-                                                                      art->presentacion % QLatin1Char(' ') % art->marca);
-                    f[colgrilla::Unidad] = art->unidad;
+                    f[colgrilla::Articulo] = art.idArticulo;
+                    f[colgrilla::Descripcion] = r.porBuscador ? art.descripcion
+                                                              : QString(art.descripcion % QLatin1Char(' ') %
+                                                                        art.presentacion % QLatin1Char(' ') % art.marca);
+                    f[colgrilla::Unidad] = art.unidad;
                     f[colgrilla::Stock] = conStock ? numeros.texto(s) : QStringLiteral("0");
                     f[otraCol] = QStringLiteral("0");
-                    f[colgrilla::Barra] = art->codigoBarra;
-                    f[colgrilla::Familia] = art->idFamilia;
-                    f[colgrilla::Costo] = art->costo;
+                    f[colgrilla::Barra] = art.codigoBarra;
+                    f[colgrilla::Familia] = art.idFamilia;
+                    f[colgrilla::Costo] = art.costo;
                     fila = qsizetype(grilla.size()) - 1;
                 }
-                primera = false;
+                primeraLinea = false;
                 pendientes.push_back(Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
-                                               art->unidad, art->costo});
+                                               art.unidad, art.costo});
             }
             pendientes[size_t(numeroPendiente)].cantidad += cantidad;
             r.pendiente = numeroPendiente;
@@ -1089,7 +1257,20 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         }
         // The rows show the lines as stored (a line the grid did not show
         // holds the counts of earlier imports too).
-        const std::vector<LineaGuardada> guardadas = destino_.guardaOSuma(conteos);
+        std::vector<LineaGuardada> guardadas;
+        try {
+            guardadas = destino_.guardaOSuma(conteos);
+        } catch (const ConteoFueraDeRango& e) {
+            // The article and the lines that brought its count there.
+            std::vector<int> suyas;
+            for (size_t n = 0; n < lineas.size(); ++n) {
+                const qint32 c = lineas[n].codigo;
+                if (c >= 0 && resolucion[size_t(c)] >= 0 &&
+                    resueltos[size_t(resolucion[size_t(c)])].pendiente == qint32(e.indice))
+                    suyas.push_back(int(n + 1));
+            }
+            return deshace(mensajeFueraDeRango(e, conteos[e.indice].articulo, suyas));
+        }
         inf.articulos = int(pendientes.size());
         for (size_t i = 0; i < pendientes.size() && i < guardadas.size(); ++i) {
             FilaGrilla& f = grilla[size_t(pendientes[i].fila)];
@@ -1100,27 +1281,52 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
             f[colgrilla::Diferencia] = numeros.diferencia(g.diferencia);
         }
 
+        // What the lines and their lookups took is no longer needed: a file
+        // of a million codes leaves room for the list of those without an
+        // article, which is recorded with the counts.
+        std::vector<LineaLeida>().swap(lineas);
+        std::vector<qint32>().swap(primera);
+        std::vector<qint32>().swap(segunda);
+        std::vector<qint32>().swap(resolucion);
+        // The codes without an article, named as the file holds them: the
+        // first ones in the message, all in the record.
+        inf.distintosInexistentes = int(inexistentes.size());
+        for (size_t i = 0; i < inexistentes.size() && i < size_t(kInexistentesEnMensaje); ++i)
+            inf.codigosInexistentes << nombre(inexistentes[i]);
+        QString lista;
+        {
+            qsizetype largo = 0;
+            for (const qint32 c : inexistentes)
+                largo += nombre(c).size() + 2;
+            lista.reserve(largo);
+            for (const qint32 c : inexistentes)
+                lista += nombre(c) % QStringLiteral("\r\n");
+        }
+        distintos.libera();
+        std::vector<qint32>().swap(inexistentes);
         // The file is recorded as imported with its counts; its copies get
         // their names now and are written after the commit.
         registro.testigo =
             QFileInfo(rutaTestigo(carpetaTestigo(carpetaDatos, *planilla), dl.etiquetaTestigo, reloj())).fileName();
-        registro.inexistentes = inf.codigosInexistentes;
-        registraImportado(base_.gCnn, registro);
+        registraImportado(base_.gCnn, registro, lista);
+        registro.inexistentes = lista.toUtf8();
+        lista = QString();
         if (alPasar)
             alPasar(EtapaImportacion::AntesDeConfirmar);
         base_.gCnn.CommitTrans();
         transaccion = false;
     } catch (const core::VbError& e) {
-        return deshace(e.description());
+        return deshace(motivoDeFalla(base_.gCnn, e));
     }
 
     cartel.CartelCerrar();
     inf.resultado = InformeImportacion::Importado;
     QString falla;
+    QStringList faltan;
     try {
         if (alPasar)
             alPasar(EtapaImportacion::DespuesDeConfirmar);
-        inf.originalBorrado = terminaArchivo(registro, inf.ruta, inf);
+        inf.originalBorrado = terminaArchivo(registro, inf.ruta, inf, faltan);
     } catch (const core::VbError& e) {
         inf.originalBorrado = false;
         falla = e.description();
@@ -1128,52 +1334,62 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     QString fin = QStringLiteral("Proceso finalizado\r\nLíneas leídas: %1. Artículos contados: %2. Códigos inexistentes: %3.")
                       .arg(inf.leidas)
                       .arg(inf.articulos)
-                      .arg(inf.codigosInexistentes.size());
+                      .arg(inf.distintosInexistentes);
     if (inf.vacias > 0)
         fin += QStringLiteral("\r\nLíneas vacías pasadas por alto: %1").arg(inf.vacias);
-    if (!inf.codigosInexistentes.isEmpty()) {
+    if (inf.distintosInexistentes > 0) {
         fin += QStringLiteral("\r\nCódigos sin artículo, no contados:");
-        const qsizetype mostrados = std::min<qsizetype>(inf.codigosInexistentes.size(), kInexistentesEnMensaje);
-        for (qsizetype i = 0; i < mostrados; ++i)
-            fin += QStringLiteral("\r\n   ") + inf.codigosInexistentes[i];
-        if (inf.codigosInexistentes.size() > mostrados)
-            fin += QStringLiteral("\r\n   ... y %1 más").arg(inf.codigosInexistentes.size() - mostrados);
+        for (const QString& c : std::as_const(inf.codigosInexistentes))
+            fin += QStringLiteral("\r\n   ") + c;
+        if (inf.distintosInexistentes > inf.codigosInexistentes.size())
+            fin += QStringLiteral("\r\n   ... y %1 más").arg(inf.distintosInexistentes - inf.codigosInexistentes.size());
+        if (inf.distintosInexistentes > kInexistentesEnGrilla)
+            fin += QStringLiteral("\r\nLa grilla muestra los primeros %1.").arg(kInexistentesEnGrilla);
         if (!inf.listaInexistentes.isEmpty())
             fin += QStringLiteral("\r\nLa lista de códigos sin artículo quedó en ") + QDir::toNativeSeparators(inf.listaInexistentes);
     }
     if (inf.sinCantidad > 0)
         fin += QStringLiteral("\r\nLíneas sin cantidad, no contadas: %1").arg(inf.sinCantidad);
     if (!inf.originalBorrado)
-        fin += QStringLiteral("\r\nLos conteos se guardaron, pero el archivo %1 no se pudo copiar o borrar%2. Ya quedó "
-                              "registrado como procesado: no vuelva a contarlo; al importarlo de nuevo sólo se "
-                              "completan sus copias y se borra.")
-                   .arg(QDir::toNativeSeparators(inf.ruta), falla.isEmpty() ? QString() : QStringLiteral(" (") + falla + QLatin1Char(')'));
-    avisoImport(fin, ui::Icon::Information);
+        fin += QStringLiteral("\r\n") + avisoSinTerminar(inf.ruta, *planilla, faltan, falla);
+    avisoImport(fin, inf.originalBorrado ? ui::Icon::Information : ui::Icon::Exclamation);
     return inf;
 }
 
-bool ImportadorConteos::terminaArchivo(const Registro& r, const QString& ruta, InformeImportacion& inf) {
-    // The "_Procesado" copy appears complete or not at all; without it the
-    // file read is kept.
+bool ImportadorConteos::terminaArchivo(const Registro& r, const QString& ruta, InformeImportacion& inf,
+                                       QStringList& faltan) {
+    // Each copy appears complete or not at all and is written again when
+    // missing; the file read goes only once every one of them is there, so
+    // a copy that cannot be written now is written by the next attempt.
     const QString procesado = QDir(QFileInfo(ruta).path()).filePath(r.procesado);
-    if (!copiaVerificada(ruta, procesado))
-        throw core::VbError(75, QStringLiteral("no se pudo copiar a ") + QDir::toNativeSeparators(procesado));
-    inf.copiaProcesada = procesado;
+    if (copiaVerificada(ruta, procesado))
+        inf.copiaProcesada = procesado;
+    else
+        faltan << QStringLiteral("la copia ") + QDir::toNativeSeparators(procesado);
     if (alPasar)
         alPasar(EtapaImportacion::TrasCopiaProcesada);
+    const QString carpeta = carpetaTestigo(carpetaDatos, r.planilla);
     inf.copiaTestigo = GuardaTestigo(ruta, carpetaDatos, r.planilla, r.testigo);
-    if (!r.inexistentes.isEmpty() && !inf.copiaTestigo.isEmpty()) {
-        const QString lista = QDir(QFileInfo(inf.copiaTestigo).path()).filePath(nombreListaInexistentes(r.testigo));
-        QSaveFile f(lista);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(vb::toCp1252(r.inexistentes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-            if (f.commit())
-                inf.listaInexistentes = lista;
-        }
+    if (inf.copiaTestigo.isEmpty())
+        faltan << QStringLiteral("la copia en el archivo de la planilla (") + QDir::toNativeSeparators(carpeta) +
+                      QLatin1Char(')');
+    if (!r.inexistentes.isEmpty()) {
+        const QString lista = QDir(carpeta).filePath(nombreListaInexistentes(r.testigo));
+        // An earlier version kept the codes without the last line's end.
+        const bool completa = r.inexistentes.endsWith("\r\n");
+        if (escribeBytes(lista, completa ? r.inexistentes : r.inexistentes + "\r\n"))
+            inf.listaInexistentes = lista;
+        else
+            faltan << QStringLiteral("la lista de códigos sin artículo ") + QDir::toNativeSeparators(lista);
     }
     if (alPasar)
         alPasar(EtapaImportacion::TrasCopiaTestigo);
-    return QFile::remove(ruta);
+    if (!faltan.isEmpty())
+        return false;
+    if (!QFile::remove(ruta) && QFileInfo::exists(ruta))
+        return false;
+    marcaTerminado(base_.gCnn, r);
+    return true;
 }
 
 } // namespace exchange

@@ -12,22 +12,28 @@
 // article finder for the general files), its count converted for a box
 // barcode, and the counts stored through a CountSink (each on the article's
 // stored line wherever it is; codes that match no article are shown as
-// "INEXISTENTE" rows and named in the end message). The same transaction
-// records the file (its name and the SHA-256 of its bytes) as imported into
-// the sheet.
+// "INEXISTENTE" rows and named, as the file holds them, in the end message).
+// The same transaction records the file (its name and the SHA-256 of its
+// bytes) as imported into the sheet. A file is the sheet's: in another sheet
+// the same bytes are imported as any other file, and in the same sheet bytes
+// already imported, under any name, are counted again only when the clerk
+// says so.
 //
 // Files are written only after the commit: the "_Procesado" copy beside
-// the file, the archive copy (with the list of unknown codes beside it),
-// then the file read is deleted. A process killed at any instant therefore
-// leaves either nothing stored and the file importable again, or the import
-// recorded; importing a recorded file again is refused, and what was left of
-// its copies and deletion is done then. A failure before the commit rolls
-// the counts back and leaves the grid as it was.
+// the file, the archive copy and the list of unknown codes beside it; the
+// file read is deleted once all of them are written. A process killed at any
+// instant therefore leaves either nothing stored and the file importable
+// again, or the import recorded; importing a recorded file whose import was
+// not finished is refused, and what was left of its copies and deletion is
+// done then. A failure before the commit rolls the counts back and leaves the
+// grid as it was.
 //
 // The grid is the sheet grid's data rows (title row excluded), each a list of
 // 12 cells addressed by the column numbers below; rows of a repeated article
-// are merged into one. While an import runs, importacionEnCurso() is true:
-// the window refuses every command that changes the sheet meanwhile.
+// are merged into one, and so are those of a repeated code without an
+// article (the first kInexistentesEnGrilla such codes get a row). While an
+// import runs, importacionEnCurso() is true: the window refuses every command
+// that changes the sheet meanwhile.
 #include "db/dbdll.h"
 #include "exchange/conteos.h"
 #include "exchange/lectores.h"
@@ -53,6 +59,9 @@ inline constexpr int Articulo = 1, Descripcion = 2, Unidad = 3, Stock = 4, Conte
                      Diferencia = 7, Id = 8, Barra = 9, Familia = 10, Costo = 11, Cantidad = 12;
 }
 using FilaGrilla = QStringList;   // colgrilla::Cantidad cells, index 0 the fixed column
+// Rows an import gives codes without an article, one per code; the list
+// beside the archive copy names them all.
+inline constexpr int kInexistentesEnGrilla = 1000;
 FilaGrilla filaGrillaVacia();
 
 enum class LectorColector { Symbol, PSion, UnitechBasico, General, Sos, Unitech };
@@ -103,11 +112,12 @@ struct InformeImportacion {
     int lineas = 0;                 // lines counted or shown
     int vacias = 0;                 // blank lines skipped
     int sinCantidad = 0;            // layout "C" codes found without a quantity
-    int inexistentes = 0;
+    int inexistentes = 0;            // lines whose code names no article
     bool originalBorrado = false;
     bool planillaCerrada = false;   // refused: the sheet is closed, merged, being closed or gone
     std::vector<std::pair<int, QString>> invalidas;   // line number, reason
-    QStringList codigosInexistentes;                  // distinct unknown codes, in file order
+    int distintosInexistentes = 0;                    // distinct codes that name no article
+    QStringList codigosInexistentes;                  // the first of them (those the message names), as read
     QString listaInexistentes;                        // the file that lists them ("" when none)
     QString listaInvalidas;                           // the file that lists them all
 };
@@ -151,9 +161,11 @@ public:
 
 private:
     // The copies and the deletion that follow a committed import; each is
-    // done again when missing, so an import cut short after its commit is
-    // finished by the next attempt. False when the file was kept.
-    bool terminaArchivo(const Registro& r, const QString& ruta, InformeImportacion& inf);
+    // done again when missing, so an import cut short after its commit, or
+    // one of whose copies could not be written, is finished by the next
+    // attempt. The file read is deleted only once every copy is written.
+    // False when the file was kept; `faltan` names the copies missing.
+    bool terminaArchivo(const Registro& r, const QString& ruta, InformeImportacion& inf, QStringList& faltan);
 
     CountSink& destino_;
     db::DB_Dll& base_;

@@ -37,8 +37,6 @@ LineaConteo::Estado estadoCodigo(QStringView codigo) {
     const QStringView c = codigo.trimmed();
     if (c.isEmpty())
         return LineaConteo::SinCodigo;
-    if (c.size() > kLargoMaximoCodigo)
-        return LineaConteo::CodigoLargo;
     if (conControl(c))
         return LineaConteo::CodigoNoValido;
     return LineaConteo::Valida;
@@ -96,8 +94,6 @@ QString motivoLinea(const LineaConteo& l) {
         return QStringLiteral("sin separador de campos");
     case LineaConteo::SoloCodigo:
         return QStringLiteral("sin cantidad");
-    case LineaConteo::CodigoLargo:
-        return QStringLiteral("código de más de %1 caracteres \"%2\"").arg(kLargoMaximoCodigo).arg(muestraTexto(l.codigo));
     case LineaConteo::CodigoNoValido:
         return QStringLiteral("código con caracteres de control \"%1\"").arg(muestraTexto(l.codigo));
     case LineaConteo::FueraDeRango:
@@ -185,7 +181,10 @@ LineaConteo separaSymbol(const QString& linea) {
     codigo = codigo.startsWith(QLatin1String("00")) ? codigo.mid(2) : codigo.mid(1);
     codigo = (codigo + lookup::DigitoVerificador(codigo)).trimmed();
     const QString cantidad = campoCantidad.left(7) + QLatin1Char(',') + campoCantidad.mid(7, 3);
-    return conCodigoYCantidad(codigo, signo, cantidad);
+    LineaConteo l = conCodigoYCantidad(codigo, signo, cantidad);
+    if (l.estado == LineaConteo::SinCantidad || l.estado == LineaConteo::FueraDeRango)
+        l.cantidad = campoCantidad;
+    return l;
 }
 
 LineaConteo separaPSion(const QString& linea) {
@@ -235,7 +234,8 @@ LineaConteo separaSos(const QString& linea) {
     if (linea.trimmed().isEmpty())
         return {};
     const QString codigo = columnasLinea(linea, 2, 6).trimmed();
-    QString campo = columnasLinea(linea, 43, 8);
+    const QString leido = columnasLinea(linea, 43, 8);
+    QString campo = leido;
     campo.remove(QLatin1Char(' '));
     // The lenient reading takes the leading number; a field that has none
     // (blank, or text) is no quantity at all rather than a count of 0.
@@ -246,7 +246,7 @@ LineaConteo separaSos(const QString& linea) {
     if (i < n && campo[i] == u'.')
         ++i;
     if (i >= n || !esDigitoCantidad(campo[i]))
-        return conCodigoYCantidad(codigo, QStringLiteral("+"), campo.isEmpty() ? QString() : campo);
+        return conCodigoYCantidad(codigo, QStringLiteral("+"), campo.isEmpty() ? QString() : leido);
     // Val takes an exponent too ("1E3" is 1000): a number the sheet cannot
     // hold ("1E999" overflows) is out of range, not an error of the import.
     double v = 0;
@@ -259,7 +259,7 @@ LineaConteo separaSos(const QString& linea) {
         LineaConteo l = conCodigoYCantidad(codigo, QStringLiteral("+"), QStringLiteral("0"));
         if (l.estado == LineaConteo::Valida) {
             l.estado = LineaConteo::FueraDeRango;
-            l.cantidad = campo;
+            l.cantidad = leido;
         }
         return l;
     }
@@ -269,20 +269,29 @@ LineaConteo separaSos(const QString& linea) {
 LineaConteo separaUnitech(const QString& linea) {
     if (linea.trimmed().isEmpty())
         return {};
-    QString codigo = columnasLinea(linea, 1, 14).trimmed();
+    const QString leido = columnasLinea(linea, 1, 14).trimmed();
+    const QString codigo = codigoUnitech(leido);
     const QString signo = columnasLinea(linea, 15, 1);
     const QString cantidad = columnasLinea(linea, 16, 8) + QLatin1Char(',') + columnasLinea(linea, 24, 3);
-    if (!codigo.isEmpty() && codigo.size() < 13) {
-        codigo = vexalon2::Utiles().AlineaDerecha(codigo, 13);
-        codigo.replace(QLatin1Char(' '), QLatin1Char('0'));
-    }
     LineaConteo l = conCodigoYCantidad(codigo, signo == QLatin1String("+") ? signo : QStringLiteral("-"), cantidad);
     // The whole and thousandths fields are digits; blanks inside them or a
     // sign there would read as another number.
     static const QRegularExpression digitos(QStringLiteral("^\\d{1,8},\\d{0,3}$"));
     if (l.estado == LineaConteo::Valida && !digitos.match(cantidad.trimmed()).hasMatch())
         l.estado = LineaConteo::SinCantidad;
+    if (l.estado == LineaConteo::SinCantidad || l.estado == LineaConteo::FueraDeRango)
+        l.cantidad = columnasLinea(linea, 16, 11);
+    if (codigo != leido)
+        l.leido = leido;
     return l;
+}
+
+QString codigoUnitech(const QString& leido) {
+    if (leido.isEmpty() || leido.size() >= 13)
+        return leido;
+    QString codigo = vexalon2::Utiles().AlineaDerecha(leido, 13);
+    codigo.replace(QLatin1Char(' '), QLatin1Char('0'));
+    return codigo;
 }
 
 QStringList etiquetasFormatoImportacion() {

@@ -8,10 +8,12 @@
 // and refuses the file, so the user fixes it in one pass. An empty line
 // (blanks only) is skipped and counted apart.
 //
-// Nothing a file holds is taken beyond what the sheet can store: a code
-// longer than the article code column, a quantity out of the range of the
-// stored amounts, a code with control characters or a line longer than any
-// layout writes is a line that cannot be counted, named like the others.
+// Nothing a file holds is taken beyond what the sheet can store: a quantity
+// out of the range of the stored amounts, a code with control characters or
+// a line longer than any layout writes is a line that cannot be counted,
+// named like the others. A code longer than the article code column (a
+// GS1-128 label) is read like any other: no article has it. A refused line
+// is named with its fields as they stand in it.
 #include <QByteArray>
 #include <QString>
 
@@ -29,7 +31,6 @@ struct LineaConteo {
         SinCantidad,     // no quantity, or one that is not a number
         SinSeparador,    // no field separator (delimited layouts)
         SoloCodigo,      // layout "C": a code whose quantity only the article finder gives
-        CodigoLargo,     // a code longer than the article code column
         CodigoNoValido,  // control characters (a NUL, ...) inside the code
         FueraDeRango,    // a quantity beyond the amounts a sheet stores
         LineaLarga,      // longer than any layout writes: not read at all
@@ -38,7 +39,10 @@ struct LineaConteo {
     Estado estado = Vacia;
     QString codigo;      // normalised as the layout says
     QString signo;       // "+" for a positive count
-    QString cantidad;    // as the layout gives it, for TextoANumero
+    QString cantidad;    // as the layout gives it, for TextoANumero; the field as it
+                         // stands in the line when the line is refused
+    QString leido;       // the code as the line holds it (trimmed) where the layout
+                         // filled it beyond reading it; empty otherwise
 
     bool valida() const { return estado == Valida; }
     bool positiva() const { return signo.compare(QLatin1String("+"), Qt::CaseInsensitive) == 0; }
@@ -47,7 +51,8 @@ struct LineaConteo {
 // Spanish text of a state that keeps a line out, for the report to the user.
 QString motivoLinea(const LineaConteo& l);
 
-// The article code column's width: a longer code names no article.
+// The article code column's width: a longer code names no article and is
+// not looked up.
 inline constexpr qsizetype kLargoMaximoCodigo = 25;
 // The longest line read: the fixed layouts write some fifty characters and
 // the delimited ones a code, a description and a quantity.
@@ -128,9 +133,13 @@ bool separaUnitechBasicoSimple(QStringView linea, QStringView& codigo, double& c
 LineaConteo separaSos(const QString& linea);
 
 // Unitech: columns 1-14 code (trimmed; under 13 characters right-aligned in
-// 13 with zeros), 15 sign ("+" positive, anything else negative), 16-23
-// whole part and 24-26 thousandths of the quantity.
+// 13 with zeros, the code as read then kept in `leido`), 15 sign ("+"
+// positive, anything else negative), 16-23 whole part and 24-26 thousandths
+// of the quantity.
 LineaConteo separaUnitech(const QString& linea);
+// The Unitech code as looked up first: the code as read, right-aligned in 13
+// with zeros when shorter (and not empty).
+QString codigoUnitech(const QString& leido);
 
 // Layout of the general delimited files, from the setting "ImportaMov".
 enum class Disposicion { CDC, CC, CCD, C };

@@ -24,7 +24,7 @@ bool IndiceCodigos::guardaEnCelda(Celda& c, QStringView codigo) {
     return true;
 }
 
-bool IndiceCodigos::mismaClave(const Celda& c, QStringView codigo, const std::vector<QString>& distintos) {
+bool IndiceCodigos::mismaClave(const Celda& c, QStringView codigo, const TextosNumerados& distintos) {
     if (c.largo < 0)
         return distintos[size_t(c.numero)] == codigo;
     if (c.largo != codigo.size())
@@ -49,7 +49,7 @@ void IndiceCodigos::crece() {
     }
 }
 
-qint32 IndiceCodigos::busca(QStringView codigo, const std::vector<QString>& distintos) const {
+qint32 IndiceCodigos::busca(QStringView codigo, const TextosNumerados& distintos) const {
     if (celdas_.empty())
         return -1;
     const quint32 huella = huellaCodigo(codigo);
@@ -63,7 +63,7 @@ qint32 IndiceCodigos::busca(QStringView codigo, const std::vector<QString>& dist
     }
 }
 
-qint32 IndiceCodigos::numero(QStringView codigo, std::vector<QString>& distintos) {
+qint32 IndiceCodigos::numero(QStringView codigo, TextosNumerados& distintos) {
     // At most half the cells are used: probes stay short.
     if ((usadas_ + 1) * 2 > celdas_.size())
         crece();
@@ -82,7 +82,7 @@ qint32 IndiceCodigos::numero(QStringView codigo, std::vector<QString>& distintos
     c.numero = qint32(distintos.size());
     if (!guardaEnCelda(c, codigo))
         c.largo = -1;
-    distintos.push_back(codigo.toString());
+    distintos.push_back(codigo);
     ++usadas_;
     return c.numero;
 }

@@ -35,6 +35,34 @@ using ConjuntoTextos = std::unordered_set<QString, HashTexto, IgualTexto>;
 
 namespace exchange {
 
+// Texts numbered in the order they were added, kept side by side in one
+// buffer: a million codes take their characters and eight bytes each, not
+// a text object and an allocation each. A view it gives lasts until the
+// next text is added.
+class TextosNumerados {
+public:
+    size_t size() const { return fines_.size(); }
+    bool empty() const { return fines_.empty(); }
+    QStringView operator[](size_t n) const {
+        const qsizetype desde = n == 0 ? 0 : fines_[n - 1];
+        return QStringView(textos_).mid(desde, fines_[n] - desde);
+    }
+    QStringView back() const { return (*this)[size() - 1]; }
+    void push_back(QStringView texto) {
+        textos_.append(texto);
+        fines_.push_back(textos_.size());
+    }
+    // Gives the memory back.
+    void libera() {
+        textos_ = QString();
+        std::vector<qsizetype>().swap(fines_);
+    }
+
+private:
+    QString textos_;
+    std::vector<qsizetype> fines_;   // where each text ends in textos_
+};
+
 // The distinct codes of a count file, numbered in the order they first
 // appear: a million lookups over up to hundreds of thousands of codes. An
 // open-addressed table of one 36-byte cell per code that holds the code's
@@ -45,9 +73,9 @@ class IndiceCodigos {
 public:
     // The number of `codigo` in `distintos`; a code not seen before is
     // appended to `distintos` and gets the next number.
-    qint32 numero(QStringView codigo, std::vector<QString>& distintos);
+    qint32 numero(QStringView codigo, TextosNumerados& distintos);
     // The number of `codigo`, or -1 when it was never numbered.
-    qint32 busca(QStringView codigo, const std::vector<QString>& distintos) const;
+    qint32 busca(QStringView codigo, const TextosNumerados& distintos) const;
 
 private:
     static constexpr int kLargoEnCelda = 27;
@@ -60,7 +88,7 @@ private:
     static_assert(sizeof(Celda) == 36);
 
     static bool guardaEnCelda(Celda& c, QStringView codigo);
-    static bool mismaClave(const Celda& c, QStringView codigo, const std::vector<QString>& distintos);
+    static bool mismaClave(const Celda& c, QStringView codigo, const TextosNumerados& distintos);
     void crece();
 
     std::vector<Celda> celdas_;

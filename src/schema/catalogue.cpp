@@ -195,6 +195,15 @@ private:
             table_.indexes.push_back(ix);
             return checkColumns(ix.columns);
         }
+        if (head == QLatin1String("retired")) {
+            if (w.size() != 2)
+                return err(QStringLiteral("se esperaba «retired NOMBRE»"));
+            for (const Index& ix : table_.indexes)
+                if (ix.name.compare(w[1], Qt::CaseInsensitive) == 0)
+                    return err(QStringLiteral("el índice «%1» no puede ser actual y retirado").arg(w[1]));
+            table_.retiredIndexes << w[1];
+            return true;
+        }
         if (head == QLatin1String("check")) {
             if (w.size() < 3)
                 return err(QStringLiteral("se esperaba «check NOMBRE EXPRESION»"));

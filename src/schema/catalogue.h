@@ -58,6 +58,7 @@ struct Table {
     QStringList key;        // primary key (empty when an identity column is the key)
     std::vector<Index> indexes;
     std::vector<Check> checks;
+    QStringList retiredIndexes;   // made by an earlier version; dropped where found
 
     const Column* column(const QString& name) const;  // case ignored
     const Column* identity() const;

@@ -243,6 +243,12 @@ QString createIndex(const Table& t, const Index& ix, Engine engine) {
              nameList(ix.columns, engine));
 }
 
+QString dropIndex(const Table& t, const QString& index, Engine engine) {
+    if (engine == Engine::SqlServer)
+        return QStringLiteral("DROP INDEX %1 ON %2").arg(index, name(t.name, engine));
+    return QStringLiteral("DROP INDEX %1").arg(index);
+}
+
 QStringList addColumnStatements(const Table& t, const Column& c, Engine engine) {
     QStringList out{addColumn(t, c, engine)};
     if (c.kind == ColumnKind::RowNumber && engine == Engine::SQLite) {

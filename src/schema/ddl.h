@@ -57,6 +57,7 @@ QList<sql::BoundedText> boundedText(const Table& t, sql::Engine engine);
 QStringList rowFitsStatements(const Table& t, sql::Engine engine);
 
 QString createIndex(const Table& t, const Index& ix, sql::Engine engine);
+QString dropIndex(const Table& t, const QString& index, sql::Engine engine);
 
 // ALTER TABLE … ADD of one column to an existing table.
 QString addColumn(const Table& t, const Column& c, sql::Engine engine);

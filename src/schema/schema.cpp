@@ -217,6 +217,12 @@ bool createObjects(QSqlDatabase& db, Engine engine, const Catalogue& cat, bool w
                     return abort(t.name + QLatin1Char('.') + c.name);
             tablesChanged = true;
         }
+        // A key an earlier version kept goes before the current ones are
+        // made: it may refuse rows they allow.
+        for (const QString& retired : t.retiredIndexes) {
+            if (ex.indexes.contains(retired.toLower()) && !run.exec(ddl::dropIndex(t, retired, engine)))
+                return abort(retired);
+        }
         for (const Index& ix : t.indexes) {
             if (ex.indexes.contains(ix.name.toLower()))
                 continue;

@@ -4,14 +4,19 @@
 #include "intercambio_fixture.h"
 #include "support/helpers.h"
 
+#include "db/quoting.h"
 #include "platform/companion/utiles.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
+#include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -66,6 +71,33 @@ protected:
         while (it.hasNext())
             r << it.next().mid(bd_.carpeta().size() + 7);
         return r;
+    }
+
+    // Starts this test program as another workstation (the test
+    // ImportacionInterrumpida.Hijo) that imports `archivo` into a sheet and
+    // kills itself at `etapa` (stops itself there instead, with `para`).
+    void inicia(QProcess& hijo, EtapaImportacion etapa, const QString& archivo, bool para = false,
+                const QString& planilla = QStringLiteral("12")) const {
+        const ado::EngineSettings motor = ado::engineSettings();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CONTARIOS_HIJO_ETAPA"), QString::number(int(etapa)));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_PARA"), para ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_PLANILLA"), planilla);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_ARCHIVO"), archivo);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_DATOS"), bd_.carpeta() + QStringLiteral("/datos"));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_MOTOR"), bd_.sqlite() ? QStringLiteral("sqlite") : QStringLiteral("pg"));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_CARPETA_BASE"), motor.dataFolder);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_PUERTO"), QString::number(motor.postgresPort));
+        env.insert(QStringLiteral("CONTARIOS_HIJO_SERVIDOR"), bd_.servidor);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_BASE"), bd_.base);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_USUARIO"), bd_.usuario);
+        env.insert(QStringLiteral("CONTARIOS_HIJO_CLAVE"), bd_.password);
+        hijo.setProcessEnvironment(env);
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportacionInterrumpida.Hijo")});
+    }
+    QString carpetaTestigos() const { return bd_.carpeta() + QStringLiteral("/datos/TESTIGO/INVENTARIO/Planilla_12/"); }
+    double registros(const QString& donde = QStringLiteral("IDINVENTARIO = 12")) const {
+        return numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS WHERE ") + donde);
     }
 
     exchange::CountSinkPlanilla sink_;
@@ -222,8 +254,9 @@ TEST_P(ImportaConteos, LineasMalFormadasSeInformanTodasYNoSeImportaNada) {
 }
 
 // What no sheet can hold, whatever the reader: every such line listed, the
-// rest of the file not counted, nothing raised out of the import.
-TEST_P(ImportaConteos, CantidadesFueraDeRangoCodigosLargosYLineasEnormesSeListan) {
+// rest of the file not counted, nothing raised out of the import. (A long
+// code is no such line: it names no article.)
+TEST_P(ImportaConteos, CantidadesFueraDeRangoYLineasEnormesSeListan) {
     if (!listo())
         return;
     const QByteArray sos = QByteArray::fromHex(
@@ -247,7 +280,6 @@ TEST_P(ImportaConteos, CantidadesFueraDeRangoCodigosLargosYLineasEnormesSeListan
              "\r\n" + "5+" + QByteArray(26, '7') + "\r\n" + QByteArray(5 << 20, '7') + "\r\n" + bueno,
          {QStringLiteral("Línea 2: cantidad fuera de rango \"1000000000000000\""),
           QStringLiteral("Línea 3: línea de más de 1024 caracteres"), QStringLiteral("Línea 4: línea de más de 1024 caracteres"),
-          QStringLiteral("Línea 5: código de más de 25 caracteres \"77777777777777777777...\""),
           QStringLiteral("Línea 6: línea de más de 1024 caracteres")}},
         {LectorColector::General, "COLECTOR.CSV", QByteArray("7791234567898\tARROZ\t1000000000000000\r\n"),
          {QStringLiteral("Línea 1: cantidad fuera de rango \"1000000000000000\"")}},
@@ -296,7 +328,7 @@ TEST_P(ImportaConteos, MuchasLineasMalFormadasVanAUnArchivo) {
     EXPECT_EQ(mensaje[10], QStringLiteral("Línea 10: cantidad no numérica \"x\""));
     EXPECT_EQ(mensaje[11], QStringLiteral("... y 35 más"));
     EXPECT_EQ(mensaje[12], QStringLiteral("La lista completa está en el archivo ") + QDir::toNativeSeparators(inf.listaInvalidas));
-    const QStringList lista = QString::fromLatin1(contenido(inf.listaInvalidas)).split(QStringLiteral("\r\n"));
+    const QStringList lista = QString::fromUtf8(contenido(inf.listaInvalidas)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lista.size(), 3 + 45 + 1);
     EXPECT_EQ(lista[0], QStringLiteral("Archivo: ") + QDir::toNativeSeparators(archivo));
     EXPECT_EQ(lista[2], QStringLiteral("Líneas que no se pueden leer: 45"));
@@ -336,9 +368,11 @@ TEST_P(ImportaConteos, MarcaUtf8AlComienzo) {
               QStringLiteral("Proceso finalizado\r\nLíneas leídas: 2. Artículos contados: 1. Códigos inexistentes: 0."));
 }
 
-// A file of some megabytes is read a piece at a time: every line counts,
-// and a "_Procesado" copy that differs in its last bytes only is another file.
-TEST_P(ImportaConteos, ArchivoGrandeSeLeeEnTrozosYSuCopiaSeComparaEntera) {
+// A file of some megabytes is read a piece at a time: every line counts.
+// A "_Procesado" copy of the same bytes beside it, of which the sheet keeps
+// no record (its import went into a database since replaced, or a sheet
+// since deleted), does not keep it out.
+TEST_P(ImportaConteos, ArchivoGrandeSeLeeEnTrozosYUnaCopiaProcesadaSinRegistroNoLoDejaAfuera) {
     if (!listo())
         return;
     const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
@@ -352,20 +386,12 @@ TEST_P(ImportaConteos, ArchivoGrandeSeLeeEnTrozosYSuCopiaSeComparaEntera) {
     escribe(procesado, datos);
     std::vector<FilaGrilla> grilla;
     ui_->answerFile(archivo).answer(ui::OK);
-    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Rechazado);
-    EXPECT_EQ(ui_->messages().at(0).text,
-              QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla 12"));
-
-    QByteArray otra = datos;
-    otra[otra.size() - 3] = '9';
-    escribe(procesado, otra);
-    ui_->clear();
-    ui_->answerFile(archivo).answer(ui::OK);
     ASSERT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Importado);
     EXPECT_EQ(conteo(QStringLiteral("A2")), cuantas);
     EXPECT_EQ(ui_->messages().at(0).text,
               QStringLiteral("Proceso finalizado\r\nLíneas leídas: 250000. Artículos contados: 1. Códigos inexistentes: 0."));
     EXPECT_EQ(contenido(procesado), datos);
+    EXPECT_FALSE(QFile::exists(archivo));
 }
 
 // A file still being written while it is read: what was recorded as imported
@@ -606,7 +632,7 @@ TEST_P(ImportaConteos, UnitechRestringeAlDepositoRellenaYSumaALaLineaGuardada) {
     EXPECT_EQ(inf.inexistentes, 2);
     EXPECT_TRUE(ui_->messages().at(0).text.startsWith(QStringLiteral(
         "Proceso finalizado\r\nLíneas leídas: 5. Artículos contados: 2. Códigos inexistentes: 2.\r\n"
-        "Códigos sin artículo, no contados:\r\n   07790000000001\r\n   17790000000008\r\n")))
+        "Códigos sin artículo, no contados:\r\n   7790000000001\r\n   17790000000008\r\n")))
         << ui_->messages().at(0).text.toStdString();
     EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("INV_Procesado12.txt"))));
     EXPECT_TRUE(testigos().value(0).contains(QStringLiteral("/Unitech_"))) << testigos().value(0).toStdString();
@@ -681,7 +707,6 @@ TEST_P(ImportaConteos, UnProcesoMuertoEnCualquierPasoDejaLaImportacionHechaONada
     const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
     const QString procesado = ruta(QStringLiteral("CONTEO_Procesado12.txt"));
     const QByteArray datos("00123456789012+ 000001250000\r\n00779000000000+ 000000100000\r\n");
-    const ado::EngineSettings motor = ado::engineSettings();
     const struct {
         EtapaImportacion etapa;
         bool confirmado, copiaProcesada, copiaTestigo;
@@ -700,19 +725,7 @@ TEST_P(ImportaConteos, UnProcesoMuertoEnCualquierPasoDejaLaImportacionHechaONada
         escribe(archivo, datos);
 
         QProcess hijo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CONTARIOS_HIJO_ETAPA"), QString::number(int(c.etapa)));
-        env.insert(QStringLiteral("CONTARIOS_HIJO_ARCHIVO"), archivo);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_DATOS"), bd_.carpeta() + QStringLiteral("/datos"));
-        env.insert(QStringLiteral("CONTARIOS_HIJO_MOTOR"), bd_.sqlite() ? QStringLiteral("sqlite") : QStringLiteral("pg"));
-        env.insert(QStringLiteral("CONTARIOS_HIJO_CARPETA_BASE"), motor.dataFolder);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_PUERTO"), QString::number(motor.postgresPort));
-        env.insert(QStringLiteral("CONTARIOS_HIJO_SERVIDOR"), bd_.servidor);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_BASE"), bd_.base);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_USUARIO"), bd_.usuario);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_CLAVE"), bd_.password);
-        hijo.setProcessEnvironment(env);
-        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportacionInterrumpida.Hijo")});
+        inicia(hijo, c.etapa, archivo);
         ASSERT_TRUE(hijo.waitForFinished(120000));
         ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit) << hijo.readAllStandardOutput().toStdString();
 
@@ -745,6 +758,424 @@ TEST_P(ImportaConteos, UnProcesoMuertoEnCualquierPasoDejaLaImportacionHechaONada
                             QStringLiteral("_INEXISTENTES.log")),
                   QByteArray("7790000000003\r\n"));
     }
+}
+
+// A file belongs to the sheet it was read into. In another sheet the same
+// bytes are a file like any other, and the first sheet's copies stay as they
+// were; in the same sheet, bytes already imported under any name count
+// again only when the clerk says so: the question names the earlier file
+// and its date, and "No" is its default.
+TEST_P(ImportaConteos, ElArchivoEsDeSuPlanillaYSuContenidoNoSeCuentaDosVecesSinPreguntar) {
+    if (!listo())
+        return;
+    bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO) VALUES (13, {d '2020-01-01'}, '   1')"));
+    const QByteArray datos("4+7791234567898\r\n");
+    const QString colector = ruta(QStringLiteral("COLECTOR.TXT"));
+    const QString copia = ruta(QStringLiteral("COPIA.TXT"));
+    const auto conteoEn = [&](int planilla) {
+        return numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(planilla));
+    };
+    std::vector<FilaGrilla> grilla;
+    escribe(colector, datos);
+    ui_->answerFile(colector).answer(ui::OK);
+    ASSERT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Importado);
+    const QString procesado12 = ruta(QStringLiteral("COLECTOR_Procesado12.txt"));
+    const QDateTime antes = QFileInfo(procesado12).lastModified();
+    const QStringList testigos12 = testigos();
+
+    // The same bytes, under the same name, into another sheet.
+    escribe(colector, datos);
+    ui_->clear();
+    ui_->answerFile(colector).answer(ui::OK);
+    ASSERT_EQ(importa(pedido(LectorColector::UnitechBasico, QStringLiteral("13")), grilla).resultado,
+              InformeImportacion::Importado);
+    EXPECT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(conteoEn(13), 4);
+    EXPECT_EQ(conteoEn(12), 4);
+    EXPECT_FALSE(QFile::exists(colector));
+    EXPECT_EQ(contenido(ruta(QStringLiteral("COLECTOR_Procesado13.txt"))), datos);
+    EXPECT_EQ(QFileInfo(procesado12).lastModified(), antes);
+    QStringList todos = testigos();
+    ASSERT_EQ(todos.size(), 2);
+    EXPECT_TRUE(todos.contains(testigos12.value(0)));
+    EXPECT_EQ(todos.filter(QStringLiteral("/Planilla_13/")).size(), 1);
+
+    // The same bytes under another name into the first sheet: asked, and
+    // "No" leaves everything as it was.
+    const vb::Value registrada = bd_.valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO = 12"));
+    const QString fecha = (registrada.isDate() ? registrada.rawDate() : *db::readDateText(registrada.text()))
+                              .toDateTime()
+                              .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    escribe(copia, datos);
+    ui_->clear();
+    ui_->answerFile(copia).answer(ui::No);
+    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Rechazado);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    const ui::Shown pregunta = ui_->messages().at(0);
+    EXPECT_EQ(pregunta.text, QStringLiteral("El contenido de este archivo ya se importó en la planilla 12: archivo "
+                                            "COLECTOR.TXT, el %1.\r\n¿Desea importarlo de nuevo y sumar sus conteos "
+                                            "otra vez?")
+                                 .arg(fecha));
+    EXPECT_EQ(pregunta.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(pregunta.defaultButton, 1);
+    EXPECT_EQ(pregunta.icon, ui::Icon::Question);
+    EXPECT_EQ(conteoEn(12), 4);
+    EXPECT_EQ(contenido(copia), datos);
+    EXPECT_EQ(registros(), 1);
+
+    // "Sí": counted again, and recorded as a second import of those bytes.
+    ui_->clear();
+    ui_->answerFile(copia).answer(ui::Yes).answer(ui::OK);
+    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteoEn(12), 8);
+    EXPECT_FALSE(QFile::exists(copia));
+    EXPECT_EQ(numero(QStringLiteral("SELECT MAX(VEZ) FROM PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO = 12")), 2);
+
+    // The same name and bytes once more, after both imports finished: a new
+    // file to ask about, naming the latest.
+    escribe(colector, datos);
+    ui_->clear();
+    ui_->answerFile(colector).answer(ui::No);
+    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Rechazado);
+    EXPECT_TRUE(ui_->messages().at(0).text.startsWith(
+        QStringLiteral("El contenido de este archivo ya se importó en la planilla 12: archivo COPIA.TXT, el ")))
+        << ui_->messages().at(0).text.toStdString();
+    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral(" (ya son 2 importaciones).")));
+    EXPECT_EQ(conteoEn(12), 8);
+    EXPECT_TRUE(QFile::exists(colector));
+}
+
+// A copy that cannot be written after the commit (a file stands where the
+// archive folder goes, a folder where the "_Procesado" copy goes): the
+// counts stay stored, the clerk is told which copy is missing, and the file
+// stays. Imported again once the way is clear, it is not counted again:
+// the missing copies are written, then the file goes.
+TEST_P(ImportaConteos, UnaCopiaQueNoSePuedeEscribirConservaElArchivoHastaEscribirla) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QString procesado = ruta(QStringLiteral("CONTEO_Procesado12.txt"));
+    const QString testigo = bd_.carpeta() + QStringLiteral("/datos/TESTIGO");
+    const QByteArray datos("00123456789012+ 000001250000\r\n00779000000000+ 000000100000\r\n");
+    const struct {
+        QString estorbo;     // a folder when it is the "_Procesado" copy, a file otherwise
+        bool dialogos;       // the archive copy's own error dialogs come first
+        QString falta;
+    } casos[] = {
+        {testigo, true,
+         QStringLiteral("la copia en el archivo de la planilla (%1) y la lista de códigos sin artículo %1/Symbol_")
+             .arg(QDir::toNativeSeparators(testigo + QStringLiteral("/INVENTARIO/Planilla_12")))},
+        {procesado, false, QStringLiteral("la copia ") + QDir::toNativeSeparators(procesado)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.estorbo.toStdString());
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS"));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
+        QDir(testigo).removeRecursively();
+        QFile::remove(testigo);
+        QFile::remove(procesado);
+        escribe(archivo, datos);
+        if (c.dialogos)
+            escribe(c.estorbo, "no es una carpeta");
+        else
+            ASSERT_TRUE(QDir().mkpath(c.estorbo));
+
+        std::vector<FilaGrilla> grilla;
+        ui_->clear();
+        ui_->answerFile(archivo);
+        if (c.dialogos)
+            ui_->answer(ui::OK).answer(core::AnswerAbort);
+        ui_->answer(ui::OK);
+        const auto inf = importa(pedido(LectorColector::Symbol), grilla);
+        EXPECT_EQ(inf.resultado, InformeImportacion::Importado);
+        EXPECT_FALSE(inf.originalBorrado);
+        EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+        EXPECT_EQ(contenido(archivo), datos);
+        const ui::Shown fin = ui_->messages().back();
+        EXPECT_TRUE(fin.text.startsWith(QStringLiteral("Proceso finalizado\r\n"))) << fin.text.toStdString();
+        EXPECT_TRUE(fin.text.contains(QStringLiteral("\r\nLos conteos quedaron guardados, pero no se pudo escribir ") +
+                                      c.falta))
+            << fin.text.toStdString();
+        EXPECT_TRUE(fin.text.endsWith(QStringLiteral(". El archivo ") + QDir::toNativeSeparators(archivo) +
+                                      QStringLiteral(" se conservó y ya quedó registrado como procesado en la planilla "
+                                                     "12: no vuelva a contarlo; al importarlo de nuevo sólo se "
+                                                     "completan sus copias y se borra.")))
+            << fin.text.toStdString();
+        EXPECT_EQ(fin.icon, ui::Icon::Exclamation);
+        EXPECT_EQ(registros(QStringLiteral("TERMINADO = 0")), 1);
+
+        // The way cleared, imported again: finished, counted once.
+        QDir(c.estorbo).removeRecursively();
+        QFile::remove(c.estorbo);
+        ui_->clear();
+        ui_->answerFile(archivo).answer(ui::OK);
+        EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Rechazado);
+        EXPECT_EQ(ui_->messages().at(0).text,
+                  QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla 12"));
+        EXPECT_FALSE(QFile::exists(archivo));
+        EXPECT_EQ(contenido(procesado), datos);
+        ASSERT_EQ(testigos().size(), 1);
+        const QString copia = carpetaTestigos() + testigos()[0].section(QLatin1Char('/'), -1);
+        EXPECT_EQ(contenido(copia), datos);
+        EXPECT_EQ(contenido(copia.chopped(4) + QStringLiteral("_INEXISTENTES.log")), QByteArray("7790000000003\r\n"));
+        EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+        EXPECT_EQ(registros(QStringLiteral("TERMINADO = 1")), 1);
+    }
+}
+
+// The import that finishes a file whose archive copy could not be written
+// is itself killed at each step: the file stays until every copy is there,
+// and the next import finishes it, never counting it twice.
+TEST_P(ImportaConteos, UnProcesoMuertoAlCompletarUnaCopiaFaltanteNoCuentaDosVeces) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QString testigo = bd_.carpeta() + QStringLiteral("/datos/TESTIGO");
+    const QByteArray datos("00123456789012+ 000001250000\r\n00779000000000+ 000000100000\r\n");
+    for (const EtapaImportacion etapa : {EtapaImportacion::TrasCopiaProcesada, EtapaImportacion::TrasCopiaTestigo}) {
+        SCOPED_TRACE(int(etapa));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS"));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
+        QDir(testigo).removeRecursively();
+        escribe(testigo, "no es una carpeta");
+        escribe(archivo, datos);
+        std::vector<FilaGrilla> grilla;
+        ui_->clear();
+        ui_->answerFile(archivo).answer(ui::OK).answer(core::AnswerAbort).answer(ui::OK);
+        ASSERT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Importado);
+        ASSERT_TRUE(QFile::exists(archivo));
+        QFile::remove(testigo);
+
+        QProcess hijo;
+        inicia(hijo, etapa, archivo);
+        ASSERT_TRUE(hijo.waitForFinished(120000));
+        ASSERT_EQ(hijo.exitStatus(), QProcess::CrashExit) << hijo.readAllStandardOutput().toStdString();
+        EXPECT_EQ(contenido(archivo), datos);
+        EXPECT_EQ(testigos().size(), etapa == EtapaImportacion::TrasCopiaTestigo ? 1 : 0);
+        EXPECT_EQ(registros(QStringLiteral("TERMINADO = 0")), 1);
+
+        ui_->clear();
+        ui_->answerFile(archivo).answer(ui::OK);
+        EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Rechazado);
+        EXPECT_FALSE(QFile::exists(archivo));
+        ASSERT_EQ(testigos().size(), 1);
+        EXPECT_EQ(contenido(carpetaTestigos() + testigos()[0].section(QLatin1Char('/'), -1)), datos);
+        EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+        EXPECT_EQ(registros(QStringLiteral("TERMINADO = 1")), 1);
+    }
+}
+
+// A code longer than the article code column (a GS1-128 label) is a code
+// without an article, looked up nowhere, and the rest of the file counts.
+TEST_P(ImportaConteos, UnCodigoLargoEsUnCodigoSinArticuloYElRestoSeCuenta) {
+    if (!listo())
+        return;
+    const QString largo = QStringLiteral("(01)07791234567898(10)LOTE4");
+    ASSERT_GT(largo.size(), 25);
+    const struct {
+        LectorColector lector;
+        const char* nombre;
+        QString datos;
+    } casos[] = {
+        {LectorColector::UnitechBasico, "INVENT.TXT", QStringLiteral("3+7791234567898\r\n1+") + largo + QStringLiteral("\r\n2+7791234567898\r\n")},
+        {LectorColector::General, "COLECTOR.CSV",
+         QStringLiteral("7791234567898\tARROZ\t3\r\n") + largo + QStringLiteral("\tETIQUETA\t1\r\n7791234567898\tARROZ\t2\r\n")},
+    };
+    int buscadas = 0;
+    importador_.buscador = [&](const QString&, exchange::ArticuloImportado&, double&) {
+        ++buscadas;
+        return false;
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS"));
+        const QString archivo = ruta(QString::fromLatin1(c.nombre));
+        escribe(archivo, c.datos.toLatin1());
+        std::vector<FilaGrilla> grilla;
+        ui_->clear();
+        ui_->answerFile(archivo).answer(ui::OK);
+        const auto inf = importa(pedido(c.lector), grilla);
+        ASSERT_EQ(inf.resultado, InformeImportacion::Importado) << ui_->messages().at(0).text.toStdString();
+        EXPECT_EQ(conteo(QStringLiteral("A2")), 5);
+        ASSERT_EQ(grilla.size(), 2u);
+        EXPECT_EQ(grilla[1][col::Articulo], largo);
+        EXPECT_EQ(grilla[1][col::Descripcion], QStringLiteral("INEXISTENTE"));
+        EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("Códigos sin artículo, no contados:\r\n   ") + largo));
+    }
+    EXPECT_EQ(buscadas, 0);
+}
+
+// Codes without an article are named as the file holds them (the grid shows
+// the code as last looked up, zero-filled); a repeated one gets one row, the
+// grid takes the first thousand, and the list beside the archive copy, in
+// UTF-8, names them all.
+TEST_P(ImportaConteos, LosCodigosSinArticuloSeNombranComoVienenYSeListanEnUtf8) {
+    if (!listo())
+        return;
+    QByteArray datos = QByteArray("\xEF\xBB\xBF") + "1+99999999\r\n3+7791234567898\r\n1+99999999\r\n1+" +
+                       QStringLiteral("ÑANDÚ€1").toUtf8() + "\r\n";
+    for (int i = 0; i < exchange::kInexistentesEnGrilla - 1; ++i)
+        datos += "1+Z" + QByteArray::number(i) + "\r\n";
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    const auto inf = importa(pedido(LectorColector::UnitechBasico), grilla);
+
+    ASSERT_EQ(inf.resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 3);
+    const int distintos = exchange::kInexistentesEnGrilla + 1;
+    EXPECT_EQ(inf.inexistentes, distintos + 1);
+    ASSERT_EQ(grilla.size(), size_t(exchange::kInexistentesEnGrilla) + 1);
+    EXPECT_EQ(grilla[0][col::Articulo], QStringLiteral("00000099999999"));
+    EXPECT_EQ(grilla[0][col::Descripcion], QStringLiteral("INEXISTENTE"));
+    EXPECT_EQ(grilla[1][col::Articulo], QStringLiteral("A2"));
+    EXPECT_EQ(grilla[2][col::Articulo], QStringLiteral("0000000ÑANDÚ€1"));
+    EXPECT_TRUE(grilla.back()[col::Articulo].endsWith(QStringLiteral("Z997")));
+    const QString fin = ui_->messages().at(0).text;
+    EXPECT_TRUE(fin.startsWith(QStringLiteral("Proceso finalizado\r\nLíneas leídas: %1. Artículos contados: 1. Códigos "
+                                              "inexistentes: %2.\r\nCódigos sin artículo, no contados:\r\n   99999999\r\n"
+                                              "   ÑANDÚ€1\r\n   Z0\r\n")
+                                   .arg(distintos + 2)
+                                   .arg(distintos)))
+        << fin.toStdString();
+    EXPECT_TRUE(fin.contains(QStringLiteral("\r\n   ... y %1 más\r\nLa grilla muestra los primeros %2.\r\n")
+                                 .arg(distintos - 20)
+                                 .arg(exchange::kInexistentesEnGrilla)))
+        << fin.toStdString();
+    QByteArray lista = QByteArray("99999999\r\n") + QStringLiteral("ÑANDÚ€1").toUtf8() + "\r\n";
+    for (int i = 0; i < exchange::kInexistentesEnGrilla - 1; ++i)
+        lista += "Z" + QByteArray::number(i) + "\r\n";
+    EXPECT_EQ(contenido(inf.listaInexistentes), lista);
+}
+
+// The Unitech file: a short code is looked up zero-filled to 13 (and then
+// 14), and one that names no article is told as the file holds it.
+TEST_P(ImportaConteos, UnitechRellenaLosCodigosCortosYNombraLosInexistentesComoVienen) {
+    if (!listo())
+        return;
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = '            0779123456789' WHERE IDARTICULO = 'A2'"));
+    const QString archivo = ruta(QStringLiteral("INV.txt"));
+    escribe(archivo, "779123456789  +00000002000\r\n"
+                     "99999999      +00000001000\r\n");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    ASSERT_EQ(importa(pedido(LectorColector::Unitech), grilla).resultado, InformeImportacion::Importado);
+
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 2);
+    ASSERT_EQ(grilla.size(), 2u);
+    EXPECT_EQ(grilla[1][col::Articulo], QStringLiteral("00000099999999"));
+    EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("Códigos sin artículo, no contados:\r\n   99999999\r\n")))
+        << ui_->messages().at(0).text.toStdString();
+}
+
+// Counts whose sum for one article goes beyond what a sheet holds: the file
+// is refused naming the article, the figure and the lines that count it.
+TEST_P(ImportaConteos, UnaSumaFueraDeRangoNombraElArticuloYSusLineas) {
+    if (!listo())
+        return;
+    QByteArray datos = "2+7791234567898\r\n";
+    for (int i = 0; i < 11; ++i)
+        datos += "90000000000000+11234567890125\r\n";
+    const QString archivo = ruta(QStringLiteral("INVENT.TXT"));
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    EXPECT_EQ(importa(pedido(LectorColector::UnitechBasico), grilla).resultado, InformeImportacion::Fallido);
+
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n"
+                             "El conteo del artículo A1 llegaría a 990000000000000, más de lo que admite una planilla "
+                             "(14 cifras enteras). Líneas del archivo que lo cuentan: 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, "
+                             "12. Corrija el archivo y vuelva a importarlo."));
+    EXPECT_EQ(lineasPlanilla(), 0);
+    EXPECT_EQ(registros(), 0);
+    EXPECT_EQ(contenido(archivo), datos);
+    EXPECT_TRUE(grilla.empty());
+}
+
+// The engine's refusals reach the clerk in Spanish, with its own words as
+// a detail: another workstation holds the sheet past the wait.
+TEST_P(ImportaConteos, UnaBaseOcupadaSeExplicaEnCastellano) {
+    if (!listo())
+        return;
+    // The waits short, so the test does not wait the real ones out.
+    ado::EngineSettings motor = ado::engineSettings();
+    motor.lockTimeoutMs = 1000;
+    ado::setEngineSettings(motor);
+    ASSERT_TRUE(bd_.abre());
+    if (bd_.sqlite())
+        db::gBaseDatos().gCnn.setCommandTimeout(1);
+    ado::Connection otra;
+    otra.Open(bd_.texto(bd_.base));
+    otra.BeginTrans();
+    otra.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = FINALIZADA WHERE IDINVENTARIO = 12"));
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n");
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+
+    EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Fallido);
+    otra.RollbackTrans();
+    otra.Close();
+
+    const QString texto = ui_->messages().at(0).text;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como "
+                                                "estaban.\r\nLa base de datos está ocupada por otra estación y no "
+                                                "respondió a tiempo: vuelva a intentarlo en unos momentos.\r\nDetalle: ")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(bd_.sqlite() ? QStringLiteral("database is locked") : QStringLiteral("lock timeout")))
+        << texto.toStdString();
+    EXPECT_EQ(contenido(archivo), datos);
+    EXPECT_EQ(lineasPlanilla(), 0);
+}
+
+// Two workstations import one file into one new sheet at once: the second
+// to store it is refused (the engine's unique key, or the record the first
+// left, told in Spanish), and the file counts once.
+TEST_P(ImportaConteos, DosEstacionesImportanUnArchivoALaVezYCuentaUnaVez) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n");
+    escribe(archivo, datos);
+    QProcess hijo;
+    inicia(hijo, EtapaImportacion::AntesDeConfirmar, archivo, true, QStringLiteral("99"));
+    ASSERT_TRUE(hijo.waitForStarted());
+    // The other workstation holds its import, stored and not committed.
+    const auto detenido = [&] {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(hijo.processId()));
+        return f.open(QIODevice::ReadOnly) && f.readAll().split(' ').value(2) == "T";
+    };
+    for (int i = 0; i < 1200 && !detenido() && hijo.state() == QProcess::Running; ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(detenido()) << hijo.readAllStandardOutput().toStdString();
+    // It goes on while this one waits for it.
+    std::thread sigue([pid = hijo.processId()] {
+        QThread::msleep(1500);
+        ::kill(pid_t(pid), SIGCONT);
+    });
+    PedidoImportacion p = pedido(LectorColector::Symbol, QStringLiteral("99"));
+    p.planillaNueva = true;
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+    const auto inf = importa(p, grilla);
+    sigue.join();
+    ASSERT_TRUE(hijo.waitForFinished(120000));
+    EXPECT_EQ(hijo.exitCode(), 0) << hijo.readAllStandardOutput().toStdString();
+
+    EXPECT_EQ(inf.resultado, InformeImportacion::Fallido);
+    const QString texto = ui_->messages().at(0).text;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como "
+                                                "estaban.\r\n")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("otra estación"))) << texto.toStdString();
+    EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 99")), 12.5);
+    EXPECT_EQ(registros(QStringLiteral("IDINVENTARIO = 99")), 1);
 }
 
 SETTINGS_ON_ENGINES(ImportaConteos);
@@ -833,18 +1264,26 @@ TEST(ImportacionInterrumpida, Hijo) {
     exchange::ImportadorConteos importador(sink);
     importador.carpetaDatos = env("CONTARIOS_HIJO_DATOS");
     const int muere = etapa.toInt();
-    importador.alPasar = [muere](EtapaImportacion e) {
-        if (int(e) == muere)
-            std::raise(SIGKILL);
+    const bool para = env("CONTARIOS_HIJO_PARA") == QLatin1String("1");
+    bool paro = false;
+    importador.alPasar = [muere, para, &paro](EtapaImportacion e) {
+        if (int(e) != muere)
+            return;
+        paro = true;
+        std::raise(para ? SIGSTOP : SIGKILL);
     };
     PedidoImportacion p;
     p.lector = LectorColector::Symbol;
-    p.planilla = QStringLiteral("12");
+    p.planilla = env("CONTARIOS_HIJO_PLANILLA");
     p.deposito = QStringLiteral("1");
     p.fecha = QStringLiteral("01/01/2020");
+    p.planillaNueva = true;   // only a sheet not stored yet takes it
     std::vector<FilaGrilla> grilla;
     importador.importa(p, grilla);
-    FAIL() << "la importación terminó sin llegar al punto " << muere;
+    // Stopped and let go on, it ends as any import does.
+    EXPECT_TRUE(para && paro) << "la importación terminó sin llegar al punto " << muere;
+    db::releaseBaseDatos();
+    vexalon2::releaseGlobals();
 }
 
 TEST(ArchivosImportados, NombresDeCopias) {

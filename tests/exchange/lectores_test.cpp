@@ -219,6 +219,7 @@ TEST(LectorCantidad, NumerosAceptados) {
 }
 
 // What no sheet can hold is a line listed, never a value that raises later.
+// A code longer than any article's is no such line: it names no article.
 TEST(LectorLimites, CodigosLargosCantidadesFueraDeRangoYControles) {
     const auto cdc = exchange::formatoImportacion(QString());
     const auto c = exchange::formatoImportacion(QStringLiteral("Codigo (Solo para productos Pesables)"));
@@ -237,13 +238,13 @@ TEST(LectorLimites, CodigosLargosCantidadesFueraDeRangoYControles) {
         {exchange::separaUnitechBasico(QStringLiteral("99999999999999,9999+779")), LineaConteo::Valida, 99999999999999.9999},
         {exchange::separaUnitechBasico(QStringLiteral("0000000000000000000003+779")), LineaConteo::Valida, 3},
         {exchange::separaUnitechBasico(QStringLiteral("5+") + codigo25), LineaConteo::Valida, 5},
-        {exchange::separaUnitechBasico(QStringLiteral("5+") + codigo26), LineaConteo::CodigoLargo, 0},
+        {exchange::separaUnitechBasico(QStringLiteral("5+") + codigo26), LineaConteo::Valida, 5},
         {exchange::separaUnitechBasico(QStringLiteral("5+77") + nul + QStringLiteral("91")), LineaConteo::CodigoNoValido, 0},
         {exchange::separaGeneral(QStringLiteral("779\tLECHE\t1000000000000000"), cdc), LineaConteo::FueraDeRango, 0},
         {exchange::separaGeneral(QStringLiteral("779\tLECHE\t1,") + QString(900, QLatin1Char('9')), cdc),
          LineaConteo::Valida, 2},
-        {exchange::separaGeneral(codigo26 + QStringLiteral("\tLECHE\t1"), cdc), LineaConteo::CodigoLargo, 0},
-        {exchange::separaGeneral(codigo26, c), LineaConteo::CodigoLargo, 0},
+        {exchange::separaGeneral(codigo26 + QStringLiteral("\tLECHE\t1"), cdc), LineaConteo::Valida, 1},
+        {exchange::separaGeneral(codigo26, c), LineaConteo::SoloCodigo, 0},
         {exchange::separaGeneral(QStringLiteral("21234") + nul + QStringLiteral("0012345"), c),
          LineaConteo::CodigoNoValido, 0},
         {exchange::separaSymbol(QStringLiteral("001234") + nul + QStringLiteral("6789012+ 000001250000")),
@@ -256,14 +257,40 @@ TEST(LectorLimites, CodigosLargosCantidadesFueraDeRangoYControles) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.l.codigo.left(30).toStdString() + " / " + k.l.cantidad.left(30).toStdString());
         EXPECT_EQ(k.l.estado, k.estado);
-        if (k.estado == LineaConteo::Valida)
+        if (k.estado == LineaConteo::Valida) {
             EXPECT_DOUBLE_EQ(exchange::numeroDeCantidad(k.l.cantidad), k.cantidad);
-        else
+        } else if (k.estado != LineaConteo::SoloCodigo) {
             EXPECT_FALSE(exchange::motivoLinea(k.l).isEmpty());
+        }
     }
     // The report shows a short text, control characters as "?".
     EXPECT_EQ(exchange::motivoLinea(casos[2].l), QStringLiteral("cantidad fuera de rango \"99999999999999999999...\""));
     EXPECT_EQ(exchange::motivoLinea(casos[7].l), QStringLiteral("código con caracteres de control \"77?91\""));
+}
+
+// A refused line is named with its quantity field as it stands in the line,
+// not as the layout rebuilt it for reading.
+TEST(LectorLimites, UnaLineaRechazadaSeCitaComoEsta) {
+    const struct {
+        LineaConteo l;
+        const char* motivo;
+    } casos[] = {
+        {exchange::separaSymbol(QStringLiteral("00123456789012+ 1E999")), "cantidad no numérica \"1E999\""},
+        {exchange::separaSymbol(QStringLiteral("00123456789012+ 00000125x000")), "cantidad no numérica \"00000125x000\""},
+        {exchange::separaUnitech(QStringLiteral("7791234567898 +1E999")), "cantidad no numérica \"1E999\""},
+        {exchange::separaUnitech(QStringLiteral("7791234567898 +0000 012500")), "cantidad no numérica \"0000 012500\""},
+        {exchange::separaSos(QStringLiteral(" A1") + QString(39, QLatin1Char(' ')) + QStringLiteral("   1E999")),
+         "cantidad fuera de rango \"1E999\""},
+        {exchange::separaSos(QStringLiteral(" A1") + QString(39, QLatin1Char(' ')) + QStringLiteral(" - x 3")),
+         "cantidad no numérica \"- x 3\""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(exchange::motivoLinea(c.l), QString::fromUtf8(c.motivo));
+    // The Unitech code is read zero-filled to 13 and named as it came.
+    const LineaConteo u = exchange::separaUnitech(QStringLiteral("99999999      +00000001000"));
+    EXPECT_EQ(u.codigo, QStringLiteral("0000099999999"));
+    EXPECT_EQ(u.leido, QStringLiteral("99999999"));
+    EXPECT_TRUE(exchange::separaUnitech(QStringLiteral("7791234567898 +00000001000")).leido.isEmpty());
 }
 
 // Lines as the import reads them from a file: ends, encodings and lengths.

@@ -15,7 +15,7 @@ TEST(IndiceCodigos, NumeraComoUnMapaEnOrdenDeAparicion) {
                               QStringLiteral("\u00D1%1"), QStringLiteral("\u0100%1"), QStringLiteral("a%1"),
                               QStringLiteral("A%1"), QStringLiteral("A%1 "), QStringLiteral("%1").rightJustified(25)};
     exchange::IndiceCodigos indice;
-    std::vector<QString> distintos;
+    exchange::TextosNumerados distintos;
     std::unordered_map<QString, qint32> esperado;
     quint32 x = 7;
     for (int n = 0; n < 200000; ++n) {

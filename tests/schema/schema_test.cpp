@@ -169,6 +169,7 @@ TEST(Catalogue, RefusesMalformedTextNamingTheLine) {
         {"table T\n  ID identity\n  key ID\nend\n", 3},                // two keys
         {"view V\nend\n", 2},                                          // empty view
         {"table T\n  A int\nend\ntable t\n  B int\nend\n", 4},         // same name, other case
+        {"table T\n  A int\n  index a A\n  retired ix_T_a\nend\n", 4},  // an index both current and retired
     };
     for (const Case& c : cases) {
         QString why;
@@ -315,6 +316,38 @@ TEST_P(Engines, ArticlesAreNumberedAlsoInAnOlderDatabase) {
     // Running it again changes nothing.
     createSchema();
     EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(DISTINCT ID) FROM V_MA_ARTICULOS")).toInt(), 4);
+}
+
+// An imported file is the sheet's: a database an earlier version made kept
+// one row per file name and content for the whole database. Its key goes,
+// the rows it kept stay, and the same file may then go into another sheet
+// and, numbered, into the same one again.
+TEST_P(Engines, ImportedFilesKeyOfAnOlderDatabaseBecomesTheSheets) {
+    createSchema();
+    const QString older[] = {
+        QStringLiteral("DROP INDEX ux_PL_CONTARIOS_ARCHIVOS_planilla_huella"),
+        QStringLiteral("ALTER TABLE PL_CONTARIOS_ARCHIVOS DROP COLUMN VEZ"),
+        QStringLiteral("ALTER TABLE PL_CONTARIOS_ARCHIVOS DROP COLUMN TERMINADO"),
+        QStringLiteral("CREATE UNIQUE INDEX ux_PL_CONTARIOS_ARCHIVOS_huella ON PL_CONTARIOS_ARCHIVOS (HUELLA, ARCHIVO)"),
+        QStringLiteral("INSERT INTO PL_CONTARIOS_ARCHIVOS (IDINVENTARIO, ARCHIVO, HUELLA) VALUES (12, 'C.TXT', 'h1')"),
+        QStringLiteral("INSERT INTO PL_CONTARIOS_ARCHIVOS (IDINVENTARIO, ARCHIVO, HUELLA) VALUES (12, 'D.TXT', 'h1')"),
+    };
+    for (const QString& s : older)
+        ASSERT_TRUE(run(db(), s).ok) << s.toStdString() << ": " << run(db(), s).text.toStdString();
+    expectDuplicate(run(db(), QStringLiteral("INSERT INTO PL_CONTARIOS_ARCHIVOS (IDINVENTARIO, ARCHIVO, HUELLA) "
+                                             "VALUES (13, 'C.TXT', 'h1')")));
+
+    createSchema();
+    createSchema();   // a second run finds nothing to do
+    EXPECT_EQ(count(db(), QStringLiteral("PL_CONTARIOS_ARCHIVOS WHERE VEZ = 1 AND TERMINADO = 0")), 2);
+    const QString row = QStringLiteral("INSERT INTO PL_CONTARIOS_ARCHIVOS (IDINVENTARIO, ARCHIVO, HUELLA, VEZ) "
+                                       "VALUES (%1, 'C.TXT', 'h1', %2)");
+    EXPECT_TRUE(run(db(), row.arg(13).arg(1)).ok);
+    EXPECT_TRUE(run(db(), row.arg(12).arg(2)).ok);
+    expectDuplicate(run(db(), row.arg(12).arg(2)));
+    EXPECT_TRUE(run(db(), QStringLiteral("CREATE UNIQUE INDEX ux_PL_CONTARIOS_ARCHIVOS_huella ON PL_CONTARIOS_ARCHIVOS "
+                                         "(ID)")).ok)
+        << "the earlier key is gone";
 }
 
 TEST_P(Engines, CodesCompareAsTheServerDoes) {

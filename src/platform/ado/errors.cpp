@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <initializer_list>
+
 namespace ado {
 
 const Error& Errors::Item(long index) const {
@@ -43,6 +45,46 @@ QString describe(long number) {
     default:
         return QStringLiteral("Error %1.").arg(number);
     }
+}
+
+QString explicaFalla(const QString& description, long nativeError) {
+    const QString d = description.toLower();
+    const auto dice = [&d](std::initializer_list<const char*> textos) {
+        for (const char* t : textos)
+            if (d.contains(QLatin1String(t)))
+                return true;
+        return false;
+    };
+    QString frase;
+    // SQLite's fixed texts first: it reports a busy file and a failed disk as
+    // a lost link.
+    if (dice({"database or disk is full", "no space left on device", "could not extend file", "(53100)"}) ||
+        nativeError == 1105 || nativeError == 9002)
+        frase = QStringLiteral("No queda espacio en el disco de la base de datos.");
+    else if (dice({"database is locked", "database table is locked", "lock timeout", "could not obtain lock",
+                   "deadlock detected", "(55p03)", "(40p01)"}) ||
+             nativeError == native::LockTimeout || nativeError == native::Deadlock)
+        frase = QStringLiteral("La base de datos está ocupada por otra estación y no respondió a tiempo: vuelva a "
+                               "intentarlo en unos momentos.");
+    else if (dice({"statement timeout", "query timeout", "(57014)"}))
+        frase = QStringLiteral("La base de datos no respondió a tiempo (puede estar ocupada por otra estación): "
+                               "vuelva a intentarlo en unos momentos.");
+    else if (dice({"disk i/o error", "i/o error", "(58030)"}))
+        frase = QStringLiteral("Falló la lectura o la escritura del disco de la base de datos.");
+    else if (dice({"attempt to write a readonly database", "read-only transaction", "(25006)"}))
+        frase = QStringLiteral("La base de datos no admite cambios (es de sólo lectura).");
+    else if (dice({"unique constraint failed", "duplicate key", "(23505)"}) || nativeError == native::DuplicateKey ||
+             nativeError == 2601)
+        frase = QStringLiteral("La base de datos rechazó un dato repetido: otra estación guardó el mismo dato al "
+                               "mismo tiempo.");
+    else if (nativeError == native::NetworkError ||
+             dice({"server closed the connection", "terminating connection", "no connection to the server",
+                   "connection to server"}))
+        frase = QStringLiteral("Se perdió la conexión con la base de datos.");
+    if (frase.isEmpty())
+        return description;
+    const QString detalle = description.trimmed();
+    return detalle.isEmpty() ? frase : frase + QStringLiteral("\r\nDetalle: ") + detalle;
 }
 
 void raise(long number, const QString& source) { throw core::VbError(number, describe(number), source); }

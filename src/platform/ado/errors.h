@@ -115,6 +115,13 @@ private:
 // The usual text of one of the objects' own error numbers.
 QString describe(long number);
 
+// A failure of the database as the user reads it: the engine's own words
+// (SQLite's, or the server's with or without its SQLSTATE) told in a Spanish
+// sentence, followed by a line "Detalle: " and those words. `nativeError` is
+// the server number the Errors collection gave the failure (0: unknown). A
+// text that names none of these failures comes back as it is.
+QString explicaFalla(const QString& description, long nativeError = 0);
+
 namespace detail {
 
 // What a backend throws when the engine refuses something: the entries for

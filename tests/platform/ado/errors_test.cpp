@@ -1,0 +1,46 @@
+// The engine's refusals as the user reads them: in Spanish, the engine's own
+// words kept as a detail, whichever engine said them and however.
+#include "platform/ado/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ExplicaFalla, LasPalabrasDelMotorEnCastellanoConElDetalle) {
+    const QString ocupada = QStringLiteral("La base de datos está ocupada por otra estación y no respondió a tiempo: "
+                                           "vuelva a intentarlo en unos momentos.");
+    const QString llena = QStringLiteral("No queda espacio en el disco de la base de datos.");
+    const QString disco = QStringLiteral("Falló la lectura o la escritura del disco de la base de datos.");
+    const QString repetido = QStringLiteral("La base de datos rechazó un dato repetido: otra estación guardó el mismo "
+                                            "dato al mismo tiempo.");
+    const struct {
+        const char* motor;   // as SQLite or the server words it
+        long nativo;         // the server number the Errors collection gave it
+        QString frase;
+    } casos[] = {
+        {"database is locked", ado::native::NetworkError, ocupada},   // SQLite reports a busy file as a lost link
+        {"database table is locked", 0, ocupada},
+        {"canceling statement due to lock timeout", ado::native::LockTimeout, ocupada},
+        {"deadlock detected", ado::native::Deadlock, ocupada},
+        {"canceling statement due to statement timeout(57014)", 0,
+         QStringLiteral("La base de datos no respondió a tiempo (puede estar ocupada por otra estación): vuelva a "
+                        "intentarlo en unos momentos.")},
+        {"database or disk is full", 50000, llena},
+        {"could not extend file \"base/16384/2619\": No space left on device(53100)", 50000, llena},
+        {"disk I/O error", ado::native::NetworkError, disco},
+        {"UNIQUE constraint failed: PL_CONTARIOS_ARCHIVOS.IDINVENTARIO", ado::native::DuplicateKey, repetido},
+        {"llave duplicada viola restricción de unicidad «pk_pl_contarioscab»", ado::native::DuplicateKey, repetido},
+        {"attempt to write a readonly database", 0, QStringLiteral("La base de datos no admite cambios (es de sólo lectura).")},
+        {"server closed the connection unexpectedly", ado::native::NetworkError,
+         QStringLiteral("Se perdió la conexión con la base de datos.")},
+    };
+    for (const auto& c : casos) {
+        const QString motor = QString::fromUtf8(c.motor);
+        EXPECT_EQ(ado::explicaFalla(motor, c.nativo), c.frase + QStringLiteral("\r\nDetalle: ") + motor) << c.motor;
+    }
+    // What names none of these stays as it is.
+    EXPECT_EQ(ado::explicaFalla(QStringLiteral("corte de luz")), QStringLiteral("corte de luz"));
+    EXPECT_EQ(ado::explicaFalla(QStringLiteral("no such column: X"), 207), QStringLiteral("no such column: X"));
+}
+
+} // namespace
