@@ -682,10 +682,27 @@ void QvDbGrid::muestraTotalReg() {
 }
 
 void QvDbGrid::resalta(bool entrando) {
-    if (!pPintaFilaSel || grid_->Rows() == 0 || grid_->Cols() == 0)
+    ctl::FlexGrid& g = *grid_;
+    // The title row and the number column carry the ordering marks: only
+    // the cells of the lines are highlighted.
+    if (!pPintaFilaSel || g.Row() < g.FixedRows() || g.Col() < g.FixedCols() || !g.isValidCell(g.Row(), g.Col()))
         return;
-    grid_->setCellBackColor(entrando ? ctl::vbCyan : ctl::vbWhite);
-    grid_->setCellFontBold(entrando);
+    const ctl::FlexGrid::CellFormat f = g.cellFormat(g.Row(), g.Col());
+    const bool mismaCelda = resaltada_.fila == g.Row() && resaltada_.col == g.Col();
+    if (entrando) {
+        // A second click on the highlighted cell keeps what lay under it.
+        if (!(mismaCelda && f.back == ctl::vbCyan))
+            resaltada_ = {g.Row(), g.Col(), f};
+        g.setCellBackColor(ctl::vbCyan);
+        g.setCellFontBold(true);
+        return;
+    }
+    if (!mismaCelda)
+        return;
+    if (f.back == ctl::vbCyan)
+        g.setCellBackColor(resaltada_.antes.back != 0 ? resaltada_.antes.back : ctl::vbWhite);
+    g.setCellFontBold(resaltada_.antes.bold > 0);
+    resaltada_ = {};
 }
 
 void QvDbGrid::ProgressBar(QLabel* picture, double percent, ctl::VbColor color, const QString& mensaje) {

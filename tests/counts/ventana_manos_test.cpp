@@ -247,6 +247,58 @@ TEST_P(VentanaManos, TheCountColumnSortsUnderItsShownTitle) {
     EXPECT_EQ(vb::locale().toDouble(g.TextMatrix(3, counts::col::Conteo1)), 20);
 }
 
+// The cell the next keys go to is painted cyan and bold, wherever the
+// clerk's click, Enter, Tab or arrow key left it; the cell left is not.
+TEST_P(VentanaManos, TheCurrentCellIsPaintedWhereTheNextKeysGo) {
+    abre(20, {10, 4, 6});
+    using counts::col::Conteo1;
+    using counts::col::Conteo2;
+    using counts::col::Stock;
+    const auto pintado = [&](int fila, int col) {
+        // A point inside the cell, clear of its text.
+        const QRect t = vista()->cellRectTwips(fila, col);
+        const QPoint p = vista()->viewport()->mapFrom(vista(), QPoint(ctl::toPixels(t.x()) + 2, ctl::toPixels(t.y()) + 2));
+        return vista()->viewport()->grab().toImage().pixelColor(p);
+    };
+    const auto negrita = [&](int fila, int col) {
+        const QModelIndex i = vista()->model()->index(fila - 1, col - 1);
+        return vista()->model()->data(i, Qt::FontRole).value<QFont>().bold();
+    };
+    const QColor cian(0, 255, 255);
+    struct Caso {
+        const char* nombre;
+        std::function<void()> manos;
+        int fila, col;          // where the keys go next
+        int antesFila, antesCol;  // the cell just left
+    };
+    const Caso casos[] = {
+        {"click", [&] { clicCelda(1, Conteo1); }, 1, Conteo1, -1, -1},
+        {"a count and Enter", [&] { escribe("7"); tecla(Qt::Key_Return); }, 2, Conteo1, 1, Conteo1},
+        {"a count and Tab", [&] { escribe("5"); tecla(Qt::Key_Tab); }, 2, Conteo2, 2, Conteo1},
+        {"Down", [&] { tecla(Qt::Key_Down); }, 3, Conteo2, 2, Conteo2},
+        {"Left", [&] { tecla(Qt::Key_Left); }, 3, Conteo1, 3, Conteo2},
+        {"Up", [&] { tecla(Qt::Key_Up); }, 2, Conteo1, 3, Conteo1},
+        {"Right", [&] { tecla(Qt::Key_Right); }, 2, Conteo2, 2, Conteo1},
+        {"another click", [&] { clicCelda(3, Stock); }, 3, Stock, 2, Conteo2},
+    };
+    ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    for (const Caso& c : casos) {
+        c.manos();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(g.Row(), c.fila) << c.nombre;
+        ASSERT_EQ(g.Col(), c.col) << c.nombre;
+        EXPECT_EQ(pintado(c.fila, c.col), cian) << c.nombre;
+        EXPECT_TRUE(negrita(c.fila, c.col)) << c.nombre;
+        if (c.antesFila > 0) {
+            EXPECT_NE(pintado(c.antesFila, c.antesCol), cian) << c.nombre;
+            EXPECT_FALSE(negrita(c.antesFila, c.antesCol)) << c.nombre;
+        }
+    }
+    EXPECT_DOUBLE_EQ(columnaLinea(1, "CONTEO1"), 7);
+    EXPECT_DOUBLE_EQ(columnaLinea(2, "CONTEO1"), 5);
+    EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
+}
+
 using VentanaDisposicion = ventanatest::VentanaPlanilla;
 
 // The window at its design size and larger: the grid takes the room, the
