@@ -14,9 +14,11 @@ class QvDbGrid;
 
 namespace counts {
 
-// The article column's codes shown trimmed (they arrive in their stored
-// 25-character form).
-void recortaCodigosGrilla(ctl::FlexGrid& g);
+// A page of stored lines as the sheet grid shows them: the count titles as
+// laid out, the article and barcode columns without the leading blanks of
+// their stored form (right-aligned in 25 characters), and the difference in
+// the form a typed count gives it (textoDiferencia).
+void muestraPaginaGrilla(ctl::FlexGrid& g);
 
 class EnlaceGrilla : public QObject {
     Q_OBJECT

@@ -299,6 +299,55 @@ TEST_P(VentanaManos, TheCurrentCellIsPaintedWhereTheNextKeysGo) {
     EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
 }
 
+// Article codes and barcodes are stored right-aligned with leading blanks;
+// the grid shows them without, the stored forms stay.
+TEST_P(VentanaManos, CodesShowWithoutTheirLeadingBlanks) {
+    abre(21, {3, 5});
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    for (int fila = 1; fila <= 2; ++fila) {
+        const QString articulo = bd_.valor(QStringLiteral("SELECT IDARTICULO FROM PL_CONTARIOS WHERE ID = %1")
+                                               .arg(g.TextMatrix(fila, counts::col::Id)))
+                                     .text();
+        const QString barra =
+            bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo)).text();
+        ASSERT_EQ(articulo.size(), 25);
+        ASSERT_EQ(barra.size(), 25);
+        ASSERT_TRUE(barra.startsWith(QLatin1Char(' ')));
+        EXPECT_EQ(g.TextMatrix(fila, counts::col::Articulo), articulo.trimmed());
+        EXPECT_EQ(g.TextMatrix(fila, counts::col::Barra), barra.trimmed());
+    }
+}
+
+// One form for the difference column: loaded lines, a count typed and the
+// sheet read again all show the amount with the configured decimals.
+TEST_P(VentanaManos, TheDifferenceHasOneFormLoadedTypedOrReloaded) {
+    abre(23, {70, 0, 1});
+    using counts::col::Diferencia;
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    EXPECT_EQ(g.TextMatrix(1, Diferencia), QStringLiteral("-70,00"));
+    EXPECT_EQ(g.TextMatrix(3, Diferencia), QStringLiteral("-1,00"));
+    clicCelda(2, counts::col::Conteo1);
+    escribe("12345");
+    tecla(Qt::Key_Return);
+    clicCelda(3, counts::col::Conteo1);
+    escribe("1,5");
+    tecla(Qt::Key_Return);
+    const QStringList esperado{QStringLiteral("-70,00"), QStringLiteral("12345,00"), QStringLiteral("0,50")};
+    const auto columna = [&] {
+        return QStringList{g.TextMatrix(1, Diferencia), g.TextMatrix(2, Diferencia), g.TextMatrix(3, Diferencia)};
+    };
+    EXPECT_EQ(columna(), esperado);
+    // The sheet left and opened again by its number.
+    tecla(Qt::Key_Escape);
+    ASSERT_FALSE(w_->planilla().ModoModificacion);
+    QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
+    numero->setFocus();
+    tecla(Qt::Key_A, Qt::ControlModifier);
+    escribe("23");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(columna(), esperado);
+}
+
 using VentanaDisposicion = ventanatest::VentanaPlanilla;
 
 // The window at its design size and larger: the grid takes the room, the
