@@ -15,10 +15,12 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
     : QObject(parent), qv_(grilla), p_(planilla) {
     grid::QvDbGrid* qv = &qv_;
     qv->setPrimaryKey(QStringLiteral("ID"));
-    p_.cargaGrilla = [qv](const QString& sql, int pagina) {
+    p_.cargaGrilla = [this, qv](const QString& sql, int pagina) {
         qv->setSql(sql);
         qv->setPageSize(pagina);
         qv->LoadQvDBGrid();
+        if (conservada_)
+            vaA(*conservada_);
     };
     p_.focoGrilla = [this] {
         // What the sheet's routines left in the box (a count emptied by its
@@ -117,6 +119,26 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         keyAscii = resultado;
     });
 }
+
+EnlaceGrilla::Posicion EnlaceGrilla::posicion() const {
+    const ctl::FlexGrid& g = *qv_.MsFlexGrid();
+    return Posicion{g.Row(), g.Col(), g.TopRow()};
+}
+
+void EnlaceGrilla::vaA(const Posicion& p) {
+    ctl::FlexGrid& g = *qv_.MsFlexGrid();
+    if (g.Rows() <= g.FixedRows() || g.Cols() <= g.FixedCols())
+        return;
+    g.setTopRow(std::clamp(p.arriba, g.FixedRows(), g.Rows() - 1));
+    g.setRow(std::clamp(p.fila, g.FixedRows(), g.Rows() - 1));
+    g.setCol(std::clamp(p.col, g.FixedCols(), g.Cols() - 1));
+}
+
+EnlaceGrilla::ConservaPosicion::ConservaPosicion(EnlaceGrilla& e, const Posicion& p) : e_(e), antes_(e.conservada_) {
+    e_.conservada_ = p;
+}
+
+EnlaceGrilla::ConservaPosicion::~ConservaPosicion() { e_.conservada_ = antes_; }
 
 void EnlaceGrilla::ajustaDescripcion() {
     ctl::FlexGrid& g = *qv_.MsFlexGrid();

@@ -16,11 +16,13 @@
 // status bar, look, saved state, unload) is app::MainWindow's.
 #include "app/mainwindow.h"
 #include "counts/diseno.h"
+#include "counts/enlacegrilla.h"
 #include "counts/frmplcontarios_logica.h"
 #include "counts/planilla.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -46,7 +48,6 @@ class QvDbGrid;
 
 namespace counts {
 
-class EnlaceGrilla;
 struct CabeceraPlanilla;
 
 class Frm_Pl_Contarios : public app::MainWindow {
@@ -190,7 +191,9 @@ private:
     void pasaFoco(int index, int keyCode);
     CabeceraPlanilla cabecera() const;
     void muestraProgreso(const QString& texto);
-    void recargaPlanilla();
+    // The open sheet read again, the grid kept on `donde` (by default where
+    // it is).
+    void recargaPlanilla(std::optional<EnlaceGrilla::Posicion> donde = std::nullopt);
     bool hayPlanilla() const;
 
     std::unique_ptr<ctl::TextBoxArray> txtFields_;

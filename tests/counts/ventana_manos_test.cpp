@@ -318,6 +318,30 @@ TEST_P(VentanaManos, CodesShowWithoutTheirLeadingBlanks) {
     }
 }
 
+// The deletion reloads the sheet: while its closing message is up the grid
+// is already back on the deleted line's place and the banner names the
+// line now there, not the column's title.
+TEST_P(VentanaManos, DeletingKeepsTheLineAndItsBannerWhileTheMessageIsUp) {
+    abre(22, {1, 2, 3, 4});
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    clicCelda(2, counts::col::Stock);
+    const QString siguiente = g.TextMatrix(3, counts::col::Descripcion);
+    ASSERT_EQ(w_->lblInfo()->text(), g.TextMatrix(2, counts::col::Descripcion));
+    QString cartel;
+    int fila = 0;
+    ui_->answer(ui::Yes).answerWith([&] {
+        cartel = w_->lblInfo()->text();
+        fila = g.Row();
+        return int(ui::OK);
+    });
+    tecla(Qt::Key_Delete);
+    ASSERT_EQ(ui_->messages().back().text, QStringLiteral("Proceso Finalizado!!!"));
+    EXPECT_EQ(fila, 2);
+    EXPECT_EQ(cartel, siguiente);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(w_->lblInfo()->text(), siguiente);
+}
+
 // One form for the difference column: loaded lines, a count typed and the
 // sheet read again all show the amount with the configured decimals.
 TEST_P(VentanaManos, TheDifferenceHasOneFormLoadedTypedOrReloaded) {
