@@ -342,6 +342,32 @@ TEST_P(VentanaManos, DeletingKeepsTheLineAndItsBannerWhileTheMessageIsUp) {
     EXPECT_EQ(w_->lblInfo()->text(), siguiente);
 }
 
+// A count being typed when "Cerrar Planilla" is clicked is stored before
+// the closing asks, as a click on another cell stores it; the banner keeps
+// naming the line while the question is up.
+TEST_P(VentanaManos, TheClosingButtonStoresTheCountBeingTyped) {
+    abre(24, {10, 4});
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    clicCelda(2, counts::col::Conteo1);
+    escribe("5");
+    ASSERT_TRUE(caja()->isVisible());
+    const QString linea = g.TextMatrix(2, counts::col::Descripcion);
+    QString cartel;
+    double guardado = -1;
+    ui_->answerWith([&] {
+        cartel = w_->lblInfo()->text();
+        guardado = columnaLinea(2, "CONTEO1");
+        return int(ui::No);
+    });
+    QTest::mouseClick(w_->cmdCerrar(), Qt::LeftButton);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_TRUE(ui_->messages()[0].text.startsWith(QString::fromUtf8("¿Está seguro que desea cerrar la Planilla")));
+    EXPECT_DOUBLE_EQ(guardado, 5);
+    EXPECT_EQ(cartel, linea);
+    EXPECT_FALSE(caja()->isVisible());
+    EXPECT_EQ(g.TextMatrix(2, counts::col::Diferencia), QStringLiteral("1,00"));
+}
+
 // One form for the difference column: loaded lines, a count typed and the
 // sheet read again all show the amount with the configured decimals.
 TEST_P(VentanaManos, TheDifferenceHasOneFormLoadedTypedOrReloaded) {
