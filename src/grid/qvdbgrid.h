@@ -17,6 +17,7 @@
 #include "platform/controls/colors.h"
 #include "platform/controls/flexgridview.h"
 
+#include <QPoint>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -259,6 +260,8 @@ private:
         int fila = -1, col = -1;
         ctl::FlexGrid::CellFormat antes;   // the cell's own look under the highlight
     } resaltada_;
+    QPoint bajoLaCaja_{-1, -1};   // row, column of the cell the edit box took the highlight from
+    bool saliendo_ = false;       // the host is told a cell is being left
     bool exportando_ = false;
 
     // Children.

@@ -280,6 +280,7 @@ TEST_P(VentanaManos, TheCurrentCellIsPaintedWhereTheNextKeysGo) {
         {"Up", [&] { tecla(Qt::Key_Up); }, 2, Conteo1, 3, Conteo1},
         {"Right", [&] { tecla(Qt::Key_Right); }, 2, Conteo2, 2, Conteo1},
         {"another click", [&] { clicCelda(3, Stock); }, 3, Stock, 2, Conteo2},
+        {"typing dropped with Esc", [&] { clicCelda(3, Conteo1); escribe("9"); tecla(Qt::Key_Escape); }, 3, Conteo1, 3, Stock},
     };
     ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
     for (const Caso& c : casos) {
@@ -296,6 +297,7 @@ TEST_P(VentanaManos, TheCurrentCellIsPaintedWhereTheNextKeysGo) {
     }
     EXPECT_DOUBLE_EQ(columnaLinea(1, "CONTEO1"), 7);
     EXPECT_DOUBLE_EQ(columnaLinea(2, "CONTEO1"), 5);
+    EXPECT_DOUBLE_EQ(columnaLinea(3, "CONTEO1"), 0);
     EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
 }
 
