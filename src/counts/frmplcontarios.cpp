@@ -84,10 +84,6 @@ QToolButton* botonImagen(QWidget* padre, const char* nombre, QStyle::StandardPix
     b->setText(texto);
     b->setToolTip(ayuda);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // Clicked, it takes the focus as the window's other buttons do, so a
-    // count being typed in the grid is stored before the command reads the
-    // sheet (a closing would otherwise post without it).
-    b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
 

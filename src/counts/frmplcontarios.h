@@ -160,6 +160,11 @@ public:
     // (stored as a click on another cell stores it) and a changed
     // observation of an open sheet. False when the cell's value was refused.
     bool guardaPendiente();
+    // The grid's open cell stored before a picture button's command reads
+    // the sheet: those buttons take no focus, so the cell is not left by
+    // their click. False when the cell's value was refused (the command
+    // does not run).
+    bool guardaCeldaAbierta();
     // The observation box's text into the open sheet's header, when it
     // differs from the stored one.
     void guardaObservaciones();

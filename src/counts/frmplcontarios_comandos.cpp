@@ -233,6 +233,10 @@ bool Frm_Pl_Contarios::guardaPendiente() {
     return bien;
 }
 
+bool Frm_Pl_Contarios::guardaCeldaAbierta() {
+    return !QvDbGrid_->TxtEdit()->isVisible() || guardaPendiente();
+}
+
 void Frm_Pl_Contarios::closeEvent(QCloseEvent* e) {
     // The window does not close while an import writes into its sheet.
     if (rechazaDuranteImportacion()) {
@@ -513,14 +517,23 @@ void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
         recargaPlanilla();
 }
 
-void Frm_Pl_Contarios::cmdReporte_Click() { ReporteConSaldos(caja(0)->Text()); }
+void Frm_Pl_Contarios::cmdReporte_Click() {
+    if (guardaCeldaAbierta())
+        ReporteConSaldos(caja(0)->Text());
+}
 
-void Frm_Pl_Contarios::cmdRptCiego_Click() { ReporteCiego(caja(0)->Text()); }
+void Frm_Pl_Contarios::cmdRptCiego_Click() {
+    if (guardaCeldaAbierta())
+        ReporteCiego(caja(0)->Text());
+}
 
-void Frm_Pl_Contarios::CmdValorizado_Click() { ReporteValorizado(EligePlanillasValorizado()); }
+void Frm_Pl_Contarios::CmdValorizado_Click() {
+    if (guardaCeldaAbierta())
+        ReporteValorizado(EligePlanillasValorizado());
+}
 
 void Frm_Pl_Contarios::cmdCerrar_Click() {
-    if (rechazaDuranteImportacion())
+    if (rechazaDuranteImportacion() || !guardaCeldaAbierta())
         return;
     recogeCabecera();
     // The adjustment's stock motive is the one typed on the interfaces tab.
@@ -552,7 +565,7 @@ void Frm_Pl_Contarios::CmdConsolidado_Click() {
 }
 
 void Frm_Pl_Contarios::cmdExportar_Click() {
-    if (!intercambio().exportar)
+    if (!intercambio().exportar || !guardaCeldaAbierta())
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();
@@ -561,7 +574,7 @@ void Frm_Pl_Contarios::cmdExportar_Click() {
 }
 
 void Frm_Pl_Contarios::cmdImportar_Click() {
-    if (!intercambio().importar || importacionActiva())
+    if (!intercambio().importar || importacionActiva() || !guardaCeldaAbierta())
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();
