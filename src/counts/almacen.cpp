@@ -442,7 +442,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     if (fila > 0) {
         grilla_.setTextMatrix(fila, col::Conteo1, vb::CStr(vb::Value(res.conteo1)));
         grilla_.setTextMatrix(fila, col::Conteo2, vb::CStr(vb::Value(res.conteo2)));
-        grilla_.setTextMatrix(fila, col::Diferencia, vb::CStr(vb::Value(res.diferencia)));
+        grilla_.setTextMatrix(fila, col::Diferencia, textoDiferencia(res.diferencia));
     }
     TxtEdit.Visible = false;
     if (grilla_.Rows() > grilla_.FixedRows() + 1) {

@@ -185,7 +185,7 @@ void Planilla::cargaTodasLasFilas(const QString& sql) {
         rs.MoveNext();
     }
     base_.CierraRecordset(rs);
-    recortaCodigosGrilla(grilla_);
+    muestraPaginaGrilla(grilla_);
     if (grilla_.Rows() > 1)
         grilla_.setRow(1);
 }

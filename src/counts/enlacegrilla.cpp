@@ -1,6 +1,7 @@
 #include "counts/enlacegrilla.h"
 
 #include "grid/qvdbgrid.h"
+#include "platform/companion/globales.h"
 #include "platform/controls/units.h"
 
 #include <QEvent>
@@ -14,10 +15,12 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
     : QObject(parent), qv_(grilla), p_(planilla) {
     grid::QvDbGrid* qv = &qv_;
     qv->setPrimaryKey(QStringLiteral("ID"));
-    p_.cargaGrilla = [qv](const QString& sql, int pagina) {
+    p_.cargaGrilla = [this, qv](const QString& sql, int pagina) {
         qv->setSql(sql);
         qv->setPageSize(pagina);
         qv->LoadQvDBGrid();
+        if (conservada_)
+            vaA(*conservada_);
     };
     p_.focoGrilla = [this] {
         // What the sheet's routines left in the box (a count emptied by its
@@ -95,11 +98,11 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         if (tecla == 13)
             keyCode = 0;
     });
-    // The article codes come in their stored form, right-aligned in 25
-    // characters: each page shows them trimmed, so a narrow column does not
-    // cut them (the stored lines keep their form).
+    // The codes come in their stored form, right-aligned in 25 characters:
+    // each page shows them trimmed, so a narrow column does not cut them
+    // (the stored lines keep their form).
     connect(qv, &grid::QvDbGrid::PaginaCargada, this, [this](qint32&) {
-        recortaCodigosGrilla(*qv_.MsFlexGrid());
+        muestraPaginaGrilla(*qv_.MsFlexGrid());
         ajustaDescripcion();
     });
     connect(qv_.MsFlexGrid(), &ctl::FlexGrid::structureChanged, this, &EnlaceGrilla::ajustaDescripcion);
@@ -116,6 +119,26 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         keyAscii = resultado;
     });
 }
+
+EnlaceGrilla::Posicion EnlaceGrilla::posicion() const {
+    const ctl::FlexGrid& g = *qv_.MsFlexGrid();
+    return Posicion{g.Row(), g.Col(), g.TopRow()};
+}
+
+void EnlaceGrilla::vaA(const Posicion& p) {
+    ctl::FlexGrid& g = *qv_.MsFlexGrid();
+    if (g.Rows() <= g.FixedRows() || g.Cols() <= g.FixedCols())
+        return;
+    g.setTopRow(std::clamp(p.arriba, g.FixedRows(), g.Rows() - 1));
+    g.setRow(std::clamp(p.fila, g.FixedRows(), g.Rows() - 1));
+    g.setCol(std::clamp(p.col, g.FixedCols(), g.Cols() - 1));
+}
+
+EnlaceGrilla::ConservaPosicion::ConservaPosicion(EnlaceGrilla& e, const Posicion& p) : e_(e), antes_(e.conservada_) {
+    e_.conservada_ = p;
+}
+
+EnlaceGrilla::ConservaPosicion::~ConservaPosicion() { e_.conservada_ = antes_; }
 
 void EnlaceGrilla::ajustaDescripcion() {
     ctl::FlexGrid& g = *qv_.MsFlexGrid();
@@ -196,7 +219,7 @@ void EnlaceGrilla::vuelcaEdit() {
     p_.TxtEdit.Visible = false;
 }
 
-void recortaCodigosGrilla(ctl::FlexGrid& g) {
+void muestraPaginaGrilla(ctl::FlexGrid& g) {
     if (g.Cols() <= col::Articulo)
         return;
     // The loaded page titles its columns by the query's names; the counts
@@ -209,11 +232,16 @@ void recortaCodigosGrilla(ctl::FlexGrid& g) {
     };
     titula(col::Conteo1, QStringLiteral("Conteo 1"));
     titula(col::Conteo2, QStringLiteral("Conteo 2"));
+    const auto pon = [&g](int r, int c, const QString& texto) {
+        if (g.TextMatrix(r, c) != texto)
+            g.setTextMatrix(r, c, texto);
+    };
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
-        const QString codigo = g.TextMatrix(r, col::Articulo);
-        const QString recortado = codigo.trimmed();
-        if (recortado.size() != codigo.size())
-            g.setTextMatrix(r, col::Articulo, recortado);
+        pon(r, col::Articulo, g.TextMatrix(r, col::Articulo).trimmed());
+        if (g.Cols() > col::Barra)
+            pon(r, col::Barra, g.TextMatrix(r, col::Barra).trimmed());
+        if (g.Cols() > col::Diferencia && !g.TextMatrix(r, col::Diferencia).trimmed().isEmpty())
+            pon(r, col::Diferencia, textoDiferencia(vexalon2::gUtiles().TextoANumero(g.TextMatrix(r, col::Diferencia)).toDouble()));
     }
 }
 

@@ -8,15 +8,19 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace grid {
 class QvDbGrid;
 }
 
 namespace counts {
 
-// The article column's codes shown trimmed (they arrive in their stored
-// 25-character form).
-void recortaCodigosGrilla(ctl::FlexGrid& g);
+// A page of stored lines as the sheet grid shows them: the count titles as
+// laid out, the article and barcode columns without the leading blanks of
+// their stored form (right-aligned in 25 characters), and the difference in
+// the form a typed count gives it (textoDiferencia).
+void muestraPaginaGrilla(ctl::FlexGrid& g);
 
 class EnlaceGrilla : public QObject {
     Q_OBJECT
@@ -37,6 +41,30 @@ public:
     // cell being left, then the box hidden.
     void guardaEdit();
 
+    // A place in the grid: the current line and column and the first line
+    // shown.
+    struct Posicion {
+        int fila = 0, col = 0, arriba = 0;
+    };
+    Posicion posicion() const;
+    // Moves there, kept within the grid's lines; the move raises the cell
+    // events, so the banner and the highlight follow.
+    void vaA(const Posicion& p);
+    // While one lives, every load of the sheet's lines into the grid ends on
+    // its place instead of the title row: a reload after deleting lines, an
+    // import or a revaluation leaves the clerk where he was.
+    class ConservaPosicion {
+    public:
+        ConservaPosicion(EnlaceGrilla& e, const Posicion& p);
+        ~ConservaPosicion();
+        ConservaPosicion(const ConservaPosicion&) = delete;
+        ConservaPosicion& operator=(const ConservaPosicion&) = delete;
+
+    private:
+        EnlaceGrilla& e_;
+        std::optional<Posicion> antes_;
+    };
+
     // The description column gives up width (down to 15 of its 40 letters)
     // so that the columns up to "Diferencia" fit the grid; it takes it back
     // when the grid grows.
@@ -53,6 +81,7 @@ private:
     bool ajustando_ = false;
     int anchoPedido_ = 0;   // the description's width as the layout or a load set it
     int anchoPuesto_ = -1;  // the width this binding last gave it
+    std::optional<Posicion> conservada_;   // where the next loads end
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -132,6 +132,9 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     QvDbGrid_->setObjectName(QStringLiteral("QvDbGrid"));
     QvDbGrid_->setPageSize(4000);
     QvDbGrid_->setFormatDate(103);
+    // The grid draws no focus frame: the cell the next keys go to is the
+    // one painted cyan and bold.
+    QvDbGrid_->pPintaFilaSel = true;
     SSTab1_->addTab(tabGrilla_, QStringLiteral("Planilla"));
     SSTab1_->addTab(construyePestanaInterfaces(), QStringLiteral("Configuración"));
     tabTestigos_ = new QWidget;

@@ -16,11 +16,13 @@
 // status bar, look, saved state, unload) is app::MainWindow's.
 #include "app/mainwindow.h"
 #include "counts/diseno.h"
+#include "counts/enlacegrilla.h"
 #include "counts/frmplcontarios_logica.h"
 #include "counts/planilla.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -46,7 +48,6 @@ class QvDbGrid;
 
 namespace counts {
 
-class EnlaceGrilla;
 struct CabeceraPlanilla;
 
 class Frm_Pl_Contarios : public app::MainWindow {
@@ -159,6 +160,11 @@ public:
     // (stored as a click on another cell stores it) and a changed
     // observation of an open sheet. False when the cell's value was refused.
     bool guardaPendiente();
+    // The grid's open cell stored before a picture button's command reads
+    // the sheet: those buttons take no focus, so the cell is not left by
+    // their click. False when the cell's value was refused (the command
+    // does not run).
+    bool guardaCeldaAbierta();
     // The observation box's text into the open sheet's header, when it
     // differs from the stored one.
     void guardaObservaciones();
@@ -190,7 +196,9 @@ private:
     void pasaFoco(int index, int keyCode);
     CabeceraPlanilla cabecera() const;
     void muestraProgreso(const QString& texto);
-    void recargaPlanilla();
+    // The open sheet read again, the grid kept on `donde` (by default where
+    // it is).
+    void recargaPlanilla(std::optional<EnlaceGrilla::Posicion> donde = std::nullopt);
     bool hayPlanilla() const;
 
     std::unique_ptr<ctl::TextBoxArray> txtFields_;

@@ -84,12 +84,16 @@ void Frm_Pl_Contarios::conecta() {
     connect(QvDbGrid_, &grid::QvDbGrid::MSFlexGridKeyDown, this, [this](int& k, int&) { MsflexKey(k); },
             Qt::DirectConnection);
     const auto info = [this] {
+        // The title row names no article: a load passes over it on its way
+        // back to the lines.
         const ctl::FlexGrid& g = *QvDbGrid_->MsFlexGrid();
-        if (g.Rows() > g.Row() && g.Cols() > col::Descripcion)
+        if (g.Rows() > g.Row() && g.Row() >= g.FixedRows() && g.Cols() > col::Descripcion)
             lblInfo_->setText(g.TextMatrix(g.Row(), col::Descripcion));
     };
     connect(QvDbGrid_, &grid::QvDbGrid::MSFlexGridRowColChange, this, info);
     connect(QvDbGrid_, &grid::QvDbGrid::MsFlexGridGotFocus, this, info);
+    // A loaded page ends on its first line without raising the cell events.
+    connect(QvDbGrid_, &grid::QvDbGrid::PaginaCargada, this, info);
     connect(enlace_, &EnlaceGrilla::consultaHabilitada, this,
             [this](bool on) { UtilQv1_->SetItemEnabled(QStringLiteral("CONSULTAR"), on); });
     connect(cmdFiltrar_, &QPushButton::clicked, this, &Frm_Pl_Contarios::cmdFiltrar_Click);
@@ -226,6 +230,10 @@ bool Frm_Pl_Contarios::guardaPendiente() {
     }
     guardaObservaciones();
     return bien;
+}
+
+bool Frm_Pl_Contarios::guardaCeldaAbierta() {
+    return !QvDbGrid_->TxtEdit()->isVisible() || guardaPendiente();
 }
 
 void Frm_Pl_Contarios::closeEvent(QCloseEvent* e) {
@@ -421,19 +429,16 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
             != ui::Yes)
             return;
         {
-            // The reload puts the grid back on its first line; the clerk
-            // stays where the deleted lines were.
-            const int fila = std::min(g.Row(), g.RowSel());
-            const int arriba = g.TopRow();
-            const int columna = g.Col();
+            // The clerk stays where the deleted lines were, already while
+            // the deletion's closing message is up.
+            const EnlaceGrilla::Posicion donde{std::min(g.Row(), g.RowSel()), g.Col(), g.TopRow()};
             recogeCabecera();
-            core::runStep([&p] { p.EliminaRenglones(); }, trampa);
-            sincroniza();
-            if (g.Rows() > g.FixedRows()) {
-                g.setTopRow(std::clamp(arriba, g.FixedRows(), g.Rows() - 1));
-                g.setRow(std::clamp(fila, g.FixedRows(), g.Rows() - 1));
-                g.setCol(std::clamp(columna, g.FixedCols(), g.Cols() - 1));
+            {
+                EnlaceGrilla::ConservaPosicion conserva(*enlace_, donde);
+                core::runStep([&p] { p.EliminaRenglones(); }, trampa);
             }
+            sincroniza();
+            enlace_->vaA(donde);
         }
         break;
     case 45:
@@ -484,11 +489,14 @@ void Frm_Pl_Contarios::CmdLeerStock_Click() {
     sincroniza();
 }
 
-void Frm_Pl_Contarios::recargaPlanilla() {
+void Frm_Pl_Contarios::recargaPlanilla(std::optional<EnlaceGrilla::Posicion> donde) {
     if (!hayPlanilla() || !planilla_->numero(false))
         return;
     recogeCabecera();
-    planilla_->AsignarDatos();
+    {
+        EnlaceGrilla::ConservaPosicion conserva(*enlace_, donde.value_or(enlace_->posicion()));
+        planilla_->AsignarDatos();
+    }
     sincroniza();
 }
 
@@ -508,14 +516,23 @@ void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
         recargaPlanilla();
 }
 
-void Frm_Pl_Contarios::cmdReporte_Click() { ReporteConSaldos(caja(0)->Text()); }
+void Frm_Pl_Contarios::cmdReporte_Click() {
+    if (guardaCeldaAbierta())
+        ReporteConSaldos(caja(0)->Text());
+}
 
-void Frm_Pl_Contarios::cmdRptCiego_Click() { ReporteCiego(caja(0)->Text()); }
+void Frm_Pl_Contarios::cmdRptCiego_Click() {
+    if (guardaCeldaAbierta())
+        ReporteCiego(caja(0)->Text());
+}
 
-void Frm_Pl_Contarios::CmdValorizado_Click() { ReporteValorizado(EligePlanillasValorizado()); }
+void Frm_Pl_Contarios::CmdValorizado_Click() {
+    if (guardaCeldaAbierta())
+        ReporteValorizado(EligePlanillasValorizado());
+}
 
 void Frm_Pl_Contarios::cmdCerrar_Click() {
-    if (rechazaDuranteImportacion())
+    if (rechazaDuranteImportacion() || !guardaCeldaAbierta())
         return;
     recogeCabecera();
     // The adjustment's stock motive is the one typed on the interfaces tab.
@@ -547,7 +564,7 @@ void Frm_Pl_Contarios::CmdConsolidado_Click() {
 }
 
 void Frm_Pl_Contarios::cmdExportar_Click() {
-    if (!intercambio().exportar)
+    if (!intercambio().exportar || !guardaCeldaAbierta())
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();
@@ -556,10 +573,13 @@ void Frm_Pl_Contarios::cmdExportar_Click() {
 }
 
 void Frm_Pl_Contarios::cmdImportar_Click() {
-    if (!intercambio().importar || importacionActiva())
+    if (!intercambio().importar || importacionActiva() || !guardaCeldaAbierta())
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();
+    // The import moves through the grid's rows as it stores them; the
+    // reload that shows its counts returns to the line the clerk was on.
+    const EnlaceGrilla::Posicion donde = enlace_->posicion();
     // The commands that change the sheet are disabled before the import's
     // first message-loop turn, and enabled again however it ends.
     importando_ = true;
@@ -584,7 +604,7 @@ void Frm_Pl_Contarios::cmdImportar_Click() {
     // The stored lines are shown again; the codes without an article were
     // named in the import's message and listed beside its archive copy.
     if (fin == FinImportacion::ConConteos)
-        recargaPlanilla();
+        recargaPlanilla(donde);
     sincroniza();
 }
 

@@ -1,8 +1,10 @@
 // The sheet grid's layout and cell editing: the floating edit box, the moves
 // between cells and the accept key that validates and stores a cell.
 #include "counts/planilla.h"
+#include "app/texto.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/convert.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -31,6 +33,10 @@ int anchoEquis(int n) {
 }
 
 } // namespace
+
+QString textoDiferencia(double diferencia) {
+    return app::FmtMoneda(vb::CStr(vb::Value(diferencia)), app::kDecimalesConfigurados, false);
+}
 
 void Planilla::InicializaGrids() {
     grilla_.Clear();

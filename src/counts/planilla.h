@@ -85,6 +85,11 @@ struct EstadoControles {
     QString lblDep;                    // the depot's description beside its box
 };
 
+// The difference column's text, one form for every line the grid shows
+// (loaded, typed, merged, recalculated): the amount with the configured
+// decimals and no thousands grouping, as a validated count writes it.
+QString textoDiferencia(double diferencia);
+
 // Where the edit box lies over the grid (in the grid's units).
 struct GeometriaCelda {
     int left = 0, top = 0, width = 0, height = 0;

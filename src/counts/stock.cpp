@@ -218,7 +218,7 @@ void Planilla::RecalculaStock() {
             stock = StockDeLinea(grilla_.TextMatrix(r, col::Articulo).trimmed(), grilla_.TextMatrix(r, col::Unidad));
         const double conteo = numeroDe(r, col::Conteo2) != 0 ? numeroDe(r, col::Conteo2) : numeroDe(r, col::Conteo1);
         grilla_.setTextMatrix(r, col::Stock, vb::CStr(vb::Value(stock)));
-        grilla_.setTextMatrix(r, col::Diferencia, vb::CStr(vb::Value(redondeaStock(conteo - stock))));
+        grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(redondeaStock(conteo - stock)));
     }
 }
 

@@ -329,7 +329,11 @@ void QvDbGrid::conecta() {
         if (silencio_)
             return;
         resalta(false);
+        // The host may close the edit box over the cell being left: the
+        // cell does not take the highlight back then.
+        saliendo_ = true;
         emit MSFlexGridLeaveCell();
+        saliendo_ = false;
     });
     connect(grid_, &ctl::FlexGrid::structureChanged, this, &QvDbGrid::muestraTotalReg);
     connect(grid_, &ctl::FlexGrid::rowColChange, this, [this] {
@@ -426,6 +430,7 @@ bool QvDbGrid::eventFilter(QObject* o, QEvent* e) {
             if (grid_->Rows() > 0) {
                 grid_->setCellFontBold(false);
                 grid_->setCellBackColor(ctl::vbWhite);
+                bajoLaCaja_ = {grid_->Row(), grid_->Col()};
             }
             txtEdit1_->setStyleSheet(QStringLiteral("QLineEdit { background: cyan; font-weight: bold; }"));
             emit txtEditGotFocus();
@@ -445,6 +450,21 @@ bool QvDbGrid::eventFilter(QObject* o, QEvent* e) {
                 emit txtEditKeyPress(ascii);
                 if (ascii == 0)
                     return true;
+            }
+            break;
+        }
+        case QEvent::Hide: {
+            // Closed over the same cell (Esc, or the value stored by a click
+            // elsewhere than the grid), the box gives the highlight back:
+            // the cell stays marked as where the next keys go.
+            ctl::FlexGrid& g = *grid_;
+            const bool devuelve = pPintaFilaSel && !saliendo_ && bajoLaCaja_ == QPoint(g.Row(), g.Col())
+                                  && resaltada_.fila == g.Row() && resaltada_.col == g.Col()
+                                  && g.isValidCell(g.Row(), g.Col()) && g.cellFormat(g.Row(), g.Col()).back == ctl::vbWhite;
+            bajoLaCaja_ = QPoint(-1, -1);
+            if (devuelve) {
+                g.setCellBackColor(ctl::vbCyan);
+                g.setCellFontBold(true);
             }
             break;
         }
@@ -682,10 +702,27 @@ void QvDbGrid::muestraTotalReg() {
 }
 
 void QvDbGrid::resalta(bool entrando) {
-    if (!pPintaFilaSel || grid_->Rows() == 0 || grid_->Cols() == 0)
+    ctl::FlexGrid& g = *grid_;
+    // The title row and the number column carry the ordering marks: only
+    // the cells of the lines are highlighted.
+    if (!pPintaFilaSel || g.Row() < g.FixedRows() || g.Col() < g.FixedCols() || !g.isValidCell(g.Row(), g.Col()))
         return;
-    grid_->setCellBackColor(entrando ? ctl::vbCyan : ctl::vbWhite);
-    grid_->setCellFontBold(entrando);
+    const ctl::FlexGrid::CellFormat f = g.cellFormat(g.Row(), g.Col());
+    const bool mismaCelda = resaltada_.fila == g.Row() && resaltada_.col == g.Col();
+    if (entrando) {
+        // A second click on the highlighted cell keeps what lay under it.
+        if (!(mismaCelda && f.back == ctl::vbCyan))
+            resaltada_ = {g.Row(), g.Col(), f};
+        g.setCellBackColor(ctl::vbCyan);
+        g.setCellFontBold(true);
+        return;
+    }
+    if (!mismaCelda)
+        return;
+    if (f.back == ctl::vbCyan)
+        g.setCellBackColor(resaltada_.antes.back != 0 ? resaltada_.antes.back : ctl::vbWhite);
+    g.setCellFontBold(resaltada_.antes.bold > 0);
+    resaltada_ = {};
 }
 
 void QvDbGrid::ProgressBar(QLabel* picture, double percent, ctl::VbColor color, const QString& mensaje) {

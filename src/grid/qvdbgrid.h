@@ -17,6 +17,7 @@
 #include "platform/controls/colors.h"
 #include "platform/controls/flexgridview.h"
 
+#include <QPoint>
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
@@ -213,6 +214,10 @@ private:
     QString listaSeleccion();
     void marcaMenu(QMenu* menu, int entrada);
     void cambiaPropiedad(const QString& nombre);
+    // The current-cell highlight (pPintaFilaSel). Leaving the cell gives it
+    // back its own colour when code had coloured it (the closing's red); a
+    // colour code sets while the cell is current stays. The title row and
+    // the number column (ordering marks) are never highlighted.
     void resalta(bool entrando);
     // "Total Reg" follows the grid's rows: a line inserted or a grid
     // cleared shows at once, the empty row left for typing is not counted.
@@ -251,6 +256,12 @@ private:
     QString ultimaSentencia_;
     bool cargando_ = false;
     bool silencio_ = false;   // the grid's own moves raise no events
+    struct CeldaResaltada {
+        int fila = -1, col = -1;
+        ctl::FlexGrid::CellFormat antes;   // the cell's own look under the highlight
+    } resaltada_;
+    QPoint bajoLaCaja_{-1, -1};   // row, column of the cell the edit box took the highlight from
+    bool saliendo_ = false;       // the host is told a cell is being left
     bool exportando_ = false;
 
     // Children.

@@ -129,7 +129,7 @@ TEST(DisenoVentana, GridShowsArticleCodesTrimmed) {
     g.setTextMatrix(1, counts::col::Articulo, QStringLiteral("                      101"));
     g.setTextMatrix(2, counts::col::Articulo, QStringLiteral("ABC"));
     g.setTextMatrix(0, counts::col::Articulo, QStringLiteral(" IdArticulo "));
-    counts::recortaCodigosGrilla(g);
+    counts::muestraPaginaGrilla(g);
     EXPECT_EQ(g.TextMatrix(1, counts::col::Articulo), QStringLiteral("101"));
     EXPECT_EQ(g.TextMatrix(2, counts::col::Articulo), QStringLiteral("ABC"));
     EXPECT_EQ(g.TextMatrix(0, counts::col::Articulo), QStringLiteral(" IdArticulo "));

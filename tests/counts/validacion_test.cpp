@@ -91,7 +91,8 @@ TEST_P(ValidacionPlanilla, AnExistingSheetOpensUnderItsLockWithItsStoredStock) {
     EXPECT_EQ(grilla_.Cols(), 11);
     EXPECT_EQ(grilla_.TextMatrix(1, 1).trimmed(), QStringLiteral("101"));
     EXPECT_EQ(grilla_.TextMatrix(1, 4), QStringLiteral("10"));
-    EXPECT_EQ(grilla_.TextMatrix(1, 7), QStringLiteral("-6"));
+    // The difference in the form a typed count gives it.
+    EXPECT_EQ(grilla_.TextMatrix(1, 7), QStringLiteral("-6,00"));
     EXPECT_FALSE(grilla_.TextMatrix(2, 8).isEmpty());
     EXPECT_FALSE(p_->controles.numeroHabilitado);
     EXPECT_FALSE(p_->controles.depositoHabilitado);
@@ -112,7 +113,7 @@ TEST_P(ValidacionPlanilla, AnExistingSheetOpensUnderItsLockWithItsStoredStock) {
     EXPECT_EQ(numero(QStringLiteral("SELECT SUM(STOCK) FROM PL_CONTARIOS")), 6);
     EXPECT_EQ(numero(QStringLiteral("SELECT DIFERENCIA FROM PL_CONTARIOS WHERE IDARTICULO = '%1'").arg(cod25(QStringLiteral("101")))), -2);
     EXPECT_EQ(grilla_.TextMatrix(1, 4), QStringLiteral("6"));
-    EXPECT_EQ(grilla_.TextMatrix(2, 7), QStringLiteral("3"));
+    EXPECT_EQ(grilla_.TextMatrix(2, 7), QStringLiteral("3,00"));
     EXPECT_EQ(vb::CDate(valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab"))).date(), QDate(2024, 1, 15));
     EXPECT_TRUE(mensajes().empty());
 }

@@ -339,6 +339,159 @@ TEST_P(VentanaManos, SampleLinesDifferAndAnInsertedLineReadsEachPartOnce) {
     EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
 }
 
+// The cell the next keys go to is painted cyan and bold, wherever the
+// clerk's click, Enter, Tab or arrow key left it; the cell left is not.
+TEST_P(VentanaManos, TheCurrentCellIsPaintedWhereTheNextKeysGo) {
+    abre(20, {10, 4, 6});
+    using counts::col::Conteo1;
+    using counts::col::Conteo2;
+    using counts::col::Stock;
+    const auto pintado = [&](int fila, int col) {
+        // A point inside the cell, clear of its text.
+        const QRect t = vista()->cellRectTwips(fila, col);
+        const QPoint p = vista()->viewport()->mapFrom(vista(), QPoint(ctl::toPixels(t.x()) + 2, ctl::toPixels(t.y()) + 2));
+        return vista()->viewport()->grab().toImage().pixelColor(p);
+    };
+    const auto negrita = [&](int fila, int col) {
+        const QModelIndex i = vista()->model()->index(fila - 1, col - 1);
+        return vista()->model()->data(i, Qt::FontRole).value<QFont>().bold();
+    };
+    const QColor cian(0, 255, 255);
+    struct Caso {
+        const char* nombre;
+        std::function<void()> manos;
+        int fila, col;          // where the keys go next
+        int antesFila, antesCol;  // the cell just left
+    };
+    const Caso casos[] = {
+        {"click", [&] { clicCelda(1, Conteo1); }, 1, Conteo1, -1, -1},
+        {"a count and Enter", [&] { escribe("7"); tecla(Qt::Key_Return); }, 2, Conteo1, 1, Conteo1},
+        {"a count and Tab", [&] { escribe("5"); tecla(Qt::Key_Tab); }, 2, Conteo2, 2, Conteo1},
+        {"Down", [&] { tecla(Qt::Key_Down); }, 3, Conteo2, 2, Conteo2},
+        {"Left", [&] { tecla(Qt::Key_Left); }, 3, Conteo1, 3, Conteo2},
+        {"Up", [&] { tecla(Qt::Key_Up); }, 2, Conteo1, 3, Conteo1},
+        {"Right", [&] { tecla(Qt::Key_Right); }, 2, Conteo2, 2, Conteo1},
+        {"another click", [&] { clicCelda(3, Stock); }, 3, Stock, 2, Conteo2},
+        {"typing dropped with Esc", [&] { clicCelda(3, Conteo1); escribe("9"); tecla(Qt::Key_Escape); }, 3, Conteo1, 3, Stock},
+    };
+    ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    for (const Caso& c : casos) {
+        c.manos();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(g.Row(), c.fila) << c.nombre;
+        ASSERT_EQ(g.Col(), c.col) << c.nombre;
+        EXPECT_EQ(pintado(c.fila, c.col), cian) << c.nombre;
+        EXPECT_TRUE(negrita(c.fila, c.col)) << c.nombre;
+        if (c.antesFila > 0) {
+            EXPECT_NE(pintado(c.antesFila, c.antesCol), cian) << c.nombre;
+            EXPECT_FALSE(negrita(c.antesFila, c.antesCol)) << c.nombre;
+        }
+    }
+    EXPECT_DOUBLE_EQ(columnaLinea(1, "CONTEO1"), 7);
+    EXPECT_DOUBLE_EQ(columnaLinea(2, "CONTEO1"), 5);
+    EXPECT_DOUBLE_EQ(columnaLinea(3, "CONTEO1"), 0);
+    EXPECT_TRUE(ui_->messages().empty()) << ui_->messages().front().text.toStdString();
+}
+
+// Article codes and barcodes are stored right-aligned with leading blanks;
+// the grid shows them without, the stored forms stay.
+TEST_P(VentanaManos, CodesShowWithoutTheirLeadingBlanks) {
+    abre(21, {3, 5});
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    for (int fila = 1; fila <= 2; ++fila) {
+        const QString articulo = bd_.valor(QStringLiteral("SELECT IDARTICULO FROM PL_CONTARIOS WHERE ID = %1")
+                                               .arg(g.TextMatrix(fila, counts::col::Id)))
+                                     .text();
+        const QString barra =
+            bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo)).text();
+        ASSERT_EQ(articulo.size(), 25);
+        ASSERT_EQ(barra.size(), 25);
+        ASSERT_TRUE(barra.startsWith(QLatin1Char(' ')));
+        EXPECT_EQ(g.TextMatrix(fila, counts::col::Articulo), articulo.trimmed());
+        EXPECT_EQ(g.TextMatrix(fila, counts::col::Barra), barra.trimmed());
+    }
+}
+
+// The deletion reloads the sheet: while its closing message is up the grid
+// is already back on the deleted line's place and the banner names the
+// line now there, not the column's title.
+TEST_P(VentanaManos, DeletingKeepsTheLineAndItsBannerWhileTheMessageIsUp) {
+    abre(22, {1, 2, 3, 4});
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    clicCelda(2, counts::col::Stock);
+    const QString siguiente = g.TextMatrix(3, counts::col::Descripcion);
+    ASSERT_EQ(w_->lblInfo()->text(), g.TextMatrix(2, counts::col::Descripcion));
+    QString cartel;
+    int fila = 0;
+    ui_->answer(ui::Yes).answerWith([&] {
+        cartel = w_->lblInfo()->text();
+        fila = g.Row();
+        return int(ui::OK);
+    });
+    tecla(Qt::Key_Delete);
+    ASSERT_EQ(ui_->messages().back().text, QStringLiteral("Proceso Finalizado!!!"));
+    EXPECT_EQ(fila, 2);
+    EXPECT_EQ(cartel, siguiente);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(w_->lblInfo()->text(), siguiente);
+}
+
+// A count being typed when "Cerrar Planilla" is clicked is stored before
+// the closing asks, as a click on another cell stores it; the banner keeps
+// naming the line while the question is up.
+TEST_P(VentanaManos, TheClosingButtonStoresTheCountBeingTyped) {
+    abre(24, {10, 4});
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    clicCelda(2, counts::col::Conteo1);
+    escribe("5");
+    ASSERT_TRUE(caja()->isVisible());
+    const QString linea = g.TextMatrix(2, counts::col::Descripcion);
+    QString cartel;
+    double guardado = -1;
+    ui_->answerWith([&] {
+        cartel = w_->lblInfo()->text();
+        guardado = columnaLinea(2, "CONTEO1");
+        return int(ui::No);
+    });
+    QTest::mouseClick(w_->cmdCerrar(), Qt::LeftButton);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_TRUE(ui_->messages()[0].text.startsWith(QString::fromUtf8("¿Está seguro que desea cerrar la Planilla")));
+    EXPECT_DOUBLE_EQ(guardado, 5);
+    EXPECT_EQ(cartel, linea);
+    EXPECT_FALSE(caja()->isVisible());
+    EXPECT_EQ(g.TextMatrix(2, counts::col::Diferencia), QStringLiteral("1,00"));
+}
+
+// One form for the difference column: loaded lines, a count typed and the
+// sheet read again all show the amount with the configured decimals.
+TEST_P(VentanaManos, TheDifferenceHasOneFormLoadedTypedOrReloaded) {
+    abre(23, {70, 0, 1});
+    using counts::col::Diferencia;
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    EXPECT_EQ(g.TextMatrix(1, Diferencia), QStringLiteral("-70,00"));
+    EXPECT_EQ(g.TextMatrix(3, Diferencia), QStringLiteral("-1,00"));
+    clicCelda(2, counts::col::Conteo1);
+    escribe("12345");
+    tecla(Qt::Key_Return);
+    clicCelda(3, counts::col::Conteo1);
+    escribe("1,5");
+    tecla(Qt::Key_Return);
+    const QStringList esperado{QStringLiteral("-70,00"), QStringLiteral("12345,00"), QStringLiteral("0,50")};
+    const auto columna = [&] {
+        return QStringList{g.TextMatrix(1, Diferencia), g.TextMatrix(2, Diferencia), g.TextMatrix(3, Diferencia)};
+    };
+    EXPECT_EQ(columna(), esperado);
+    // The sheet left and opened again by its number.
+    tecla(Qt::Key_Escape);
+    ASSERT_FALSE(w_->planilla().ModoModificacion);
+    QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
+    numero->setFocus();
+    tecla(Qt::Key_A, Qt::ControlModifier);
+    escribe("23");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(columna(), esperado);
+}
+
 using VentanaDisposicion = ventanatest::VentanaPlanilla;
 
 // The window at its design size and larger: the grid takes the room, the

@@ -7,11 +7,13 @@
 #include "counts/ventana_fixture.h"
 #include "exchange/conexion.h"
 #include "exchange/diseno_personalizado.h"
+#include "platform/vb/locale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -230,6 +232,34 @@ TEST_F(VentanaImportacion, DuringAnImportTheSheetCannotBeDeletedClearedOrLeft) {
     EXPECT_EQ(conteo1De(7), 3);
     EXPECT_TRUE(w_->isVisible());
     EXPECT_TRUE(item("BORRAR") && w_->cmdImportar()->isEnabled());
+}
+
+// The import's counts are shown by reading the sheet again: the grid stays
+// on the line the clerk was on, and the banner keeps naming it, also while
+// a closing asks next.
+TEST_F(VentanaImportacion, AfterAnImportTheGridStaysOnTheClerksLine) {
+    const QString archivo = abreConArchivo();
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    clicCelda(2, counts::col::Stock);
+    const QString linea = g.TextMatrix(2, counts::col::Descripcion);
+    ASSERT_EQ(w_->lblInfo()->text(), linea);
+    ui_->answerFile(archivo).answer(ui::OK);
+    clic(w_->cmdImportar());
+    ASSERT_TRUE(ui_->allAnswered());
+    EXPECT_EQ(conteo1De(7), 3);
+    EXPECT_EQ(vb::locale().toDouble(g.TextMatrix(1, counts::col::Conteo1)), 3) << "the counts are shown";
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Col(), counts::col::Stock);
+    EXPECT_EQ(w_->lblInfo()->text(), linea);
+
+    QString cartel;
+    ui_->answerWith([&] {
+        cartel = w_->lblInfo()->text();
+        return int(ui::No);
+    });
+    clic(w_->cmdCerrar());
+    EXPECT_TRUE(ui_->allAnswered());
+    EXPECT_EQ(cartel, linea);
 }
 
 // The import button stores the header after a cancelled file dialog, a

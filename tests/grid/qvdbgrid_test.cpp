@@ -162,6 +162,29 @@ TEST(QvDbGridTest, CurrentCellHighlightOnlyWhenAskedFor) {
     }
 }
 
+// A colour code gives a cell while it is current (as the closing marks the
+// lines found in other sheets in red) outlives the highlight: leaving the
+// cell keeps it, and entering and leaving it again gives it back.
+TEST(QvDbGridTest, TheHighlightKeepsTheColoursCodeGaveTheCells) {
+    QvDbGrid g;
+    ctl::FlexGrid& f = *g.MsFlexGrid();
+    llena(f, {QStringLiteral("A"), QStringLiteral("B")}, {{QStringLiteral("x"), QStringLiteral("y")}, {QStringLiteral("z"), QStringLiteral("w")}});
+    g.pPintaFilaSel = true;
+    constexpr ctl::VbColor rojo = 255;
+    for (int fila : {1, 2}) {
+        f.setRow(fila);
+        f.setCol(1);
+        f.setCellBackColor(rojo);
+    }
+    EXPECT_EQ(f.cellFormat(1, 1).back, rojo) << "left after it was marked";
+    f.setRow(1);
+    EXPECT_EQ(f.cellFormat(1, 1).back, ctl::vbCyan);
+    f.setCol(2);
+    EXPECT_EQ(f.cellFormat(1, 1).back, rojo);
+    EXPECT_EQ(f.cellFormat(1, 1).bold, 0);
+    EXPECT_EQ(f.cellFormat(2, 1).back, rojo);
+}
+
 TEST(QvDbGridTest, ArrowKeysSkipHiddenColumns) {
     QvDbGrid g;
     ctl::FlexGrid& f = *g.MsFlexGrid();
