@@ -418,7 +418,7 @@ TEST_P(VentanaManos, CodesShowWithoutTheirLeadingBlanks) {
 TEST_P(VentanaManos, DeletingKeepsTheLineAndItsBannerWhileTheMessageIsUp) {
     abre(22, {1, 2, 3, 4});
     const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
-    clicCelda(2, counts::col::Stock);
+    clicCelda(2, counts::col::Conteo1);
     const QString siguiente = g.TextMatrix(3, counts::col::Descripcion);
     ASSERT_EQ(w_->lblInfo()->text(), g.TextMatrix(2, counts::col::Descripcion));
     QString cartel;
@@ -428,12 +428,24 @@ TEST_P(VentanaManos, DeletingKeepsTheLineAndItsBannerWhileTheMessageIsUp) {
         fila = g.Row();
         return int(ui::OK);
     });
-    tecla(Qt::Key_Delete);
+    // As an X display sends the key: Delete comes with the DEL character as
+    // its text, which is no typing and opens no edit box.
+    QWidget* f = QApplication::focusWidget();
+    QTest::sendKeyEvent(QTest::Press, f, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, f, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    ASSERT_EQ(ui_->messages().size(), 2u);
     ASSERT_EQ(ui_->messages().back().text, QStringLiteral("Proceso Finalizado!!!"));
     EXPECT_EQ(fila, 2);
     EXPECT_EQ(cartel, siguiente);
     EXPECT_EQ(g.Row(), 2);
     EXPECT_EQ(w_->lblInfo()->text(), siguiente);
+    EXPECT_FALSE(caja()->isVisible()) << caja()->text().toStdString();
+
+    // The next key, Insert, adds the empty line below without a word.
+    tecla(Qt::Key_Insert);
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_TRUE(g.TextMatrix(3, counts::col::Articulo).isEmpty());
+    EXPECT_EQ(ui_->messages().size(), 2u) << ui_->messages().back().text.toStdString();
 }
 
 // A count being typed when "Cerrar Planilla" is clicked is stored before

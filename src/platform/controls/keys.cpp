@@ -52,6 +52,9 @@ int keyAscii(const QKeyEvent* e) {
     case Qt::Key_Backspace: return 8;
     case Qt::Key_Escape: return 27;
     case Qt::Key_Tab: return 9;
+    // X displays give Delete the DEL character as its text; like the other
+    // editing keys it types nothing.
+    case Qt::Key_Delete: return 0;
     default: break;
     }
     if ((e->modifiers() & Qt::ControlModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)

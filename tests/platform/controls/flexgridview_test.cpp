@@ -108,6 +108,10 @@ TEST_F(ViewFixture, ClicksAndKeysMoveTheGridsCurrentCell) {
     EXPECT_EQ(g.Row(), 4);
     key(Qt::Key_5, "5");
     EXPECT_EQ(typed, '5');
+    // Delete types nothing, though an X display gives it the DEL character.
+    typed = 0;
+    key(Qt::Key_Delete, "\x7f");
+    EXPECT_EQ(typed, 0);
 }
 
 TEST_F(ViewFixture, CellGeometryLiesOverTheCellOnScreen) {
