@@ -12,6 +12,7 @@
 #include "support/pg_server.h"
 #include "support/scripted_ui.h"
 
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -137,6 +138,37 @@ public:
         d.gDbName = base;
         d.gUsuario = usuario;
         d.gUserPassWord = password;
+        d.OpenServerADODB(false, 3, QString(), true, false);
+        return d.gOpenFlag;
+    }
+
+    // The database as another process of the test opens it: the variables
+    // that name it, added to a child's environment...
+    void paraOtroProceso(QProcessEnvironment& e) const {
+        const ado::EngineSettings& s = ado::engineSettings();
+        e.insert(QStringLiteral("BASE_PRUEBA_MOTOR"), sqlite() ? QStringLiteral("sqlite") : QStringLiteral("pg"));
+        e.insert(QStringLiteral("BASE_PRUEBA_CARPETA"), s.dataFolder);
+        e.insert(QStringLiteral("BASE_PRUEBA_PUERTO"), QString::number(s.postgresPort));
+        e.insert(QStringLiteral("BASE_PRUEBA_SERVIDOR"), servidor);
+        e.insert(QStringLiteral("BASE_PRUEBA_BASE"), base);
+        e.insert(QStringLiteral("BASE_PRUEBA_USUARIO"), usuario);
+        e.insert(QStringLiteral("BASE_PRUEBA_CLAVE"), password);
+    }
+    // ...and, in the child, the engine they name (to be set, maybe after a
+    // change of the child's own) and the main database object opened on it.
+    static ado::EngineSettings motorHeredado() {
+        ado::EngineSettings s;
+        if (qEnvironmentVariable("BASE_PRUEBA_MOTOR") == QLatin1String("pg"))
+            s.engine = sql::Engine::PostgreSQL;
+        s.dataFolder = qEnvironmentVariable("BASE_PRUEBA_CARPETA");
+        s.postgresPort = qEnvironmentVariableIntValue("BASE_PRUEBA_PUERTO");
+        return s;
+    }
+    static bool abreHeredada(db::DB_Dll& d = db::gBaseDatos()) {
+        d.gServidor = qEnvironmentVariable("BASE_PRUEBA_SERVIDOR");
+        d.gDbName = qEnvironmentVariable("BASE_PRUEBA_BASE");
+        d.gUsuario = qEnvironmentVariable("BASE_PRUEBA_USUARIO");
+        d.gUserPassWord = qEnvironmentVariable("BASE_PRUEBA_CLAVE");
         d.OpenServerADODB(false, 3, QString(), true, false);
         return d.gOpenFlag;
     }

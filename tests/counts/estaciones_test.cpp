@@ -50,24 +50,15 @@ void diceEstacion(const QString& linea) {
 
 // The child's side: the database the parent made, opened as the program does.
 bool abreEstacion() {
-    ado::EngineSettings s;
-    s.engine = envEstacion("PAPEL_MOTOR") == QLatin1String("pg") ? sql::Engine::PostgreSQL : sql::Engine::SQLite;
-    s.dataFolder = envEstacion("PAPEL_CARPETA");
-    s.postgresPort = envEstacion("PAPEL_PUERTO").toInt();
+    ado::EngineSettings s = settingstest::BaseDePrueba::motorHeredado();
     if (qEnvironmentVariableIsSet("PAPEL_INACTIVO_MS"))
         s.postgresIdleInTransactionMs = envEstacion("PAPEL_INACTIVO_MS").toInt();
     if (qEnvironmentVariableIsSet("PAPEL_PERDIDA_MS"))
         s.postgresLostLinkMs = envEstacion("PAPEL_PERDIDA_MS").toInt();
     ado::setEngineSettings(s);
-    db::DB_Dll& d = db::gBaseDatos();
-    d.gServidor = envEstacion("PAPEL_SERVIDOR");
-    d.gDbName = envEstacion("PAPEL_BASE");
-    d.gUsuario = envEstacion("PAPEL_USUARIO");
-    d.gUserPassWord = envEstacion("PAPEL_CLAVE");
-    d.OpenServerADODB(false, 3, QString(), true, false);
     app::gUsuarioLogeado = QStringLiteral("CLARA");
     app::gUNegocio = QStringLiteral("   1");
-    return d.gOpenFlag;
+    return settingstest::BaseDePrueba::abreHeredada();
 }
 
 // The child's workstation once its database is open: a screen that answers
@@ -285,14 +276,7 @@ protected:
 
     QProcessEnvironment entorno(const QString& equipo, qint64 planilla) const {
         QProcessEnvironment e;
-        const ado::EngineSettings& s = ado::engineSettings();
-        e.insert(QStringLiteral("PAPEL_MOTOR"), pg() ? QStringLiteral("pg") : QStringLiteral("sqlite"));
-        e.insert(QStringLiteral("PAPEL_CARPETA"), s.dataFolder);
-        e.insert(QStringLiteral("PAPEL_PUERTO"), QString::number(s.postgresPort));
-        e.insert(QStringLiteral("PAPEL_SERVIDOR"), bd_.servidor);
-        e.insert(QStringLiteral("PAPEL_BASE"), bd_.base);
-        e.insert(QStringLiteral("PAPEL_USUARIO"), bd_.usuario);
-        e.insert(QStringLiteral("PAPEL_CLAVE"), bd_.password);
+        bd_.paraOtroProceso(e);
         e.insert(QStringLiteral("PAPEL_EQUIPO"), equipo);
         e.insert(QStringLiteral("PAPEL_PLANILLA"), QString::number(planilla));
         return e;
@@ -641,7 +625,7 @@ TEST_P(EstacionesServidor, TheSheetOfAWorkstationThatLostItsNetworkIsFreeSoonAft
     ASSERT_GT(red.puerto(), 0);
     testsupport::OtraEstacion caja2("bloquea", [&] {
         auto e = entorno(QStringLiteral("CAJA2"), 18);
-        e.insert(QStringLiteral("PAPEL_SERVIDOR"), QStringLiteral("127.0.0.1:%1").arg(red.puerto()));
+        e.insert(QStringLiteral("BASE_PRUEBA_SERVIDOR"), QStringLiteral("127.0.0.1:%1").arg(red.puerto()));
         e.insert(QStringLiteral("PAPEL_PERDIDA_MS"), QStringLiteral("2000"));
         e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
         return e;

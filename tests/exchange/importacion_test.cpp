@@ -78,20 +78,13 @@ protected:
     // kills itself at `etapa` (stops itself there instead, with `para`).
     void inicia(QProcess& hijo, EtapaImportacion etapa, const QString& archivo, bool para = false,
                 const QString& planilla = QStringLiteral("12")) const {
-        const ado::EngineSettings motor = ado::engineSettings();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CONTARIOS_HIJO_ETAPA"), QString::number(int(etapa)));
         env.insert(QStringLiteral("CONTARIOS_HIJO_PARA"), para ? QStringLiteral("1") : QStringLiteral("0"));
         env.insert(QStringLiteral("CONTARIOS_HIJO_PLANILLA"), planilla);
         env.insert(QStringLiteral("CONTARIOS_HIJO_ARCHIVO"), archivo);
         env.insert(QStringLiteral("CONTARIOS_HIJO_DATOS"), bd_.carpeta() + QStringLiteral("/datos"));
-        env.insert(QStringLiteral("CONTARIOS_HIJO_MOTOR"), bd_.sqlite() ? QStringLiteral("sqlite") : QStringLiteral("pg"));
-        env.insert(QStringLiteral("CONTARIOS_HIJO_CARPETA_BASE"), motor.dataFolder);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_PUERTO"), QString::number(motor.postgresPort));
-        env.insert(QStringLiteral("CONTARIOS_HIJO_SERVIDOR"), bd_.servidor);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_BASE"), bd_.base);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_USUARIO"), bd_.usuario);
-        env.insert(QStringLiteral("CONTARIOS_HIJO_CLAVE"), bd_.password);
+        bd_.paraOtroProceso(env);
         hijo.setProcessEnvironment(env);
         hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportacionInterrumpida.Hijo")});
     }
@@ -1244,20 +1237,8 @@ TEST(ImportacionInterrumpida, Hijo) {
     if (etapa.isEmpty())
         GTEST_SKIP() << "corre sólo como proceso hijo";
     const auto env = [](const char* n) { return qEnvironmentVariable(n); };
-    ado::EngineSettings s;
-    s.dataFolder = env("CONTARIOS_HIJO_CARPETA_BASE");
-    if (env("CONTARIOS_HIJO_MOTOR") == QLatin1String("pg")) {
-        s.engine = sql::Engine::PostgreSQL;
-        s.postgresPort = env("CONTARIOS_HIJO_PUERTO").toInt();
-    }
-    ado::setEngineSettings(s);
-    db::DB_Dll& d = db::gBaseDatos();
-    d.gServidor = env("CONTARIOS_HIJO_SERVIDOR");
-    d.gDbName = env("CONTARIOS_HIJO_BASE");
-    d.gUsuario = env("CONTARIOS_HIJO_USUARIO");
-    d.gUserPassWord = env("CONTARIOS_HIJO_CLAVE");
-    d.OpenServerADODB(false, 3, QString(), true, false);
-    ASSERT_TRUE(d.gOpenFlag);
+    ado::setEngineSettings(settingstest::BaseDePrueba::motorHeredado());
+    ASSERT_TRUE(settingstest::BaseDePrueba::abreHeredada());
     testsupport::ScriptedUi ui;
     ui->answerFile(env("CONTARIOS_HIJO_ARCHIVO")).answer(ui::OK);
     exchange::CountSinkPlanilla sink;
