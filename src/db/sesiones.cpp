@@ -119,13 +119,18 @@ VidaSesion vidaSesion(ado::Connection& cn, const QString& sesion) {
         // the transaction's first look; a session started since would seem
         // gone. The list is read again.
         q.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
-        q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity a WHERE a.pid = ? AND %1 = ?")
-                      .arg(QLatin1String(kInicioPg)));
+        // The server lists every session, but shows another role's start
+        // only to members of that role: a session it lists without its
+        // start may still run.
+        q.prepare(QStringLiteral("SELECT %1 FROM pg_stat_activity a WHERE a.pid = ?").arg(QLatin1String(kInicioPg)));
         q.addBindValue(partes.at(1).toLongLong());
-        q.addBindValue(partes.at(2).toLongLong());
-        if (!q.exec() || !q.next())
+        if (!q.exec())
             return VidaSesion::Desconocida;
-        return q.value(0).toLongLong() > 0 ? VidaSesion::Viva : VidaSesion::Terminada;
+        if (!q.next())
+            return VidaSesion::Terminada;
+        if (q.value(0).isNull())
+            return VidaSesion::Desconocida;
+        return q.value(0).toLongLong() == partes.at(2).toLongLong() ? VidaSesion::Viva : VidaSesion::Terminada;
     }
     if (sesion.startsWith(QLatin1String(kProceso)) && partes.size() == 5 && esSqlite(cn)) {
         if (partes.at(1).compare(equipo(), Qt::CaseInsensitive) != 0)

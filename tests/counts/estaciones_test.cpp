@@ -758,6 +758,38 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstati
 }
 
 PLANILLA_ON_ENGINES(Estaciones);
+// A workstation that connects as another role sees the holder's session
+// listed without its start: the holder may still run, and its sheet is not
+// taken from it.
+TEST_P(EstacionesServidor, AHolderConnectedAsAnotherRoleIsNotTakenForGone) {
+    ASSERT_TRUE(listo());
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    const QString mia = db::identidadSesion(cn);
+    ASSERT_FALSE(mia.isEmpty());
+    bd_.exec(QStringLiteral("DROP ROLE IF EXISTS contarios_otro_rol"));
+    bd_.exec(QStringLiteral("CREATE ROLE contarios_otro_rol LOGIN PASSWORD 'otro' NOSUPERUSER"));
+    {
+        ado::Connection otro;
+        otro.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;UId=contarios_otro_rol;Pwd=\"otro\";"
+                                 "Connect Timeout=5;")
+                      .arg(bd_.servidor, bd_.base));
+        EXPECT_EQ(db::vidaSesion(otro, mia), db::VidaSesion::Desconocida);
+        // A session the server no longer lists is gone whoever asks.
+        const QStringList partes = mia.split(QLatin1Char(':'));
+        ASSERT_EQ(partes.size(), 3);
+        EXPECT_EQ(db::vidaSesion(otro, partes.at(0) + QStringLiteral(":999999:") + partes.at(2)),
+                  db::VidaSesion::Terminada);
+        otro.Close();
+    }
+    // Asked by its own role, the session runs, and one of the same process
+    // number started at another instant is gone.
+    EXPECT_EQ(db::vidaSesion(cn, mia), db::VidaSesion::Viva);
+    const QStringList partes = mia.split(QLatin1Char(':'));
+    EXPECT_EQ(db::vidaSesion(cn, partes.at(0) + QLatin1Char(':') + partes.at(1) + QStringLiteral(":1")),
+              db::VidaSesion::Terminada);
+    bd_.exec(QStringLiteral("DROP ROLE IF EXISTS contarios_otro_rol"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EstacionesServidor, ::testing::Values(sql::Engine::PostgreSQL), settingstest::nombreMotor);
 
 } // namespace
