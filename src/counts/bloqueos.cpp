@@ -198,7 +198,10 @@ bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
 
 void Planilla::LiberaBloqueos() {
     QString sql = sqlLiberaBloqueos(duenoBloqueo());
-    base_.EjecutaConsultaSQL(sql);
+    // Locks that could not be freed keep the session behind them: without
+    // it they would be held for good.
+    if (!base_.EjecutaConsultaSQL(sql))
+        return;
     try {
         base_.gCnn.Execute(sqlLiberaSesionesBloqueo(duenoBloqueo()), nullptr, ado::adExecuteNoRecords);
     } catch (const core::VbError&) {

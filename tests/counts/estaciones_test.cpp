@@ -790,6 +790,32 @@ TEST_P(EstacionesServidor, AHolderConnectedAsAnotherRoleIsNotTakenForGone) {
     bd_.exec(QStringLiteral("DROP ROLE IF EXISTS contarios_otro_rol"));
 }
 
+// Locks that could not be freed (their row held by another workstation
+// past the wait) keep their session: when this workstation dies later, the
+// sheet is free, not held for good.
+TEST_P(EstacionesServidor, LocksThatCouldNotBeFreedKeepTheirSession) {
+    ASSERT_TRUE(listo());
+    p_->IdInventario = QStringLiteral("19");
+    ASSERT_TRUE(p_->TomaBloqueo(19));
+    const auto sesion = [&] {
+        return valor(QStringLiteral("SELECT SESION FROM AUX_BLOQUEO_SESION WHERE TC = 'INVE' AND NUMERO = '%1'")
+                         .arg(counts::numeroBloqueo(19)))
+            .text();
+    };
+    const QString mia = sesion();
+    ASSERT_FALSE(mia.isEmpty());
+    ado::Connection otra;
+    otra.Open(bd_.texto(bd_.base));
+    otra.BeginTrans();
+    otra.Execute(counts::sqlRetieneBloqueo(19), nullptr, ado::adExecuteNoRecords);
+    ASSERT_TRUE(QSqlQuery(db::gBaseDatos().gCnn.database()).exec(QStringLiteral("SET lock_timeout = 300")));
+    p_->LiberaBloqueos();
+    otra.RollbackTrans();
+    otra.Close();
+    EXPECT_EQ(duenoDe(19), QStringLiteral("CAJA1|CLARA"));
+    EXPECT_EQ(sesion(), mia);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EstacionesServidor, ::testing::Values(sql::Engine::PostgreSQL), settingstest::nombreMotor);
 
 } // namespace
