@@ -346,7 +346,7 @@ void Planilla::validaArticulo(CampoTexto& t) {
         CalculaDiferencia();
     } else {
         grilla_.setTextMatrix(r, col::Conteo1, QStringLiteral("0"));
-        grilla_.setTextMatrix(r, col::Diferencia, app::FmtMoneda(vb::CStr(vb::Value(-stock)), app::kDecimalesConfigurados, false));
+        grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(-stock));
     }
     grilla_.setTextMatrix(r, col::Conteo2, QStringLiteral("0"));
     grilla_.setTextMatrix(r, col::Id, QString());
@@ -385,8 +385,7 @@ void Planilla::CalculaDiferencia() {
     const vb::Currency conteo1 = numeroDe(col::Conteo1);
     const vb::Currency conteo2 = numeroDe(col::Conteo2);
     const vb::Currency diferencia = (conteo2.toDouble() != 0 ? conteo2 : conteo1) - stock;
-    grilla_.setTextMatrix(r, col::Diferencia,
-                          app::FmtMoneda(vb::CStr(vb::Value(diferencia)), app::kDecimalesConfigurados, false));
+    grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(diferencia));
 }
 
 void Planilla::CmdConsultar() {

@@ -78,26 +78,22 @@ void avisoFalloCierre() {
 // typed in the window and never accepted (which would have read the stock
 // again) does not reach it.
 bool cierrePermitido(ado::Connection& cn, qint64 n, const QString& numero, Planilla& p) {
-    {
-        ado::Recordset rs = cn.Execute(QStringLiteral("SELECT FECHA, IDDEPOSITO FROM PL_CONTARIOScab WHERE IDINVENTARIO = ")
-                                       + QString::number(n));
-        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
-            const vb::Value fecha = rs.Fields(QStringLiteral("FECHA")).Value();
-            const QDate guardada = fecha.isNull() ? QDate() : vb::CDate(fecha).date();
-            const std::optional<QDate> escrita = vb::IsDate(vb::Value(p.Fecha.trimmed()))
-                                                     ? std::optional(vb::CDate(vb::Value(p.Fecha.trimmed())).date())
-                                                     : std::nullopt;
-            if (guardada.isValid() && escrita != guardada)
-                p.Fecha = guardada.toString(QStringLiteral("dd/MM/yyyy"));
-            const QString deposito = rs.Fields(QStringLiteral("IDDEPOSITO")).Value().text().trimmed();
-            if (cierreCodigo(deposito, 4) != cierreCodigo(p.IdDeposito, 4))
-                p.IdDeposito = deposito;
-        }
-    }
     ado::Recordset rs = cn.Execute(sqlEstadoPlanilla(n));
     if (rs.State() != ado::adStateOpen || rs.Eof()) {
         avisoNoCerrable(numero);
         return false;
+    }
+    {
+        const vb::Value fecha = rs.Fields(QStringLiteral("FECHA")).Value();
+        const QDate guardada = fecha.isNull() ? QDate() : vb::CDate(fecha).date();
+        const std::optional<QDate> escrita = vb::IsDate(vb::Value(p.Fecha.trimmed()))
+                                                 ? std::optional(vb::CDate(vb::Value(p.Fecha.trimmed())).date())
+                                                 : std::nullopt;
+        if (guardada.isValid() && escrita != guardada)
+            p.Fecha = guardada.toString(QStringLiteral("dd/MM/yyyy"));
+        const QString deposito = rs.Fields(QStringLiteral("IDDEPOSITO")).Value().text().trimmed();
+        if (cierreCodigo(deposito, 4) != cierreCodigo(p.IdDeposito, 4))
+            p.IdDeposito = deposito;
     }
     const vb::Value fin = rs.Fields(QStringLiteral("FINALIZADA")).Value();
     const vb::Value estado = rs.Fields(QStringLiteral("CONSOLIDADO")).Value();
@@ -775,19 +771,25 @@ QString sqlCuentaLineasCierre(qint64 planilla) {
            + QString::number(planilla);
 }
 
+namespace {
+
+// The sheet's lines `l` whose code the master does not hold as they store it.
+QString lineasSinMaestroComoEstan(qint64 planilla) {
+    return QStringLiteral(" WHERE l.IDINVENTARIO = ") + QString::number(planilla)
+           + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM V_MA_ARTICULOS x WHERE x.IDARTICULO = l.IDARTICULO) ");
+}
+
+} // namespace
+
 QString sqlLineasSinMaestro(qint64 planilla) {
-    return QStringLiteral("SELECT l.ID, l.IDARTICULO FROM PL_CONTARIOS l WHERE l.IDINVENTARIO = ")
-           + QString::number(planilla)
-           + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM V_MA_ARTICULOS x WHERE x.IDARTICULO = l.IDARTICULO) "
-                            "ORDER BY l.ID");
+    return QStringLiteral("SELECT l.ID, l.IDARTICULO FROM PL_CONTARIOS l") + lineasSinMaestroComoEstan(planilla)
+           + QStringLiteral("ORDER BY l.ID");
 }
 
 QString sqlLineasEnOtraForma(qint64 planilla) {
     return QStringLiteral("SELECT l.ID, m.IDARTICULO, m.DESCRIPCION FROM PL_CONTARIOS l INNER JOIN V_MA_ARTICULOS m "
-                          "ON LTRIM(m.IDARTICULO) = LTRIM(l.IDARTICULO) WHERE l.IDINVENTARIO = ")
-           + QString::number(planilla)
-           + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM V_MA_ARTICULOS x WHERE x.IDARTICULO = l.IDARTICULO) "
-                            "ORDER BY l.ID, m.ID");
+                          "ON LTRIM(m.IDARTICULO) = LTRIM(l.IDARTICULO)")
+           + lineasSinMaestroComoEstan(planilla) + QStringLiteral("ORDER BY l.ID, m.ID");
 }
 
 QString sqlCuentaLineasHoja(qint64 planilla) {

@@ -241,7 +241,7 @@ void muestraPaginaGrilla(ctl::FlexGrid& g) {
         if (g.Cols() > col::Barra)
             pon(r, col::Barra, g.TextMatrix(r, col::Barra).trimmed());
         if (g.Cols() > col::Diferencia && !g.TextMatrix(r, col::Diferencia).trimmed().isEmpty())
-            pon(r, col::Diferencia, textoDiferencia(vexalon2::gUtiles().TextoANumero(g.TextMatrix(r, col::Diferencia)).toDouble()));
+            pon(r, col::Diferencia, textoDiferencia(vexalon2::gUtiles().TextoANumero(g.TextMatrix(r, col::Diferencia))));
     }
 }
 

@@ -34,8 +34,8 @@ int anchoEquis(int n) {
 
 } // namespace
 
-QString textoDiferencia(double diferencia) {
-    return app::FmtMoneda(vb::CStr(vb::Value(diferencia)), app::kDecimalesConfigurados, false);
+QString textoDiferencia(const vb::Value& diferencia) {
+    return app::FmtMoneda(vb::CStr(diferencia), app::kDecimalesConfigurados, false);
 }
 
 void Planilla::InicializaGrids() {

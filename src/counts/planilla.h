@@ -39,6 +39,7 @@
 #include "db/dbdll.h"
 #include "platform/ado/recordset.h"
 #include "platform/controls/flexgrid.h"
+#include "platform/vb/value.h"
 
 #include <QString>
 
@@ -88,7 +89,7 @@ struct EstadoControles {
 // The difference column's text, one form for every line the grid shows
 // (loaded, typed, merged, recalculated): the amount with the configured
 // decimals and no thousands grouping, as a validated count writes it.
-QString textoDiferencia(double diferencia);
+QString textoDiferencia(const vb::Value& diferencia);
 
 // Where the edit box lies over the grid (in the grid's units).
 struct GeometriaCelda {

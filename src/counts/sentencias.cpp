@@ -83,7 +83,8 @@ QStringList sqlBorraPlanilla(qint64 planilla) {
 }
 
 QString sqlEstadoPlanilla(qint64 planilla) {
-    return QStringLiteral("SELECT FINALIZADA, CONSOLIDADO, AJUSTESTOCK FROM PL_CONTARIOScab WHERE IDINVENTARIO = ")
+    return QStringLiteral("SELECT FINALIZADA, CONSOLIDADO, AJUSTESTOCK, FECHA, IDDEPOSITO FROM PL_CONTARIOScab "
+                          "WHERE IDINVENTARIO = ")
            + planillaTexto(planilla);
 }
 

@@ -63,7 +63,8 @@ QString sqlDetalle(const QString& abm, qint64 planilla, const QString& articulo2
                    const QString& stock, const QString& conteo1, const QString& conteo2, const QString& costo);
 // The six statements of a sheet delete, each beginning with a blank.
 QStringList sqlBorraPlanilla(qint64 planilla);
-// The header's state read before a delete.
+// The header's state read before a delete or a closing, with the date and
+// depot as stored.
 QString sqlEstadoPlanilla(qint64 planilla);
 
 // The line query that tests for lines, and the grid's query.
