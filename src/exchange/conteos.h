@@ -16,6 +16,7 @@
 // store's line creation gives them (difference: count 2 when not 0, else
 // count 1, minus the stock), since a file may bring a hundred thousand.
 #include "db/dbdll.h"
+#include "exchange/lectores.h"
 #include "platform/core/vberror.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ struct LineaGuardada {
 
 // The largest count (or difference) a sheet line takes, in absolute value:
 // fourteen whole digits, as a line of a count file may bring.
-inline constexpr double kLimiteConteo = 1e14;
+inline constexpr double kLimiteConteo = kLimiteCantidad;
 
 // A count that would leave its line beyond kLimiteConteo: raised by a sink
 // before it writes that line (the import then rolls everything back and

@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringBuilder>
 
@@ -55,12 +54,6 @@ const QString& tituloAvisoImport() {
 
 void avisoImport(const QString& texto, ui::Icon icono) {
     ui::msgBox(texto, ui::Buttons::OK, icono, tituloAvisoImport());
-}
-
-// A code in its stored form, ready to stand between apostrophes.
-QString codigoSql(const QString& codigo, int ancho) {
-    QString c = vexalon2::Utiles().CompletaCodigo(codigo, ancho);
-    return c.replace(QLatin1String("'"), QLatin1String("''"));
 }
 
 QString textoNumero(double v) {
@@ -211,17 +204,7 @@ public:
         const QString condDeposito = QStringLiteral("(deposito=") + db::quoteText(deposito) +
                                      (conVacio ? QStringLiteral(" OR DEPOSITO IS NULL or DEPOSITO = '')")
                                                : QStringLiteral(" OR DEPOSITO IS NULL)"));
-        QString cabeza = sentenciaArticuloImport(lector_, QString(), QString());
-        cabeza = cabeza.left(cabeza.indexOf(QLatin1String(" Where ")));
-        // The stock and the sheet's empty columns of the reader's query are
-        // not read here; left out, a hundred thousand rows take a third less.
-        static const QRegularExpression sinUsar(
-            QStringLiteral("round\\(convert\\(money,Stock\\),3\\) as Stock,\\s*'' as Conteo1, '' as Conteo2, '' as "
-                           "Diferencia, '' AS ID,"));
-        cabeza.remove(sinUsar);
-        cabeza.replace(QLatin1String(" FROM STK_MA_ARTICULOS "),
-                       QLatin1String(", DEPOSITO AS DEPOSITOCARGA, STK_MA_ARTICULOS.IDARTICULO AS IDCARGA FROM "
-                                     "STK_MA_ARTICULOS "));
+        const QString cabeza = cabezaArticulosImport(lector_);
         QString donde;
         if (todos) {
             // The depot restricts every match of these readers; the others
@@ -635,67 +618,17 @@ const DatosLector& datosLector(LectorColector l) {
     return datos[static_cast<int>(l)];
 }
 
-namespace {
-
-// The select list and join of the Unitech, Unitech basic and s.o.s readers'
-// article query, up to its condition.
-QString cabezaArticuloImport(bool inner) {
-    return QStringLiteral("SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
-                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as "
-                   "Diferencia, '' AS ID, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS "
-                   "MARCA, codigobarra, IdFamilia, Costo FROM STK_MA_ARTICULOS ") +
-           (inner ? QStringLiteral("INNER") : QStringLiteral("LEFT OUTER")) +
-           QStringLiteral(" JOIN V_TA_TIPOARTICULO ON STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where ");
-}
-
-} // namespace
-
-QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const QString& deposito) {
-    const QString c = codigoSql(codigo, 25);
-    const QString d = codigoSql(deposito, 4);
-    switch (l) {
-    case LectorColector::Symbol:
-        return QStringLiteral(
-                   "SELECT IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripcion,IdUnidad as Unidad, "
-                   "round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as Diferencia, '' AS ID, "
-                   "Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS MARCA, codigobarra, "
-                   "IdFamilia, costo FROM STK_MA_ARTICULOS INNER JOIN V_TA_TIPOARTICULO ON STK_MA_ARTICULOS.IDTIPO = "
-                   "V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
-               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' and (deposito='") + d +
-               QStringLiteral("' OR DEPOSITO IS NULL)");
-    case LectorColector::PSion:
-        return QStringLiteral(
-                   "SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
-                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, '' as Conteo1, '' as Conteo2, '' as "
-                   "Diferencia, '' AS ID, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS MARCA "
-                   ",codigobarra, IdFamilia, Costo FROM STK_MA_ARTICULOS INNER JOIN V_TA_TIPOARTICULO ON "
-                   "STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where codigobarra='") +
-               c + QStringLiteral("' and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL)");
-    case LectorColector::UnitechBasico:
-        return cabezaArticuloImport(false) + QStringLiteral("codigobarra='") +
-               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' and (deposito='") + d +
-               QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
-    case LectorColector::General:
-        return QStringLiteral(
-                   "SELECT rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"
-                   "IdUnidad as Unidad, round(convert(money,Stock),3) as Stock, ") +
-               QStringLiteral(" '' as Conteo1, '' as Conteo2, '' as Diferencia, '' AS ID, Codigobarradun,ud_cpra, "
-                              "PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS MARCA, codigobarra, IdFamilia, Costo ") +
-               QStringLiteral(" FROM STK_MA_ARTICULOS LEFT OUTER JOIN V_TA_TIPOARTICULO ON STK_MA_ARTICULOS.IDTIPO = "
-                              "V_TA_TIPOARTICULO.IDTIPO Where (codigobarra='") +
-               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("' or STK_MA_ARTICULOS.IDARTICULO ='") +
-               c + QStringLiteral("') and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
-    case LectorColector::Sos:
-        return cabezaArticuloImport(false) + QStringLiteral("(STK_MA_ARTICULOS.IDARTICULO ='") +
-               c + QStringLiteral("') and (deposito='") + d + QStringLiteral("' OR DEPOSITO IS NULL or DEPOSITO = '')");
-    case LectorColector::Unitech:
-        // Both barcode kinds are restricted to the depot: the comparisons
-        // are grouped before the AND.
-        return cabezaArticuloImport(true) + QStringLiteral("(codigobarra='") +
-               c + QStringLiteral("' or codigobarradun ='") + c + QStringLiteral("') and (deposito='") + d +
-               QStringLiteral("' OR DEPOSITO IS NULL)");
-    }
-    return {};
+QString cabezaArticulosImport(LectorColector l) {
+    const bool symbol = l == LectorColector::Symbol;
+    const bool inner = symbol || l == LectorColector::PSion || l == LectorColector::Unitech;
+    return QStringLiteral("SELECT ")
+           + (symbol ? QStringLiteral("IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripcion,")
+                     : QStringLiteral("rtrim(ltrim(IdArticulo)) as IdArticulo ,STK_MA_ARTICULOS.Descripcion as Descripción,"))
+           + QStringLiteral("IdUnidad as Unidad, Codigobarradun,ud_cpra, PRESENTACION, V_TA_TIPOARTICULO.DESCRIPCION AS "
+                            "MARCA, codigobarra, IdFamilia, Costo, DEPOSITO AS DEPOSITOCARGA, STK_MA_ARTICULOS.IDARTICULO "
+                            "AS IDCARGA FROM STK_MA_ARTICULOS ")
+           + (inner ? QStringLiteral("INNER") : QStringLiteral("LEFT OUTER"))
+           + QStringLiteral(" JOIN V_TA_TIPOARTICULO ON STK_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO");
 }
 
 QString mensajeLineasInvalidas(const std::vector<std::pair<int, QString>>& invalidas, const QString& archivoLista) {

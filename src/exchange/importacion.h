@@ -81,9 +81,10 @@ struct ArticuloImportado {
         udCompra;
 };
 
-// The reader's article query for a code and the sheet's depot (codes in
-// their stored forms, apostrophes doubled).
-QString sentenciaArticuloImport(LectorColector l, const QString& codigo, const QString& deposito);
+// The select list and join of the reader's article query, up to its
+// condition: what the import reads of an article (the master's code as
+// IDCARGA, its depot as DEPOSITOCARGA).
+QString cabezaArticulosImport(LectorColector l);
 
 // What the window gives an import.
 struct PedidoImportacion {

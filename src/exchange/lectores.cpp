@@ -255,7 +255,7 @@ LineaConteo separaSos(const QString& linea) {
     } catch (const core::VbError&) {
         v = qInf();
     }
-    if (!(std::abs(v) < 1e14)) {
+    if (!(std::abs(v) < kLimiteCantidad)) {
         LineaConteo l = conCodigoYCantidad(codigo, QStringLiteral("+"), QStringLiteral("0"));
         if (l.estado == LineaConteo::Valida) {
             l.estado = LineaConteo::FueraDeRango;

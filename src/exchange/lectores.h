@@ -57,8 +57,10 @@ inline constexpr qsizetype kLargoMaximoCodigo = 25;
 // The longest line read: the fixed layouts write some fifty characters and
 // the delimited ones a code, a description and a quantity.
 inline constexpr qsizetype kLargoMaximoLinea = 1024;
-// Whole digits a quantity may have (the sheet's amounts hold fourteen).
+// Whole digits a quantity may have (the sheet's amounts hold fourteen),
+// and the first amount beyond them.
 inline constexpr qsizetype kDigitosEnterosCantidad = 14;
+inline constexpr double kLimiteCantidad = 1e14;
 
 // Reads a count file line by line from a device, holding one line at most:
 // an over-long line is skipped to its end without being kept. CR LF, LF and
