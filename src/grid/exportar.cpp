@@ -13,7 +13,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QUrl>
 
@@ -118,13 +117,9 @@ QByteArray utf8(const QString& t) {
 // A new workbook's path beside the reports in the data folder, named by the
 // moment it is made (and a number when two are made in one millisecond).
 QString libroNuevo() {
-    const QDir carpeta(vexalon2::MotorReportes::carpetaSalida());
-    const QString base = QStringLiteral("Exportacion-%1")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz")));
-    QString ruta = carpeta.filePath(base + QStringLiteral(".xlsx"));
-    for (int n = 2; QFileInfo::exists(ruta); ++n)
-        ruta = carpeta.filePath(base + QStringLiteral("-%1.xlsx").arg(n));
-    return QDir::toNativeSeparators(ruta);
+    return QDir::toNativeSeparators(vexalon2::MotorReportes::rutaLibre(
+        QStringLiteral("Exportacion-%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"))),
+        QStringLiteral("xlsx")));
 }
 
 struct Columna {
@@ -373,8 +368,8 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
         QFile::remove(escrito);
         return falla(QStringLiteral("No se pudo guardar el libro ") + destino + QStringLiteral("."));
     }
+    res.archivo = destino;
     if (!guarda) {
-        res.archivo = destino;
         if (!visorInstalado()(destino))
             return falla(QStringLiteral("El libro se generó en ") + destino +
                          QStringLiteral(" pero no se pudo abrir con la planilla de cálculo."));
@@ -382,7 +377,6 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
         ui::msgBox(QStringLiteral("El libro se guardó en ") + destino + QStringLiteral("."), ui::Buttons::OK,
                    ui::Icon::Information, kTitulo);
     }
-    res.archivo = destino;
     res.estado = cancelado ? ResultadoExportacion::Cancelado : ResultadoExportacion::Hecho;
     return res;
 }

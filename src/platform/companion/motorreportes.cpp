@@ -46,16 +46,20 @@ QString nombreArchivo(const QString& reporte) {
 }
 
 QString rutaNueva(const QString& reporte) {
-    const QDir dir(MotorReportes::carpetaSalida());
-    const QString base = nombreArchivo(reporte) + QLatin1Char('_') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString ruta = dir.filePath(base + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(ruta); ++n)
-        ruta = dir.filePath(base + QStringLiteral("-%1.pdf").arg(n));
-    return ruta;
+    return MotorReportes::rutaLibre(nombreArchivo(reporte) + QLatin1Char('_') +
+                                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                                    QStringLiteral("pdf"));
 }
 
 } // namespace
+
+QString MotorReportes::rutaLibre(const QString& base, const QString& extension) {
+    const QDir dir(carpetaSalida());
+    QString ruta = dir.filePath(base + QLatin1Char('.') + extension);
+    for (int n = 2; QFileInfo::exists(ruta); ++n)
+        ruta = dir.filePath(base + QStringLiteral("-%1.").arg(n) + extension);
+    return ruta;
+}
 
 void MotorReportes::setModoPrueba(bool prueba) { enPrueba = prueba; }
 

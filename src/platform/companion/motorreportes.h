@@ -56,6 +56,9 @@ public:
 
     // Where the PDFs go: the data folder's "Reportes".
     static QString carpetaSalida();
+    // A path there for a new file named `base` (a number added when a file
+    // of that name is there already) with `extension` (without the dot).
+    static QString rutaLibre(const QString& base, const QString& extension);
 
 private:
     QString carpeta_;
