@@ -474,6 +474,38 @@ TEST_P(VentanaManos, TheClosingButtonStoresTheCountBeingTyped) {
     EXPECT_EQ(g.TextMatrix(2, counts::col::Diferencia), QStringLiteral("1,00"));
 }
 
+// Another open sheet of the depot holds the sheet's articles: the closing
+// asks whether to look first, and "Sí" stops it with the articles marked;
+// stopped there, or at the confirmation that follows, the status bar no
+// longer says it is validating.
+TEST_P(VentanaManos, AClosingStoppedAfterTheCheckOfOtherSheetsClearsTheStatusBar) {
+    planilla(28, {5});
+    abre(27, {5, 6});
+    struct Camino {
+        const char* nombre;
+        std::vector<int> respuestas;
+    };
+    const Camino caminos[] = {{"verify first", {ui::Yes, ui::Yes}}, {"no adjustment after all", {ui::Yes, ui::No, ui::No}}};
+    for (const Camino& c : caminos) {
+        SCOPED_TRACE(c.nombre);
+        ui_->clear();
+        QString durante;
+        for (size_t i = 0; i < c.respuestas.size(); ++i)
+            ui_->answerWith([&, i] {
+                if (i == 1)
+                    durante = w_->sbStatusBar()->Panel(QStringLiteral("MENSAJE")).Text();
+                return c.respuestas[i];
+            });
+        QTest::mouseClick(w_->cmdCerrar(), Qt::LeftButton);
+        ASSERT_TRUE(ui_->allAnswered());
+        ASSERT_EQ(ui_->messages().size(), c.respuestas.size());
+        EXPECT_TRUE(ui_->messages()[1].text.endsWith(QStringLiteral("-Desea verificar los datos antes de grabar...?")));
+        EXPECT_EQ(durante, QStringLiteral("Validando..."));
+        EXPECT_EQ(w_->sbStatusBar()->Panel(QStringLiteral("MENSAJE")).Text(), QString());
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 27")).toInt(), 0);
+    }
+}
+
 // One form for the difference column: loaded lines, a count typed and the
 // sheet read again all show the amount with the configured decimals.
 TEST_P(VentanaManos, TheDifferenceHasOneFormLoadedTypedOrReloaded) {
