@@ -429,9 +429,12 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
             != ui::Yes)
             return;
         {
-            // The clerk stays where the deleted lines were, already while
-            // the deletion's closing message is up.
-            const EnlaceGrilla::Posicion donde{std::min(g.Row(), g.RowSel()), g.Col(), g.TopRow()};
+            // The clerk goes on with the line that followed those deleted
+            // (the one before them when they were the last), where they
+            // stood, already while the deletion's closing message is up.
+            const int primera = std::min(g.Row(), g.RowSel()), ultima = std::max(g.Row(), g.RowSel());
+            EnlaceGrilla::Posicion donde = enlace_->posicionEn(ultima + 1 < g.Rows() ? ultima + 1 : primera - 1);
+            donde.fila = primera;
             recogeCabecera();
             {
                 EnlaceGrilla::ConservaPosicion conserva(*enlace_, donde);

@@ -7,6 +7,7 @@
 #include "counts/ventana_fixture.h"
 #include "exchange/conexion.h"
 #include "exchange/diseno_personalizado.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/locale.h"
 
 #include <QCheckBox>
@@ -325,5 +326,111 @@ TEST_F(VentanaImportacion, AnImportIntoASheetMergedElsewhereIsRefusedAndTheHeade
     EXPECT_EQ(conteo1De(7), 0);
     EXPECT_TRUE(QFile::exists(archivo));
 }
+
+// The window on both engines, driven by real keys and clicks, with the
+// exchange wired in.
+class VentanaCabecera : public ventanatest::VentanaEnMotores {
+protected:
+    void SetUp() override {
+        exchange::conectaPlanilla();
+        ventanatest::VentanaEnMotores::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        activa();
+    }
+    QWidget* editor(const char* campo) const { return w_->campo(QString::fromLatin1(campo))->editor(); }
+    // Sheet `n` of depot 1 opened by typing its number and Enter.
+    void abre(int n, std::initializer_list<double> stocks) {
+        planilla(n, stocks);
+        editor("IdInventario")->setFocus();
+        tecla(Qt::Key_A, Qt::ControlModifier);
+        escribe(QByteArray::number(n).constData());
+        tecla(Qt::Key_Return);
+        ASSERT_TRUE(w_->planilla().ModoModificacion);
+    }
+    // A header box clicked and its text replaced by what is typed, no Enter.
+    void tecleaSinEnter(const char* campo, const char* texto) {
+        QTest::mouseClick(editor(campo), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), editor(campo));
+        tecla(Qt::Key_A, Qt::ControlModifier);
+        escribe(texto);
+    }
+    // A Unitech basic count file of 3 of article `n`, the reader chosen.
+    QString archivoDe(int n) {
+        w_->opcionColector(Interfaz::UnitechBasico)->setChecked(true);
+        const QString barra =
+            bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(n)))
+                .text()
+                .trimmed();
+        EXPECT_FALSE(barra.isEmpty());
+        QDir().mkpath(bd_.carpeta() + QStringLiteral("/colector"));
+        const QString archivo = bd_.carpeta() + QStringLiteral("/colector/INVENT");
+        QFile f(archivo);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("3+" + barra + "\r\n").toLatin1());
+        return archivo;
+    }
+    QDate fechaCabecera(int n) const {
+        return vb::CDate(bd_.valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n))).date();
+    }
+    double cifra(const QString& sql) const {
+        const vb::Value v = bd_.valor(sql);
+        return v.isNull() ? 0.0 : v.toDouble();
+    }
+    QPushButton* boton(const char* nombre) const { return w_->findChild<QPushButton*>(QString::fromLatin1(nombre)); }
+};
+
+// The import reads the sheet again to show its counts: the grid comes back
+// to the clerk's line, also when a line typed in with Insert above it went
+// to the end, as the reload orders the lines; the present-cost revaluation
+// reloads the same way.
+TEST_P(VentanaCabecera, AfterAReloadTheGridIsBackOnTheClerksLine) {
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> manos;
+    };
+    const Caso casos[] = {
+        {"Importar",
+         [&] {
+             ui_->answerFile(archivoDe(0)).answer(ui::OK);
+             QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+         }},
+        {"Revalorizar Stock (toma el costo actual)",
+         [&] {
+             w_->SSTab1()->setCurrentIndex(1);
+             ui_->answer(ui::Yes).answer(ui::OK);
+             QTest::mouseClick(boton("CmdRevaloriza"), Qt::LeftButton);
+             w_->SSTab1()->setCurrentIndex(0);
+         }},
+    };
+    int n = 60;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abre(++n, {1, 2, 3, 4});
+        // Insert below the second line, the seventh article typed in.
+        clicCelda(2, counts::col::Stock);
+        tecla(Qt::Key_Insert);
+        ASSERT_EQ(g.Row(), 3);
+        clicCelda(3, counts::col::Articulo);
+        escribe(articulo(6).trimmed().toLatin1().constData());
+        tecla(Qt::Key_Return);
+        ASSERT_FALSE(g.TextMatrix(3, counts::col::Id).isEmpty());
+        // The clerk on the fourth article's line.
+        clicCelda(5, counts::col::Conteo1);
+        ASSERT_EQ(g.TextMatrix(5, counts::col::Articulo), articulo(3).trimmed());
+        ui_->clear();
+        c.manos();
+        EXPECT_TRUE(ui_->allAnswered());
+        EXPECT_EQ(g.TextMatrix(5, counts::col::Articulo), articulo(6).trimmed()) << "the reload took place";
+        EXPECT_EQ(g.TextMatrix(g.Row(), counts::col::Articulo), articulo(3).trimmed());
+        EXPECT_EQ(g.Col(), counts::col::Conteo1);
+        EXPECT_EQ(w_->lblInfo()->text(), g.TextMatrix(g.Row(), counts::col::Descripcion));
+        w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VentanaCabecera, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
+                         settingstest::nombreMotor);
 
 } // namespace
