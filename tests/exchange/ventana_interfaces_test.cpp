@@ -380,6 +380,99 @@ protected:
     QPushButton* boton(const char* nombre) const { return w_->findChild<QPushButton*>(QString::fromLatin1(nombre)); }
 };
 
+// A date typed without Enter reaches the header only accepted, with the
+// stock that accepting it recalculates: the commands that store the header
+// from the boxes, or work from the sheet's date, accept it first.
+TEST_P(VentanaCabecera, ACommandAcceptsATypedDateWithItsStockBeforeStoringTheHeader) {
+    const QDate nueva(2026, 11, 15);
+    struct Caso {
+        const char* nombre;
+        std::function<void()> manos;
+        double conteo;   // of the first article afterwards
+    };
+    int n = 40;
+    const Caso casos[] = {
+        {"Importar, dialog cancelled",
+         [&] {
+             ui_->answerFile(QString());
+             QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+         },
+         0},
+        {"Importar, a file",
+         [&] {
+             const QString archivo = archivoDe(0);
+             ui_->answerFile(archivo).answer(ui::OK);
+             QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+         },
+         3},
+        {"Cargar >>>", [&] { QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton); }, 0},
+        {"Leer Stock", [&] { QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton); }, 0},
+        {"Valorizar al costo segun fecha planilla",
+         [&] {
+             w_->SSTab1()->setCurrentIndex(1);
+             ui_->answer(ui::Yes).answer(ui::OK);
+             QTest::mouseClick(boton("cmdValorizaXFecha"), Qt::LeftButton);
+             w_->SSTab1()->setCurrentIndex(0);
+         },
+         0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++n;
+        abre(n, {12345, 12345});
+        tecleaSinEnter("Fecha", "15/11/2026");
+        ui_->clear();
+        c.manos();
+        EXPECT_TRUE(ui_->allAnswered());
+        for (const ui::Shown& m : ui_->messages())
+            EXPECT_NE(m.icon, ui::Icon::Critical) << m.text.toStdString();
+        EXPECT_EQ(fechaCabecera(n), nueva);
+        double esperado = 0;
+        for (int i = 0; i < 2; ++i)
+            esperado += cifra(counts::sqlStockAFecha(articulo(i), QStringLiteral("   1"), nueva));
+        EXPECT_DOUBLE_EQ(cifra(QStringLiteral("SELECT SUM(STOCK) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)), esperado);
+        EXPECT_DOUBLE_EQ(cifra(QStringLiteral("SELECT SUM(DIFERENCIA) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)),
+                         c.conteo - esperado);
+        EXPECT_EQ(w_->campo(QStringLiteral("Fecha"))->Text(), QStringLiteral("15/11/2026"));
+        w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+    }
+}
+
+// A date or depot typed and refused stops the command with the message
+// Enter gives, the focus back in its box; nothing reaches the header.
+TEST_P(VentanaCabecera, ARefusedTypedDateOrDepotStopsTheCommand) {
+    abre(50, {7});
+    tecleaSinEnter("Fecha", "31/02/2026");
+    ui_->clear();
+    ui_->answer(ui::OK);
+    QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8("Debe Ingresar un Formato de Fecha Válido!!!"));
+    EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("Aviso al operador..."));
+    EXPECT_EQ(fechaCabecera(50), QDate(2026, 12, 1));
+    EXPECT_EQ(QApplication::focusWidget(), editor("Fecha"));
+    w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+
+    // A new sheet whose depot was accepted, then changed without Enter.
+    w_->UtilQv1_click(QStringLiteral("NUEVO"));
+    const QString numero = texto("IdInventario");
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
+    editor("IdDeposito")->setFocus();
+    escribe("1");
+    tecla(Qt::Key_Return);
+    ASSERT_TRUE(w_->planilla().ModoAlta);
+    ASSERT_TRUE(w_->cmdFiltrar()->isEnabled());
+    tecleaSinEnter("IdDeposito", "99");
+    ui_->clear();
+    ui_->answer(ui::OK);
+    QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8("El depósito ingresado no existe!!!"));
+    EXPECT_EQ(cifra(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(numero)), 0);
+    EXPECT_EQ(QApplication::focusWidget(), editor("IdDeposito"));
+}
+
 // The import reads the sheet again to show its counts: the grid comes back
 // to the clerk's line, also when a line typed in with Insert above it went
 // to the end, as the reload orders the lines; the present-cost revaluation
