@@ -161,6 +161,21 @@ void clic(QWidget* w, QPoint punto = QPoint(-1, -1)) {
     QApplication::sendEvent(w, &sube);
 }
 
+// The Unitech basic reader chosen in the window, and a count file of 3 of
+// the article `codigo` for it.
+QString archivoUnitech(counts::Frm_Pl_Contarios& w, const settingstest::BaseDePrueba& bd, const QString& codigo) {
+    w.opcionColector(Interfaz::UnitechBasico)->setChecked(true);
+    const QString barra =
+        bd.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(codigo)).text().trimmed();
+    EXPECT_FALSE(barra.isEmpty());
+    QDir().mkpath(bd.carpeta() + QStringLiteral("/colector"));
+    const QString archivo = bd.carpeta() + QStringLiteral("/colector/INVENT");
+    QFile f(archivo);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("3+" + barra + "\r\n").toLatin1());
+    return archivo;
+}
+
 class VentanaImportacion : public VentanaDisenoIntercambio {
 protected:
     // Sheet 7 of depot 1 open in the window, the Unitech basic reader chosen,
@@ -168,18 +183,7 @@ protected:
     QString abreConArchivo() {
         planilla(7, {10, 4});
         teclea("IdInventario", QStringLiteral("7"));
-        w_->opcionColector(Interfaz::UnitechBasico)->setChecked(true);
-        const QString barra =
-            bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(0)))
-                .text()
-                .trimmed();
-        EXPECT_FALSE(barra.isEmpty());
-        QDir().mkpath(bd_.carpeta() + QStringLiteral("/colector"));
-        const QString archivo = bd_.carpeta() + QStringLiteral("/colector/INVENT");
-        QFile f(archivo);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("3+" + barra + "\r\n").toLatin1());
-        return archivo;
+        return archivoUnitech(*w_, bd_, articulo(0));
     }
     // Where the command bar shows an item, in its pixels.
     QPoint puntoDe(const char* tag) const {
@@ -355,21 +359,7 @@ protected:
         tecla(Qt::Key_A, Qt::ControlModifier);
         escribe(texto);
     }
-    // A Unitech basic count file of 3 of article `n`, the reader chosen.
-    QString archivoDe(int n) {
-        w_->opcionColector(Interfaz::UnitechBasico)->setChecked(true);
-        const QString barra =
-            bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(n)))
-                .text()
-                .trimmed();
-        EXPECT_FALSE(barra.isEmpty());
-        QDir().mkpath(bd_.carpeta() + QStringLiteral("/colector"));
-        const QString archivo = bd_.carpeta() + QStringLiteral("/colector/INVENT");
-        QFile f(archivo);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("3+" + barra + "\r\n").toLatin1());
-        return archivo;
-    }
+    QString archivoDe(int n) { return archivoUnitech(*w_, bd_, articulo(n)); }
     QDate fechaCabecera(int n) const {
         return vb::CDate(bd_.valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n))).date();
     }
@@ -377,7 +367,14 @@ protected:
         const vb::Value v = bd_.valor(sql);
         return v.isNull() ? 0.0 : v.toDouble();
     }
-    QPushButton* boton(const char* nombre) const { return w_->findChild<QPushButton*>(QString::fromLatin1(nombre)); }
+    // A revaluation button of the interfaces tab clicked, its question and
+    // its closing message answered.
+    void revaloriza(const char* boton) {
+        w_->SSTab1()->setCurrentIndex(1);
+        ui_->answer(ui::Yes).answer(ui::OK);
+        QTest::mouseClick(w_->findChild<QPushButton*>(QString::fromLatin1(boton)), Qt::LeftButton);
+        w_->SSTab1()->setCurrentIndex(0);
+    }
 };
 
 // A date typed without Enter reaches the header only accepted, with the
@@ -408,12 +405,7 @@ TEST_P(VentanaCabecera, ACommandAcceptsATypedDateWithItsStockBeforeStoringTheHea
         {"Cargar >>>", [&] { QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton); }, 0},
         {"Leer Stock", [&] { QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton); }, 0},
         {"Valorizar al costo segun fecha planilla",
-         [&] {
-             w_->SSTab1()->setCurrentIndex(1);
-             ui_->answer(ui::Yes).answer(ui::OK);
-             QTest::mouseClick(boton("cmdValorizaXFecha"), Qt::LeftButton);
-             w_->SSTab1()->setCurrentIndex(0);
-         },
+         [&] { revaloriza("cmdValorizaXFecha"); },
          0},
     };
     for (const Caso& c : casos) {
@@ -441,16 +433,20 @@ TEST_P(VentanaCabecera, ACommandAcceptsATypedDateWithItsStockBeforeStoringTheHea
 // A date or depot typed and refused stops the command with the message
 // Enter gives, the focus back in its box; nothing reaches the header.
 TEST_P(VentanaCabecera, ARefusedTypedDateOrDepotStopsTheCommand) {
+    // `texto` typed into `campo` without Enter, then `boton` clicked.
+    const auto rechaza = [&](const char* campo, const char* texto, QAbstractButton* boton, const char* mensaje) {
+        tecleaSinEnter(campo, texto);
+        ui_->clear();
+        ui_->answer(ui::OK);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8(mensaje));
+        EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("Aviso al operador..."));
+        EXPECT_EQ(QApplication::focusWidget(), editor(campo));
+    };
     abre(50, {7});
-    tecleaSinEnter("Fecha", "31/02/2026");
-    ui_->clear();
-    ui_->answer(ui::OK);
-    QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
-    ASSERT_EQ(ui_->messages().size(), 1u);
-    EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8("Debe Ingresar un Formato de Fecha Válido!!!"));
-    EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("Aviso al operador..."));
+    rechaza("Fecha", "31/02/2026", w_->cmdImportar(), "Debe Ingresar un Formato de Fecha Válido!!!");
     EXPECT_EQ(fechaCabecera(50), QDate(2026, 12, 1));
-    EXPECT_EQ(QApplication::focusWidget(), editor("Fecha"));
     w_->UtilQv1_click(QStringLiteral("CANCELAR"));
 
     // A new sheet whose depot was accepted, then changed without Enter.
@@ -463,14 +459,8 @@ TEST_P(VentanaCabecera, ARefusedTypedDateOrDepotStopsTheCommand) {
     tecla(Qt::Key_Return);
     ASSERT_TRUE(w_->planilla().ModoAlta);
     ASSERT_TRUE(w_->cmdFiltrar()->isEnabled());
-    tecleaSinEnter("IdDeposito", "99");
-    ui_->clear();
-    ui_->answer(ui::OK);
-    QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton);
-    ASSERT_EQ(ui_->messages().size(), 1u);
-    EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8("El depósito ingresado no existe!!!"));
+    rechaza("IdDeposito", "99", w_->cmdFiltrar(), "El depósito ingresado no existe!!!");
     EXPECT_EQ(cifra(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(numero)), 0);
-    EXPECT_EQ(QApplication::focusWidget(), editor("IdDeposito"));
 }
 
 // The import reads the sheet again to show its counts: the grid comes back
@@ -490,12 +480,7 @@ TEST_P(VentanaCabecera, AfterAReloadTheGridIsBackOnTheClerksLine) {
              QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
          }},
         {"Revalorizar Stock (toma el costo actual)",
-         [&] {
-             w_->SSTab1()->setCurrentIndex(1);
-             ui_->answer(ui::Yes).answer(ui::OK);
-             QTest::mouseClick(boton("CmdRevaloriza"), Qt::LeftButton);
-             w_->SSTab1()->setCurrentIndex(0);
-         }},
+         [&] { revaloriza("CmdRevaloriza"); }},
     };
     int n = 60;
     for (const Caso& c : casos) {
