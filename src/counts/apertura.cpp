@@ -218,6 +218,22 @@ bool Planilla::Datosvalidos(std::vector<CampoTexto*> campos) {
     return !ErrorValidacion;
 }
 
+CampoTexto* Planilla::AceptaCabecera(CampoTexto& fecha, CampoTexto& deposito) {
+    if (PlanillaFinalizada)
+        return nullptr;
+    // The depot first: the stock a new date brings is the accepted depot's.
+    const std::pair<CampoTexto*, bool> campos[] = {{&deposito, controles.depositoHabilitado},
+                                                   {&fecha, controles.fechaHabilitada}};
+    for (const auto& [campo, abierto] : campos) {
+        if (!abierto)
+            continue;
+        CampoValida(*campo);
+        if (ErrorValidacion)
+            return campo;
+    }
+    return nullptr;
+}
+
 void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
     const QString texto = t.Text.trimmed();
     if (texto.isEmpty()) {

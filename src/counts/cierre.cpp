@@ -867,6 +867,13 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     const QString numero = p.IdInventario.trimmed();
     db::DB_Dll& base = p.base();
     ado::Connection& cn = base.gCnn;
+    // The check of other sheets shows "Validando..."; a closing stopped
+    // after it, before the posting writes its own texts, clears it.
+    const auto detenido = [&o] {
+        if (o.estado)
+            o.estado(QString());
+        return false;
+    };
     try {
         if (!cierrePermitido(cn, *n, numero, p))
             return false;
@@ -876,14 +883,14 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
                                              "¿Confirma?")))
             return false;
         if (!controlOtrasPlanillas(p, cn, *n, o))
-            return false;
+            return detenido();
     } catch (const core::VbError& e) {
         ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
-        return false;
+        return detenido();
     }
     if (!confirmaCierre(QStringLiteral("Esto causará un ajuste del Stock del depósito: ") + p.IdDeposito
                         + QStringLiteral("\r\n¿Confirma?")))
-        return false;
+        return detenido();
 
     app::Dll_Display& cartel = app::gCartel();
     cartel.CartelInicio(QStringLiteral("Cerrando Planilla"), false);

@@ -120,17 +120,46 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
     });
 }
 
-EnlaceGrilla::Posicion EnlaceGrilla::posicion() const {
+EnlaceGrilla::Posicion EnlaceGrilla::posicion() const { return posicionEn(qv_.MsFlexGrid()->Row()); }
+
+EnlaceGrilla::Posicion EnlaceGrilla::posicionEn(int fila) const {
     const ctl::FlexGrid& g = *qv_.MsFlexGrid();
-    return Posicion{g.Row(), g.Col(), g.TopRow()};
+    Posicion p{fila, g.Col(), g.TopRow()};
+    if (fila >= g.FixedRows() && fila < g.Rows()) {
+        if (g.Cols() > col::Id)
+            p.id = g.TextMatrix(fila, col::Id).trimmed();
+        if (g.Cols() > col::Articulo)
+            p.articulo = g.TextMatrix(fila, col::Articulo).trimmed();
+    }
+    return p;
 }
+
+namespace {
+
+// The row of the line `p` names, or -1 when the grid does not hold it.
+int filaDeLinea(const ctl::FlexGrid& g, const EnlaceGrilla::Posicion& p) {
+    const bool porId = !p.id.isEmpty();
+    const int c = porId ? col::Id : col::Articulo;
+    const QString& buscado = porId ? p.id : p.articulo;
+    if (buscado.isEmpty() || g.Cols() <= c)
+        return -1;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r)
+        if (g.TextMatrix(r, c).trimmed().compare(buscado, Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
+}
+
+} // namespace
 
 void EnlaceGrilla::vaA(const Posicion& p) {
     ctl::FlexGrid& g = *qv_.MsFlexGrid();
     if (g.Rows() <= g.FixedRows() || g.Cols() <= g.FixedCols())
         return;
-    g.setTopRow(std::clamp(p.arriba, g.FixedRows(), g.Rows() - 1));
-    g.setRow(std::clamp(p.fila, g.FixedRows(), g.Rows() - 1));
+    const int linea = filaDeLinea(g, p);
+    const int fila = linea >= 0 ? linea : p.fila;
+    const int arriba = linea >= 0 ? linea - (p.fila - p.arriba) : p.arriba;
+    g.setTopRow(std::clamp(arriba, g.FixedRows(), g.Rows() - 1));
+    g.setRow(std::clamp(fila, g.FixedRows(), g.Rows() - 1));
     g.setCol(std::clamp(p.col, g.FixedCols(), g.Cols() - 1));
 }
 

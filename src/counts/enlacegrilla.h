@@ -42,13 +42,19 @@ public:
     void guardaEdit();
 
     // A place in the grid: the current line and column and the first line
-    // shown.
+    // shown, and which sheet line stood there (its ID, else its article):
+    // a reload orders the lines by ID, so a line added below others moves.
     struct Posicion {
         int fila = 0, col = 0, arriba = 0;
+        QString id, articulo;
     };
     Posicion posicion() const;
-    // Moves there, kept within the grid's lines; the move raises the cell
-    // events, so the banner and the highlight follow.
+    // The place of row `fila`, in the present column and scroll.
+    Posicion posicionEn(int fila) const;
+    // Moves there: to the same line when the grid holds it (kept where it
+    // stood on the screen), else to the same row, within the grid's lines;
+    // the move raises the cell events, so the banner and the highlight
+    // follow.
     void vaA(const Posicion& p);
     // While one lives, every load of the sheet's lines into the grid ends on
     // its place instead of the title row: a reload after deleting lines, an

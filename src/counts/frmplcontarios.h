@@ -168,6 +168,11 @@ public:
     // The observation box's text into the open sheet's header, when it
     // differs from the stored one.
     void guardaObservaciones();
+    // The date and depot typed and not yet accepted, accepted (with the
+    // stock recalculation of a new date) before a command stores the header
+    // from the boxes or works from them. False when one was refused: the
+    // command does not run and the focus goes to the box refused.
+    bool aceptaCabecera();
 
 protected:
     std::vector<core::Step> pasosCarga() override;

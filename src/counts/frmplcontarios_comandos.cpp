@@ -236,6 +236,21 @@ bool Frm_Pl_Contarios::guardaCeldaAbierta() {
     return !QvDbGrid_->TxtEdit()->isVisible() || guardaPendiente();
 }
 
+bool Frm_Pl_Contarios::aceptaCabecera() {
+    if (!hayPlanilla())
+        return true;
+    recogeCabecera();
+    CampoTexto fecha, deposito;
+    copiaCampo(caja(1), fecha);
+    copiaCampo(caja(2), deposito);
+    planilla_->ErrorValidacion = false;
+    const CampoTexto* rechazado = planilla_->AceptaCabecera(fecha, deposito);
+    sincroniza();
+    if (rechazado)
+        foco(rechazado->Index);
+    return !rechazado;
+}
+
 void Frm_Pl_Contarios::closeEvent(QCloseEvent* e) {
     // The window does not close while an import writes into its sheet.
     if (rechazaDuranteImportacion()) {
@@ -429,9 +444,12 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
             != ui::Yes)
             return;
         {
-            // The clerk stays where the deleted lines were, already while
-            // the deletion's closing message is up.
-            const EnlaceGrilla::Posicion donde{std::min(g.Row(), g.RowSel()), g.Col(), g.TopRow()};
+            // The clerk goes on with the line that followed those deleted
+            // (the one before them when they were the last), where they
+            // stood, already while the deletion's closing message is up.
+            const int primera = std::min(g.Row(), g.RowSel()), ultima = std::max(g.Row(), g.RowSel());
+            EnlaceGrilla::Posicion donde = enlace_->posicionEn(ultima + 1 < g.Rows() ? ultima + 1 : primera - 1);
+            donde.fila = primera;
             recogeCabecera();
             {
                 EnlaceGrilla::ConservaPosicion conserva(*enlace_, donde);
@@ -459,7 +477,7 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
 // ---- Buttons --------------------------------------------------------------------------------------
 
 void Frm_Pl_Contarios::cmdFiltrar_Click() {
-    if (rechazaDuranteImportacion())
+    if (rechazaDuranteImportacion() || !aceptaCabecera())
         return;
     recogeCabecera();
     CargarArticulos(*planilla_);
@@ -481,7 +499,7 @@ void Frm_Pl_Contarios::muestraProgreso(const QString& texto) {
 }
 
 void Frm_Pl_Contarios::CmdLeerStock_Click() {
-    if (rechazaDuranteImportacion())
+    if (rechazaDuranteImportacion() || !aceptaCabecera())
         return;
     recogeCabecera();
     // The re-read ends with "Cargar >>>" on the sheet.
@@ -509,7 +527,7 @@ void Frm_Pl_Contarios::CmdRevaloriza_Click() {
 }
 
 void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
-    if (rechazaDuranteImportacion())
+    if (rechazaDuranteImportacion() || !aceptaCabecera())
         return;
     recogeCabecera();
     if (ValorizaCostoSegunFecha(cabecera()) == ResultadoProceso::Hecho)
@@ -573,7 +591,7 @@ void Frm_Pl_Contarios::cmdExportar_Click() {
 }
 
 void Frm_Pl_Contarios::cmdImportar_Click() {
-    if (!intercambio().importar || importacionActiva() || !guardaCeldaAbierta())
+    if (!intercambio().importar || importacionActiva() || !guardaCeldaAbierta() || !aceptaCabecera())
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();

@@ -20,6 +20,7 @@
 //   AsignarDatos()             opens the sheet in IdInventario.
 //   CampoValida(campo)         validates one field; ErrorValidacion.
 //   Datosvalidos()             validates the header fields in order.
+//   AceptaCabecera(f, d)       accepts a typed date and depot as Enter does.
 //   CmdConsultar()             the lookup of the current field.
 //   HabilitaFiltros(on)        switches the range filters.
 //   InicializaGrids()          lays the sheet grid out (12 columns, 2 rows).
@@ -231,6 +232,13 @@ public:
     void AsignarDatos();
     void CampoValida(CampoTexto& texto);
     bool Datosvalidos(std::vector<CampoTexto*> campos);
+    // The depot and the date as their boxes hold them, accepted as Enter
+    // accepts them, before a command stores them in the header or works
+    // from them: a depot is checked, a date other than the last one
+    // accepted recalculates the sheet's stock. A box the sheet's state
+    // keeps locked holds what the sheet has and is left alone. Returns the
+    // box refused (the clerk told), or nullptr when both stand.
+    CampoTexto* AceptaCabecera(CampoTexto& fecha, CampoTexto& deposito);
     void CalculaDiferencia();
     void HabilitaFiltros(bool habilitar);
     void CmdConsultar();

@@ -1034,8 +1034,11 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
                 usado = relleno(n);
                 r.articulo = segunda[size_t(n)];
             }
-            // A code longer than any article's (a GS1-128 label) names none.
-            if (r.articulo < 0 && general && buscador && usado.trimmed().size() <= kLargoMaximoCodigo) {
+            // The finder reads what the lookups above do not: a quantity or
+            // lot prefix before the code, a scale barcode. A code longer than
+            // an article's goes to it too ("12*" and a code of 24): it names
+            // no article only when the finder finds none.
+            if (r.articulo < 0 && general && buscador) {
                 ArticuloImportado hallado;
                 if (buscador(usado.trimmed(), hallado, r.cantidadBuscador)) {
                     r.articulo = articulos.agrega(std::move(hallado));

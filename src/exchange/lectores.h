@@ -51,8 +51,8 @@ struct LineaConteo {
 // Spanish text of a state that keeps a line out, for the report to the user.
 QString motivoLinea(const LineaConteo& l);
 
-// The article code column's width: a longer code names no article and is
-// not looked up.
+// The article code column's width: a longer code is not looked up in the
+// articles (only the article finder may read a prefix off it).
 inline constexpr qsizetype kLargoMaximoCodigo = 25;
 // The longest line read: the fixed layouts write some fifty characters and
 // the delimited ones a code, a description and a quantity.

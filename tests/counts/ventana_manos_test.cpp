@@ -448,6 +448,35 @@ TEST_P(VentanaManos, DeletingKeepsTheLineAndItsBannerWhileTheMessageIsUp) {
     EXPECT_EQ(ui_->messages().size(), 2u) << ui_->messages().back().text.toStdString();
 }
 
+// Delete reads the sheet again, where a line typed in with Insert goes to
+// the end: the clerk lands on the line that followed those deleted (the
+// one before them when they were the last), wherever the reload put it.
+TEST_P(VentanaManos, DeleteLandsOnTheNextLineWhenAnInsertedLineMoved) {
+    abre(26, {1, 2, 3, 4, 5});
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    // Insert below the second line, the eighth article typed in.
+    clicCelda(2, counts::col::Stock);
+    tecla(Qt::Key_Insert);
+    clicCelda(3, counts::col::Articulo);
+    escribe(articulo(7).trimmed().toLatin1().constData());
+    tecla(Qt::Key_Return);
+    ASSERT_FALSE(g.TextMatrix(3, counts::col::Id).isEmpty());
+    const auto borra = [&](int fila) {
+        clicCelda(fila, counts::col::Conteo1);
+        ui_->answer(ui::Yes).answer(ui::OK);
+        tecla(Qt::Key_Delete);
+        ASSERT_TRUE(ui_->allAnswered());
+    };
+    // Rows 1-6: articles 0, 1, 7, 2, 3, 4. The fourth article's line goes.
+    borra(5);
+    EXPECT_EQ(g.TextMatrix(g.Rows() - 1, counts::col::Articulo), articulo(7).trimmed()) << "reloaded";
+    EXPECT_EQ(g.TextMatrix(g.Row(), counts::col::Articulo), articulo(4).trimmed());
+    EXPECT_EQ(w_->lblInfo()->text(), g.TextMatrix(g.Row(), counts::col::Descripcion));
+    // Rows 1-5: articles 0, 1, 2, 4, 7. The last line goes: the one before.
+    borra(5);
+    EXPECT_EQ(g.TextMatrix(g.Row(), counts::col::Articulo), articulo(4).trimmed());
+}
+
 // A count being typed when "Cerrar Planilla" is clicked is stored before
 // the closing asks, as a click on another cell stores it; the banner keeps
 // naming the line while the question is up.
@@ -472,6 +501,38 @@ TEST_P(VentanaManos, TheClosingButtonStoresTheCountBeingTyped) {
     EXPECT_EQ(cartel, linea);
     EXPECT_FALSE(caja()->isVisible());
     EXPECT_EQ(g.TextMatrix(2, counts::col::Diferencia), QStringLiteral("1,00"));
+}
+
+// Another open sheet of the depot holds the sheet's articles: the closing
+// asks whether to look first, and "Sí" stops it with the articles marked;
+// stopped there, or at the confirmation that follows, the status bar no
+// longer says it is validating.
+TEST_P(VentanaManos, AClosingStoppedAfterTheCheckOfOtherSheetsClearsTheStatusBar) {
+    planilla(28, {5});
+    abre(27, {5, 6});
+    struct Camino {
+        const char* nombre;
+        std::vector<int> respuestas;
+    };
+    const Camino caminos[] = {{"verify first", {ui::Yes, ui::Yes}}, {"no adjustment after all", {ui::Yes, ui::No, ui::No}}};
+    for (const Camino& c : caminos) {
+        SCOPED_TRACE(c.nombre);
+        ui_->clear();
+        QString durante;
+        for (size_t i = 0; i < c.respuestas.size(); ++i)
+            ui_->answerWith([&, i] {
+                if (i == 1)
+                    durante = w_->sbStatusBar()->Panel(QStringLiteral("MENSAJE")).Text();
+                return c.respuestas[i];
+            });
+        QTest::mouseClick(w_->cmdCerrar(), Qt::LeftButton);
+        ASSERT_TRUE(ui_->allAnswered());
+        ASSERT_EQ(ui_->messages().size(), c.respuestas.size());
+        EXPECT_TRUE(ui_->messages()[1].text.endsWith(QStringLiteral("-Desea verificar los datos antes de grabar...?")));
+        EXPECT_EQ(durante, QStringLiteral("Validando..."));
+        EXPECT_EQ(w_->sbStatusBar()->Panel(QStringLiteral("MENSAJE")).Text(), QString());
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 27")).toInt(), 0);
+    }
 }
 
 // One form for the difference column: loaded lines, a count typed and the

@@ -958,8 +958,10 @@ TEST_P(ImportaConteos, UnProcesoMuertoAlCompletarUnaCopiaFaltanteNoCuentaDosVece
     }
 }
 
-// A code longer than the article code column (a GS1-128 label) is a code
-// without an article, looked up nowhere, and the rest of the file counts.
+// A code longer than the article code column (a GS1-128 label) is looked
+// up in no article column; only the general layout's article finder is
+// asked, and when it finds nothing the code has no article and the rest of
+// the file counts.
 TEST_P(ImportaConteos, UnCodigoLargoEsUnCodigoSinArticuloYElRestoSeCuenta) {
     if (!listo())
         return;
@@ -974,13 +976,14 @@ TEST_P(ImportaConteos, UnCodigoLargoEsUnCodigoSinArticuloYElRestoSeCuenta) {
         {LectorColector::General, "COLECTOR.CSV",
          QStringLiteral("7791234567898\tARROZ\t3\r\n") + largo + QStringLiteral("\tETIQUETA\t1\r\n7791234567898\tARROZ\t2\r\n")},
     };
-    int buscadas = 0;
-    importador_.buscador = [&](const QString&, exchange::ArticuloImportado&, double&) {
-        ++buscadas;
+    QStringList buscados;
+    importador_.buscador = [&](const QString& codigo, exchange::ArticuloImportado&, double&) {
+        buscados << codigo;
         return false;
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
+        buscados.clear();
         bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS"));
         const QString archivo = ruta(QString::fromLatin1(c.nombre));
         escribe(archivo, c.datos.toLatin1());
@@ -994,8 +997,38 @@ TEST_P(ImportaConteos, UnCodigoLargoEsUnCodigoSinArticuloYElRestoSeCuenta) {
         EXPECT_EQ(grilla[1][col::Articulo], largo);
         EXPECT_EQ(grilla[1][col::Descripcion], QStringLiteral("INEXISTENTE"));
         EXPECT_TRUE(ui_->messages().at(0).text.contains(QStringLiteral("Códigos sin artículo, no contados:\r\n   ") + largo));
+        EXPECT_EQ(buscados, c.lector == LectorColector::General ? QStringList{largo} : QStringList{});
     }
-    EXPECT_EQ(buscadas, 0);
+}
+
+// The article finder reads a quantity before a code: with it, a line of the
+// general layout may be longer than an article code and still name one. A
+// code the finder cannot place, however long a line allows, has no article.
+TEST_P(ImportaConteos, ElBuscadorLeeUnCodigoLargoConCantidad) {
+    if (!listo())
+        return;
+    const QString codigo24 = QStringLiteral("ETIQUETA-DE-24-LETRAS-XY");
+    ASSERT_EQ(codigo24.size(), 24);
+    articulo(codigo24, QString(), QString(), QStringLiteral("ETIQUETA"), QStringLiteral("2"),
+             QStringLiteral(", IDTIPO, IDUNIDAD"), QStringLiteral(", '   1', 'UN'"));
+    const QString largo(1000, QLatin1Char('9'));
+    const QString archivo = ruta(QStringLiteral("COLECTOR.CSV"));
+    escribe(archivo, (QStringLiteral("12*") + codigo24 + QStringLiteral("\tETIQUETA\t1\r\n") + largo +
+                      QStringLiteral("\tLARGO\t1\r\n7791234567898\tARROZ\t2\r\n"))
+                         .toLatin1());
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+    const auto inf = importa(pedido(LectorColector::General), grilla);
+    ASSERT_EQ(inf.resultado, InformeImportacion::Importado) << ui_->messages().at(0).text.toStdString();
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(conteo(codigo24), 12);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), 2);
+    ASSERT_EQ(grilla.size(), 3u);
+    EXPECT_EQ(grilla[0][col::Articulo], codigo24);
+    EXPECT_EQ(numeroCeldaTest(grilla[0][col::Conteo1]), 12);
+    EXPECT_EQ(grilla[1][col::Articulo], largo);
+    EXPECT_EQ(grilla[1][col::Descripcion], QStringLiteral("INEXISTENTE"));
+    EXPECT_FALSE(ui_->messages()[0].text.contains(codigo24));
 }
 
 // Codes without an article are named as the file holds them (the grid shows

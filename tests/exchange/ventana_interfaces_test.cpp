@@ -7,6 +7,7 @@
 #include "counts/ventana_fixture.h"
 #include "exchange/conexion.h"
 #include "exchange/diseno_personalizado.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/locale.h"
 
 #include <QCheckBox>
@@ -160,6 +161,21 @@ void clic(QWidget* w, QPoint punto = QPoint(-1, -1)) {
     QApplication::sendEvent(w, &sube);
 }
 
+// The Unitech basic reader chosen in the window, and a count file of 3 of
+// the article `codigo` for it.
+QString archivoUnitech(counts::Frm_Pl_Contarios& w, const settingstest::BaseDePrueba& bd, const QString& codigo) {
+    w.opcionColector(Interfaz::UnitechBasico)->setChecked(true);
+    const QString barra =
+        bd.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(codigo)).text().trimmed();
+    EXPECT_FALSE(barra.isEmpty());
+    QDir().mkpath(bd.carpeta() + QStringLiteral("/colector"));
+    const QString archivo = bd.carpeta() + QStringLiteral("/colector/INVENT");
+    QFile f(archivo);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("3+" + barra + "\r\n").toLatin1());
+    return archivo;
+}
+
 class VentanaImportacion : public VentanaDisenoIntercambio {
 protected:
     // Sheet 7 of depot 1 open in the window, the Unitech basic reader chosen,
@@ -167,18 +183,7 @@ protected:
     QString abreConArchivo() {
         planilla(7, {10, 4});
         teclea("IdInventario", QStringLiteral("7"));
-        w_->opcionColector(Interfaz::UnitechBasico)->setChecked(true);
-        const QString barra =
-            bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(0)))
-                .text()
-                .trimmed();
-        EXPECT_FALSE(barra.isEmpty());
-        QDir().mkpath(bd_.carpeta() + QStringLiteral("/colector"));
-        const QString archivo = bd_.carpeta() + QStringLiteral("/colector/INVENT");
-        QFile f(archivo);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("3+" + barra + "\r\n").toLatin1());
-        return archivo;
+        return archivoUnitech(*w_, bd_, articulo(0));
     }
     // Where the command bar shows an item, in its pixels.
     QPoint puntoDe(const char* tag) const {
@@ -325,5 +330,185 @@ TEST_F(VentanaImportacion, AnImportIntoASheetMergedElsewhereIsRefusedAndTheHeade
     EXPECT_EQ(conteo1De(7), 0);
     EXPECT_TRUE(QFile::exists(archivo));
 }
+
+// The window on both engines, driven by real keys and clicks, with the
+// exchange wired in.
+class VentanaCabecera : public ventanatest::VentanaEnMotores {
+protected:
+    void SetUp() override {
+        exchange::conectaPlanilla();
+        ventanatest::VentanaEnMotores::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        activa();
+    }
+    QWidget* editor(const char* campo) const { return w_->campo(QString::fromLatin1(campo))->editor(); }
+    // Sheet `n` of depot 1 opened by typing its number and Enter.
+    void abre(int n, std::initializer_list<double> stocks) {
+        planilla(n, stocks);
+        editor("IdInventario")->setFocus();
+        tecla(Qt::Key_A, Qt::ControlModifier);
+        escribe(QByteArray::number(n).constData());
+        tecla(Qt::Key_Return);
+        ASSERT_TRUE(w_->planilla().ModoModificacion);
+    }
+    // A header box clicked and its text replaced by what is typed, no Enter.
+    void tecleaSinEnter(const char* campo, const char* texto) {
+        QTest::mouseClick(editor(campo), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), editor(campo));
+        tecla(Qt::Key_A, Qt::ControlModifier);
+        escribe(texto);
+    }
+    QString archivoDe(int n) { return archivoUnitech(*w_, bd_, articulo(n)); }
+    QDate fechaCabecera(int n) const {
+        return vb::CDate(bd_.valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n))).date();
+    }
+    double cifra(const QString& sql) const {
+        const vb::Value v = bd_.valor(sql);
+        return v.isNull() ? 0.0 : v.toDouble();
+    }
+    // A revaluation button of the interfaces tab clicked, its question and
+    // its closing message answered.
+    void revaloriza(const char* boton) {
+        w_->SSTab1()->setCurrentIndex(1);
+        ui_->answer(ui::Yes).answer(ui::OK);
+        QTest::mouseClick(w_->findChild<QPushButton*>(QString::fromLatin1(boton)), Qt::LeftButton);
+        w_->SSTab1()->setCurrentIndex(0);
+    }
+};
+
+// A date typed without Enter reaches the header only accepted, with the
+// stock that accepting it recalculates: the commands that store the header
+// from the boxes, or work from the sheet's date, accept it first.
+TEST_P(VentanaCabecera, ACommandAcceptsATypedDateWithItsStockBeforeStoringTheHeader) {
+    const QDate nueva(2026, 11, 15);
+    struct Caso {
+        const char* nombre;
+        std::function<void()> manos;
+        double conteo;   // of the first article afterwards
+    };
+    int n = 40;
+    const Caso casos[] = {
+        {"Importar, dialog cancelled",
+         [&] {
+             ui_->answerFile(QString());
+             QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+         },
+         0},
+        {"Importar, a file",
+         [&] {
+             const QString archivo = archivoDe(0);
+             ui_->answerFile(archivo).answer(ui::OK);
+             QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+         },
+         3},
+        {"Cargar >>>", [&] { QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton); }, 0},
+        {"Leer Stock", [&] { QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton); }, 0},
+        {"Valorizar al costo segun fecha planilla",
+         [&] { revaloriza("cmdValorizaXFecha"); },
+         0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++n;
+        abre(n, {12345, 12345});
+        tecleaSinEnter("Fecha", "15/11/2026");
+        ui_->clear();
+        c.manos();
+        EXPECT_TRUE(ui_->allAnswered());
+        for (const ui::Shown& m : ui_->messages())
+            EXPECT_NE(m.icon, ui::Icon::Critical) << m.text.toStdString();
+        EXPECT_EQ(fechaCabecera(n), nueva);
+        double esperado = 0;
+        for (int i = 0; i < 2; ++i)
+            esperado += cifra(counts::sqlStockAFecha(articulo(i), QStringLiteral("   1"), nueva));
+        EXPECT_DOUBLE_EQ(cifra(QStringLiteral("SELECT SUM(STOCK) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)), esperado);
+        EXPECT_DOUBLE_EQ(cifra(QStringLiteral("SELECT SUM(DIFERENCIA) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)),
+                         c.conteo - esperado);
+        EXPECT_EQ(w_->campo(QStringLiteral("Fecha"))->Text(), QStringLiteral("15/11/2026"));
+        w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+    }
+}
+
+// A date or depot typed and refused stops the command with the message
+// Enter gives, the focus back in its box; nothing reaches the header.
+TEST_P(VentanaCabecera, ARefusedTypedDateOrDepotStopsTheCommand) {
+    // `texto` typed into `campo` without Enter, then `boton` clicked.
+    const auto rechaza = [&](const char* campo, const char* texto, QAbstractButton* boton, const char* mensaje) {
+        tecleaSinEnter(campo, texto);
+        ui_->clear();
+        ui_->answer(ui::OK);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8(mensaje));
+        EXPECT_EQ(ui_->messages()[0].title, QStringLiteral("Aviso al operador..."));
+        EXPECT_EQ(QApplication::focusWidget(), editor(campo));
+    };
+    abre(50, {7});
+    rechaza("Fecha", "31/02/2026", w_->cmdImportar(), "Debe Ingresar un Formato de Fecha Válido!!!");
+    EXPECT_EQ(fechaCabecera(50), QDate(2026, 12, 1));
+    w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+
+    // A new sheet whose depot was accepted, then changed without Enter.
+    w_->UtilQv1_click(QStringLiteral("NUEVO"));
+    const QString numero = texto("IdInventario");
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
+    editor("IdDeposito")->setFocus();
+    escribe("1");
+    tecla(Qt::Key_Return);
+    ASSERT_TRUE(w_->planilla().ModoAlta);
+    ASSERT_TRUE(w_->cmdFiltrar()->isEnabled());
+    rechaza("IdDeposito", "99", w_->cmdFiltrar(), "El depósito ingresado no existe!!!");
+    EXPECT_EQ(cifra(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(numero)), 0);
+}
+
+// The import reads the sheet again to show its counts: the grid comes back
+// to the clerk's line, also when a line typed in with Insert above it went
+// to the end, as the reload orders the lines; the present-cost revaluation
+// reloads the same way.
+TEST_P(VentanaCabecera, AfterAReloadTheGridIsBackOnTheClerksLine) {
+    const ctl::FlexGrid& g = *w_->QvDbGrid()->MsFlexGrid();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> manos;
+    };
+    const Caso casos[] = {
+        {"Importar",
+         [&] {
+             ui_->answerFile(archivoDe(0)).answer(ui::OK);
+             QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+         }},
+        {"Revalorizar Stock (toma el costo actual)",
+         [&] { revaloriza("CmdRevaloriza"); }},
+    };
+    int n = 60;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        abre(++n, {1, 2, 3, 4});
+        // Insert below the second line, the seventh article typed in.
+        clicCelda(2, counts::col::Stock);
+        tecla(Qt::Key_Insert);
+        ASSERT_EQ(g.Row(), 3);
+        clicCelda(3, counts::col::Articulo);
+        escribe(articulo(6).trimmed().toLatin1().constData());
+        tecla(Qt::Key_Return);
+        ASSERT_FALSE(g.TextMatrix(3, counts::col::Id).isEmpty());
+        // The clerk on the fourth article's line.
+        clicCelda(5, counts::col::Conteo1);
+        ASSERT_EQ(g.TextMatrix(5, counts::col::Articulo), articulo(3).trimmed());
+        ui_->clear();
+        c.manos();
+        EXPECT_TRUE(ui_->allAnswered());
+        EXPECT_EQ(g.TextMatrix(5, counts::col::Articulo), articulo(6).trimmed()) << "the reload took place";
+        EXPECT_EQ(g.TextMatrix(g.Row(), counts::col::Articulo), articulo(3).trimmed());
+        EXPECT_EQ(g.Col(), counts::col::Conteo1);
+        EXPECT_EQ(w_->lblInfo()->text(), g.TextMatrix(g.Row(), counts::col::Descripcion));
+        w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VentanaCabecera, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
+                         settingstest::nombreMotor);
 
 } // namespace
