@@ -69,6 +69,8 @@ bool rechazaDuranteImportacion() {
     return true;
 }
 
+constexpr char kConteoNoGrabado[] = "\r\nNo se grabó el conteo.";
+
 void deshaceTransaccion(ado::Connection& cn) {
     try {
         cn.RollbackTrans();
@@ -391,37 +393,41 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
     ui::port().processEvents();
 }
 
+void Planilla::rechazaConteo(const QString& motivo) {
+    deshaceTransaccion(base_.gCnn);
+    ui::msgBox(motivo, ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
+    ErrorValidacion = true;
+}
+
+void Planilla::fallaConteo(const core::VbError& e, qint64 planilla) {
+    deshaceTransaccion(base_.gCnn);
+    if (const auto motivo = motivoEnlacePerdido(base_, e, planilla, duenoBloqueo()))
+        return rechazaConteo(*motivo + QString::fromUtf8(kConteoNoGrabado));
+    vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
+    ErrorValidacion = true;
+}
+
 Planilla::CeldaReintentada Planilla::reintentaCelda(const QString& sql, qint64 n) {
     // Inside one transaction, with the lock row held: who holds the sheet,
     // whether it is still open, and the cell once more.
     ado::Connection& cn = base_.gCnn;
-    const auto rechaza = [&](const QString& motivo) {
-        deshaceTransaccion(cn);
-        ui::msgBox(motivo + QStringLiteral("\r\nNo se grabó el conteo."), ui::Buttons::OK, ui::Icon::Exclamation,
-                   QString::fromLatin1(kTituloOperador));
-        ErrorValidacion = true;
-        return CeldaReintentada::Rechazada;
-    };
-    bool transaccion = false;
     try {
         cn.BeginTrans();
-        transaccion = true;
-        if (const QString motivo = rechazoPorTitular(cn, n); !motivo.isEmpty())
-            return rechaza(motivo);
+        if (const QString motivo = rechazoPorTitular(cn, n); !motivo.isEmpty()) {
+            rechazaConteo(motivo + QString::fromUtf8(kConteoNoGrabado));
+            return CeldaReintentada::Rechazada;
+        }
         const EstadoEscritura e = estadoParaEscribir(cn, n);
-        if (!(e.existe ? e.abierta : ModoAlta))
-            return rechaza(motivoPlanillaNoEditable(n, e));
+        if (!(e.existe ? e.abierta : ModoAlta)) {
+            rechazaConteo(motivoPlanillaNoEditable(n, e));
+            return CeldaReintentada::Rechazada;
+        }
         long afectadas = 0;
         cn.Execute(sql, &afectadas, ado::adExecuteNoRecords);
         cn.CommitTrans();
         return afectadas > 0 ? CeldaReintentada::Grabada : CeldaReintentada::SinLinea;
     } catch (const core::VbError& ex) {
-        if (transaccion)
-            deshaceTransaccion(cn);
-        if (const auto motivo = motivoEnlacePerdido(base_, ex, n, duenoBloqueo()))
-            return rechaza(*motivo);
-        vexalon2::gUtiles().MuestraError(ex, QStringLiteral("UpdateaCampo"));
-        ErrorValidacion = true;
+        fallaConteo(ex, n);
         return CeldaReintentada::Rechazada;
     }
 }
@@ -444,41 +450,23 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     // The sheet's state is read and the line written in one transaction, so
     // a sheet closed or merged by another workstation takes no count.
     ado::Connection& cn = base_.gCnn;
-    const auto rechaza = [&](const QString& motivo) {
-        deshaceTransaccion(cn);
-        ui::msgBox(motivo + QStringLiteral("\r\nNo se grabó el conteo."), ui::Buttons::OK, ui::Icon::Exclamation,
-                   QString::fromLatin1(kTituloOperador));
-        ErrorValidacion = true;
-    };
-    const auto falla = [&](const core::VbError& e) {
-        deshaceTransaccion(cn);
-        if (const auto motivo = motivoEnlacePerdido(base_, e, *n, duenoBloqueo()))
-            return rechaza(*motivo);
-        vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
-        ErrorValidacion = true;
-    };
     std::optional<qint64> existente;
     try {
         cn.BeginTrans();
     } catch (const core::VbError& e) {
-        falla(e);
+        fallaConteo(e, *n);
         return;
     }
     try {
         if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty())
-            return rechaza(motivo);
+            return rechazaConteo(motivo + QString::fromUtf8(kConteoNoGrabado));
         const EstadoEscritura estado = estadoParaEscribir(cn, *n);
         // A new sheet's header is stored later (its load or its import).
-        if (estado.existe ? !estado.abierta : !ModoAlta) {
-            deshaceTransaccion(cn);
-            ui::msgBox(motivoPlanillaNoEditable(*n, estado), ui::Buttons::OK, ui::Icon::Exclamation,
-                       QString::fromLatin1(kTituloOperador));
-            ErrorValidacion = true;
-            return;
-        }
+        if (estado.existe ? !estado.abierta : !ModoAlta)
+            return rechazaConteo(motivoPlanillaNoEditable(*n, estado));
         existente = idDeLinea(cn, *n, articulo25);
     } catch (const core::VbError& e) {
-        falla(e);
+        fallaConteo(e, *n);
         return;
     }
     if (!existente) {
@@ -492,7 +480,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
             nuevo = idDeLinea(cn, *n, articulo25);
             cn.CommitTrans();
         } catch (const core::VbError& e) {
-            falla(e);
+            fallaConteo(e, *n);
             return;
         }
         grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
@@ -511,7 +499,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
         cn.CommitTrans();
     } catch (const core::VbError& e) {
-        falla(e);
+        fallaConteo(e, *n);
         return;
     }
     int fila = -1;

@@ -146,9 +146,15 @@ std::function<void()>& avisoPlanillaAjena() {
 QString duenoEstacion() { return vexalon2::gEntorno().NombreEquipo() + QStringLiteral("|") + app::gUsuarioLogeado; }
 
 QString titularAjeno(ado::Connection& cn, qint64 planilla, const QString& dueno, bool retiene) {
-    if (retiene)
+    // Another's is told at once: holding its row would wait on that
+    // workstation's own write (a closing of the sheet) to end.
+    QString titular = leeTitular(cn, planilla);
+    if (!titular.trimmed().isEmpty() && titular.compare(dueno, Qt::CaseInsensitive) != 0)
+        return titular;
+    if (retiene) {
         cn.Execute(sqlRetieneBloqueo(planilla), nullptr, ado::adExecuteNoRecords);
-    const QString titular = leeTitular(cn, planilla);
+        titular = leeTitular(cn, planilla);
+    }
     if (titular.trimmed().isEmpty())
         return {};   // free, or a new sheet nobody locked yet
     if (titular.compare(dueno, Qt::CaseInsensitive) != 0)

@@ -332,6 +332,9 @@ private:
     // transaction: stored, refused (the user told), or its line is gone.
     enum class CeldaReintentada { Grabada, Rechazada, SinLinea };
     CeldaReintentada reintentaCelda(const QString& sql, qint64 planilla);
+    // A count not stored: the open transaction undone and the user told why.
+    void rechazaConteo(const QString& motivo);
+    void fallaConteo(const core::VbError& e, qint64 planilla);
     void stockCompartido(const QString& articulo, const QString& depositoComparado, const std::function<QString(const QString&)>& sentencia,
                          double& stock);
     bool esHoy(const QString& fecha) const;

@@ -3,8 +3,8 @@
 // it; a workstation killed while it takes a lock leaves nothing half
 // written; a frozen closing neither keeps the number book
 // nor its transaction for ever, a clerk who meets a closing under way is told
-// who runs it, and the loser of two closings of one sheet is told the sheet
-// was closed elsewhere.
+// who runs it, and the loser of two closings of one sheet is told which
+// workstation holds it.
 #include "counts/cierre.h"
 
 #include "app/settings.h"
@@ -713,7 +713,7 @@ TEST_P(EstacionesServidor, AClerkWhoMeetsAClosingUnderWayIsToldWhoRunsItAndLater
     EXPECT_EQ(libro(), 9);
 }
 
-TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstationClosedIt) {
+TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldWhichWorkstationHoldsIt) {
     ASSERT_TRUE(listo());
     planilla(10, QStringLiteral("   1"), {"101", "103"});
     testsupport::OtraEstacion caja2("cierra", [&] {
@@ -724,15 +724,16 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstati
     }());
     ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
 
-    // While the other stays midway, this one is told who is closing it.
+    // While the other stays midway, this one is told who holds the sheet
+    // (at once: it does not wait on the other's closing).
+    const std::string tomada = QStringLiteral("El usuario: CAJA2|CLARA tomó la planilla 10 en otra estación de trabajo y "
+                                              "la está modificando: en esta estación ya no puede modificarse.\r\nNo se "
+                                              "cerró la planilla; no se grabó nada.")
+                                   .toStdString();
     nativo(QStringLiteral("SET lock_timeout = 1000"));
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     EXPECT_FALSE(cerrar(10, QStringLiteral("1")));
-    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
-              QStringLiteral("La planilla número: 10 se está cerrando en este momento en la estación de trabajo "
-                             "CAJA2|CLARA.\r\nEspere a que termine y vuelva a intentar el cierre de la planilla número: "
-                             "10; no se grabó nada.")
-                  .toStdString());
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(), tomada);
 
     // This workstation starts the same closing while the other is midway;
     // the other goes on a moment later and finishes first.
@@ -746,10 +747,7 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstati
     sigue.join();
     EXPECT_FALSE(cerro);
     const QStringList t = textos();
-    EXPECT_EQ(t.join(QLatin1Char('|')).toStdString(),
-              QStringLiteral("La planilla número: 10 fue cerrada o consolidada por otra estación de trabajo mientras se "
-                             "preparaba este cierre; no se grabó nada.")
-                  .toStdString());
+    EXPECT_EQ(t.join(QLatin1Char('|')).toStdString(), tomada);
     EXPECT_FALSE(t.contains(kAvisoErrorStockEstacion));
     EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1"));
     EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
