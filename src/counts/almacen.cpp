@@ -353,6 +353,7 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
         ado::Connection& cn = base_.gCnn;
         const QString dueno = duenoBloqueo();
         long afectadas = 0;
+        int reaperturas = 0;
         const bool sigue = core::runStep(
             [&] {
                 try {
@@ -367,7 +368,7 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
             },
             [&](const core::VbError& e) {
                 // A lost link is won back and the one guarded statement runs again.
-                if (base_.RecuperaEnlace(e))
+                if (base_.RecuperaEnlace(e, reaperturas))
                     return core::AnswerRetry;
                 return vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
             });

@@ -306,7 +306,7 @@ int suscribeReconexion(AvisoReconexion aviso) {
 
 void cancelaReconexion(int id) { avisosReconexion().erase(id); }
 
-bool DB_Dll::RecuperaEnlace(const core::VbError& e) {
+bool DB_Dll::RecuperaEnlace(const core::VbError& e, int& intentos) {
     if (!isLostConnectionNumber(e.number()))
         return false;
     // The number also stands for failures of a sound link (a database
@@ -314,7 +314,7 @@ bool DB_Dll::RecuperaEnlace(const core::VbError& e) {
     if (gCnn.State() == ado::adStateOpen && QSqlQuery(gCnn.database()).exec(QStringLiteral("SELECT 1")))
         return false;
     gCnn.Errors().Clear();
-    return reintentaSiSePerdio(e.number(), IntentosEscritura, QStringLiteral("EjecutaConsultaSQL"));
+    return reintentaSiSePerdio(e.number(), intentos, QStringLiteral("EjecutaConsultaSQL"));
 }
 
 bool DB_Dll::AsegurarConexion() {
@@ -326,7 +326,6 @@ bool DB_Dll::AsegurarConexion() {
                        gOpenFlag = gCnn.State() == ado::adStateOpen;
                        resultado = gOpenFlag;
                        IntentosAsegurarConexion = 0;
-                       IntentosEscritura = 0;
                        if (reabre && gOpenFlag)
                            alReabrir();
                    }},

@@ -183,8 +183,15 @@ public:
     // question and the reconnect window; the program ends when the user
     // gives it up). True when the link was lost and is open again; false for
     // any other failure, which the caller tells as it is. The write is not
-    // run again here: what it had sent went with the old session.
-    bool RecuperaEnlace(const core::VbError& e);
+    // run again here: what it had sent went with the old session. A write
+    // that runs again after a recovery counts its silent reopens in
+    // `intentos` (at most two before the question); one that does not, in
+    // a count of its own.
+    bool RecuperaEnlace(const core::VbError& e, int& intentos);
+    bool RecuperaEnlace(const core::VbError& e) {
+        int intentos = 0;
+        return RecuperaEnlace(e, intentos);
+    }
 
 private:
     // 0 not a lost connection, 1 back (run the step again), 2 the user gave up.
@@ -213,7 +220,6 @@ private:
     int IntentosExisteEnTabla = 0;
     int IntentosAbrirRecordset = 0;
     int IntentosAsegurarConexion = 0;
-    int IntentosEscritura = 0;
 };
 
 // Told after a database object's connection was opened again on a new
