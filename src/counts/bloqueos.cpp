@@ -279,37 +279,45 @@ bool Planilla::EstaBloqueado() {
 bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
     const QString dueno = duenoBloqueo();
     ado::Connection& cn = base_.gCnn;
-    const QString sesion = db::identidadSesion(cn);
-    // Inside someone else's transaction (a consolidation takes the lock of
-    // its new sheet in its own) the take commits with it.
-    bool propia = false;
-    bool abierta = false;
-    try {
-        propia = cn.BeginTrans() == 1;
-        abierta = true;
-        QString actual;
-        const bool tomado = tomaBloqueoEnTransaccion(cn, planilla, dueno, sesion, BloqueoTomado, actual);
-        abierta = false;
-        cn.CommitTrans();
-        if (!tomado && holder)
-            *holder = actual;
-        return tomado;
-    } catch (const core::VbError& e) {
-        // Not a lock someone holds: the database refused the statement.
-        if (abierta) {
-            try {
-                if (propia)
-                    cn.RollbackTrans();
-                else
-                    cn.CommitTrans();   // leaves the outer transaction to its owner
-            } catch (const core::VbError&) {
-                // The connection gave the transaction up itself: nothing was kept.
+    int reaperturas = 0;
+    for (;;) {
+        const QString sesion = db::identidadSesion(cn);
+        // Inside someone else's transaction (a consolidation takes the lock
+        // of its new sheet in its own) the take commits with it.
+        bool ajena = false;
+        bool abierta = false;
+        try {
+            ajena = cn.BeginTrans() != 1;
+            abierta = true;
+            QString actual;
+            const bool tomado = tomaBloqueoEnTransaccion(cn, planilla, dueno, sesion, BloqueoTomado, actual);
+            abierta = false;
+            cn.CommitTrans();
+            if (!tomado && holder)
+                *holder = actual;
+            return tomado;
+        } catch (const core::VbError& e) {
+            // Not a lock someone holds: the database refused the statement.
+            if (abierta) {
+                try {
+                    if (ajena)
+                        cn.CommitTrans();   // leaves the outer transaction to its owner
+                    else
+                        cn.RollbackTrans();
+                } catch (const core::VbError&) {
+                    // The connection gave the transaction up itself: nothing was kept.
+                }
             }
+            if (holder)
+                holder->clear();
+            // A lost link is won back, and the take, which went whole with
+            // the old session, runs again from its start.
+            if (!ajena && base_.RecuperaEnlace(e, reaperturas))
+                continue;
+            ui::msgBox(e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description(),
+                       ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
+            return false;
         }
-        if (holder)
-            holder->clear();
-        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
-        return false;
     }
 }
 
