@@ -81,6 +81,7 @@ void Planilla::AsignarDatos() {
         return;
     }
     TitularAjeno.clear();
+    tomaPlanillaAjena(*n);   // a refusal noted before this opening is no longer news
     ado::Recordset rs;
     QString sql = sqlCabecera(*n);
     base_.AbrirRecordset(sql, rs, nullptr, 0, 1);
