@@ -589,6 +589,8 @@ TEST_P(VentanaManos, ASheetAnotherWorkstationTookWhileTheLinkWasDownBecomesReadO
         EXPECT_FALSE(w_->cmdCerrar()->isEnabled());
         EXPECT_FALSE(w_->cmdImportar()->isEnabled());
         EXPECT_FALSE(item("BORRAR"));
+        for (const char* boton : {"cmdFiltrar", "CmdLeerStock", "CmdRevaloriza", "cmdValorizaXFecha"})
+            EXPECT_FALSE(w_->findChild<QWidget*>(QString::fromLatin1(boton))->isEnabled()) << boton;
         // Typing again opens no editor and stores nothing.
         clicCelda(1, Conteo1);
         escribe("8");
