@@ -57,6 +57,9 @@ struct BaseBanco {
             return false;
         planilla = std::make_unique<counts::Planilla>(grilla);
         planilla->IdInventario = QStringLiteral("1");
+        // Held by this workstation, as an open sheet is: the count checks its lock.
+        if (!planilla->TomaBloqueo(1))
+            return false;
         planilla->InicializaGrids();
         grilla.setTextMatrix(1, counts::col::Articulo, QStringLiteral("%1").arg(kLineasPlanilla / 2));
         grilla.setTextMatrix(1, counts::col::Stock, QStringLiteral("10"));

@@ -7,7 +7,9 @@
 #include "counts/planilla.h"
 #include "db/quoting.h"
 #include "db/scripts.h"
+#include "db/sesiones.h"
 #include "platform/ado/command.h"
+#include "platform/ado/errors.h"
 #include "platform/companion/globales.h"
 #include "platform/core/steps.h"
 #include "platform/ui/uiport.h"
@@ -66,6 +68,8 @@ bool rechazaDuranteImportacion() {
                ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
     return true;
 }
+
+constexpr char kConteoNoGrabado[] = "\r\nNo se grabó el conteo.";
 
 void deshaceTransaccion(ado::Connection& cn) {
     try {
@@ -152,17 +156,24 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
     try {
         cn.BeginTrans();
         transaccion = true;
-        const EstadoEscritura e = estadoParaEscribir(cn, *n);
-        if (e.existe && !e.abierta) {
+        QString motivo = rechazoPorTitular(cn, *n);
+        if (motivo.isEmpty()) {
+            const EstadoEscritura e = estadoParaEscribir(cn, *n);
+            if (e.existe && !e.abierta)
+                motivo = e.motivo;
+        }
+        if (!motivo.isEmpty()) {
             deshaceTransaccion(cn);
-            ui::msgBox(e.motivo + QStringLiteral("\r\nNo se grabó el encabezado."), ui::Buttons::OK, ui::Icon::Exclamation,
+            ui::msgBox(motivo + QStringLiteral("\r\nNo se grabó el encabezado."), ui::Buttons::OK, ui::Icon::Exclamation,
                        QString::fromLatin1(kTituloOperador));
             return false;
         }
     } catch (const core::VbError& ex) {
         if (transaccion)
             deshaceTransaccion(cn);
-        ui::msgBox(ex.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        const auto perdido = motivoEnlacePerdido(base_, ex, *n, duenoBloqueo());
+        ui::msgBox(perdido ? *perdido + QStringLiteral("\r\nNo se grabó el encabezado.") : ex.description(), ui::Buttons::OK,
+                   ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
         return false;
     }
     const bool grabado = grabaPlanilla(base_, sql);
@@ -185,10 +196,25 @@ bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones)
     cmd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = ? WHERE IDINVENTARIO = ? "
                                       "AND FINALIZADA = 0 AND CONSOLIDADO IN (0, -1)"));
     long filas = 0;
+    ado::Connection& cn = base_.gCnn;
+    bool transaccion = false;
     try {
+        cn.BeginTrans();
+        transaccion = true;
+        if (const QString motivo = rechazoPorTitular(cn, planilla); !motivo.isEmpty()) {
+            deshaceTransaccion(cn);
+            ui::msgBox(motivo + QStringLiteral("\r\nNo se grabaron las observaciones."), ui::Buttons::OK,
+                       ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
+            return false;
+        }
         cmd.Execute(&filas, {vb::Value(obs), vb::Value(planilla)}, ado::adExecuteNoRecords);
+        cn.CommitTrans();
     } catch (const core::VbError& e) {
-        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        if (transaccion)
+            deshaceTransaccion(cn);
+        const auto perdido = motivoEnlacePerdido(base_, e, planilla, duenoBloqueo());
+        ui::msgBox(perdido ? *perdido + QStringLiteral("\r\nNo se grabaron las observaciones.") : e.description(),
+                   ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
         return false;
     }
     return filas > 0;
@@ -318,40 +344,93 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
         const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text),
                                               literalNumeroCelda(grilla_.TextMatrix(r, col::Diferencia)), id)
                             + condicionPlanillaAbierta();
+        const auto n = numero(false);
+        if (!n)
+            return;
+        // The lock is looked at in the statement itself, so a typed count
+        // costs one keyed statement; what it refuses is looked at again
+        // below, where the user is told why.
+        ado::Connection& cn = base_.gCnn;
+        const QString dueno = duenoBloqueo();
         long afectadas = 0;
+        int reaperturas = 0;
         const bool sigue = core::runStep(
-            [&] { base_.gCnn.Execute(sql, &afectadas, ado::adExecuteNoRecords); },
-            [](const core::VbError& e) { return vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo")); });
+            [&] {
+                try {
+                    cn.Execute(sql + condicionBloqueoPropio(*n, dueno, db::sesionVigente(cn)), &afectadas,
+                               ado::adExecuteNoRecords);
+                } catch (const core::VbError&) {
+                    if (cn.Errors().Count() == 0 || cn.Errors().Item(0).NativeError() != ado::native::InvalidObject)
+                        throw;
+                    // A database made before sessions were recorded beside the locks.
+                    cn.Execute(sql + condicionBloqueoPropio(*n, dueno, QString()), &afectadas, ado::adExecuteNoRecords);
+                }
+            },
+            [&](const core::VbError& e) {
+                // A lost link is won back and the one guarded statement runs again.
+                if (base_.RecuperaEnlace(e, reaperturas))
+                    return core::AnswerRetry;
+                return vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
+            });
         if (!sigue) {
             ErrorValidacion = true;
             return;
         }
         guardada = afectadas > 0;
-        if (!guardada && !puedeEscribir())
-            return;
+        if (!guardada) {
+            switch (reintentaCelda(sql, *n)) {
+            case CeldaReintentada::Grabada:
+                guardada = true;
+                break;
+            case CeldaReintentada::Rechazada:
+                return;
+            case CeldaReintentada::SinLinea:
+                break;
+            }
+        }
     }
     if (!guardada)
         guardaFilaNueva(txto);
     ui::port().processEvents();
 }
 
-bool Planilla::puedeEscribir() {
-    const auto n = numero(false);
-    if (!n)
-        return false;
-    EstadoEscritura e;
-    try {
-        e = estadoParaEscribir(base_.gCnn, *n);
-    } catch (const core::VbError& ex) {
-        vexalon2::gUtiles().MuestraError(ex, QStringLiteral("UpdateaCampo"));
-        ErrorValidacion = true;
-        return false;
-    }
-    if (e.existe ? e.abierta : ModoAlta)
-        return true;
-    ui::msgBox(motivoPlanillaNoEditable(*n, e), ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
+void Planilla::rechazaConteo(const QString& motivo) {
+    deshaceTransaccion(base_.gCnn);
+    ui::msgBox(motivo, ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
     ErrorValidacion = true;
-    return false;
+}
+
+void Planilla::fallaConteo(const core::VbError& e, qint64 planilla) {
+    deshaceTransaccion(base_.gCnn);
+    if (const auto motivo = motivoEnlacePerdido(base_, e, planilla, duenoBloqueo()))
+        return rechazaConteo(*motivo + QString::fromUtf8(kConteoNoGrabado));
+    vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
+    ErrorValidacion = true;
+}
+
+Planilla::CeldaReintentada Planilla::reintentaCelda(const QString& sql, qint64 n) {
+    // Inside one transaction, with the lock row held: who holds the sheet,
+    // whether it is still open, and the cell once more.
+    ado::Connection& cn = base_.gCnn;
+    try {
+        cn.BeginTrans();
+        if (const QString motivo = rechazoPorTitular(cn, n); !motivo.isEmpty()) {
+            rechazaConteo(motivo + QString::fromUtf8(kConteoNoGrabado));
+            return CeldaReintentada::Rechazada;
+        }
+        const EstadoEscritura e = estadoParaEscribir(cn, n);
+        if (!(e.existe ? e.abierta : ModoAlta)) {
+            rechazaConteo(motivoPlanillaNoEditable(n, e));
+            return CeldaReintentada::Rechazada;
+        }
+        long afectadas = 0;
+        cn.Execute(sql, &afectadas, ado::adExecuteNoRecords);
+        cn.CommitTrans();
+        return afectadas > 0 ? CeldaReintentada::Grabada : CeldaReintentada::SinLinea;
+    } catch (const core::VbError& ex) {
+        fallaConteo(ex, n);
+        return CeldaReintentada::Rechazada;
+    }
 }
 
 void Planilla::guardaFilaNueva(CampoTexto& txto) {
@@ -372,32 +451,23 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     // The sheet's state is read and the line written in one transaction, so
     // a sheet closed or merged by another workstation takes no count.
     ado::Connection& cn = base_.gCnn;
-    const auto falla = [&](const core::VbError& e) {
-        deshaceTransaccion(cn);
-        vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
-        ErrorValidacion = true;
-    };
     std::optional<qint64> existente;
     try {
         cn.BeginTrans();
     } catch (const core::VbError& e) {
-        vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
-        ErrorValidacion = true;
+        fallaConteo(e, *n);
         return;
     }
     try {
+        if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty())
+            return rechazaConteo(motivo + QString::fromUtf8(kConteoNoGrabado));
         const EstadoEscritura estado = estadoParaEscribir(cn, *n);
         // A new sheet's header is stored later (its load or its import).
-        if (estado.existe ? !estado.abierta : !ModoAlta) {
-            deshaceTransaccion(cn);
-            ui::msgBox(motivoPlanillaNoEditable(*n, estado), ui::Buttons::OK, ui::Icon::Exclamation,
-                       QString::fromLatin1(kTituloOperador));
-            ErrorValidacion = true;
-            return;
-        }
+        if (estado.existe ? !estado.abierta : !ModoAlta)
+            return rechazaConteo(motivoPlanillaNoEditable(*n, estado));
         existente = idDeLinea(cn, *n, articulo25);
     } catch (const core::VbError& e) {
-        falla(e);
+        fallaConteo(e, *n);
         return;
     }
     if (!existente) {
@@ -411,7 +481,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
             nuevo = idDeLinea(cn, *n, articulo25);
             cn.CommitTrans();
         } catch (const core::VbError& e) {
-            falla(e);
+            fallaConteo(e, *n);
             return;
         }
         grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
@@ -430,7 +500,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
         cn.CommitTrans();
     } catch (const core::VbError& e) {
-        falla(e);
+        fallaConteo(e, *n);
         return;
     }
     int fila = -1;
@@ -458,23 +528,59 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
 void Planilla::EliminaRenglones() {
     if (PlanillaFinalizada || rechazaDuranteImportacion())
         return;
+    const auto n = numero(false);
     const int primera = grilla_.Row();
     const int ultima = grilla_.RowSel();
     const int paso = ultima < primera ? -1 : 1;
     app::gCartel().CartelInicio(QStringLiteral("Eliminando Registros!!!"), false);
-    for (int i = primera;; i += paso) {
-        ui::port().processEvents();
-        grilla_.setRow(i);
-        const QString id = grilla_.TextMatrix(i, col::Id).trimmed();
-        bool ok = false;
-        const qint64 numeroId = id.toLongLong(&ok);
-        if (ok) {
-            QString sql = QStringLiteral("EXEC ABM_Inventarios_Delete ") + QString::number(numeroId);
-            base_.EjecutaConsultaSQL(sql);
-            muestraPrimerError(base_, ui::appTitle());
+    // The lines go in one transaction that holds the sheet's lock row: a
+    // sheet another workstation took keeps every one of them.
+    ado::Connection& cn = base_.gCnn;
+    std::optional<QString> rechazo;
+    try {
+        cn.BeginTrans();
+        try {
+            if (n)
+                if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty())
+                    rechazo = motivo;
+            for (int i = primera; !rechazo; i += paso) {
+                ui::port().processEvents();
+                grilla_.setRow(i);
+                const QString id = grilla_.TextMatrix(i, col::Id).trimmed();
+                bool ok = false;
+                const qint64 numeroId = id.toLongLong(&ok);
+                if (ok) {
+                    try {
+                        cn.Execute(QStringLiteral("EXEC ABM_Inventarios_Delete ") + QString::number(numeroId), nullptr,
+                                   ado::adExecuteNoRecords);
+                    } catch (const core::VbError& e) {
+                        if (!base_.gCnn.Errors().Count() || base_.gCnn.Errors().Item(0).NativeError() == ado::native::NetworkError)
+                            throw;
+                        // A line the database refuses is told and the others go on.
+                        muestraPrimerError(base_, ui::appTitle());
+                    }
+                }
+                if (i == ultima)
+                    break;
+            }
+            if (rechazo)
+                deshaceTransaccion(cn);
+            else
+                cn.CommitTrans();
+        } catch (const core::VbError&) {
+            deshaceTransaccion(cn);
+            throw;
         }
-        if (i == ultima)
-            break;
+    } catch (const core::VbError& e) {
+        const auto perdido = n ? motivoEnlacePerdido(base_, e, *n, duenoBloqueo()) : motivoEnlacePerdido(base_, e);
+        rechazo = perdido ? *perdido : (e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description());
+    }
+    if (rechazo) {
+        app::gCartel().CartelCerrar();
+        ui::msgBox(*rechazo + QStringLiteral("\r\nNo se eliminó ningún renglón."), ui::Buttons::OK, ui::Icon::Exclamation,
+                   QString::fromLatin1(kTituloOperador));
+        ErrorValidacion = true;
+        return;
     }
     AsignarDatos();
     app::gCartel().CartelCerrar();

@@ -50,6 +50,7 @@ void Planilla::DetalleOn(bool on) {
     controles.borrarHabilitado = on;
     controles.filtrarHabilitado = on;
     controles.porConsolidado = false;
+    controles.revalorizarHabilitado = true;
 }
 
 void Planilla::HabilitaFiltros(bool habilitar) {
@@ -79,6 +80,8 @@ void Planilla::AsignarDatos() {
         ErrorValidacion = true;
         return;
     }
+    TitularAjeno.clear();
+    tomaPlanillaAjena(*n);   // a refusal noted before this opening is no longer news
     ado::Recordset rs;
     QString sql = sqlCabecera(*n);
     base_.AbrirRecordset(sql, rs, nullptr, 0, 1);

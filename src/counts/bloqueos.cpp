@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "counts/planilla.h"
 #include "counts/sentencias.h"
+#include "db/quoting.h"
 #include "db/sesiones.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
@@ -38,23 +39,7 @@ bool esAdministradorBloqueo(db::DB_Dll& base, const QString& usuario) {
 // True when the session recorded for the lock of `planilla` is the one of
 // `holder` and no longer runs. A lock without a recorded session (taken by
 // an older program) or whose session cannot be looked at stays held.
-bool titularTerminado(ado::Connection& cn, qint64 planilla, const QString& holder) {
-    if (holder.isEmpty() || cn.State() != ado::adStateOpen)
-        return false;
-    QString usuario, sesion;
-    try {
-        ado::Recordset rs = cn.Execute(sqlLeeSesionBloqueo(planilla));
-        if (rs.State() != ado::adStateOpen || rs.Eof())
-            return false;
-        usuario = rs.Fields(0).Value().text();
-        sesion = rs.Fields(1).Value().text();
-    } catch (const core::VbError&) {
-        cn.Errors().Clear();
-        return false;   // no session table yet: the lock is taken at its word
-    }
-    return usuario.compare(holder, Qt::CaseInsensitive) == 0
-           && db::vidaSesion(cn, sesion) == db::VidaSesion::Terminada;
-}
+bool titularTerminado(ado::Connection& cn, qint64 planilla, const QString& holder);
 
 // Records `sesion` as the one behind the lock, inside the transaction that
 // took it. A database without the session table keeps the lock at the lock
@@ -110,7 +95,139 @@ bool tomaBloqueoEnTransaccion(ado::Connection& cn, qint64 planilla, const QStrin
     return true;
 }
 
+// The session recorded beside the lock of `planilla` and the owner it was
+// recorded for; both empty without a row or without the session table.
+std::pair<QString, QString> leeSesionBloqueo(ado::Connection& cn, qint64 planilla) {
+    try {
+        ado::Recordset rs = cn.Execute(sqlLeeSesionBloqueo(planilla));
+        if (rs.State() != ado::adStateOpen || rs.Eof())
+            return {};
+        return {rs.Fields(0).Value().text(), rs.Fields(1).Value().text()};
+    } catch (const core::VbError&) {
+        if (cn.Errors().Count() == 0 || cn.Errors().Item(0).NativeError() != ado::native::InvalidObject)
+            throw;
+        cn.Errors().Clear();
+        return {};
+    }
+}
+
+bool titularTerminado(ado::Connection& cn, qint64 planilla, const QString& holder) {
+    if (holder.isEmpty() || cn.State() != ado::adStateOpen)
+        return false;
+    QString usuario, sesion;
+    try {
+        std::tie(usuario, sesion) = leeSesionBloqueo(cn, planilla);
+    } catch (const core::VbError&) {
+        cn.Errors().Clear();
+        return false;
+    }
+    return !sesion.isEmpty() && usuario.compare(holder, Qt::CaseInsensitive) == 0
+           && db::vidaSesion(cn, sesion) == db::VidaSesion::Terminada;
+}
+
+// What is refused to a workstation that no longer holds a sheet, and who
+// holds it: noted where the window looks after each command.
+struct PlanillaAjenaAnotada {
+    qint64 planilla = 0;
+    QString titular;
+};
+PlanillaAjenaAnotada& planillaAjenaAnotada() {
+    static PlanillaAjenaAnotada a;
+    return a;
+}
+
+std::function<void()>& avisoPlanillaAjena() {
+    static std::function<void()> aviso;
+    return aviso;
+}
+
 } // namespace
+
+QString duenoEstacion() { return vexalon2::gEntorno().NombreEquipo() + QStringLiteral("|") + app::gUsuarioLogeado; }
+
+QString titularAjeno(ado::Connection& cn, qint64 planilla, const QString& dueno, bool retiene) {
+    // Another's is told at once: holding its row would wait on that
+    // workstation's own write (a closing of the sheet) to end.
+    QString titular = leeTitular(cn, planilla);
+    if (!titular.trimmed().isEmpty() && titular.compare(dueno, Qt::CaseInsensitive) != 0)
+        return titular;
+    if (retiene) {
+        cn.Execute(sqlRetieneBloqueo(planilla), nullptr, ado::adExecuteNoRecords);
+        titular = leeTitular(cn, planilla);
+    }
+    if (titular.trimmed().isEmpty())
+        return {};   // free, or a new sheet nobody locked yet
+    if (titular.compare(dueno, Qt::CaseInsensitive) != 0)
+        return titular;
+    // Ours by its text; another workstation of this computer and user may
+    // have opened it since, and only the session tells them apart.
+    const QString propia = db::identidadSesion(cn);
+    if (propia.isEmpty())
+        return {};
+    const auto [usuario, sesion] = leeSesionBloqueo(cn, planilla);
+    if (sesion.isEmpty() || sesion == propia || usuario.compare(dueno, Qt::CaseInsensitive) != 0)
+        return {};
+    if (db::vidaSesion(cn, sesion) != db::VidaSesion::Terminada)
+        return titular;
+    // A former session of this workstation (a link lost and won back): the
+    // lock follows it here, as a reconnection moves it.
+    if (retiene)
+        registraSesion(cn, planilla, dueno, propia);
+    return {};
+}
+
+void setAvisoPlanillaAjena(std::function<void()> aviso) { avisoPlanillaAjena() = std::move(aviso); }
+
+QString motivoPlanillaDeOtro(qint64 planilla, const QString& titular) {
+    planillaAjenaAnotada() = {planilla, titular};
+    if (avisoPlanillaAjena())
+        avisoPlanillaAjena()();
+    return QStringLiteral("El usuario: %1 tomó la planilla %2 en otra estación de trabajo y la está modificando: "
+                          "en esta estación ya no puede modificarse.")
+        .arg(titular)
+        .arg(planilla);
+}
+
+std::optional<QString> tomaPlanillaAjena(qint64 planilla) {
+    PlanillaAjenaAnotada& a = planillaAjenaAnotada();
+    if (a.titular.isEmpty() || a.planilla != planilla)
+        return std::nullopt;
+    const QString t = a.titular;
+    a = {};
+    return t;
+}
+
+std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e) {
+    if (!base.RecuperaEnlace(e))
+        return std::nullopt;
+    return QStringLiteral("Se perdió la conexión con el servidor mientras se grababa (ya se volvió a conectar).");
+}
+
+std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
+                                           const QString& dueno) {
+    const auto perdido = motivoEnlacePerdido(base, e);
+    if (!perdido)
+        return std::nullopt;
+    QString titular;
+    try {
+        titular = titularAjeno(base.gCnn, planilla, dueno, false);
+    } catch (const core::VbError&) {
+        base.gCnn.Errors().Clear();
+    }
+    return titular.isEmpty() ? *perdido : motivoPlanillaDeOtro(planilla, titular);
+}
+
+QString condicionBloqueoPropio(qint64 planilla, const QString& dueno, const QString& sesion) {
+    const QString clave = QStringLiteral("TC='INVE' AND %1.SUCURSAL='0000' AND %1.NUMERO='") + numeroBloqueo(planilla)
+                          + QStringLiteral("' AND %1.LETRA='X'");
+    QString c = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM V_MV_CTROL_CPTE b WHERE b.") + clave.arg(QStringLiteral("b"))
+                + QStringLiteral(" AND b.USUARIO <> '' AND b.USUARIO <> ") + db::quoteText(dueno) + QStringLiteral(")");
+    if (!sesion.isEmpty())
+        c += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AUX_BLOQUEO_SESION s WHERE s.") + clave.arg(QStringLiteral("s"))
+             + QStringLiteral(" AND s.USUARIO = ") + db::quoteText(dueno) + QStringLiteral(" AND s.SESION <> ")
+             + db::quoteText(sesion) + QStringLiteral(")");
+    return c;
+}
 
 QString Planilla::duenoBloqueo() const {
     return (Equipo.isEmpty() ? vexalon2::gEntorno().NombreEquipo() : Equipo) + QStringLiteral("|")
@@ -162,37 +279,45 @@ bool Planilla::EstaBloqueado() {
 bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
     const QString dueno = duenoBloqueo();
     ado::Connection& cn = base_.gCnn;
-    const QString sesion = db::identidadSesion(cn);
-    // Inside someone else's transaction (a consolidation takes the lock of
-    // its new sheet in its own) the take commits with it.
-    bool propia = false;
-    bool abierta = false;
-    try {
-        propia = cn.BeginTrans() == 1;
-        abierta = true;
-        QString actual;
-        const bool tomado = tomaBloqueoEnTransaccion(cn, planilla, dueno, sesion, BloqueoTomado, actual);
-        abierta = false;
-        cn.CommitTrans();
-        if (!tomado && holder)
-            *holder = actual;
-        return tomado;
-    } catch (const core::VbError& e) {
-        // Not a lock someone holds: the database refused the statement.
-        if (abierta) {
-            try {
-                if (propia)
-                    cn.RollbackTrans();
-                else
-                    cn.CommitTrans();   // leaves the outer transaction to its owner
-            } catch (const core::VbError&) {
-                // The connection gave the transaction up itself: nothing was kept.
+    int reaperturas = 0;
+    for (;;) {
+        const QString sesion = db::identidadSesion(cn);
+        // Inside someone else's transaction (a consolidation takes the lock
+        // of its new sheet in its own) the take commits with it.
+        bool ajena = false;
+        bool abierta = false;
+        try {
+            ajena = cn.BeginTrans() != 1;
+            abierta = true;
+            QString actual;
+            const bool tomado = tomaBloqueoEnTransaccion(cn, planilla, dueno, sesion, BloqueoTomado, actual);
+            abierta = false;
+            cn.CommitTrans();
+            if (!tomado && holder)
+                *holder = actual;
+            return tomado;
+        } catch (const core::VbError& e) {
+            // Not a lock someone holds: the database refused the statement.
+            if (abierta) {
+                try {
+                    if (ajena)
+                        cn.CommitTrans();   // leaves the outer transaction to its owner
+                    else
+                        cn.RollbackTrans();
+                } catch (const core::VbError&) {
+                    // The connection gave the transaction up itself: nothing was kept.
+                }
             }
+            if (holder)
+                holder->clear();
+            // A lost link is won back, and the take, which went whole with
+            // the old session, runs again from its start.
+            if (!ajena && base_.RecuperaEnlace(e, reaperturas))
+                continue;
+            ui::msgBox(e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description(),
+                       ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
+            return false;
         }
-        if (holder)
-            holder->clear();
-        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
-        return false;
     }
 }
 
@@ -207,6 +332,48 @@ void Planilla::LiberaBloqueos() {
     } catch (const core::VbError&) {
         base_.gCnn.Errors().Clear();
     }
+}
+
+void Planilla::cedePlanilla(const QString& titular) {
+    TitularAjeno = titular;
+    PlanillaFinalizada = true;
+    TxtEdit.Visible = false;
+    controles.numeroHabilitado = controles.fechaHabilitada = controles.depositoHabilitado = false;
+    HabilitaFiltros(false);
+    controles.cerrarHabilitado = controles.importarHabilitado = controles.borrarHabilitado = false;
+    controles.revalorizarHabilitado = false;
+}
+
+bool Planilla::compruebaPropiedad() {
+    if (!TitularAjeno.isEmpty())
+        return true;
+    if (!controles.detalleOn || PlanillaFinalizada)
+        return false;
+    const auto n = numero(false);
+    if (!n)
+        return false;
+    ado::Connection& cn = base_.gCnn;
+    QString titular;
+    try {
+        titular = titularAjeno(cn, *n, duenoBloqueo(), false);
+    } catch (const core::VbError&) {
+        cn.Errors().Clear();   // the next write looks again, inside its own transaction
+        return false;
+    }
+    if (titular.isEmpty())
+        return false;
+    cedePlanilla(titular);
+    ui::msgBox(motivoPlanillaDeOtro(*n, titular), ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
+    tomaPlanillaAjena(*n);
+    return true;
+}
+
+QString Planilla::rechazoPorTitular(ado::Connection& cn, qint64 planilla) {
+    const QString titular = titularAjeno(cn, planilla, duenoBloqueo());
+    if (titular.isEmpty())
+        return {};
+    cedePlanilla(titular);
+    return motivoPlanillaDeOtro(planilla, titular);
 }
 
 } // namespace counts

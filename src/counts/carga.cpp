@@ -1210,6 +1210,8 @@ bool CargarArticulos(Planilla& p) {
         // committed: the candidates are then read on this connection alone.
         const bool propia = cn.BeginTrans() == 1;
         try {
+            if (const QString motivo = p.rechazoPorTitular(cn, *n); !motivo.isEmpty())
+                throw core::VbError(core::err::UserObjectError, motivo);
             r = agregaArticulos(p, cn, *n, filtro.fragmento, usaRango, desde, hasta,
                                 propia ? kArticulosPorLector : std::numeric_limits<long>::max());
             if (r.fin == FinCarga::Cancelada || r.agregados == 0)
@@ -1223,9 +1225,12 @@ bool CargarArticulos(Planilla& p) {
             } catch (const core::VbError&) {
                 // The connection gave the transaction up itself: nothing was kept.
             }
+            if (const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo()))
+                error = *perdido;
         }
     } catch (const core::VbError& e) {
-        error = e.description();
+        const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo());
+        error = perdido ? *perdido : e.description();
     }
     cartel.CartelCerrar();
     if (p.barraEstado)

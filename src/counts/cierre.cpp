@@ -885,7 +885,8 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
         if (!controlOtrasPlanillas(p, cn, *n, o))
             return detenido();
     } catch (const core::VbError& e) {
-        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+        ui::msgBox(motivoEnlacePerdido(base, e, *n, p.duenoBloqueo()).value_or(e.description()), ui::Buttons::OK,
+                   ui::Icon::Critical, QStringLiteral("Aviso al operador"));
         return detenido();
     }
     if (!confirmaCierre(QStringLiteral("Esto causará un ajuste del Stock del depósito: ") + p.IdDeposito
@@ -899,12 +900,21 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     std::optional<QString> detalle;
     bool avisoGeneral = true;
     try {
-        enTransaccionCierre(cn, [&] { return posteaPlanilla(p, cn, *n, numero, o, sucNroLetra, sinLineas); });
+        enTransaccionCierre(cn, [&] {
+            // Another workstation may have taken the sheet since it was opened here.
+            if (const QString motivo = p.rechazoPorTitular(cn, *n); !motivo.isEmpty())
+                throw FalloCierre{motivo + QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada."), true};
+            return posteaPlanilla(p, cn, *n, numero, o, sucNroLetra, sinLineas);
+        });
     } catch (const FalloCierre& f) {
         detalle = f.detalle;
         avisoGeneral = !f.sinAvisoGeneral;
     } catch (const core::VbError& e) {
         detalle = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
+        if (const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo())) {
+            detalle = *perdido + QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada.");
+            avisoGeneral = false;
+        }
     }
     cartel.CartelCerrar();
     if (p.inicializaGrillaAjuste)

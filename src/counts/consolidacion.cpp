@@ -274,7 +274,8 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     } catch (const FalloConsolidado& f) {
         fallo = f.detalle;
     } catch (const core::VbError& e) {
-        fallo = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
+        fallo = motivoEnlacePerdido(base, e).value_or(e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number())
+                                                                                 : e.description());
     }
     cartel.CartelCerrar();
     if (o.estado)

@@ -149,6 +149,21 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     planilla_->TxtEditGrilla = &campoActual_;
     planilla_->pasaFoco = [this](int index, int keyCode) { pasaFoco(index, keyCode); };
     planilla_->barraEstado = [this](const QString& t) { muestraProgreso(t); };
+    // A sheet another workstation took from this one is shown read-only once
+    // the handler that found it out has ended; after the connection was
+    // opened again on a new session, the open sheet is looked at then.
+    setAvisoPlanillaAjena([this] { QMetaObject::invokeMethod(this, [this] { aplicaControles(); }, Qt::QueuedConnection); });
+    idReconexion_ = db::suscribeReconexion([this](db::DB_Dll& base) {
+        if (&base != &planilla_->base())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (planilla_->compruebaPropiedad())
+                    aplicaControles();
+            },
+            Qt::QueuedConnection);
+    });
     // The layout as designed: fixed width, "Tabuladores", no field ticked.
     planilla_->diseno.tipoDatos = {false, true};
     planilla_->diseno.separadores = {true, false, false};
@@ -171,6 +186,8 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
 
 Frm_Pl_Contarios::~Frm_Pl_Contarios() {
     qApp->removeEventFilter(this);
+    db::cancelaReconexion(idReconexion_);
+    setAvisoPlanillaAjena({});
     if (intercambio().registraVentana)
         intercambio().registraVentana(nullptr);
     // The binding goes first and the sheet next, while the grid they work
@@ -364,6 +381,7 @@ void Frm_Pl_Contarios::Inicializa() {
             [this, &p] {
                 SSTab1_->setCurrentIndex(0);
                 p.PlanillaFinalizada = false;
+                p.TitularAjeno.clear();
                 p.Consolidado = 0;
                 p.AjusteStock.clear();
             },
@@ -399,7 +417,17 @@ void Frm_Pl_Contarios::DetalleOn(bool on) {
 bool Frm_Pl_Contarios::hayPlanilla() const { return planilla_->controles.detalleOn; }
 
 void Frm_Pl_Contarios::aplicaControles() {
+    // A write that had no sheet object at hand (an import, a revaluation)
+    // found the sheet in another workstation's hands.
+    if (const auto n = numeroPlanilla(planilla_->IdInventario))
+        if (const auto titular = tomaPlanillaAjena(*n))
+            planilla_->cedePlanilla(*titular);
     const Planilla& p = *planilla_;
+    if (!p.TitularAjeno.isEmpty() && QvDbGrid_->TxtEdit()->isVisible())
+        QvDbGrid_->TxtEdit()->hide();
+    for (const char* nombre : {"CmdRevaloriza", "cmdValorizaXFecha"})
+        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(nombre)))
+            b->setEnabled(p.controles.revalorizarHabilitado);
     const bool importando = importacionActiva();
     const ComandosPlanilla k = comandosPlanilla(p.controles, importando);
     const ItemsBarra items = importando ? itemsBarraImportando(itemsBarraDetalle(p.controles.detalleOn))

@@ -210,6 +210,7 @@ private:
     cmdbar::UtilQv* UtilQv1_ = nullptr;
     grid::QvDbGrid* QvDbGrid_ = nullptr;
     std::unique_ptr<Planilla> planilla_;
+    int idReconexion_ = 0;   // this window's listener of a reopened connection
     EnlaceGrilla* enlace_ = nullptr;
     CampoTexto campoActual_;
     QWidget* cabecera_ = nullptr;

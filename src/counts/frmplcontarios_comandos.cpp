@@ -490,7 +490,7 @@ void Frm_Pl_Contarios::cmdOtrosFiltros_Click() {
 }
 
 CabeceraPlanilla Frm_Pl_Contarios::cabecera() const {
-    return CabeceraPlanilla{caja(0)->Text(), caja(1)->Text(), caja(2)->Text()};
+    return CabeceraPlanilla{caja(0)->Text(), caja(1)->Text(), caja(2)->Text(), planilla_->duenoBloqueo()};
 }
 
 void Frm_Pl_Contarios::muestraProgreso(const QString& texto) {

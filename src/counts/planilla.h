@@ -83,6 +83,7 @@ struct EstadoControles {
     bool filtrarHabilitado = false;    // "Cargar >>>" and "Leer Stock"
     bool consultaHabilitada = true;    // the command bar's lookup item
     bool porConsolidado = false;       // the restrictions of a consolidation sheet
+    bool revalorizarHabilitado = true; // the revaluation commands
     QString mensajeEstado;             // status panel "MENSAJE"
     QString lblDep;                    // the depot's description beside its box
 };
@@ -142,6 +143,42 @@ EstadoEscritura estadoParaEscribir(ado::Connection& cn, qint64 planilla);
 // The refusal of a sheet that is missing (when it should exist) or not open.
 QString motivoPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e);
 
+// This workstation's lock owner when no window gives another: the
+// computer's name, "|" and the logged-in application user.
+QString duenoEstacion();
+// Who holds the sheet's edit lock when it is not `dueno` at this connection:
+// the owner text of the lock row when it names another, or ours when the
+// session recorded beside it still runs and is not this connection's (a
+// second workstation of this computer and user opened it since). Empty when
+// this workstation may write: the lock is ours, free, or not taken yet (a new
+// sheet). With `retiene`, inside the caller's transaction, the lock row is
+// held until the commit, so that no other workstation takes the sheet
+// between this check and the write; a lock recorded under a former session
+// of ours (a link lost and won back) then moves to this one.
+QString titularAjeno(ado::Connection& cn, qint64 planilla, const QString& dueno, bool retiene = true);
+// The refusal of a write into a sheet that `titular` holds now. It is noted
+// for the window, which then shows the sheet read-only (tomaPlanillaAjena
+// gives it once).
+QString motivoPlanillaDeOtro(qint64 planilla, const QString& titular);
+std::optional<QString> tomaPlanillaAjena(qint64 planilla);
+// Who is told when a refusal is noted (the window, which then looks, once
+// the handler that met it has ended); none by default.
+void setAvisoPlanillaAjena(std::function<void()> aviso);
+// The refusal of a write into `planilla` that failed with `e` because the
+// link to the server was lost: the link is won back first (the
+// lost-connection policy: silent reopens, then the question), and the text
+// names who holds the sheet now when another workstation took it meanwhile.
+// Nullopt for any other failure, which the caller tells as it always did.
+std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
+                                           const QString& dueno);
+// The same for a write that names no sheet.
+std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e);
+// The statement condition that keeps a single-statement write (a typed
+// count) off a sheet whose lock names another workstation, or ours under
+// another server session than `sesion`; keyed lookups only. The check whose
+// holder is told is titularAjeno, run when the statement wrote nothing.
+QString condicionBloqueoPropio(qint64 planilla, const QString& dueno, const QString& sesion);
+
 class Planilla {
 public:
     explicit Planilla(ctl::FlexGrid& grilla, db::DB_Dll& base = db::gBaseDatos());
@@ -167,6 +204,9 @@ public:
     bool ErrorValidacion = false;
     bool PlanillaFinalizada = false;
     bool BloqueoTomado = false;
+    // Another workstation took the open sheet from this one (whose server
+    // session ended): its owner text. The sheet is then shown read-only.
+    QString TitularAjeno;
     bool CargandoConfiguracion = false;
     QString FechaAnterior;   // the last date text accepted
     QString FechaElegida;    // the last date chosen in the picker
@@ -227,6 +267,16 @@ public:
     // refused the statement.
     bool TomaBloqueo(qint64 planilla, QString* holder = nullptr);
     void LiberaBloqueos();
+    // The open sheet given up to `titular`, who holds it now: read-only, as
+    // a closed sheet is shown (the user has been told by whoever found it).
+    void cedePlanilla(const QString& titular);
+    // After the connection was opened again: whether the open sheet is still
+    // this workstation's; when another holds it the user is told, naming the
+    // holder, and the sheet is given up. True when it was given up.
+    bool compruebaPropiedad();
+    // Inside the caller's transaction: the refusal (told and noted) when
+    // another workstation holds the open sheet; empty when it may be written.
+    QString rechazoPorTitular(ado::Connection& cn, qint64 planilla);
 
     // ---- Opening and validation -----------------------------------------------------------------
     void AsignarDatos();
@@ -286,8 +336,13 @@ private:
     void cargaLineas(qint64 n);
     void cargaTodasLasFilas(const QString& sql);
     void guardaFilaNueva(CampoTexto& txto);
-    // Whether the sheet still takes counts as stored; the user is told when not.
-    bool puedeEscribir();
+    // A cell whose guarded statement wrote nothing, looked at again in one
+    // transaction: stored, refused (the user told), or its line is gone.
+    enum class CeldaReintentada { Grabada, Rechazada, SinLinea };
+    CeldaReintentada reintentaCelda(const QString& sql, qint64 planilla);
+    // A count not stored: the open transaction undone and the user told why.
+    void rechazaConteo(const QString& motivo);
+    void fallaConteo(const core::VbError& e, qint64 planilla);
     void stockCompartido(const QString& articulo, const QString& depositoComparado, const std::function<QString(const QString&)>& sentencia,
                          double& stock);
     bool esHoy(const QString& fecha) const;

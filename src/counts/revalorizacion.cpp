@@ -5,6 +5,7 @@
 #include "app/texto.h"
 #include "counts/carga.h"
 #include "counts/informes.h"
+#include "counts/planilla.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
 #include "platform/ado/recordset.h"
@@ -88,15 +89,25 @@ ado::Connection* conexionPlanilla() {
     return &base.gCnn;
 }
 
-// Runs `trabajo` in one transaction: committed when it returns, rolled back
-// when it raises. The error's description, or an empty text on success.
-QString enTransaccionPlanilla(ado::Connection& cn, const std::function<void()>& trabajo) {
+// Runs `trabajo` in one transaction on the sheet while this workstation
+// holds its lock: committed when it returns, rolled back when it raises. The
+// reason it was refused or failed, or an empty text on success.
+QString enTransaccionPlanilla(ado::Connection& cn, const PlanillaLeida& p, const CabeceraPlanilla& cab,
+                              const std::function<void()>& trabajo) {
+    const QString dueno = cab.dueno.isEmpty() ? duenoEstacion() : cab.dueno;
+    const auto motivo = [&](const core::VbError& e) {
+        if (const auto perdido = motivoEnlacePerdido(db::gBaseDatos(), e, p.numero, dueno))
+            return *perdido;
+        return e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
+    };
     try {
         cn.BeginTrans();
     } catch (const core::VbError& e) {
-        return e.description();
+        return motivo(e);
     }
     try {
+        if (const QString titular = titularAjeno(cn, p.numero, dueno); !titular.isEmpty())
+            throw core::VbError(core::err::UserObjectError, motivoPlanillaDeOtro(p.numero, titular));
         trabajo();
         cn.CommitTrans();
         return {};
@@ -106,7 +117,7 @@ QString enTransaccionPlanilla(ado::Connection& cn, const std::function<void()>& 
         } catch (const core::VbError&) {
             // The connection gave up the transaction itself; nothing was kept.
         }
-        return e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
+        return motivo(e);
     }
 }
 
@@ -242,7 +253,7 @@ ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void
 
     const bool alDia = lectores.hoy && lectores.hoy() == p->fecha;
     const QString deposito = cab.deposito.trimmed();
-    const QString error = enTransaccionPlanilla(*cn, [&] {
+    const QString error = enTransaccionPlanilla(*cn, *p, cab, [&] {
         for (size_t i = 0; i < lineas.size(); ++i) {
             const LineaStock& l = lineas[i];
             if (progreso)
@@ -262,7 +273,8 @@ ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void
 }
 
 ResultadoProceso LeerStock(Planilla& p, const LectoresStock& lectores) {
-    const ResultadoProceso r = LeerStock(CabeceraPlanilla{p.IdInventario, p.Fecha, p.IdDeposito}, p.barraEstado, lectores);
+    const ResultadoProceso r =
+        LeerStock(CabeceraPlanilla{p.IdInventario, p.Fecha, p.IdDeposito, p.duenoBloqueo()}, p.barraEstado, lectores);
     if (r == ResultadoProceso::Hecho)
         CargarArticulos(p);
     return r;
@@ -279,7 +291,7 @@ ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab) {
         return ResultadoProceso::Fallo;
     app::gCartel().CartelInicio(QStringLiteral("REVALORIZAR COSTOS"), false);
     muestraCartelPlanilla(vb::Value(QStringLiteral("Revalorizando costos")), vb::Value(QStringLiteral("espere por favor...")));
-    const QString error = enTransaccionPlanilla(*cn, [&] { cn->Execute(sqlRevalorizaCostoActual(p->numero)); });
+    const QString error = enTransaccionPlanilla(*cn, *p, cab, [&] { cn->Execute(sqlRevalorizaCostoActual(p->numero)); });
     app::gCartel().CartelCerrar();
     if (!error.isEmpty()) {
         avisoFalloPlanilla(QStringLiteral("No se pudo revalorizar la planilla."), error);
@@ -314,7 +326,7 @@ ResultadoProceso ValorizaCostoSegunFecha(const CabeceraPlanilla& cab) {
             rs.Close();
         return r;
     };
-    const QString error = enTransaccionPlanilla(*cn, [&] {
+    const QString error = enTransaccionPlanilla(*cn, *p, cab, [&] {
         QStringList articulos;
         {
             ado::Recordset rs = cn->Execute(sqlLineasValorizar(p->numero));

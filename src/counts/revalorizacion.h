@@ -47,6 +47,7 @@ struct CabeceraPlanilla {
     QString numero;
     QString fecha;
     QString deposito;
+    QString dueno;   // the sheet's lock owner here; empty: this workstation's
 };
 
 // Where "Leer Stock" takes each line's stock from: the present stock when the

@@ -189,18 +189,29 @@ void Planilla::RecalculaStock() {
     // The header's date and every line's stock and difference, in one
     // transaction: all of them are written, or none.
     ado::Connection& cn = base_.gCnn;
-    try {
-        cn.BeginTrans();
-        for (const QString& s : sentencias)
-            cn.Execute(s, nullptr, ado::adExecuteNoRecords);
-        cn.CommitTrans();
-    } catch (const core::VbError& e) {
+    const auto deshace = [&] {
         try {
             cn.RollbackTrans();
         } catch (const core::VbError&) {
         }
+    };
+    try {
+        cn.BeginTrans();
+        if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty()) {
+            deshace();
+            ui::msgBox(motivo + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Buttons::OK, ui::Icon::Exclamation,
+                       QStringLiteral("Aviso al operador..."));
+            ErrorValidacion = true;
+            return;
+        }
+        for (const QString& s : sentencias)
+            cn.Execute(s, nullptr, ado::adExecuteNoRecords);
+        cn.CommitTrans();
+    } catch (const core::VbError& e) {
+        deshace();
+        const auto perdido = motivoEnlacePerdido(base_, e, *n, duenoBloqueo());
         ui::msgBox(QString::fromUtf8("No se pudo recalcular el stock de la planilla; no se grabó ningún cambio.\r\n")
-                       + e.description(),
+                       + (perdido ? *perdido : e.description()),
                    ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
         ErrorValidacion = true;
         return;

@@ -13,9 +13,11 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/text.h"
 
+#include <QSqlQuery>
 #include <QThread>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace db {
@@ -57,6 +59,11 @@ LoginWindow& loginWindow() {
 // ---- gBaseDatos ------------------------------------------------------------------
 
 namespace {
+std::map<int, AvisoReconexion>& avisosReconexion() {
+    static std::map<int, AvisoReconexion> m;
+    return m;
+}
+
 std::unique_ptr<DB_Dll>& mainSlot() {
     static std::unique_ptr<DB_Dll> slot;
     return slot;
@@ -277,20 +284,50 @@ bool DB_Dll::ReintentaConectar() {
     } catch (const core::VbError&) {
         gOpenFlag = false;
     }
-    // The edit locks this workstation holds follow it to its new session.
     if (gOpenFlag)
-        renuevaSesion(gCnn);
+        alReabrir();
     return gOpenFlag;
+}
+
+void DB_Dll::alReabrir() {
+    // The edit locks this workstation holds follow it to its new session;
+    // those another workstation took meanwhile are no longer its own.
+    renuevaSesion(gCnn);
+    for (const auto& [id, aviso] : std::map<int, AvisoReconexion>(avisosReconexion()))
+        if (aviso)
+            aviso(*this);
+}
+
+int suscribeReconexion(AvisoReconexion aviso) {
+    static int ultimo = 0;
+    avisosReconexion()[++ultimo] = std::move(aviso);
+    return ultimo;
+}
+
+void cancelaReconexion(int id) { avisosReconexion().erase(id); }
+
+bool DB_Dll::RecuperaEnlace(const core::VbError& e, int& intentos) {
+    if (!isLostConnectionNumber(e.number()))
+        return false;
+    // The number also stands for failures of a sound link (a database
+    // another program keeps busy): only a link that no longer answers is lost.
+    if (gCnn.State() == ado::adStateOpen && QSqlQuery(gCnn.database()).exec(QStringLiteral("SELECT 1")))
+        return false;
+    gCnn.Errors().Clear();
+    return reintentaSiSePerdio(e.number(), intentos, QStringLiteral("EjecutaConsultaSQL"));
 }
 
 bool DB_Dll::AsegurarConexion() {
     bool resultado = false;
     core::runSteps({[&] {
-                       if (gCnn.State() != ado::adStateOpen)
+                       const bool reabre = gCnn.State() != ado::adStateOpen;
+                       if (reabre)
                            gCnn.Open(gConnString);
                        gOpenFlag = gCnn.State() == ado::adStateOpen;
                        resultado = gOpenFlag;
                        IntentosAsegurarConexion = 0;
+                       if (reabre && gOpenFlag)
+                           alReabrir();
                    }},
                    [&](const core::VbError& e) {
                        // Back: the state is looked at again, not opened twice.

@@ -178,6 +178,21 @@ public:
     // Opens gCnn with gConnString when it is not open; true when open.
     bool AsegurarConexion();
 
+    // A write that failed with `e`: when the link to the server is gone, it
+    // is won back by the lost-connection policy (silent reopens, then the
+    // question and the reconnect window; the program ends when the user
+    // gives it up). True when the link was lost and is open again; false for
+    // any other failure, which the caller tells as it is. The write is not
+    // run again here: what it had sent went with the old session. A write
+    // that runs again after a recovery counts its silent reopens in
+    // `intentos` (at most two before the question); one that does not, in
+    // a count of its own.
+    bool RecuperaEnlace(const core::VbError& e, int& intentos);
+    bool RecuperaEnlace(const core::VbError& e) {
+        int intentos = 0;
+        return RecuperaEnlace(e, intentos);
+    }
+
 private:
     // 0 not a lost connection, 1 back (run the step again), 2 the user gave up.
     long ConexionPerdida(long numeroError, int& intentos, const QString& rutina);
@@ -193,6 +208,8 @@ private:
     void abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva, long cursorType,
                long lockType, long options, bool convOracle, bool silencioso);
     [[noreturn]] void terminaPrograma();
+    // After a reopen on a new session: locks moved, listeners told.
+    void alReabrir();
     int avisoOperador(const core::VbError& e) const;
     void buildServerText();
     bool loginStep();
@@ -204,6 +221,15 @@ private:
     int IntentosAbrirRecordset = 0;
     int IntentosAsegurarConexion = 0;
 };
+
+// Told after a database object's connection was opened again on a new
+// session (a lost link won back), once the locks it held were moved to it:
+// the windows then look at what they hold. Told on the window thread, from
+// inside the statement that met the loss; a listener that needs the
+// database waits for that statement's handler to end.
+using AvisoReconexion = std::function<void(DB_Dll&)>;
+int suscribeReconexion(AvisoReconexion aviso);
+void cancelaReconexion(int id);
 
 // The main database object, created on first use.
 DB_Dll& gBaseDatos();

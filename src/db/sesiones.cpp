@@ -71,6 +71,20 @@ QString identidadSesion(ado::Connection& cn) {
     return id;
 }
 
+QString sesionVigente(ado::Connection& cn) {
+    // Each opening gives the connection a name of its own.
+    static QHash<const ado::Connection*, std::pair<QString, QString>> vigentes;
+    if (cn.State() != ado::adStateOpen)
+        return QString();
+    const QString nombre = cn.database().connectionName();
+    auto it = vigentes.find(&cn);
+    if (it != vigentes.end() && it->first == nombre && !it->second.isEmpty())
+        return it->second;
+    const QString id = identidadSesion(cn);
+    vigentes.insert(&cn, {nombre, id});
+    return id;
+}
+
 void renuevaSesion(ado::Connection& cn) {
     const QString antes = ultimas().value(&cn);
     const QString ahora = calculaIdentidad(cn);

@@ -16,6 +16,11 @@ namespace db {
 // This connection's session text; empty where the engine gives none.
 QString identidadSesion(ado::Connection& cn);
 
+// The same, read once for each opening of the connection: a statement that
+// must name this connection's session on every run (a typed count) asks it
+// here without a round trip to the server.
+QString sesionVigente(ado::Connection& cn);
+
 // After the connection was opened again (a lost link won back): the locks
 // recorded under its former session are moved to the new one, so that they
 // are not taken for a dead workstation's. Those another workstation took

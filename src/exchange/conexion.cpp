@@ -75,6 +75,7 @@ counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaI
     pedido.conteo1 = pestana.conteo1;
     pedido.planillaNueva = p.ModoAlta;
     pedido.observaciones = p.Obs;
+    pedido.dueno = p.duenoBloqueo();
 
     // The grid's data rows as the import works on them.
     ctl::FlexGrid& g = p.grilla();

@@ -756,12 +756,19 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     // it was read into: another sheet's imports of the same bytes are no
     // concern of this one.
     std::vector<Registro> previos;
+    const QString dueno = pedido.dueno.isEmpty() ? counts::duenoEstacion() : pedido.dueno;
+    // A lost link is won back (nothing of the import was sent yet) and told
+    // in plain words, with who holds the sheet now if another took it.
+    const auto motivoDeFallaEnPlanilla = [&](const core::VbError& e) {
+        const QString motivo = motivoDeFalla(base_.gCnn, e);
+        return counts::motivoEnlacePerdido(base_, e, *planilla, dueno).value_or(motivo);
+    };
     try {
         previos = importacionesDelContenido(base_.gCnn, *planilla, registro.huella);
     } catch (const core::VbError& e) {
         avisoImport(QStringLiteral("No se pudo consultar si el archivo ya fue importado: la planilla y el archivo "
                                    "quedaron como estaban.\r\n") +
-                        motivoDeFalla(base_.gCnn, e),
+                        motivoDeFallaEnPlanilla(e),
                     ui::Icon::Critical);
         inf.resultado = InformeImportacion::Fallido;
         return inf;
@@ -968,6 +975,10 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     try {
         base_.gCnn.BeginTrans();
         transaccion = true;
+        // Another workstation may have taken the sheet (this one's server
+        // session ended meanwhile): its lock row is held until the commit.
+        if (const QString titular = counts::titularAjeno(base_.gCnn, *planilla, dueno); !titular.isEmpty())
+            return rechazaPlanilla(counts::motivoPlanillaDeOtro(*planilla, titular));
         // The sheet's state as stored, locked until the commit: another
         // workstation may have closed, merged or deleted it since the window
         // read it.
@@ -1252,7 +1263,16 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
         base_.gCnn.CommitTrans();
         transaccion = false;
     } catch (const core::VbError& e) {
-        return deshace(motivoDeFalla(base_.gCnn, e));
+        // The transaction goes before the link is won back.
+        const QString motivo = motivoDeFalla(base_.gCnn, e);
+        if (transaccion) {
+            try {
+                base_.gCnn.RollbackTrans();
+            } catch (const core::VbError&) {
+            }
+            transaccion = false;
+        }
+        return deshace(counts::motivoEnlacePerdido(base_, e, *planilla, dueno).value_or(motivo));
     }
 
     cartel.CartelCerrar();

@@ -100,6 +100,7 @@ struct PedidoImportacion {
     // stored and open.
     bool planillaNueva = false;
     QString observaciones;
+    QString dueno;   // the sheet's lock owner here; empty: this workstation's
 };
 
 struct InformeImportacion {

@@ -401,12 +401,15 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
     try {
         cn.BeginTrans();
         transaccion = true;
-        // The sheet's state as stored, locked until the commit.
-        const counts::EstadoEscritura estado = counts::estadoParaEscribir(cn, *n);
-        if (!estado.abierta) {
+        // The sheet's lock and state as stored, held until the commit.
+        QString motivo = p.rechazoPorTitular(cn, *n);
+        const counts::EstadoEscritura estado = motivo.isEmpty() ? counts::estadoParaEscribir(cn, *n) : counts::EstadoEscritura{};
+        if (motivo.isEmpty() && !estado.abierta)
+            motivo = counts::motivoPlanillaNoEditable(*n, estado);
+        if (!motivo.isEmpty()) {
             cn.RollbackTrans();
             cartel.CartelCerrar();
-            avisoUsuario(counts::motivoPlanillaNoEditable(*n, estado) +
+            avisoUsuario(motivo +
                              QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."),
                          true);
             return FinImportacion::SinEncabezado;
@@ -445,7 +448,8 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
             }
         }
         cartel.CartelCerrar();
-        avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n") + e.description(),
+        avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n")
+                         + counts::motivoEnlacePerdido(p.base(), e, *n, p.duenoBloqueo()).value_or(e.description()),
                      true);
         return FinImportacion::SinConteos;
     }

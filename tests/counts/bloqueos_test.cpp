@@ -1,6 +1,10 @@
 // Edit locks of the sheets: the test before opening, the take-over, taking
 // a lock atomically from two workstations, and releasing.
+#include "counts/carga.h"
+#include "counts/revalorizacion.h"
 #include "planilla_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -114,6 +118,85 @@ TEST_P(BloqueosPlanilla, ReleasingFreesOnlyThisOwnersLocks) {
     EXPECT_TRUE(duenoDe(2).isEmpty());
     EXPECT_EQ(duenoDe(3), QStringLiteral("CAJA2|CLARA"));
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CTROL_CPTE")), 3);
+}
+
+// Every write into a sheet whose lock names another workstation is refused
+// inside its own transaction, naming the holder, and stores nothing; the
+// sheet is then shown read-only here.
+TEST_P(BloqueosPlanilla, EveryWriteIntoASheetAnotherWorkstationHoldsIsRefusedNamingIt) {
+    ASSERT_TRUE(listo());
+    p_->Equipo = QStringLiteral("CAJA1");
+    cabecera(30);
+    const qint64 id = linea(30, QStringLiteral("101"), 10, 4);
+    bloqueo(30, QStringLiteral("CAJA2|CLARA"));
+    const QString aviso = QStringLiteral("El usuario: CAJA2|CLARA tomó la planilla 30 en otra estación de trabajo y la está "
+                                         "modificando: en esta estación ya no puede modificarse.");
+    const counts::CabeceraPlanilla cab{QStringLiteral("30"), QStringLiteral("31/01/2024"), QStringLiteral("1"), p_->duenoBloqueo()};
+    // The sheet's stored line in grid row 1, and a new article's count in row 2.
+    const auto grilla = [&] {
+        p_->InicializaGrids();
+        fila(1, {QStringLiteral("101"), QString(), QStringLiteral("UN"), QStringLiteral("10"), QStringLiteral("4")});
+        grilla_.setTextMatrix(1, counts::col::Id, QString::number(id));
+        fila(2, {QStringLiteral("102"), QString(), QStringLiteral("UN"), QStringLiteral("0"), QStringLiteral("5")});
+        grilla_.setRow(1);
+        grilla_.setRowSel(1);
+    };
+    struct Caso {
+        const char* escritura;
+        std::function<void()> escribe;
+        QString mensaje;
+        bool confirma = false;
+    };
+    const Caso casos[] = {
+        {"header", [&] { p_->ActualizaEncabezado(QStringLiteral("V")); }, aviso + QStringLiteral("\r\nNo se grabó el encabezado.")},
+        {"observations", [&] { p_->GrabaObservaciones(30, QStringLiteral("otra")); },
+         aviso + QStringLiteral("\r\nNo se grabaron las observaciones.")},
+        {"Delete", [&] { p_->EliminaRenglones(); }, aviso + QStringLiteral("\r\nNo se eliminó ningún renglón.")},
+        {"Insert",
+         [&] {
+             grilla_.setRow(2);
+             grilla_.setCol(counts::col::Conteo1);
+             p_->TxtEdit.DataField = QStringLiteral("Conteo1");
+             p_->TxtEdit.Text = QStringLiteral("5");
+             p_->UpdateaCampo(p_->TxtEdit, false);
+         },
+         aviso + QStringLiteral("\r\nNo se grabó el conteo.")},
+        {"date change", [&] { p_->RecalculaStock(); }, aviso + QStringLiteral("\r\nNo se grabó ningún cambio.")},
+        {"Cargar >>>", [&] { counts::CargarArticulos(*p_); }, aviso + QStringLiteral("\r\nNo se grabó el encabezado.")},
+        {"Leer Stock", [&] { counts::LeerStock(cab); },
+         QStringLiteral("No se pudo leer el stock de la planilla.\n") + aviso + QStringLiteral("\nLa planilla quedó como estaba.")},
+        {"revaluation", [&] { counts::RevalorizaCostoActual(cab); },
+         QStringLiteral("No se pudo revalorizar la planilla.\n") + aviso + QStringLiteral("\nLa planilla quedó como estaba."), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.escritura);
+        p_->IdInventario = QStringLiteral("30");
+        p_->Fecha = QStringLiteral("01/02/2024");
+        p_->IdDeposito = QStringLiteral("1");
+        p_->PlanillaFinalizada = false;
+        p_->TitularAjeno.clear();
+        p_->ModoModificacion = true;
+        grilla();
+        if (c.confirma)
+            ui_->answer(ui::Yes);
+        ui_->answer(ui::OK);
+        c.escribe();
+        QStringList textos;
+        for (const ui::Shown& m : mensajes())
+            if (m.icon != ui::Icon::Question)
+                textos << m.text;
+        if (c.confirma && !textos.isEmpty())
+            textos.removeFirst();   // "Esta seguro de Revalorizar la planilla actual?"
+        EXPECT_EQ(textos, QStringList{c.mensaje});
+        EXPECT_EQ(p_->TitularAjeno.isEmpty() ? counts::tomaPlanillaAjena(30).value_or(QString()) : p_->TitularAjeno,
+                  QStringLiteral("CAJA2|CLARA"));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 30")), 1);
+        EXPECT_EQ(numero(QStringLiteral("SELECT STOCK + CONTEO1 * 100 + COSTO * 10000 FROM PL_CONTARIOS WHERE ID = %1").arg(id)),
+                  10 + 400 + 10000);
+        EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 30")).text(),
+                  QStringLiteral("obs"));
+        EXPECT_EQ(duenoDe(30), QStringLiteral("CAJA2|CLARA"));
+    }
 }
 
 PLANILLA_ON_ENGINES(BloqueosPlanilla);

@@ -3,8 +3,8 @@
 // it; a workstation killed while it takes a lock leaves nothing half
 // written; a frozen closing neither keeps the number book
 // nor its transaction for ever, a clerk who meets a closing under way is told
-// who runs it, and the loser of two closings of one sheet is told the sheet
-// was closed elsewhere.
+// who runs it, and the loser of two closings of one sheet is told which
+// workstation holds it.
 #include "counts/cierre.h"
 
 #include "app/settings.h"
@@ -616,6 +616,64 @@ TEST_P(EstacionesServidor, LocksFollowAWorkstationThatReconnects) {
     EXPECT_EQ(duenoDe(17), QStringLiteral("CAJA1|CLARA"));
 }
 
+// A workstation whose server session ended types a count once its link is
+// back: it is stored when nobody took the sheet meanwhile, and refused,
+// naming the holder, when another workstation took it, also one of this
+// same computer and user (which only its server session tells apart).
+TEST_P(EstacionesServidor, ACountTypedAfterTheSessionEndedLandsOnlyWhileNobodyTookTheSheet) {
+    ASSERT_TRUE(listo());
+    struct Caso {
+        qint64 planilla;
+        const char* otra;   // the workstation that takes the sheet; none when null
+        double conteo;
+        QStringList mensajes;
+    };
+    const auto aviso = [](const char* equipo, qint64 n) {
+        return QStringLiteral("El usuario: %1|CLARA tomó la planilla %2 en otra estación de trabajo y la está modificando: "
+                              "en esta estación ya no puede modificarse.\r\nNo se grabó el conteo.")
+            .arg(QString::fromLatin1(equipo))
+            .arg(n);
+    };
+    const Caso casos[] = {
+        {21, nullptr, 9, {}},
+        {22, "CAJA2", 0, {aviso("CAJA2", 22)}},
+        {23, "CAJA1", 0, {aviso("CAJA1", 23)}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.planilla);
+        planilla(c.planilla, QStringLiteral("   1"), {"101"});
+        p_->IdInventario = QString::number(c.planilla);
+        p_->TitularAjeno.clear();
+        p_->PlanillaFinalizada = false;
+        ASSERT_TRUE(p_->TomaBloqueo(c.planilla));
+        QSqlQuery q(db::gBaseDatos().gCnn.database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+        sql(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(q.value(0).toLongLong()));
+        std::unique_ptr<testsupport::OtraEstacion> otra;
+        if (c.otra) {
+            auto e = entorno(QString::fromLatin1(c.otra), c.planilla);
+            e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+            otra = std::make_unique<testsupport::OtraEstacion>("bloquea", e);
+            ASSERT_EQ(otra->espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO")) << otra->errores().toStdString();
+        }
+        const qint64 id = linea(c.planilla, QStringLiteral("102"), 10);
+        p_->InicializaGrids();
+        fila(1, {QStringLiteral("102"), QString(), QStringLiteral("UN"), QStringLiteral("10")});
+        grilla_.setTextMatrix(1, counts::col::Diferencia, QStringLiteral("-1"));
+        grilla_.setTextMatrix(1, counts::col::Id, QString::number(id));
+        grilla_.setRow(1);
+        grilla_.setCol(counts::col::Conteo1);
+        p_->TxtEdit.DataField = QStringLiteral("Conteo1");
+        p_->TxtEdit.Text = QStringLiteral("9");
+        for (int i = 0; i < c.mensajes.size(); ++i)
+            ui_->answer(ui::OK);
+        p_->UpdateaCampo(p_->TxtEdit, false);
+        EXPECT_EQ(textos(), c.mensajes);
+        EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE ID = %1").arg(id)), c.conteo);
+        EXPECT_EQ(duenoDe(c.planilla), QStringLiteral("%1|CLARA").arg(QString::fromLatin1(c.otra ? c.otra : "CAJA1")));
+    }
+}
+
 // A workstation that loses its power or its network says nothing to the
 // server; the sheet it held is free once the server gives its session up,
 // after about ConexionPerdidaSegundos (here two), not hours later.
@@ -713,7 +771,7 @@ TEST_P(EstacionesServidor, AClerkWhoMeetsAClosingUnderWayIsToldWhoRunsItAndLater
     EXPECT_EQ(libro(), 9);
 }
 
-TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstationClosedIt) {
+TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldWhichWorkstationHoldsIt) {
     ASSERT_TRUE(listo());
     planilla(10, QStringLiteral("   1"), {"101", "103"});
     testsupport::OtraEstacion caja2("cierra", [&] {
@@ -724,15 +782,16 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstati
     }());
     ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
 
-    // While the other stays midway, this one is told who is closing it.
+    // While the other stays midway, this one is told who holds the sheet
+    // (at once: it does not wait on the other's closing).
+    const std::string tomada = QStringLiteral("El usuario: CAJA2|CLARA tomó la planilla 10 en otra estación de trabajo y "
+                                              "la está modificando: en esta estación ya no puede modificarse.\r\nNo se "
+                                              "cerró la planilla; no se grabó nada.")
+                                   .toStdString();
     nativo(QStringLiteral("SET lock_timeout = 1000"));
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     EXPECT_FALSE(cerrar(10, QStringLiteral("1")));
-    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
-              QStringLiteral("La planilla número: 10 se está cerrando en este momento en la estación de trabajo "
-                             "CAJA2|CLARA.\r\nEspere a que termine y vuelva a intentar el cierre de la planilla número: "
-                             "10; no se grabó nada.")
-                  .toStdString());
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(), tomada);
 
     // This workstation starts the same closing while the other is midway;
     // the other goes on a moment later and finishes first.
@@ -746,10 +805,7 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstati
     sigue.join();
     EXPECT_FALSE(cerro);
     const QStringList t = textos();
-    EXPECT_EQ(t.join(QLatin1Char('|')).toStdString(),
-              QStringLiteral("La planilla número: 10 fue cerrada o consolidada por otra estación de trabajo mientras se "
-                             "preparaba este cierre; no se grabó nada.")
-                  .toStdString());
+    EXPECT_EQ(t.join(QLatin1Char('|')).toStdString(), tomada);
     EXPECT_FALSE(t.contains(kAvisoErrorStockEstacion));
     EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1"));
     EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));

@@ -4,6 +4,7 @@
 #include "counts/cierre.h"
 #include "counts/ventana_fixture.h"
 #include "platform/controls/statusbar.h"
+#include "support/papeles.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSqlQuery>
 #include <QToolButton>
 
 #include <functional>
@@ -600,6 +602,70 @@ TEST_F(VentanaDisposicion, TheGridTakesTheRoomTheWindowHas) {
         if (l->isVisible() && !l->wordWrap() && !l->text().contains(QLatin1Char('\n')) && w_->SSTab1()->isAncestorOf(l)) {
             EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
         }
+    }
+}
+
+// The server ended this window's session and another workstation took its
+// sheet: the window, once its link is back (from a count typed, or from any
+// read), tells the clerk who holds the sheet, shows it read-only and stores
+// nothing more into it.
+TEST_P(VentanaManos, ASheetAnotherWorkstationTookWhileTheLinkWasDownBecomesReadOnly) {
+    if (GetParam() != sql::Engine::PostgreSQL)
+        GTEST_SKIP() << "only a server ends a workstation's session";
+    using counts::col::Conteo1;
+    const QString aviso = QStringLiteral("El usuario: CAJA2|CLARA tomó la planilla %1 en otra estación de trabajo y la "
+                                         "está modificando: en esta estación ya no puede modificarse.");
+    struct Caso {
+        int planilla;
+        std::function<void()> manos;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {20, [&] { clicCelda(1, Conteo1); escribe("9"); tecla(Qt::Key_Return); },
+         aviso.arg(20) + QStringLiteral("\r\nNo se grabó el conteo.")},
+        // A read meets the lost link: the policy opens it again in silence.
+        {21, [&] { ASSERT_TRUE(w_->planilla().base().ReintentaConectar()); }, aviso.arg(21)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.planilla);
+        abre(c.planilla, {10, 4});
+        ui_->clear();
+        QSqlQuery q(w_->planilla().base().gCnn.database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+        bd_.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(q.value(0).toLongLong()));
+        QProcessEnvironment e;
+        bd_.paraOtroProceso(e);
+        e.insert(QStringLiteral("PAPEL_EQUIPO"), QStringLiteral("CAJA2"));
+        e.insert(QStringLiteral("PAPEL_PLANILLA"), QString::number(c.planilla));
+        e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+        testsupport::OtraEstacion b("bloquea", e);
+        ASSERT_EQ(b.espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO")) << b.errores().toStdString();
+
+        ui_->answer(ui::OK);
+        c.manos();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text, c.mensaje);
+        EXPECT_FALSE(caja()->isVisible());
+        EXPECT_FALSE(w_->cmdCerrar()->isEnabled());
+        EXPECT_FALSE(w_->cmdImportar()->isEnabled());
+        EXPECT_FALSE(item("BORRAR"));
+        for (const char* boton : {"cmdFiltrar", "CmdLeerStock", "CmdRevaloriza", "cmdValorizaXFecha"})
+            EXPECT_FALSE(w_->findChild<QWidget*>(QString::fromLatin1(boton))->isEnabled()) << boton;
+        // Typing again opens no editor and stores nothing.
+        clicCelda(1, Conteo1);
+        escribe("8");
+        tecla(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui_->messages().size(), 1u);
+        EXPECT_DOUBLE_EQ(columnaLinea(1, "CONTEO1"), 0);
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT USUARIO FROM V_MV_CTROL_CPTE WHERE NUMERO = '%1'")
+                                .arg(c.planilla, 8, 10, QLatin1Char('0')))
+                      .text(),
+                  QStringLiteral("CAJA2|CLARA"));
+        ui_->clear();
+        // Leaves the sheet for the next case.
+        w_->Inicializa();
     }
 }
 

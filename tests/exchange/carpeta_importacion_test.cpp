@@ -59,7 +59,9 @@ TEST_F(CarpetaDeImportacion, StartsAtHomeThenInTheLastFolderOfEachUser) {
     EXPECT_EQ(importa(QString()), colector);
 
     // Another clerk at this workstation starts at home; the first
-    // finds his folder again, whatever the case he logs in with.
+    // finds his folder again, whatever the case he logs in with. The first
+    // leaves the sheet free for the other (it is written under its lock).
+    w_->planilla().LiberaBloqueos();
     app::gUsuarioLogeado = QStringLiteral("ADMIN");
     EXPECT_EQ(importa(QString()), home);
     app::gUsuarioLogeado = QStringLiteral("deposito");
