@@ -160,11 +160,38 @@ void Planilla::EditKeyCode(int keyCode) {
     }
 }
 
+namespace {
+
+// The current row's cells as they were before a typed value was stored,
+// given back when it was not: a merge into another line, which removes the
+// row, leaves the grid as the merge made it.
+class FilaGuardada {
+public:
+    explicit FilaGuardada(const ctl::FlexGrid& g) : fila_(g.Row()), filas_(g.Rows()) {
+        for (int i = 0; i < g.Cols(); ++i)
+            celdas_.push_back(g.TextMatrix(fila_, i));
+    }
+    bool restaura(ctl::FlexGrid& g) const {
+        if (g.Rows() != filas_)
+            return false;
+        for (int i = 0; i < int(celdas_.size()); ++i)
+            g.setTextMatrix(fila_, i, celdas_[size_t(i)]);
+        return true;
+    }
+
+private:
+    int fila_, filas_;
+    std::vector<QString> celdas_;
+};
+
+} // namespace
+
 void Planilla::txtEditKeyDown(int keyCode) {
     TxtEditGrilla = &TxtEdit;
     if (PlanillaFinalizada)
         return;
     if (vexalon2::gControles().EsTeclaAvance(keyCode)) {
+        const FilaGuardada antes(grilla_);
         TextPropiedades(TxtEdit, grilla_.Col());
         CampoValida(TxtEdit);
         if (!ErrorValidacion) {
@@ -176,6 +203,11 @@ void Planilla::txtEditKeyDown(int keyCode) {
                 UpdateaCampo(TxtEdit, false);
                 if (!ErrorValidacion)
                     EditKeyCode(keyCode);
+                else if (antes.restaura(grilla_))
+                    // Not stored (the sheet closed, taken or out of reach):
+                    // the row shows what is stored, and the box that may be
+                    // copied back into the cell holds it too.
+                    TxtEdit.Text = grilla_.TextMatrix(grilla_.Row(), grilla_.Col());
             }
         }
     }
@@ -191,9 +223,7 @@ bool Planilla::GuardaEditAlSalir() {
     const int r = grilla_.Row();
     const int c = grilla_.Col();
     const int filas = grilla_.Rows();
-    std::vector<QString> antes;
-    for (int i = 0; i < grilla_.Cols(); ++i)
-        antes.push_back(grilla_.TextMatrix(r, i));
+    const FilaGuardada antes(grilla_);
     bool ok = true;
     if (!PlanillaFinalizada) {
         TextPropiedades(TxtEdit, c);
@@ -211,9 +241,8 @@ bool Planilla::GuardaEditAlSalir() {
         if (ok && TxtEdit.Visible && grilla_.Rows() == filas)
             grilla_.setTextMatrix(r, c, TxtEdit.Text);
     }
-    if (!ok && grilla_.Rows() == filas)
-        for (int i = 0; i < int(antes.size()); ++i)
-            grilla_.setTextMatrix(r, i, antes[size_t(i)]);
+    if (!ok)
+        antes.restaura(grilla_);
     TxtEdit.Visible = false;
     return ok;
 }

@@ -641,11 +641,16 @@ TEST_P(VentanaManos, ASheetAnotherWorkstationTookWhileTheLinkWasDownBecomesReadO
         testsupport::OtraEstacion b("bloquea", e);
         ASSERT_EQ(b.espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO")) << b.errores().toStdString();
 
+        ctl::FlexGrid& g = w_->planilla().grilla();
+        const QString conteoAntes = g.TextMatrix(1, Conteo1), diferenciaAntes = g.TextMatrix(1, counts::col::Diferencia);
         ui_->answer(ui::OK);
         c.manos();
         QCoreApplication::processEvents();
         ASSERT_EQ(ui_->messages().size(), 1u);
         EXPECT_EQ(ui_->messages()[0].text, c.mensaje);
+        // The grid shows what is stored, not the count that was refused.
+        EXPECT_EQ(g.TextMatrix(1, Conteo1), conteoAntes);
+        EXPECT_EQ(g.TextMatrix(1, counts::col::Diferencia), diferenciaAntes);
         EXPECT_FALSE(caja()->isVisible());
         EXPECT_FALSE(w_->cmdCerrar()->isEnabled());
         EXPECT_FALSE(w_->cmdImportar()->isEnabled());
