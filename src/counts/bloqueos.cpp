@@ -321,14 +321,26 @@ bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
     }
 }
 
+QString Planilla::sesionParaLiberar() {
+    // The same clerk may run the program twice on one computer: the owner
+    // text is then the same, and only the session tells this workstation's
+    // locks from the other's, which stay its own. A database made before
+    // sessions were recorded beside the locks frees them by the owner alone.
+    const QString sesion = db::sesionVigente(base_.gCnn);
+    if (sesion.isEmpty() || !base_.ExisteTablaDB(QStringLiteral("AUX_BLOQUEO_SESION")))
+        return QString();
+    return sesion;
+}
+
 void Planilla::LiberaBloqueos() {
-    QString sql = sqlLiberaBloqueos(duenoBloqueo());
+    const QString sesion = sesionParaLiberar();
+    QString sql = sqlLiberaBloqueos(duenoBloqueo(), sesion);
     // Locks that could not be freed keep the session behind them: without
     // it they would be held for good.
     if (!base_.EjecutaConsultaSQL(sql))
         return;
     try {
-        base_.gCnn.Execute(sqlLiberaSesionesBloqueo(duenoBloqueo()), nullptr, ado::adExecuteNoRecords);
+        base_.gCnn.Execute(sqlLiberaSesionesBloqueo(duenoBloqueo(), sesion), nullptr, ado::adExecuteNoRecords);
     } catch (const core::VbError&) {
         base_.gCnn.Errors().Clear();
     }

@@ -297,7 +297,7 @@ void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
         core::runSteps(
             {
                 [this] { Inicializa(); },
-                [&p] { p.base().EjecutaConsultaSQL(sqlLiberaBloqueos(p.duenoBloqueo())); },
+                [&p] { p.base().EjecutaConsultaSQL(sqlLiberaBloqueos(p.duenoBloqueo(), p.sesionParaLiberar())); },
                 [&p] {
                     p.ModoAlta = true;
                     p.ModoBaja = p.ModoModificacion = false;
@@ -363,7 +363,7 @@ void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
     case ComandoBarra::Cancelar:
         core::runSteps(
             {
-                [&p] { p.base().EjecutaConsultaSQL(sqlBorraBloqueos(p.duenoBloqueo())); },
+                [&p] { p.base().EjecutaConsultaSQL(sqlBorraBloqueos(p.duenoBloqueo(), p.sesionParaLiberar())); },
                 [this] { Inicializa(); },
                 [this, &p] { p.AbrirRecordset(NombreTabla); },
                 [this] { foco(0); },

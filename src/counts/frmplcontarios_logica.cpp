@@ -147,8 +147,9 @@ QString textoOtrosFiltros(const QString& where) {
     return t;
 }
 
-QString sqlBorraBloqueos(const QString& dueno) {
-    return QStringLiteral("DELETE v_mv_ctrol_cpte WHERE TC='INVE' and usuario=") + db::quoteText(dueno);
+QString sqlBorraBloqueos(const QString& dueno, const QString& sesion) {
+    return QStringLiteral("DELETE v_mv_ctrol_cpte WHERE TC='INVE' and usuario=") + db::quoteText(dueno)
+           + condicionSinOtraSesion(QStringLiteral("v_mv_ctrol_cpte"), dueno, sesion);
 }
 
 QString sqlConsultaPlanilla(const QString& nombreTabla, const QString& codigo15) {

@@ -105,8 +105,9 @@ QString textoOtrosFiltros(const QString& where);
 
 // ---- Statements -----------------------------------------------------------------------
 
-// CANCELAR: this owner's lock rows removed.
-QString sqlBorraBloqueos(const QString& dueno);
+// CANCELAR: this owner's lock rows removed (not those of another session of
+// the owner, when this workstation's `sesion` is given).
+QString sqlBorraBloqueos(const QString& dueno, const QString& sesion = QString());
 // PLANILLA: the sheet's lines for the query viewer.
 QString sqlConsultaPlanilla(const QString& nombreTabla, const QString& codigo15);
 

@@ -267,6 +267,10 @@ public:
     // refused the statement.
     bool TomaBloqueo(qint64 planilla, QString* holder = nullptr);
     void LiberaBloqueos();
+    // This workstation's session for the statements that free the owner's
+    // locks, so that they spare another session of the same owner; empty
+    // where the engine or the database records none.
+    QString sesionParaLiberar();
     // The open sheet given up to `titular`, who holds it now: read-only, as
     // a closed sheet is shown (the user has been told by whoever found it).
     void cedePlanilla(const QString& titular);

@@ -171,8 +171,18 @@ QString sqlLeeBloqueo(qint64 planilla) {
            + numeroBloqueo(planilla) + QStringLiteral("'");
 }
 
-QString sqlLiberaBloqueos(const QString& dueno) {
-    return QStringLiteral("UPDATE v_mv_ctrol_cpte SET usuario=NULL WHERE TC='INVE' and usuario=") + literalTexto(dueno);
+QString condicionSinOtraSesion(const QString& tabla, const QString& dueno, const QString& sesion) {
+    if (sesion.isEmpty())
+        return QString();
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AUX_BLOQUEO_SESION s WHERE s.TC = %1.TC AND s.SUCURSAL = "
+                          "%1.SUCURSAL AND s.NUMERO = %1.NUMERO AND s.LETRA = %1.LETRA AND s.USUARIO = ")
+               .arg(tabla)
+           + literalTexto(dueno) + QStringLiteral(" AND s.SESION <> ") + literalTexto(sesion) + QStringLiteral(")");
+}
+
+QString sqlLiberaBloqueos(const QString& dueno, const QString& sesion) {
+    return QStringLiteral("UPDATE v_mv_ctrol_cpte SET usuario=NULL WHERE TC='INVE' and usuario=") + literalTexto(dueno)
+           + condicionSinOtraSesion(QStringLiteral("v_mv_ctrol_cpte"), dueno, sesion);
 }
 
 QString sqlOcupaBloqueoDe(qint64 planilla, const QString& dueno, const QString& anterior) {
@@ -195,8 +205,9 @@ QString sqlLeeSesionBloqueo(qint64 planilla) {
            + numeroBloqueo(planilla) + QStringLiteral("' AND LETRA='X'");
 }
 
-QString sqlLiberaSesionesBloqueo(const QString& dueno) {
-    return QStringLiteral("DELETE FROM AUX_BLOQUEO_SESION WHERE TC='INVE' AND USUARIO=") + literalTexto(dueno);
+QString sqlLiberaSesionesBloqueo(const QString& dueno, const QString& sesion) {
+    return QStringLiteral("DELETE FROM AUX_BLOQUEO_SESION WHERE TC='INVE' AND USUARIO=") + literalTexto(dueno)
+           + (sesion.isEmpty() ? QString() : QStringLiteral(" AND SESION = ") + literalTexto(sesion));
 }
 
 QString sqlStockActual(const QString& articulo25, const QString& unidad4, const QString& deposito4, bool todosLosDepositos,

@@ -97,7 +97,13 @@ QString sqlTomaControlBloqueo(qint64 planilla, const QString& dueno);
 // runs in: what is read of the lock afterwards stays so until the commit.
 QString sqlRetieneBloqueo(qint64 planilla);
 QString sqlLeeBloqueo(qint64 planilla);
-QString sqlLiberaBloqueos(const QString& dueno);
+// Frees the owner's locks, but those recorded under another session of the
+// same owner (the same clerk's program open twice on one computer) when
+// `sesion`, this workstation's, is given.
+QString sqlLiberaBloqueos(const QString& dueno, const QString& sesion = QString());
+// What keeps a statement on `tabla`'s lock rows off those of another
+// session of the owner (empty without a session).
+QString condicionSinOtraSesion(const QString& tabla, const QString& dueno, const QString& sesion);
 // A lock whose holder is gone passes to `dueno`, checked by the holder it
 // still names (two workstations that find it free cannot both take it).
 QString sqlOcupaBloqueoDe(qint64 planilla, const QString& dueno, const QString& anterior);
@@ -106,7 +112,7 @@ QString sqlOcupaBloqueoDe(qint64 planilla, const QString& dueno, const QString& 
 // the owner's locks.
 QStringList sqlRegistraSesionBloqueo(qint64 planilla, const QString& dueno, const QString& sesion);
 QString sqlLeeSesionBloqueo(qint64 planilla);
-QString sqlLiberaSesionesBloqueo(const QString& dueno);
+QString sqlLiberaSesionesBloqueo(const QString& dueno, const QString& sesion = QString());
 
 // ---- Stock --------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 // who runs it, and the loser of two closings of one sheet is told which
 // workstation holds it.
 #include "counts/cierre.h"
+#include "counts/frmplcontarios_logica.h"
 
 #include "app/settings.h"
 #include "db/sesiones.h"
@@ -400,6 +401,43 @@ TEST_P(Estaciones, TheLockOfAKilledWorkstationIsFreeAndOnlyOneOfTwoOthersTakesIt
     const QString ganador = duenoDe(16);
     EXPECT_TRUE(ganador == QStringLiteral("CAJA3|CLARA") || ganador == QStringLiteral("CAJA4|CLARA")) << ganador.toStdString();
     EXPECT_EQ(dichos.filter(QStringLiteral("RECHAZADO ") + ganador).size(), 1) << dichos.join(QLatin1Char(',')).toStdString();
+}
+
+// The same clerk's program open twice on one computer: the owner text is
+// one, but leaving a sheet, starting a new one or closing the window frees
+// only this workstation's locks; the other's sheet stays its own, with its
+// session beside it.
+TEST_P(Estaciones, FreeingTheLocksSparesTheSameClerksOtherWorkstation) {
+    ASSERT_TRUE(listo());
+    testsupport::OtraEstacion otra("bloquea", [&] {
+        auto e = entorno(QStringLiteral("CAJA1"), 20);
+        e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+        return e;
+    }());
+    ASSERT_EQ(otra.espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO")) << otra.errores().toStdString();
+    const auto sesionDe = [&](qint64 n) {
+        return valor(QStringLiteral("SELECT SESION FROM AUX_BLOQUEO_SESION WHERE TC = 'INVE' AND NUMERO = '%1'")
+                         .arg(counts::numeroBloqueo(n)))
+            .text();
+    };
+    const QString suya = sesionDe(20);
+    ASSERT_FALSE(suya.isEmpty());
+    const auto casos = {
+        std::pair{"LiberaBloqueos", std::function<void()>([&] { p_->LiberaBloqueos(); })},
+        std::pair{"CANCELAR", std::function<void()>([&] {
+                      ASSERT_TRUE(db::gBaseDatos().EjecutaConsultaSQL(
+                          counts::sqlBorraBloqueos(p_->duenoBloqueo(), p_->sesionParaLiberar())));
+                  })},
+    };
+    for (const auto& [nombre, libera] : casos) {
+        SCOPED_TRACE(nombre);
+        ASSERT_TRUE(p_->TomaBloqueo(21));
+        libera();
+        EXPECT_TRUE(duenoDe(21).isEmpty());
+        EXPECT_EQ(duenoDe(20), QStringLiteral("CAJA1|CLARA"));
+        EXPECT_EQ(sesionDe(20), suya);
+    }
+    otra.mata();
 }
 
 // Fifty times over, the holder of a sheet is killed and two other clerks
