@@ -695,598 +695,42 @@ ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : des
     carpetaDatos = vexalon2::carpetaDatos();
 }
 
-InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, std::vector<FilaGrilla>& grilla) {
-    InformeImportacion inf;
-    if (gImportando) {
-        avisoImport(QStringLiteral("Ya hay una importación en curso."), ui::Icon::Information);
-        inf.resultado = InformeImportacion::Rechazado;
-        return inf;
-    }
-    MarcaImportando marca;
-    const DatosLector& dl = datosLector(pedido.lector);
-    const auto planilla = numeroPlanilla(pedido.planilla);
-    if (!planilla) {
-        avisoImport(QStringLiteral("El número de planilla \"%1\" no es válido.").arg(pedido.planilla.trimmed()),
-                    ui::Icon::Exclamation);
-        inf.resultado = InformeImportacion::Rechazado;
-        return inf;
-    }
-    FormatoImportacion formato;
-    if (pedido.lector == LectorColector::General)
-        formato = formatoImportacion(app::Cfg(QStringLiteral("ImportaMov")));
+namespace {
 
-    ui::FileRequest req;
-    req.filter = QStringLiteral("Archivos de Texto|*.TXT");
-    req.fileName = dl.nombreDefecto;
-    req.folder = app::carpetaDialogoArchivos();
-    inf.ruta = ui::port().openFile(req);
-    if (inf.ruta.isEmpty())
-        return inf;
-    app::recuerdaCarpetaDialogoArchivos(inf.ruta);
-    inf.copiaProcesada = rutaProcesado(inf.ruta, *planilla, dl.quitarDelNombre);
-    if (const auto hoja = planillaProcesada(inf.ruta)) {
-        avisoImport(mensajeProcesado(*hoja), ui::Icon::Information);
-        inf.resultado = InformeImportacion::Rechazado;
-        return inf;
-    }
-
-    QFile archivo(inf.ruta);
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
-        inf.resultado = InformeImportacion::Fallido;
-        return inf;
-    }
-    // The file is read a piece at a time, never held whole: a collector
-    // file may be of any size.
-    HuellaSha256 suma;
-    const bool sumado = suma.addData(&archivo);
-    const QByteArray digesto = suma.result();
-    if (!sumado || digesto.isEmpty()) {
-        avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
-        inf.resultado = InformeImportacion::Fallido;
-        return inf;
-    }
-    const qint64 tamano = archivo.size();
-    Registro registro;
-    registro.planilla = *planilla;
-    registro.archivo = QFileInfo(inf.ruta).fileName().left(255);
-    registro.huella = QString::fromLatin1(digesto.toHex());
-    registro.procesado = QFileInfo(inf.copiaProcesada).fileName().left(255);
-    // What this sheet recorded of these bytes. A file belongs to the sheet
-    // it was read into: another sheet's imports of the same bytes are no
-    // concern of this one.
-    std::vector<Registro> previos;
-    const QString dueno = pedido.dueno.isEmpty() ? counts::duenoEstacion() : pedido.dueno;
-    // A lost link is won back (nothing of the import was sent yet) and told
-    // in plain words, with who holds the sheet now if another took it.
-    const auto motivoDeFallaEnPlanilla = [&](const core::VbError& e) {
-        const QString motivo = motivoDeFalla(base_.gCnn, e);
-        return counts::motivoEnlacePerdido(base_, e, *planilla, dueno).value_or(motivo);
-    };
+// One line split by the reader's layout, and its quantity read. Whatever a
+// line holds, it ends as a line read or a line listed: nothing it raises
+// leaves the import.
+LineaConteo separaLinea(LectorColector lector, const FormatoImportacion& formato, const QString& linea, bool larga,
+                        double& cantidad) {
+    LineaConteo l;
     try {
-        previos = importacionesDelContenido(base_.gCnn, *planilla, registro.huella);
+        if (larga) {
+            l.estado = LineaConteo::LineaLarga;
+        } else {
+            switch (lector) {
+            case LectorColector::Symbol: l = separaSymbol(linea); break;
+            case LectorColector::PSion: l = separaPSion(linea); break;
+            case LectorColector::UnitechBasico: l = separaUnitechBasico(linea); break;
+            case LectorColector::General: l = separaGeneral(linea, formato); break;
+            case LectorColector::Sos: l = separaSos(linea); break;
+            case LectorColector::Unitech: l = separaUnitech(linea); break;
+            }
+        }
+        if (l.estado == LineaConteo::Valida)
+            cantidad = numeroDeCantidad(l.cantidad);
     } catch (const core::VbError& e) {
-        avisoImport(QStringLiteral("No se pudo consultar si el archivo ya fue importado: la planilla y el archivo "
-                                   "quedaron como estaban.\r\n") +
-                        motivoDeFallaEnPlanilla(e),
-                    ui::Icon::Critical);
-        inf.resultado = InformeImportacion::Fallido;
-        return inf;
+        l.estado = LineaConteo::Ilegible;
+        l.cantidad = e.description();
+    } catch (const std::exception& e) {
+        l.estado = LineaConteo::Ilegible;
+        l.cantidad = QString::fromLocal8Bit(e.what());
     }
-    // This very file, its counts stored and its import not finished (the
-    // program or the computer stopped after the commit, or a copy could not
-    // be written): what was left undone is done now, and it is not counted
-    // again.
-    for (const Registro& r : previos) {
-        if (r.terminado || r.archivo != registro.archivo)
-            continue;
-        inf.copiaProcesada.clear();
-        QStringList faltan;
-        QString falla;
-        try {
-            inf.originalBorrado = terminaArchivo(r, inf.ruta, inf, faltan);
-        } catch (const core::VbError& e) {
-            inf.originalBorrado = false;
-            falla = e.description();
-        }
-        QString texto = mensajeProcesado(QString::number(*planilla));
-        if (!inf.originalBorrado)
-            texto += QStringLiteral("\r\n") + avisoSinTerminar(inf.ruta, *planilla, faltan, falla);
-        avisoImport(texto, inf.originalBorrado ? ui::Icon::Information : ui::Icon::Exclamation);
-        inf.resultado = InformeImportacion::Rechazado;
-        return inf;
-    }
-    // The same bytes went into this sheet before, under this name or
-    // another: counting them again is the clerk's decision, "No" unless
-    // told otherwise.
-    if (!previos.empty()) {
-        const Registro& ultimo = previos.back();
-        QString texto = QStringLiteral("El contenido de este archivo ya se importó en la planilla %1: archivo %2")
-                            .arg(*planilla)
-                            .arg(ultimo.archivo);
-        if (ultimo.fecha.isValid())
-            texto += QStringLiteral(", el ") + ultimo.fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-        if (previos.size() > 1)
-            texto += QStringLiteral(" (ya son %1 importaciones)").arg(previos.size());
-        texto += QStringLiteral(".\r\n¿Desea importarlo de nuevo y sumar sus conteos otra vez?");
-        if (ui::msgBox(texto, ui::Buttons::YesNo, ui::Icon::Question, tituloAvisoImport(), 1) != ui::Yes) {
-            inf.resultado = InformeImportacion::Rechazado;
-            return inf;
-        }
-    }
+    return l;
+}
 
-    // Split every line first: a file with lines that cannot be counted is
-    // not imported at all.
-    // Each distinct code is kept once; a line keeps its code's index and its
-    // quantity (a file may hold a million lines over a few thousand codes).
-    // A code is kept as the file holds it: the clerk is told it so, and
-    // the Unitech file's zero-fill is made again where it is looked up.
-    TextosNumerados distintos;
-    std::vector<LineaLeida> lineas;
-    {
-        if (alPasar)
-            alPasar(EtapaImportacion::TrasHuella);
-        if (!archivo.seek(0)) {
-            avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
-            inf.resultado = InformeImportacion::Fallido;
-            return inf;
-        }
-        // The lines are read from the file itself, summed again as they are
-        // read: what is counted is what was recorded as imported.
-        LectorLineasConteo lector(archivo);
-        HuellaSha256 leido;
-        lector.sumaEn(&leido);
-        IndiceCodigos indice;
-        // A count file's lines are some twenty characters long (a file of
-        // a few huge lines reserves no more than a few million).
-        lineas.reserve(size_t(std::min<qint64>(tamano / 16 + 1, qint64(1) << 22)));
-        int numero = 0;
-        QString linea;
-        bool larga = false;
-        const bool unitechBasico = pedido.lector == LectorColector::UnitechBasico;
-        while (lector.siguiente(linea, larga)) {
-            ++numero;
-            ++inf.leidas;
-            LineaLeida leida;
-            // Nearly every line of these files is a plain count and a code:
-            // read as the general reading would, with no text built unless
-            // its code is new.
-            QStringView codigoSimple;
-            if (unitechBasico && !larga && separaUnitechBasicoSimple(linea, codigoSimple, leida.cantidad)) {
-                leida.codigo = indice.numero(codigoSimple, distintos);
-                lineas.push_back(leida);
-                continue;
-            }
-            LineaConteo l;
-            // Whatever a line holds, it ends as a line read or a line listed:
-            // nothing it raises leaves the import.
-            try {
-                if (larga) {
-                    l.estado = LineaConteo::LineaLarga;
-                } else {
-                    switch (pedido.lector) {
-                    case LectorColector::Symbol: l = separaSymbol(linea); break;
-                    case LectorColector::PSion: l = separaPSion(linea); break;
-                    case LectorColector::UnitechBasico: l = separaUnitechBasico(linea); break;
-                    case LectorColector::General: l = separaGeneral(linea, formato); break;
-                    case LectorColector::Sos: l = separaSos(linea); break;
-                    case LectorColector::Unitech: l = separaUnitech(linea); break;
-                    }
-                }
-                if (l.estado == LineaConteo::Valida)
-                    leida.cantidad = numeroDeCantidad(l.cantidad);
-            } catch (const core::VbError& e) {
-                l.estado = LineaConteo::Ilegible;
-                l.cantidad = e.description();
-            } catch (const std::exception& e) {
-                l.estado = LineaConteo::Ilegible;
-                l.cantidad = QString::fromLocal8Bit(e.what());
-            }
-            if (l.estado == LineaConteo::Vacia) {
-                lineas.push_back(leida);
-                continue;
-            }
-            if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::SoloCodigo) {
-                inf.invalidas.emplace_back(numero, motivoLinea(l));
-                continue;
-            }
-            leida.codigo = indice.numero(l.leido.isEmpty() ? l.codigo : l.leido, distintos);
-            leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
-            if (!leida.soloCodigo && !l.positiva())
-                leida.cantidad = -leida.cantidad;
-            lineas.push_back(leida);
-        }
-        const QByteArray digestoLeido = leido.result();
-        if (lector.fallo() || digestoLeido.isEmpty()) {
-            avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
-            inf.resultado = InformeImportacion::Fallido;
-            return inf;
-        }
-        archivo.close();
-        if (QString::fromLatin1(digestoLeido.toHex()) != registro.huella) {
-            avisoImport(QStringLiteral("El archivo ") + QDir::toNativeSeparators(inf.ruta) +
-                            QStringLiteral(" cambió mientras se leía: no se importó nada. Espere a que el colector "
-                                           "termine de escribirlo y vuelva a importarlo."),
-                        ui::Icon::Exclamation);
-            inf.resultado = InformeImportacion::Fallido;
-            return inf;
-        }
-    }
-    if (!inf.invalidas.empty()) {
-        inf.listaInvalidas = guardaLineasInvalidas(carpetaDatos, *planilla, dl.etiquetaTestigo, inf.ruta, inf.invalidas,
-                                                   QDateTime::currentDateTime());
-        avisoImport(mensajeLineasInvalidas(inf.invalidas, inf.listaInvalidas), ui::Icon::Exclamation);
-        inf.resultado = InformeImportacion::LineasInvalidas;
-        return inf;
-    }
-
-    const std::vector<FilaGrilla> grillaAntes = grilla;
-    // The readers of barcodes that a collector may send without their
-    // leading zeros look a code up again zero-filled to 14.
-    const bool segundaBusqueda = pedido.lector == LectorColector::UnitechBasico ||
-                                 pedido.lector == LectorColector::General || pedido.lector == LectorColector::Unitech;
-    const bool general = pedido.lector == LectorColector::General;
-    const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
-    const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
-    // A code as the clerk is told it, as looked up first, second, and last.
-    const auto nombre = [&](qint32 n) { return distintos[size_t(n)].trimmed().toString(); };
-    const auto primeraForma = [&](qint32 n) {
-        const QString c = distintos[size_t(n)].toString();
-        return pedido.lector == LectorColector::Unitech ? codigoUnitech(c) : c;
-    };
-    const auto relleno = [&](qint32 n) { return codigoRelleno14(primeraForma(n), general); };
-    const auto buscado = [&](qint32 n) { return segundaBusqueda ? relleno(n) : primeraForma(n); };
-    app::Dll_Display& cartel = app::gCartel();
-    cartel.CartelInicio(dl.tituloProgreso, false);
-    bool transaccion = false;
-    auto deshace = [&](const QString& motivo) {
-        if (transaccion) {
-            try {
-                base_.gCnn.RollbackTrans();
-            } catch (const core::VbError&) {
-            }
-        }
-        // Nothing was written to disk before the commit: the file and its
-        // earlier copies stay as they are.
-        grilla = grillaAntes;
-        cartel.CartelCerrar();
-        avisoImport(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n") +
-                        motivo,
-                    ui::Icon::Critical);
-        inf.resultado = InformeImportacion::Fallido;
-        inf.copiaTestigo.clear();
-        inf.codigosInexistentes.clear();
-        inf.distintosInexistentes = 0;
-        return inf;
-    };
-    // The sheet cannot take counts as stored: nothing is done.
-    auto rechazaPlanilla = [&](const QString& motivo) {
-        try {
-            base_.gCnn.RollbackTrans();
-        } catch (const core::VbError&) {
-        }
-        cartel.CartelCerrar();
-        avisoImport(motivo + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."), ui::Icon::Exclamation);
-        inf.resultado = InformeImportacion::Rechazado;
-        inf.planillaCerrada = true;
-        return inf;
-    };
-
-    try {
-        base_.gCnn.BeginTrans();
-        transaccion = true;
-        // Another workstation may have taken the sheet (this one's server
-        // session ended meanwhile): its lock row is held until the commit.
-        if (const QString titular = counts::titularAjeno(base_.gCnn, *planilla, dueno); !titular.isEmpty())
-            return rechazaPlanilla(counts::motivoPlanillaDeOtro(*planilla, titular));
-        // The sheet's state as stored, locked until the commit: another
-        // workstation may have closed, merged or deleted it since the window
-        // read it.
-        const counts::EstadoEscritura estado = counts::estadoParaEscribir(base_.gCnn, *planilla);
-        if (estado.existe && !estado.abierta)
-            return rechazaPlanilla(estado.motivo);
-        // Another workstation may have imported the same bytes into the sheet
-        // since the clerk was asked (or since nobody had to be).
-        const std::vector<Registro> actuales = importacionesDelContenido(base_.gCnn, *planilla, registro.huella);
-        if (actuales.size() != previos.size()) {
-            const Registro& otro = actuales.back();
-            return deshace(QStringLiteral("Mientras se leía, otra estación importó en la planilla %1 un archivo con el "
-                                          "mismo contenido (%2). Vuelva a importarlo si corresponde contarlo otra vez.")
-                               .arg(*planilla)
-                               .arg(otro.archivo));
-        }
-        for (const Registro& r : actuales)
-            registro.vez = std::max(registro.vez, r.vez + 1);
-        if (!estado.existe) {
-            if (!pedido.planillaNueva)
-                return rechazaPlanilla(counts::motivoPlanillaNoEditable(*planilla, estado));
-            // A new sheet's header is stored with its first counts.
-            const auto fecha = db::readDateText(pedido.fecha.trimmed());
-            if (!fecha)
-                return rechazaPlanilla(QStringLiteral("La fecha de la planilla \"%1\" no es válida.").arg(pedido.fecha.trimmed()));
-            base_.gCnn.Execute(counts::sqlEncabezado(QStringLiteral("V"), *planilla,
-                                                     fecha->date().toString(QStringLiteral("yyyyMMdd")), pedido.deposito,
-                                                     pedido.observaciones, false),
-                               nullptr, ado::adExecuteNoRecords);
-        }
-        // The articles of every code of the file, and of the zero-filled
-        // codes of the second lookup, read in batches.
-        ArticulosImportacion articulos(base_, pedido.lector, pedido.deposito);
-        std::vector<qint32> primera(distintos.size(), -1), segunda;
-        {
-            std::vector<qint32> todos(distintos.size());
-            std::iota(todos.begin(), todos.end(), 0);
-            articulos.busca(todos, primeraForma, primera);
-        }
-        if (segundaBusqueda) {
-            // Only the codes the first lookup missed, and only where
-            // zero-filling changes them.
-            segunda.assign(distintos.size(), -1);
-            std::vector<qint32> otra;
-            for (qint32 n = 0; n < qint32(distintos.size()); ++n) {
-                if (primera[size_t(n)] < 0 && relleno(n) != primeraForma(n))
-                    otra.push_back(n);
-            }
-            articulos.busca(otra, relleno, segunda);
-        }
-        const QDateTime hoy = ahora();
-        const bool esHoy = pedido.fecha.trimmed() == hoy.toString(QStringLiteral("dd/MM/yyyy"));
-        std::unordered_map<QString, double> stocks;
-        TextosNumeroImport numeros;
-        std::unordered_map<QString, std::pair<QString, double>> equivalencias;
-        // What each distinct code came to, looked at once.
-        std::vector<qint32> resolucion(distintos.size(), kSinResolver);
-        std::vector<ArticuloResuelto> resueltos;
-        const auto resuelve = [&](qint32 n) -> qint32 {
-            ArticuloResuelto r;
-            r.articulo = primera[size_t(n)];
-            QString usado = primeraForma(n);
-            if (r.articulo < 0 && segundaBusqueda) {
-                usado = relleno(n);
-                r.articulo = segunda[size_t(n)];
-            }
-            // The finder reads what the lookups above do not: a quantity or
-            // lot prefix before the code, a scale barcode. A code longer than
-            // an article's goes to it too ("12*" and a code of 24): it names
-            // no article only when the finder finds none.
-            if (r.articulo < 0 && general && buscador) {
-                ArticuloImportado hallado;
-                if (buscador(usado.trimmed(), hallado, r.cantidadBuscador)) {
-                    r.articulo = articulos.agrega(std::move(hallado));
-                    r.porBuscador = true;
-                }
-            }
-            if (r.articulo < 0)
-                return kInexistente;
-            const ArticuloImportado& a = articulos.articulo(r.articulo);
-            if (!r.porBuscador && pedido.lector != LectorColector::PSion &&
-                a.codigoBarraDun.trimmed().compare(usado.trimmed(), Qt::CaseInsensitive) == 0) {
-                auto eq = equivalencias.find(a.idArticulo);
-                if (eq == equivalencias.end()) {
-                    QString op, unidadBase;
-                    double coef = 0;
-                    bool sinBase = false;
-                    if (!numbering::IdArticuloTieneEquivalencias(a.idArticulo, a.udCompra, op, unidadBase, coef,
-                                                                 sinBase, base_))
-                        coef = 0;
-                    eq = equivalencias.emplace(a.idArticulo, std::pair{op, coef}).first;
-                }
-                // A coefficient of 0 would turn the count into an infinite
-                // or null amount: the count stays as read.
-                r.coeficiente = eq->second.second;
-                r.multiplica = eq->second.first == QLatin1String("*");
-            }
-            resueltos.push_back(r);
-            return qint32(resueltos.size() - 1);
-        };
-        // Each article's count of this run, in the order first counted;
-        // the article's code (as the server compares it) gives its number.
-        IndiceCodigos articulosContados;
-        TextosNumerados clavesContadas;
-        std::vector<Pendiente> pendientes;
-        std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
-        for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
-            const FilaGrilla& f = grilla[size_t(i)];
-            if (!f.value(colgrilla::Id).isEmpty())
-                filasGuardadas[f.value(colgrilla::Articulo).trimmed().toUpper()] = i;
-        }
-        bool primeraLinea = true;
-        int progreso = 0;
-        auto filaNueva = [&]() -> FilaGrilla& {
-            if (primeraLinea && grilla.size() <= 1 && !grilla.empty() && grilla.back().value(colgrilla::Articulo).isEmpty())
-                grilla.back() = filaGrillaVacia();
-            else
-                grilla.push_back(filaGrillaVacia());
-            primeraLinea = false;
-            return grilla.back();
-        };
-        std::vector<qint32> inexistentes;   // the codes without an article, in file order
-        for (size_t n = 0; n < lineas.size(); ++n) {
-            const LineaLeida& l = lineas[n];
-            progreso = progreso > 100 ? 1 : progreso + 1;
-            // The message loop gets its turn with the progress, every 64
-            // lines: a turn per line costs more than the line itself.
-            if (n % 64 == 0) {
-                ui::port().processEvents();
-                bool cancelado = false;
-                cartel.CartelMostrar(cancelado, vb::Value(dl.lineaProgreso), vb::Value(QStringLiteral("Espere por Favor")),
-                                     vb::Value(QString(progreso, QLatin1Char('|'))));
-            }
-            if (l.codigo < 0) {
-                ++inf.vacias;
-                continue;
-            }
-            qint32& estadoCodigo = resolucion[size_t(l.codigo)];
-            if (estadoCodigo == kSinResolver)
-                estadoCodigo = resuelve(l.codigo);
-            ++inf.lineas;
-            if (estadoCodigo < 0) {
-                // A code without an article: one row per code (the grid shows
-                // the first ones; the list beside the archive copy has all).
-                ++inf.inexistentes;
-                if (estadoCodigo == kInexistente) {
-                    estadoCodigo = kInexistenteNombrado;
-                    inexistentes.push_back(l.codigo);
-                    if (inexistentes.size() <= size_t(kInexistentesEnGrilla)) {
-                        FilaGrilla& f = filaNueva();
-                        f[colgrilla::Articulo] = buscado(l.codigo).trimmed();
-                        f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
-                    }
-                }
-                primeraLinea = false;
-                continue;
-            }
-            ArticuloResuelto& r = resueltos[size_t(estadoCodigo)];
-            if (l.soloCodigo && !r.porBuscador) {
-                --inf.lineas;
-                ++inf.sinCantidad;
-                continue;
-            }
-            double cantidad = r.porBuscador ? r.cantidadBuscador : l.cantidad;
-            if (r.coeficiente != 0)
-                cantidad = r.multiplica ? cantidad * r.coeficiente : cantidad / r.coeficiente;
-            if (r.pendiente >= 0) {
-                pendientes[size_t(r.pendiente)].cantidad += cantidad;
-                continue;
-            }
-            const ArticuloImportado& art = articulos.articulo(r.articulo);
-            const QString clave = art.idArticulo.toUpper();
-            const qint32 numeroPendiente = articulosContados.numero(clave, clavesContadas);
-            if (size_t(numeroPendiente) == pendientes.size()) {
-                double s = 0;
-                if (conStock) {
-                    auto st = stocks.find(clave);
-                    if (st == stocks.end())
-                        st = stocks.emplace(clave, stock(pedido.deposito.trimmed(), art.idArticulo, art.unidad,
-                                                         esHoy ? QString() : pedido.fecha.trimmed()))
-                                 .first;
-                    s = st->second;
-                }
-                // An article the grid already shows as a stored line takes the count there.
-                const auto guardada = filasGuardadas.find(clave);
-                qsizetype fila = guardada == filasGuardadas.end() ? -1 : guardada->second;
-                if (fila < 0) {
-                    FilaGrilla& f = filaNueva();
-                    f[colgrilla::Articulo] = art.idArticulo;
-                    f[colgrilla::Descripcion] = r.porBuscador ? art.descripcion
-                                                              : QString(art.descripcion % QLatin1Char(' ') %
-                                                                        art.presentacion % QLatin1Char(' ') % art.marca);
-                    f[colgrilla::Unidad] = art.unidad;
-                    f[colgrilla::Stock] = conStock ? numeros.texto(s) : QStringLiteral("0");
-                    f[otraCol] = QStringLiteral("0");
-                    f[colgrilla::Barra] = art.codigoBarra;
-                    f[colgrilla::Familia] = art.idFamilia;
-                    f[colgrilla::Costo] = art.costo;
-                    fila = qsizetype(grilla.size()) - 1;
-                }
-                primeraLinea = false;
-                pendientes.push_back(Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
-                                               art.unidad, art.costo});
-            }
-            pendientes[size_t(numeroPendiente)].cantidad += cantidad;
-            r.pendiente = numeroPendiente;
-        }
-
-        // All counts go to the store in one call.
-        std::vector<ConteoImportado> conteos;
-        conteos.reserve(pendientes.size());
-        for (const Pendiente& p : pendientes) {
-            const FilaGrilla& f = grilla[size_t(p.fila)];
-            ConteoImportado c;
-            c.planilla = *planilla;
-            c.articulo = f[colgrilla::Articulo];
-            c.unidad = p.unidad;
-            c.stock = p.stock;
-            c.costo = numeroCelda(p.costo);
-            c.conteo1 = pedido.conteo1;
-            c.cantidad = p.cantidad;
-            conteos.push_back(std::move(c));
-        }
-        // The rows show the lines as stored (a line the grid did not show
-        // holds the counts of earlier imports too).
-        std::vector<LineaGuardada> guardadas;
-        try {
-            guardadas = destino_.guardaOSuma(conteos);
-        } catch (const ConteoFueraDeRango& e) {
-            // The article and the lines that brought its count there.
-            std::vector<int> suyas;
-            for (size_t n = 0; n < lineas.size(); ++n) {
-                const qint32 c = lineas[n].codigo;
-                if (c >= 0 && resolucion[size_t(c)] >= 0 &&
-                    resueltos[size_t(resolucion[size_t(c)])].pendiente == qint32(e.indice))
-                    suyas.push_back(int(n + 1));
-            }
-            return deshace(mensajeFueraDeRango(e, conteos[e.indice].articulo, suyas));
-        }
-        inf.articulos = int(pendientes.size());
-        for (size_t i = 0; i < pendientes.size() && i < guardadas.size(); ++i) {
-            FilaGrilla& f = grilla[size_t(pendientes[i].fila)];
-            const LineaGuardada& g = guardadas[i];
-            f[colgrilla::Id] = QString::number(g.id);
-            f[colgrilla::Conteo1] = numeros.texto(g.conteo1);
-            f[colgrilla::Conteo2] = numeros.texto(g.conteo2);
-            f[colgrilla::Diferencia] = numeros.diferencia(g.diferencia);
-        }
-
-        // What the lines and their lookups took is no longer needed: a file
-        // of a million codes leaves room for the list of those without an
-        // article, which is recorded with the counts.
-        std::vector<LineaLeida>().swap(lineas);
-        std::vector<qint32>().swap(primera);
-        std::vector<qint32>().swap(segunda);
-        std::vector<qint32>().swap(resolucion);
-        // The codes without an article, named as the file holds them: the
-        // first ones in the message, all in the record.
-        inf.distintosInexistentes = int(inexistentes.size());
-        for (size_t i = 0; i < inexistentes.size() && i < size_t(kInexistentesEnMensaje); ++i)
-            inf.codigosInexistentes << nombre(inexistentes[i]);
-        QString lista;
-        {
-            qsizetype largo = 0;
-            for (const qint32 c : inexistentes)
-                largo += nombre(c).size() + 2;
-            lista.reserve(largo);
-            for (const qint32 c : inexistentes)
-                lista += nombre(c) % QStringLiteral("\r\n");
-        }
-        distintos.libera();
-        std::vector<qint32>().swap(inexistentes);
-        // The file is recorded as imported with its counts; its copies get
-        // their names now and are written after the commit.
-        registro.testigo =
-            QFileInfo(rutaTestigo(carpetaTestigo(carpetaDatos, *planilla), dl.etiquetaTestigo, reloj())).fileName();
-        registraImportado(base_.gCnn, registro, lista);
-        registro.inexistentes = lista.toUtf8();
-        lista = QString();
-        if (alPasar)
-            alPasar(EtapaImportacion::AntesDeConfirmar);
-        base_.gCnn.CommitTrans();
-        transaccion = false;
-    } catch (const core::VbError& e) {
-        // The transaction goes before the link is won back.
-        const QString motivo = motivoDeFalla(base_.gCnn, e);
-        if (transaccion) {
-            try {
-                base_.gCnn.RollbackTrans();
-            } catch (const core::VbError&) {
-            }
-            transaccion = false;
-        }
-        return deshace(counts::motivoEnlacePerdido(base_, e, *planilla, dueno).value_or(motivo));
-    }
-
-    cartel.CartelCerrar();
-    inf.resultado = InformeImportacion::Importado;
-    QString falla;
-    QStringList faltan;
-    try {
-        if (alPasar)
-            alPasar(EtapaImportacion::DespuesDeConfirmar);
-        inf.originalBorrado = terminaArchivo(registro, inf.ruta, inf, faltan);
-    } catch (const core::VbError& e) {
-        inf.originalBorrado = false;
-        falla = e.description();
-    }
+// The message that ends an import whose counts were committed: what was
+// read and counted, and the codes that named no article.
+QString mensajeFinal(const InformeImportacion& inf) {
     QString fin = QStringLiteral("Proceso finalizado\r\nLíneas leídas: %1. Artículos contados: %2. Códigos inexistentes: %3.")
                       .arg(inf.leidas)
                       .arg(inf.articulos)
@@ -1306,10 +750,729 @@ InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, s
     }
     if (inf.sinCantidad > 0)
         fin += QStringLiteral("\r\nLíneas sin cantidad, no contadas: %1").arg(inf.sinCantidad);
-    if (!inf.originalBorrado)
-        fin += QStringLiteral("\r\n") + avisoSinTerminar(inf.ruta, *planilla, faltan, falla);
-    avisoImport(fin, inf.originalBorrado ? ui::Icon::Information : ui::Icon::Exclamation);
+    return fin;
+}
+
+} // namespace
+
+// One import on its way from stage to stage: what the window asked, the
+// file chosen and the record it will leave, and the lines read. The stages
+// take it by reference: a file's lines may be a million, and nothing of
+// them is copied from one stage to the next.
+struct ImportadorConteos::Corrida {
+    Corrida(const PedidoImportacion& p, std::vector<FilaGrilla>& g, InformeImportacion& i)
+        : pedido(p), grilla(g), inf(i), dl(datosLector(p.lector)),
+          // The readers of barcodes that a collector may send without their
+          // leading zeros look a code up again zero-filled to 14.
+          segundaBusqueda(p.lector == LectorColector::UnitechBasico || p.lector == LectorColector::General ||
+                          p.lector == LectorColector::Unitech),
+          general(p.lector == LectorColector::General) {}
+
+    // A code as the clerk is told it, as looked up first, second, and last.
+    QString nombre(qint32 n) const { return distintos[size_t(n)].trimmed().toString(); }
+    QString primeraForma(qint32 n) const {
+        const QString c = distintos[size_t(n)].toString();
+        return pedido.lector == LectorColector::Unitech ? codigoUnitech(c) : c;
+    }
+    QString relleno(qint32 n) const { return codigoRelleno14(primeraForma(n), general); }
+    QString buscado(qint32 n) const { return segundaBusqueda ? relleno(n) : primeraForma(n); }
+
+    const PedidoImportacion& pedido;
+    std::vector<FilaGrilla>& grilla;
+    InformeImportacion& inf;
+    const DatosLector& dl;
+    const bool segundaBusqueda;
+    const bool general;
+    qint32 planilla = 0;
+    FormatoImportacion formato;
+    QFile archivo;   // open from its sum until its lines are read
+    qint64 tamano = 0;
+    Registro registro;               // the record of this import
+    std::vector<Registro> previos;   // the sheet's earlier imports of the same bytes
+    QString dueno;                   // who holds the sheet's lock here
+    // Each distinct code is kept once; a line keeps its code's index and its
+    // quantity (a file may hold a million lines over a few thousand codes).
+    TextosNumerados distintos;
+    std::vector<LineaLeida> lineas;
+    std::vector<FilaGrilla> grillaAntes;   // what a failure puts back
+    app::Dll_Display* cartel = nullptr;
+    bool transaccion = false;
+};
+
+// What the count of a file builds in its transaction, and lets go of with
+// it: the articles found, what each distinct code came to, and each
+// article's count of this run, with the lookups that made them.
+struct ImportadorConteos::Cuenta {
+    Cuenta(db::DB_Dll& base, const PedidoImportacion& p) : articulos(base, p.lector, p.deposito) {}
+
+    ArticulosImportacion articulos;
+    std::vector<qint32> primera, segunda;   // each code's article by the first lookup, by the zero-filled one
+    std::unordered_map<QString, double> stocks;
+    TextosNumeroImport numeros;
+    std::unordered_map<QString, std::pair<QString, double>> equivalencias;
+    std::vector<qint32> resolucion;   // what each distinct code came to, looked at once
+    std::vector<ArticuloResuelto> resueltos;
+    // Each article's count of this run, in the order first counted; the
+    // article's code (as the server compares it) gives its number.
+    IndiceCodigos articulosContados;
+    TextosNumerados clavesContadas;
+    std::vector<Pendiente> pendientes;
+    std::unordered_map<QString, qsizetype> filasGuardadas;   // stored lines the grid shows, by article
+    std::vector<qint32> inexistentes;                        // the codes without an article, in file order
+    std::vector<ConteoImportado> conteos;
+    std::vector<LineaGuardada> guardadas;
+};
+
+InformeImportacion ImportadorConteos::importa(const PedidoImportacion& pedido, std::vector<FilaGrilla>& grilla) {
+    InformeImportacion inf;
+    if (gImportando) {
+        avisoImport(QStringLiteral("Ya hay una importación en curso."), ui::Icon::Information);
+        inf.resultado = InformeImportacion::Rechazado;
+        return inf;
+    }
+    MarcaImportando marca;
+    Corrida c(pedido, grilla, inf);
+    // A file is summed and looked up in the sheet's record before a line of
+    // it is read: one already imported is finished or asked about first.
+    if (!eligeArchivo(c) || !revisaRegistro(c))
+        return inf;
+    // Every line is split before anything is stored: a file with lines that
+    // cannot be counted is not imported at all.
+    if (!leeLineas(c))
+        return inf;
+    // The counts and the record of the file go in together or not at all.
+    if (!guardaConteos(c))
+        return inf;
+    // The copies are written only once committed, the file read deleted last.
+    terminaImportacion(c);
     return inf;
+}
+
+// The sheet's number, the file the clerk picks, and the sum of its bytes,
+// by which the sheet records what it imported. The file is read a piece at
+// a time, never held whole (a collector file may be of any size), and kept
+// open to be read again for its lines.
+bool ImportadorConteos::eligeArchivo(Corrida& c) {
+    const PedidoImportacion& pedido = c.pedido;
+    InformeImportacion& inf = c.inf;
+    const auto planilla = numeroPlanilla(pedido.planilla);
+    if (!planilla) {
+        avisoImport(QStringLiteral("El número de planilla \"%1\" no es válido.").arg(pedido.planilla.trimmed()),
+                    ui::Icon::Exclamation);
+        inf.resultado = InformeImportacion::Rechazado;
+        return false;
+    }
+    c.planilla = *planilla;
+    if (pedido.lector == LectorColector::General)
+        c.formato = formatoImportacion(app::Cfg(QStringLiteral("ImportaMov")));
+
+    ui::FileRequest req;
+    req.filter = QStringLiteral("Archivos de Texto|*.TXT");
+    req.fileName = c.dl.nombreDefecto;
+    req.folder = app::carpetaDialogoArchivos();
+    inf.ruta = ui::port().openFile(req);
+    if (inf.ruta.isEmpty())
+        return false;
+    app::recuerdaCarpetaDialogoArchivos(inf.ruta);
+    inf.copiaProcesada = rutaProcesado(inf.ruta, c.planilla, c.dl.quitarDelNombre);
+    if (const auto hoja = planillaProcesada(inf.ruta)) {
+        avisoImport(mensajeProcesado(*hoja), ui::Icon::Information);
+        inf.resultado = InformeImportacion::Rechazado;
+        return false;
+    }
+
+    c.archivo.setFileName(inf.ruta);
+    if (!c.archivo.open(QIODevice::ReadOnly)) {
+        avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+        inf.resultado = InformeImportacion::Fallido;
+        return false;
+    }
+    HuellaSha256 suma;
+    const bool sumado = suma.addData(&c.archivo);
+    const QByteArray digesto = suma.result();
+    if (!sumado || digesto.isEmpty()) {
+        avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+        inf.resultado = InformeImportacion::Fallido;
+        return false;
+    }
+    c.tamano = c.archivo.size();
+    Registro& registro = c.registro;
+    registro.planilla = c.planilla;
+    registro.archivo = QFileInfo(inf.ruta).fileName().left(255);
+    registro.huella = QString::fromLatin1(digesto.toHex());
+    registro.procesado = QFileInfo(inf.copiaProcesada).fileName().left(255);
+    return true;
+}
+
+// What this sheet recorded of these bytes. A file belongs to the sheet it
+// was read into: another sheet's imports of the same bytes are no concern of
+// this one. Looked at before the lines are read, so that a file whose counts
+// are stored is finished without being read, and the clerk is asked about
+// the same content before any wait.
+bool ImportadorConteos::revisaRegistro(Corrida& c) {
+    InformeImportacion& inf = c.inf;
+    const qint32 planilla = c.planilla;
+    c.dueno = c.pedido.dueno.isEmpty() ? counts::duenoEstacion() : c.pedido.dueno;
+    // A lost link is won back (nothing of the import was sent yet) and told
+    // in plain words, with who holds the sheet now if another took it.
+    const auto motivoDeFallaEnPlanilla = [&](const core::VbError& e) {
+        const QString motivo = motivoDeFalla(base_.gCnn, e);
+        return counts::motivoEnlacePerdido(base_, e, planilla, c.dueno).value_or(motivo);
+    };
+    try {
+        c.previos = importacionesDelContenido(base_.gCnn, planilla, c.registro.huella);
+    } catch (const core::VbError& e) {
+        avisoImport(QStringLiteral("No se pudo consultar si el archivo ya fue importado: la planilla y el archivo "
+                                   "quedaron como estaban.\r\n") +
+                        motivoDeFallaEnPlanilla(e),
+                    ui::Icon::Critical);
+        inf.resultado = InformeImportacion::Fallido;
+        return false;
+    }
+    // This very file, its counts stored and its import not finished (the
+    // program or the computer stopped after the commit, or a copy could not
+    // be written): what was left undone is done now, and it is not counted
+    // again.
+    for (const Registro& r : c.previos) {
+        if (r.terminado || r.archivo != c.registro.archivo)
+            continue;
+        inf.copiaProcesada.clear();
+        QStringList faltan;
+        QString falla;
+        try {
+            inf.originalBorrado = terminaArchivo(r, inf.ruta, inf, faltan);
+        } catch (const core::VbError& e) {
+            inf.originalBorrado = false;
+            falla = e.description();
+        }
+        QString texto = mensajeProcesado(QString::number(planilla));
+        if (!inf.originalBorrado)
+            texto += QStringLiteral("\r\n") + avisoSinTerminar(inf.ruta, planilla, faltan, falla);
+        avisoImport(texto, inf.originalBorrado ? ui::Icon::Information : ui::Icon::Exclamation);
+        inf.resultado = InformeImportacion::Rechazado;
+        return false;
+    }
+    // The same bytes went into this sheet before, under this name or
+    // another: counting them again is the clerk's decision, "No" unless
+    // told otherwise.
+    if (!c.previos.empty()) {
+        const Registro& ultimo = c.previos.back();
+        QString texto = QStringLiteral("El contenido de este archivo ya se importó en la planilla %1: archivo %2")
+                            .arg(planilla)
+                            .arg(ultimo.archivo);
+        if (ultimo.fecha.isValid())
+            texto += QStringLiteral(", el ") + ultimo.fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        if (c.previos.size() > 1)
+            texto += QStringLiteral(" (ya son %1 importaciones)").arg(c.previos.size());
+        texto += QStringLiteral(".\r\n¿Desea importarlo de nuevo y sumar sus conteos otra vez?");
+        if (ui::msgBox(texto, ui::Buttons::YesNo, ui::Icon::Question, tituloAvisoImport(), 1) != ui::Yes) {
+            inf.resultado = InformeImportacion::Rechazado;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every line split, each distinct code kept once, as the file holds it: the
+// clerk is told it so, and the Unitech file's zero-fill is made again where
+// it is looked up. The lines are read from the file itself, summed again as
+// they are read: what is counted is what was recorded as imported.
+bool ImportadorConteos::leeLineas(Corrida& c) {
+    const PedidoImportacion& pedido = c.pedido;
+    InformeImportacion& inf = c.inf;
+    TextosNumerados& distintos = c.distintos;
+    std::vector<LineaLeida>& lineas = c.lineas;
+    {
+        if (alPasar)
+            alPasar(EtapaImportacion::TrasHuella);
+        if (!c.archivo.seek(0)) {
+            avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+            inf.resultado = InformeImportacion::Fallido;
+            return false;
+        }
+        LectorLineasConteo lector(c.archivo);
+        HuellaSha256 leido;
+        lector.sumaEn(&leido);
+        IndiceCodigos indice;
+        // A count file's lines are some twenty characters long (a file of
+        // a few huge lines reserves no more than a few million).
+        lineas.reserve(size_t(std::min<qint64>(c.tamano / 16 + 1, qint64(1) << 22)));
+        int numero = 0;
+        QString linea;
+        bool larga = false;
+        const bool unitechBasico = pedido.lector == LectorColector::UnitechBasico;
+        while (lector.siguiente(linea, larga)) {
+            ++numero;
+            ++inf.leidas;
+            LineaLeida leida;
+            // Nearly every line of these files is a plain count and a code:
+            // read as the general reading would, with no text built unless
+            // its code is new.
+            QStringView codigoSimple;
+            if (unitechBasico && !larga && separaUnitechBasicoSimple(linea, codigoSimple, leida.cantidad)) {
+                leida.codigo = indice.numero(codigoSimple, distintos);
+                lineas.push_back(leida);
+                continue;
+            }
+            const LineaConteo l = separaLinea(pedido.lector, c.formato, linea, larga, leida.cantidad);
+            if (l.estado == LineaConteo::Vacia) {
+                lineas.push_back(leida);
+                continue;
+            }
+            if (l.estado != LineaConteo::Valida && l.estado != LineaConteo::SoloCodigo) {
+                inf.invalidas.emplace_back(numero, motivoLinea(l));
+                continue;
+            }
+            leida.codigo = indice.numero(l.leido.isEmpty() ? l.codigo : l.leido, distintos);
+            leida.soloCodigo = l.estado == LineaConteo::SoloCodigo;
+            if (!leida.soloCodigo && !l.positiva())
+                leida.cantidad = -leida.cantidad;
+            lineas.push_back(leida);
+        }
+        const QByteArray digestoLeido = leido.result();
+        if (lector.fallo() || digestoLeido.isEmpty()) {
+            avisoImport(QStringLiteral("No se pudo leer el archivo ") + inf.ruta, ui::Icon::Critical);
+            inf.resultado = InformeImportacion::Fallido;
+            return false;
+        }
+        c.archivo.close();
+        if (QString::fromLatin1(digestoLeido.toHex()) != c.registro.huella) {
+            avisoImport(QStringLiteral("El archivo ") + QDir::toNativeSeparators(inf.ruta) +
+                            QStringLiteral(" cambió mientras se leía: no se importó nada. Espere a que el colector "
+                                           "termine de escribirlo y vuelva a importarlo."),
+                        ui::Icon::Exclamation);
+            inf.resultado = InformeImportacion::Fallido;
+            return false;
+        }
+    }
+    if (!inf.invalidas.empty()) {
+        inf.listaInvalidas = guardaLineasInvalidas(carpetaDatos, c.planilla, c.dl.etiquetaTestigo, inf.ruta,
+                                                   inf.invalidas, QDateTime::currentDateTime());
+        avisoImport(mensajeLineasInvalidas(inf.invalidas, inf.listaInvalidas), ui::Icon::Exclamation);
+        inf.resultado = InformeImportacion::LineasInvalidas;
+        return false;
+    }
+    return true;
+}
+
+// One transaction holds the sheet's state and lock as checked, the counts,
+// and the record of the file: a failure anywhere in it rolls all of it back
+// and puts the grid back as it was.
+bool ImportadorConteos::guardaConteos(Corrida& c) {
+    c.grillaAntes = c.grilla;
+    c.cartel = &app::gCartel();
+    c.cartel->CartelInicio(c.dl.tituloProgreso, false);
+    try {
+        base_.gCnn.BeginTrans();
+        c.transaccion = true;
+        if (!admitePlanilla(c))
+            return false;
+        // The articles in batches, then the lines in file order, every
+        // count in one call to the store, and the record of the file last.
+        Cuenta t(base_, c.pedido);
+        buscaArticulos(c, t);
+        cuentaLineas(c, t);
+        if (!guardaEnPlanilla(c, t))
+            return false;
+        registraArchivo(c, t);
+        if (alPasar)
+            alPasar(EtapaImportacion::AntesDeConfirmar);
+        base_.gCnn.CommitTrans();
+        c.transaccion = false;
+    } catch (const core::VbError& e) {
+        // The transaction goes before the link is won back.
+        const QString motivo = motivoDeFalla(base_.gCnn, e);
+        if (c.transaccion) {
+            try {
+                base_.gCnn.RollbackTrans();
+            } catch (const core::VbError&) {
+            }
+            c.transaccion = false;
+        }
+        deshace(c, counts::motivoEnlacePerdido(base_, e, c.planilla, c.dueno).value_or(motivo));
+        return false;
+    }
+    return true;
+}
+
+// Whether the sheet takes counts, read in the transaction and held until the
+// commit: the window's view of it may be old. A new sheet's header is stored
+// here, with its first counts.
+bool ImportadorConteos::admitePlanilla(Corrida& c) {
+    const PedidoImportacion& pedido = c.pedido;
+    const qint32 planilla = c.planilla;
+    // Another workstation may have taken the sheet (this one's server
+    // session ended meanwhile): its lock row is held until the commit.
+    if (const QString titular = counts::titularAjeno(base_.gCnn, planilla, c.dueno); !titular.isEmpty()) {
+        rechazaPlanilla(c, counts::motivoPlanillaDeOtro(planilla, titular));
+        return false;
+    }
+    // The sheet's state as stored, locked until the commit: another
+    // workstation may have closed, merged or deleted it since the window
+    // read it.
+    const counts::EstadoEscritura estado = counts::estadoParaEscribir(base_.gCnn, planilla);
+    if (estado.existe && !estado.abierta) {
+        rechazaPlanilla(c, estado.motivo);
+        return false;
+    }
+    // Another workstation may have imported the same bytes into the sheet
+    // since the clerk was asked (or since nobody had to be).
+    const std::vector<Registro> actuales = importacionesDelContenido(base_.gCnn, planilla, c.registro.huella);
+    if (actuales.size() != c.previos.size()) {
+        const Registro& otro = actuales.back();
+        deshace(c, QStringLiteral("Mientras se leía, otra estación importó en la planilla %1 un archivo con el "
+                                  "mismo contenido (%2). Vuelva a importarlo si corresponde contarlo otra vez.")
+                       .arg(planilla)
+                       .arg(otro.archivo));
+        return false;
+    }
+    for (const Registro& r : actuales)
+        c.registro.vez = std::max(c.registro.vez, r.vez + 1);
+    if (!estado.existe) {
+        if (!pedido.planillaNueva) {
+            rechazaPlanilla(c, counts::motivoPlanillaNoEditable(planilla, estado));
+            return false;
+        }
+        const auto fecha = db::readDateText(pedido.fecha.trimmed());
+        if (!fecha) {
+            rechazaPlanilla(c,
+                            QStringLiteral("La fecha de la planilla \"%1\" no es válida.").arg(pedido.fecha.trimmed()));
+            return false;
+        }
+        base_.gCnn.Execute(counts::sqlEncabezado(QStringLiteral("V"), planilla,
+                                                 fecha->date().toString(QStringLiteral("yyyyMMdd")), pedido.deposito,
+                                                 pedido.observaciones, false),
+                           nullptr, ado::adExecuteNoRecords);
+    }
+    return true;
+}
+
+// The articles of every code of the file, and of the zero-filled codes of
+// the second lookup, read in batches before the lines are counted: a
+// statement per code would cost more than the whole count.
+void ImportadorConteos::buscaArticulos(Corrida& c, Cuenta& t) {
+    const size_t codigos = c.distintos.size();
+    t.primera.assign(codigos, -1);
+    {
+        std::vector<qint32> todos(codigos);
+        std::iota(todos.begin(), todos.end(), 0);
+        t.articulos.busca(todos, [&c](qint32 n) { return c.primeraForma(n); }, t.primera);
+    }
+    if (c.segundaBusqueda) {
+        // Only the codes the first lookup missed, and only where
+        // zero-filling changes them.
+        t.segunda.assign(codigos, -1);
+        std::vector<qint32> otra;
+        for (qint32 n = 0; n < qint32(codigos); ++n) {
+            if (t.primera[size_t(n)] < 0 && c.relleno(n) != c.primeraForma(n))
+                otra.push_back(n);
+        }
+        t.articulos.busca(otra, [&c](qint32 n) { return c.relleno(n); }, t.segunda);
+    }
+}
+
+// What a distinct code of the file comes to, looked at once, when its first
+// line is counted: its article by the lookups or the article finder, and the
+// conversion of a box barcode.
+qint32 ImportadorConteos::resuelveCodigo(const Corrida& c, Cuenta& t, qint32 n) {
+    ArticuloResuelto r;
+    r.articulo = t.primera[size_t(n)];
+    QString usado = c.primeraForma(n);
+    if (r.articulo < 0 && c.segundaBusqueda) {
+        usado = c.relleno(n);
+        r.articulo = t.segunda[size_t(n)];
+    }
+    // The finder reads what the lookups above do not: a quantity or
+    // lot prefix before the code, a scale barcode. A code longer than
+    // an article's goes to it too ("12*" and a code of 24): it names
+    // no article only when the finder finds none.
+    if (r.articulo < 0 && c.general && buscador) {
+        ArticuloImportado hallado;
+        if (buscador(usado.trimmed(), hallado, r.cantidadBuscador)) {
+            r.articulo = t.articulos.agrega(std::move(hallado));
+            r.porBuscador = true;
+        }
+    }
+    if (r.articulo < 0)
+        return kInexistente;
+    const ArticuloImportado& a = t.articulos.articulo(r.articulo);
+    if (!r.porBuscador && c.pedido.lector != LectorColector::PSion &&
+        a.codigoBarraDun.trimmed().compare(usado.trimmed(), Qt::CaseInsensitive) == 0) {
+        auto eq = t.equivalencias.find(a.idArticulo);
+        if (eq == t.equivalencias.end()) {
+            QString op, unidadBase;
+            double coef = 0;
+            bool sinBase = false;
+            if (!numbering::IdArticuloTieneEquivalencias(a.idArticulo, a.udCompra, op, unidadBase, coef, sinBase,
+                                                         base_))
+                coef = 0;
+            eq = t.equivalencias.emplace(a.idArticulo, std::pair{op, coef}).first;
+        }
+        // A coefficient of 0 would turn the count into an infinite
+        // or null amount: the count stays as read.
+        r.coeficiente = eq->second.second;
+        r.multiplica = eq->second.first == QLatin1String("*");
+    }
+    t.resueltos.push_back(r);
+    return qint32(t.resueltos.size() - 1);
+}
+
+// The lines in file order: each code's row in the grid (an article's count
+// on its stored line wherever the grid shows it, a code without an article
+// as an "INEXISTENTE" row) and each article's count of this run, summed.
+void ImportadorConteos::cuentaLineas(Corrida& c, Cuenta& t) {
+    const PedidoImportacion& pedido = c.pedido;
+    InformeImportacion& inf = c.inf;
+    std::vector<FilaGrilla>& grilla = c.grilla;
+    const std::vector<LineaLeida>& lineas = c.lineas;
+    const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
+    const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
+    const QDateTime hoy = ahora();
+    const bool esHoy = pedido.fecha.trimmed() == hoy.toString(QStringLiteral("dd/MM/yyyy"));
+    std::vector<qint32>& resolucion = t.resolucion;
+    std::vector<ArticuloResuelto>& resueltos = t.resueltos;
+    std::vector<Pendiente>& pendientes = t.pendientes;
+    std::vector<qint32>& inexistentes = t.inexistentes;
+    resolucion.assign(c.distintos.size(), kSinResolver);
+    for (qsizetype i = qsizetype(grilla.size()) - 1; i >= 0; --i) {
+        const FilaGrilla& f = grilla[size_t(i)];
+        if (!f.value(colgrilla::Id).isEmpty())
+            t.filasGuardadas[f.value(colgrilla::Articulo).trimmed().toUpper()] = i;
+    }
+    bool primeraLinea = true;
+    int progreso = 0;
+    auto filaNueva = [&]() -> FilaGrilla& {
+        if (primeraLinea && grilla.size() <= 1 && !grilla.empty() && grilla.back().value(colgrilla::Articulo).isEmpty())
+            grilla.back() = filaGrillaVacia();
+        else
+            grilla.push_back(filaGrillaVacia());
+        primeraLinea = false;
+        return grilla.back();
+    };
+    for (size_t n = 0; n < lineas.size(); ++n) {
+        const LineaLeida& l = lineas[n];
+        progreso = progreso > 100 ? 1 : progreso + 1;
+        // The message loop gets its turn with the progress, every 64
+        // lines: a turn per line costs more than the line itself.
+        if (n % 64 == 0) {
+            ui::port().processEvents();
+            bool cancelado = false;
+            c.cartel->CartelMostrar(cancelado, vb::Value(c.dl.lineaProgreso),
+                                    vb::Value(QStringLiteral("Espere por Favor")),
+                                    vb::Value(QString(progreso, QLatin1Char('|'))));
+        }
+        if (l.codigo < 0) {
+            ++inf.vacias;
+            continue;
+        }
+        qint32& estadoCodigo = resolucion[size_t(l.codigo)];
+        if (estadoCodigo == kSinResolver)
+            estadoCodigo = resuelveCodigo(c, t, l.codigo);
+        ++inf.lineas;
+        if (estadoCodigo < 0) {
+            // A code without an article: one row per code (the grid shows
+            // the first ones; the list beside the archive copy has all).
+            ++inf.inexistentes;
+            if (estadoCodigo == kInexistente) {
+                estadoCodigo = kInexistenteNombrado;
+                inexistentes.push_back(l.codigo);
+                if (inexistentes.size() <= size_t(kInexistentesEnGrilla)) {
+                    FilaGrilla& f = filaNueva();
+                    f[colgrilla::Articulo] = c.buscado(l.codigo).trimmed();
+                    f[colgrilla::Descripcion] = QStringLiteral("INEXISTENTE");
+                }
+            }
+            primeraLinea = false;
+            continue;
+        }
+        ArticuloResuelto& r = resueltos[size_t(estadoCodigo)];
+        if (l.soloCodigo && !r.porBuscador) {
+            --inf.lineas;
+            ++inf.sinCantidad;
+            continue;
+        }
+        double cantidad = r.porBuscador ? r.cantidadBuscador : l.cantidad;
+        if (r.coeficiente != 0)
+            cantidad = r.multiplica ? cantidad * r.coeficiente : cantidad / r.coeficiente;
+        if (r.pendiente >= 0) {
+            pendientes[size_t(r.pendiente)].cantidad += cantidad;
+            continue;
+        }
+        const ArticuloImportado& art = t.articulos.articulo(r.articulo);
+        const QString clave = art.idArticulo.toUpper();
+        const qint32 numeroPendiente = t.articulosContados.numero(clave, t.clavesContadas);
+        if (size_t(numeroPendiente) == pendientes.size()) {
+            double s = 0;
+            if (conStock) {
+                auto st = t.stocks.find(clave);
+                if (st == t.stocks.end())
+                    st = t.stocks.emplace(clave, stock(pedido.deposito.trimmed(), art.idArticulo, art.unidad,
+                                                       esHoy ? QString() : pedido.fecha.trimmed()))
+                             .first;
+                s = st->second;
+            }
+            // An article the grid already shows as a stored line takes the count there.
+            const auto guardada = t.filasGuardadas.find(clave);
+            qsizetype fila = guardada == t.filasGuardadas.end() ? -1 : guardada->second;
+            if (fila < 0) {
+                FilaGrilla& f = filaNueva();
+                f[colgrilla::Articulo] = art.idArticulo;
+                f[colgrilla::Descripcion] = r.porBuscador ? art.descripcion
+                                                          : QString(art.descripcion % QLatin1Char(' ') %
+                                                                    art.presentacion % QLatin1Char(' ') % art.marca);
+                f[colgrilla::Unidad] = art.unidad;
+                f[colgrilla::Stock] = conStock ? t.numeros.texto(s) : QStringLiteral("0");
+                f[otraCol] = QStringLiteral("0");
+                f[colgrilla::Barra] = art.codigoBarra;
+                f[colgrilla::Familia] = art.idFamilia;
+                f[colgrilla::Costo] = art.costo;
+                fila = qsizetype(grilla.size()) - 1;
+            }
+            primeraLinea = false;
+            pendientes.push_back(Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
+                                           art.unidad, art.costo});
+        }
+        pendientes[size_t(numeroPendiente)].cantidad += cantidad;
+        r.pendiente = numeroPendiente;
+    }
+}
+
+// All counts go to the store in one call, and the rows show the lines as
+// stored (a line the grid did not show holds the counts of earlier imports
+// too). A count beyond what a sheet holds keeps the whole file out.
+bool ImportadorConteos::guardaEnPlanilla(Corrida& c, Cuenta& t) {
+    const std::vector<Pendiente>& pendientes = t.pendientes;
+    std::vector<ConteoImportado>& conteos = t.conteos;
+    conteos.reserve(pendientes.size());
+    for (const Pendiente& p : pendientes) {
+        const FilaGrilla& f = c.grilla[size_t(p.fila)];
+        ConteoImportado ci;
+        ci.planilla = c.planilla;
+        ci.articulo = f[colgrilla::Articulo];
+        ci.unidad = p.unidad;
+        ci.stock = p.stock;
+        ci.costo = numeroCelda(p.costo);
+        ci.conteo1 = c.pedido.conteo1;
+        ci.cantidad = p.cantidad;
+        conteos.push_back(std::move(ci));
+    }
+    try {
+        t.guardadas = destino_.guardaOSuma(conteos);
+    } catch (const ConteoFueraDeRango& e) {
+        // The article and the lines that brought its count there.
+        std::vector<int> suyas;
+        for (size_t n = 0; n < c.lineas.size(); ++n) {
+            const qint32 codigo = c.lineas[n].codigo;
+            if (codigo >= 0 && t.resolucion[size_t(codigo)] >= 0 &&
+                t.resueltos[size_t(t.resolucion[size_t(codigo)])].pendiente == qint32(e.indice))
+                suyas.push_back(int(n + 1));
+        }
+        deshace(c, mensajeFueraDeRango(e, conteos[e.indice].articulo, suyas));
+        return false;
+    }
+    c.inf.articulos = int(pendientes.size());
+    for (size_t i = 0; i < pendientes.size() && i < t.guardadas.size(); ++i) {
+        FilaGrilla& f = c.grilla[size_t(pendientes[i].fila)];
+        const LineaGuardada& g = t.guardadas[i];
+        f[colgrilla::Id] = QString::number(g.id);
+        f[colgrilla::Conteo1] = t.numeros.texto(g.conteo1);
+        f[colgrilla::Conteo2] = t.numeros.texto(g.conteo2);
+        f[colgrilla::Diferencia] = t.numeros.diferencia(g.diferencia);
+    }
+    return true;
+}
+
+// The file is recorded as imported with its counts, the codes without an
+// article with it; its copies get their names now and are written after
+// the commit.
+void ImportadorConteos::registraArchivo(Corrida& c, Cuenta& t) {
+    InformeImportacion& inf = c.inf;
+    // What the lines and their lookups took is no longer needed: a file
+    // of a million codes leaves room for the list of those without an
+    // article, which is recorded with the counts.
+    std::vector<LineaLeida>().swap(c.lineas);
+    std::vector<qint32>().swap(t.primera);
+    std::vector<qint32>().swap(t.segunda);
+    std::vector<qint32>().swap(t.resolucion);
+    // The codes without an article, named as the file holds them: the
+    // first ones in the message, all in the record.
+    const std::vector<qint32>& inexistentes = t.inexistentes;
+    inf.distintosInexistentes = int(inexistentes.size());
+    for (size_t i = 0; i < inexistentes.size() && i < size_t(kInexistentesEnMensaje); ++i)
+        inf.codigosInexistentes << c.nombre(inexistentes[i]);
+    QString lista;
+    {
+        qsizetype largo = 0;
+        for (const qint32 n : inexistentes)
+            largo += c.nombre(n).size() + 2;
+        lista.reserve(largo);
+        for (const qint32 n : inexistentes)
+            lista += c.nombre(n) % QStringLiteral("\r\n");
+    }
+    c.distintos.libera();
+    std::vector<qint32>().swap(t.inexistentes);
+    c.registro.testigo =
+        QFileInfo(rutaTestigo(carpetaTestigo(carpetaDatos, c.planilla), c.dl.etiquetaTestigo, reloj())).fileName();
+    registraImportado(base_.gCnn, c.registro, lista);
+    c.registro.inexistentes = lista.toUtf8();
+    lista = QString();
+}
+
+// A failure before the commit: the transaction is rolled back and the grid
+// put back. Nothing was written to disk before the commit: the file and its
+// earlier copies stay as they are.
+void ImportadorConteos::deshace(Corrida& c, const QString& motivo) {
+    if (c.transaccion) {
+        try {
+            base_.gCnn.RollbackTrans();
+        } catch (const core::VbError&) {
+        }
+    }
+    c.grilla = c.grillaAntes;
+    c.cartel->CartelCerrar();
+    avisoImport(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n") +
+                    motivo,
+                ui::Icon::Critical);
+    InformeImportacion& inf = c.inf;
+    inf.resultado = InformeImportacion::Fallido;
+    inf.copiaTestigo.clear();
+    inf.codigosInexistentes.clear();
+    inf.distintosInexistentes = 0;
+}
+
+// The sheet cannot take counts as stored: nothing is done.
+void ImportadorConteos::rechazaPlanilla(Corrida& c, const QString& motivo) {
+    try {
+        base_.gCnn.RollbackTrans();
+    } catch (const core::VbError&) {
+    }
+    c.cartel->CartelCerrar();
+    avisoImport(motivo + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."), ui::Icon::Exclamation);
+    c.inf.resultado = InformeImportacion::Rechazado;
+    c.inf.planillaCerrada = true;
+}
+
+// After the commit the import is done whatever follows: a copy that cannot
+// be written, or a failure of the database, keeps the file and is told, and
+// the next attempt finishes it.
+void ImportadorConteos::terminaImportacion(Corrida& c) {
+    InformeImportacion& inf = c.inf;
+    c.cartel->CartelCerrar();
+    inf.resultado = InformeImportacion::Importado;
+    QString falla;
+    QStringList faltan;
+    try {
+        if (alPasar)
+            alPasar(EtapaImportacion::DespuesDeConfirmar);
+        inf.originalBorrado = terminaArchivo(c.registro, inf.ruta, inf, faltan);
+    } catch (const core::VbError& e) {
+        inf.originalBorrado = false;
+        falla = e.description();
+    }
+    QString fin = mensajeFinal(inf);
+    if (!inf.originalBorrado)
+        fin += QStringLiteral("\r\n") + avisoSinTerminar(inf.ruta, c.planilla, faltan, falla);
+    avisoImport(fin, inf.originalBorrado ? ui::Icon::Information : ui::Icon::Exclamation);
 }
 
 bool ImportadorConteos::terminaArchivo(const Registro& r, const QString& ruta, InformeImportacion& inf,

@@ -162,6 +162,29 @@ public:
     struct Registro;
 
 private:
+    // One import's state from stage to stage, and what its transaction
+    // builds while it counts.
+    struct Corrida;
+    struct Cuenta;
+
+    // The stages of an import, in the order importa() runs them; each false
+    // when the import ends there (the clerk told why).
+    bool eligeArchivo(Corrida& c);     // the sheet's number, the file chosen and summed
+    bool revisaRegistro(Corrida& c);   // the sheet's record of the same bytes
+    bool leeLineas(Corrida& c);        // every line split, the codes numbered
+    bool guardaConteos(Corrida& c);    // counts and record, in one transaction
+    void terminaImportacion(Corrida& c);   // the copies, the deletion, the final message
+    // The steps of the transaction.
+    bool admitePlanilla(Corrida& c);
+    void buscaArticulos(Corrida& c, Cuenta& t);
+    qint32 resuelveCodigo(const Corrida& c, Cuenta& t, qint32 codigo);
+    void cuentaLineas(Corrida& c, Cuenta& t);
+    bool guardaEnPlanilla(Corrida& c, Cuenta& t);
+    void registraArchivo(Corrida& c, Cuenta& t);
+    // A failure before the commit, and a sheet that takes no counts.
+    void deshace(Corrida& c, const QString& motivo);
+    void rechazaPlanilla(Corrida& c, const QString& motivo);
+
     // The copies and the deletion that follow a committed import; each is
     // done again when missing, so an import cut short after its commit, or
     // one of whose copies could not be written, is finished by the next

@@ -1031,6 +1031,32 @@ TEST_P(ImportaConteos, ElBuscadorLeeUnCodigoLargoConCantidad) {
     EXPECT_FALSE(ui_->messages()[0].text.contains(codigo24));
 }
 
+// The general files' layout is the setting's, read before the file is
+// chosen and used when its lines are split. In the code-only layout a line
+// counts only when the article finder reads a quantity from it: a code
+// found by the lookups, without one, is told and not counted.
+TEST_P(ImportaConteos, EnLaDisposicionSoloCodigoCuentaLoQueElBuscadorLee) {
+    if (!listo())
+        return;
+    bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'ImportaMov', "
+                            "'Codigo (Solo para productos Pesables)')"));
+    const QString archivo = ruta(QStringLiteral("COLECTOR.CSV"));
+    escribe(archivo, "7791234567898\r\n12*1234567890128\r\n7791234567898\r\n");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(archivo).answer(ui::OK);
+    const auto inf = importa(pedido(LectorColector::General), grilla);
+    ASSERT_EQ(inf.resultado, InformeImportacion::Importado) << ui_->messages().at(0).text.toStdString();
+    EXPECT_EQ(inf.sinCantidad, 2);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 12);
+    EXPECT_EQ(lineasPlanilla(), 1);
+    ASSERT_EQ(grilla.size(), 1u);
+    EXPECT_EQ(grilla[0][col::Articulo], QStringLiteral("A1"));
+    EXPECT_EQ(ui_->messages().at(0).text,
+              QStringLiteral("Proceso finalizado\r\nLíneas leídas: 3. Artículos contados: 1. Códigos inexistentes: 0.\r\n"
+                             "Líneas sin cantidad, no contadas: 2"));
+    EXPECT_FALSE(QFile::exists(archivo));
+}
+
 // Codes without an article are named as the file holds them (the grid shows
 // the code as last looked up, zero-filled); a repeated one gets one row, the
 // grid takes the first thousand, and the list beside the archive copy, in
