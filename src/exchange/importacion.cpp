@@ -1111,14 +1111,15 @@ bool ImportadorConteos::admitePlanilla(Corrida& c) {
     // workstation may have closed, merged or deleted it since the window
     // read it.
     const counts::EstadoEscritura estado = counts::estadoParaEscribir(base_.gCnn, planilla);
-    if (estado.existe && !estado.abierta) {
-        rechazaPlanilla(c, estado.motivo);
+    if (estado.existe ? !estado.abierta : !pedido.planillaNueva) {
+        rechazaPlanilla(c, counts::motivoPlanillaNoEditable(planilla, estado));
         return false;
     }
     // Another workstation may have imported the same bytes into the sheet
-    // since the clerk was asked (or since nobody had to be).
+    // since the clerk was asked (or since nobody had to be). Fewer records
+    // than when the clerk was asked went with a sheet deleted meanwhile.
     const std::vector<Registro> actuales = importacionesDelContenido(base_.gCnn, planilla, c.registro.huella);
-    if (actuales.size() != c.previos.size()) {
+    if (actuales.size() > c.previos.size()) {
         const Registro& otro = actuales.back();
         deshace(c, QStringLiteral("Mientras se leía, otra estación importó en la planilla %1 un archivo con el "
                                   "mismo contenido (%2). Vuelva a importarlo si corresponde contarlo otra vez.")
@@ -1129,10 +1130,6 @@ bool ImportadorConteos::admitePlanilla(Corrida& c) {
     for (const Registro& r : actuales)
         c.registro.vez = std::max(c.registro.vez, r.vez + 1);
     if (!estado.existe) {
-        if (!pedido.planillaNueva) {
-            rechazaPlanilla(c, counts::motivoPlanillaNoEditable(planilla, estado));
-            return false;
-        }
         const auto fecha = db::readDateText(pedido.fecha.trimmed());
         if (!fecha) {
             rechazaPlanilla(c,

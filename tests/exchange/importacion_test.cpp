@@ -454,6 +454,40 @@ TEST_P(ImportaConteos, FallaAntesDeConfirmarDejaTodoComoEstaba) {
     EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
 }
 
+// The clerk agreed to count a file's content again, and meanwhile another
+// workstation deleted the sheet, its lines and the record of its imports:
+// the import is refused naming the missing sheet, as any other, and stores
+// nothing.
+TEST_P(ImportaConteos, UnaPlanillaBorradaMientrasSePreguntabaSiReimportarNoRecibeNada) {
+    if (!listo())
+        return;
+    const QString archivo = ruta(QStringLiteral("CONTEO.TXT"));
+    const QByteArray datos("00123456789012+ 000001250000\r\n");
+    escribe(archivo, datos);
+    std::vector<FilaGrilla> grilla{exchange::filaGrillaVacia()};
+    ui_->answerFile(archivo).answer(ui::OK);
+    ASSERT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Importado);
+    escribe(archivo, datos);
+    importador_.alPasar = [&](EtapaImportacion e) {
+        if (e != EtapaImportacion::TrasHuella)
+            return;
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS WHERE IDINVENTARIO = 12"));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO = 12"));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12"));
+    };
+    ui_->clear();
+    ui_->answerFile(archivo).answer(ui::Yes).answer(ui::OK);
+    const auto inf = importa(pedido(LectorColector::Symbol), grilla);
+    importador_.alPasar = nullptr;
+    EXPECT_EQ(inf.resultado, InformeImportacion::Rechazado);
+    ASSERT_EQ(ui_->messages().size(), 2u);
+    EXPECT_EQ(ui_->messages().at(1).text, QStringLiteral("La planilla 12 ya no existe: otra estación la borró.\r\n"
+                                                         "No se importó nada: el archivo quedó como estaba."));
+    EXPECT_EQ(lineasPlanilla(), 0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS")), 0);
+    EXPECT_EQ(contenido(archivo), datos);
+}
+
 // Another workstation merged, closed or deleted the sheet after this window
 // opened it: the import reads the stored state in its transaction, refuses
 // naming it, stores nothing and leaves the file and the header alone.
