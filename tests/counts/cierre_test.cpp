@@ -164,6 +164,19 @@ protected:
         }
         return filas;
     }
+    // The entry rows in the order they were written, one line each:
+    // "entry number|sequence|account|side|amount|entry total|branch|number|letter".
+    std::string asientos() const {
+        QStringList filas;
+        const bool lite = GetParam() == sql::Engine::SQLite;
+        for (const QString& f : columnasDe(
+                 QStringLiteral("SELECT %1 AS N, SECUENCIA, CUENTA, %2 AS LADO, IMPORTE, CABIMPORTE, SUCURSAL, NUMERO, "
+                                "LETRA FROM MV_ASIENTOS ORDER BY ID")
+                     .arg(lite ? QStringLiteral("[NUMERO ASIENTO]") : QStringLiteral("\"numero asiento\""),
+                          lite ? QStringLiteral("[DEBE-HABER]") : QStringLiteral("\"debe-haber\""))))
+            filas << QString(f).remove(QRegularExpression(QStringLiteral("[A-Z_]+=")));
+        return filas.join(QLatin1Char('\n')).toStdString();
+    }
     // Every column of the adjustment's stock rows but the table's own key,
     // in sequence order.
     QStringList filasAjuste() const {
@@ -409,17 +422,6 @@ TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenO
         nativo(QStringLiteral("CREATE TRIGGER anota_asiento AFTER INSERT OR UPDATE ON MV_ASIENTOS FOR EACH ROW EXECUTE "
                               "FUNCTION anota_asiento()"));
     }
-    const auto asientos = [&] {
-        QStringList filas;
-        const bool lite = GetParam() == sql::Engine::SQLite;
-        for (const QString& f : columnasDe(
-                 QStringLiteral("SELECT %1 AS N, SECUENCIA, CUENTA, %2 AS LADO, IMPORTE, CABIMPORTE, SUCURSAL, NUMERO, "
-                                "LETRA FROM MV_ASIENTOS ORDER BY ID")
-                     .arg(lite ? QStringLiteral("[NUMERO ASIENTO]") : QStringLiteral("\"numero asiento\""),
-                          lite ? QStringLiteral("[DEBE-HABER]") : QStringLiteral("\"debe-haber\""))))
-            filas << QString(f).remove(QRegularExpression(QStringLiteral("[A-Z_]+=")));
-        return filas.join(QLatin1Char('\n')).toStdString();
-    };
     const std::string esperados = "1|1|5.1.1|H|37.5|37.5|0001|00000007|X\n"
                                   "1|2|1.1.5|D|37.5|37.5|0001|00000007|X\n"
                                   "2|1|5.1.1|D|10.25|-10.25|0001|00000007|X\n"
@@ -459,6 +461,99 @@ TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenO
         EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
         EXPECT_EQ(asientos(), esperados);
         EXPECT_EQ(comoSeEscribio(), escritos);
+    }
+    app::gPeriodo = 0;
+}
+
+// A line that inserts no entry row (its article has no inventory account,
+// or its account and side stand already under the adjustment's number)
+// takes no entry number: the month's journal goes on without a gap,
+// closing the sheet or posting each line alone, and the month's next
+// posting takes the number after.
+TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap) {
+    ASSERT_TRUE(listo());
+    conAsientosDeStock();
+    sql(QStringLiteral("INSERT INTO MA_SUBDIARIOS (CODIGO, DESCRIPCION) VALUES ('ST', 'Stock')"));
+    sql(QStringLiteral("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (SUBDIARIO, TC) VALUES ('ST', 'AJP')"));
+    articulo(QStringLiteral("201"), QStringLiteral("Arroz"), QStringLiteral("7790001000042"));
+    for (const auto& [articulo, cuenta] : {std::pair{"101", "'1.1.05'"}, std::pair{"102", "NULL"},
+                                           std::pair{"201", "'1.1.07'"}})
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = %1 WHERE IDARTICULO = %2")
+                .arg(QLatin1String(cuenta), planillatest::q(cod25(QString::fromLatin1(articulo)))));
+    // March's last entry of the register type is 41.
+    const auto asiento = [&](const char* valores) {
+        sql(QStringLiteral("INSERT INTO MV_ASIENTOS (CUENTA, SECUENCIA, MES_OPERATIVO, [NUMERO ASIENTO], TC, SUCURSAL, "
+                           "NUMERO, LETRA, PERIODO, TIPO_REG, [DEBE-HABER], IMPORTE, CABIMPORTE) VALUES (%1)")
+                .arg(QLatin1String(valores)));
+    };
+    asiento("'4.1.1', 1, 3, 41, 'RM', '0001', '00000009', 'R', 2026, 'ST', 'D', 10, 10");
+    const auto planillaMarzo = [&](qint64 n, const QString& deposito,
+                                   std::initializer_list<std::tuple<const char*, double, double>> lineas) {
+        cabecera(n, deposito, QStringLiteral("2024-03-15"));
+        for (const auto& [articulo, stock, conteo] : lineas)
+            linea(n, QString::fromLatin1(articulo), stock, conteo);
+    };
+    const auto cierra = [&](qint64 n) {
+        p_->IdInventario = QString::number(n);
+        p_->IdDeposito = QStringLiteral("1");
+        p_->Fecha = QStringLiteral("15/03/2024");
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        return counts::CerrarPlanilla(*p_);
+    };
+    // 101 three over, 102 one short (no inventory account), 103 as booked,
+    // 201 two over (another account, the motive's credit already standing);
+    // then a sheet of one line, the month's next posting.
+    planillaMarzo(40, QStringLiteral("   1"), {{"101", 5, 8}, {"102", 5, 4}, {"103", 5, 5}, {"201", 1, 3}});
+    planillaMarzo(41, QStringLiteral("   2"), {{"101", 5, 4}});
+    struct Caso {
+        // A row already under the adjustment's number, on the account and
+        // side of 201's inventory: 201 then inserts nothing.
+        bool filaPrevia;
+        std::string asientos;
+        int siguiente;
+    };
+    const Caso casos[] = {
+        {false,
+         "41|1|4.1.1|D|10|10|0001|00000009|R\n"
+         "42|1|5.1.1|H|5|3|0001|00000007|X\n"
+         "42|2|1.1.05|D|3|3|0001|00000007|X\n"
+         "43|2|1.1.07|D|2|2|0001|00000007|X",
+         44},
+        {true,
+         "41|1|4.1.1|D|10|10|0001|00000009|R\n"
+         "41|1|1.1.07|D|12|10|0001|00000007|X\n"
+         "42|1|5.1.1|H|5|3|0001|00000007|X\n"
+         "42|2|1.1.05|D|3|3|0001|00000007|X",
+         43},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.filaPrevia);
+        sql(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE TC = 'AJP'"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        sql(QStringLiteral("DELETE FROM V_MV_STOCK"));
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = ''"));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        const auto previa = [&] {
+            if (caso.filaPrevia)
+                asiento("'1.1.07', 1, 3, 41, 'AJP', '0001', '00000007', 'X', 2026, 'ST', 'D', 10, 10");
+        };
+        previa();
+        ASSERT_TRUE(cierra(40)) << mensajes().back().text.toStdString();
+        EXPECT_EQ(asientos(), caso.asientos);
+
+        // Each line posted alone under the same number writes the same.
+        sql(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE TC = 'AJP'"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        previa();
+        posteaLineaPorLinea(QStringLiteral("000100000007X"), 40);
+        EXPECT_EQ(asientos(), caso.asientos);
+
+        // The month's next posting takes the number after.
+        ASSERT_TRUE(cierra(41)) << mensajes().back().text.toStdString();
+        EXPECT_EQ(numero(QStringLiteral("SELECT MIN([NUMERO ASIENTO]) FROM MV_ASIENTOS WHERE NUMERO = '00000008'")),
+                  caso.siguiente);
+        EXPECT_EQ(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS WHERE NUMERO = '00000008'")),
+                  caso.siguiente);
     }
     app::gPeriodo = 0;
 }
