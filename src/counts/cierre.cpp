@@ -401,8 +401,9 @@ void creaFilasAparte(ado::Connection& cn) {
         throw FalloCierre{q.lastError().text()};
 }
 
+// What this closing needed was held by another workstation past the wait.
 bool esEsperaVencida(ado::Connection& cn) {
-    return cn.Errors().Count() > 0 && cn.Errors().Item(0).NativeError() == ado::native::LockTimeout;
+    return cn.Errors().Count() > 0 && ado::esEsperaDeBloqueo(cn.Errors().Item(0));
 }
 
 // The holders (as the sheets' lock rows name them) of the other
@@ -511,8 +512,10 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     try {
         cn.Execute(sqlMarcaPosteando(n, QString()), &filas, ado::adExecuteNoRecords);
     } catch (const core::VbError&) {
+        // On a server it waited for this sheet's row; SQLite lets one writer
+        // in at a time, whatever it writes.
         if (esEsperaVencida(cn))
-            throw otroCierreEnCurso(cn, numero, true);
+            throw otroCierreEnCurso(cn, numero, cn.engine() != sql::Engine::SQLite);
         throw;
     }
     if (filas != 1)

@@ -757,6 +757,53 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstati
     EXPECT_EQ(libro(), 8);
 }
 
+// A clerk who starts a closing while another workstation is in the middle
+// of its own (holding the number book; on the embedded engine, the whole
+// database) is told so in the same words on every engine, and nothing of
+// his is stored; once the other ends, both sheets close under consecutive
+// numbers, their accounting entries too.
+TEST_P(Estaciones, AClosingMetByAnotherUnderWayIsToldSoOnEveryEngine) {
+    ASSERT_TRUE(listo());
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
+    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    planilla(30, QStringLiteral("   2"), {"102"});
+    planilla(10, QStringLiteral("   1"), {"101", "103"});
+    testsupport::OtraEstacion caja2("cierra", [&] {
+        auto e = entorno(QStringLiteral("CAJA2"), 30);
+        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
+        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Cerrando Planilla... AJP"));
+        return e;
+    }());
+    ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
+
+    // Waits of a second, not the session's own.
+    if (pg())
+        nativo(QStringLiteral("SET lock_timeout = 1000"));
+    else
+        db::gBaseDatos().gCnn.setCommandTimeout(1);
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_FALSE(cerrar(10, QStringLiteral("1")));
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("En este momento se está cerrando otra planilla en %1.\r\nEspere a que termine y vuelva a "
+                             "intentar el cierre de la planilla número: 10; no se grabó nada.")
+                  .arg(pg() ? QStringLiteral("la estación de trabajo CAJA2|CLARA") : QStringLiteral("otra estación de trabajo"))
+                  .toStdString());
+    EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+
+    caja2.senal(SIGCONT);
+    EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(cerrar(10, QStringLiteral("1"))) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000008X"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE NUMERO = '00000007'")), 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT MIN([NUMERO ASIENTO]) FROM MV_ASIENTOS WHERE NUMERO = '00000008'")), 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 2);
+}
+
 PLANILLA_ON_ENGINES(Estaciones);
 // A workstation that connects as another role sees the holder's session
 // listed without its start: the holder may still run, and its sheet is not
