@@ -3,7 +3,9 @@
 // number, one posting per line, the sheet marked closed, one transaction),
 // next to the bound of the same 100,000 V_MV_STOCK rows written by plain
 // prepared INSERTs in one transaction on the same engine. Prints both and
-// their ratio; the data set is made here.
+// their ratio; the data set is made here. The same close with accounting
+// entries (a firm that keeps its accounts in the suite) is measured against
+// the close without them.
 #include "banco_programa.h"
 #include "app/globals.h"
 #include "counts/cierre.h"
@@ -33,11 +35,12 @@ QString articuloCierre(int i) { return banco::codigo25(i + 1); }
 double diferenciaCierre(int i) { return i % 10 == 0 ? 0 : (i % 2 ? -(i % 9 + 1) : i % 9 + 1); }
 
 // A suite database with the adjustment's number book and motive, one
-// article per line and the sheet, opened as the program's main database.
+// article per line and the sheet, opened as the program's main database;
+// with `asientos`, stock postings keep their accounting entries.
 class BaseDeCierre : public banco::BaseTemporal {
 public:
-    BaseDeCierre() : BaseTemporal(QStringLiteral("cierre")) {
-        lista_ = banco::creaBaseSembrada(dir_.filePath(QStringLiteral("datos")), nombre_, [this](QSqlDatabase& qdb) {
+    explicit BaseDeCierre(bool asientos = false) : BaseTemporal(QStringLiteral("cierre")) {
+        lista_ = banco::creaBaseSembrada(dir_.filePath(QStringLiteral("datos")), nombre_, [this, asientos](QSqlDatabase& qdb) {
             if (!banco::siembraCierre(qdb, nombre_)
                 || !banco::ejecutaTextos(
                     qdb,
@@ -58,7 +61,7 @@ public:
                          .valor(2.5)
                          .ejecuta())
                     return false;
-            return true;
+            return !asientos || banco::ejecutaTextos(qdb, banco::textosAsientos());
         });
     }
 };
@@ -92,8 +95,8 @@ double insercionPlanaCierre() {
 
 double gPicoMB = 0;   // the process's peak while the sheet was closed
 
-double cierreCompleto(int& filas) {
-    BaseDeCierre base;
+double cierreCompleto(int& filas, bool asientos = false, int* filasAsiento = nullptr) {
+    BaseDeCierre base(asientos);
     if (!base.abre())
         return -1;
     ui::ScriptedPort puerto;
@@ -105,6 +108,7 @@ double cierreCompleto(int& filas) {
     p.IdInventario = QString::number(NumeroPlanilla);
     p.IdDeposito = QStringLiteral("1");
     p.Fecha = QStringLiteral("14/12/2026");
+    app::gPeriodo = 2026;
     banco::reiniciaPico();
     banco::vaciaEscrituras();
     QElapsedTimer t;
@@ -115,6 +119,12 @@ double cierreCompleto(int& filas) {
     ado::Recordset rs = db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'"));
     filas = int(rs.Fields(0L).Value().toDouble());
     rs.Close();
+    if (filasAsiento) {
+        rs = db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'AJP'"));
+        *filasAsiento = int(rs.Fields(0L).Value().toDouble());
+        rs.Close();
+    }
+    app::gPeriodo = 0;
     return cerrada ? segundos : -1;
 }
 
@@ -159,6 +169,45 @@ void CerrarPlanilla100k(benchmark::State& state) {
                 LineasPlanilla, filas, cierre, plano, relacion, cierres.size());
 }
 BENCHMARK(CerrarPlanilla100k)->Iterations(kRondas)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The close with accounting entries against the same close without them,
+// on the same data set, taking turns to go first.
+void CerrarPlanillaConAsientos100k(benchmark::State& state) {
+    std::vector<double> con, sin, relaciones;
+    int filas = 0, filasAsiento = 0;
+    for (auto _ : state) {
+        const bool conPrimero = con.size() % 2 == 0;
+        int filasSin = 0;
+        double sinAsientos = conPrimero ? 0 : cierreCompleto(filasSin);
+        const double conAsientos = cierreCompleto(filas, true, &filasAsiento);
+        const double pico = gPicoMB;
+        if (conPrimero)
+            sinAsientos = cierreCompleto(filasSin);
+        gPicoMB = pico;
+        if (conAsientos < 0 || sinAsientos < 0 || filasAsiento == 0) {
+            state.SkipWithError("el cierre de la planilla falló");
+            return;
+        }
+        state.SetIterationTime(conAsientos);
+        con.push_back(conAsientos);
+        sin.push_back(sinAsientos);
+        relaciones.push_back(conAsientos / sinAsientos);
+        std::printf("Vuelta %zu: con asientos %.2f s, sin asientos %.2f s, relacion %.2fx\n", con.size(), conAsientos,
+                    sinAsientos, conAsientos / sinAsientos);
+    }
+    const double conAsientos = banco::mediana(con);
+    const double relacion = banco::mediana(relaciones);
+    state.counters["filas_de_stock"] = filas;
+    state.counters["filas_de_asiento"] = filasAsiento;
+    state.counters["veces_sin_asientos"] = relacion;
+    state.counters["pico_mb"] = gPicoMB;
+    state.counters["us_por_linea"] = conAsientos * 1e6 / LineasPlanilla;
+    std::printf("CerrarPlanillaConAsientos: %d lineas (%d filas de stock, %d de asiento) en %.2f s; sin asientos: "
+                "%.2f s; relacion %.2fx (cota 3x: %s; medianas de %zu vueltas)\n",
+                LineasPlanilla, filas, filasAsiento, conAsientos, banco::mediana(sin), relacion,
+                relacion <= 3 ? "cumple" : "NO cumple", con.size());
+}
+BENCHMARK(CerrarPlanillaConAsientos100k)->Iterations(kRondas)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
