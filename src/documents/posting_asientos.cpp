@@ -143,8 +143,18 @@ struct ClsCmnCptes::CabeceraAsiento {
         return QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = IMPORTE + ") + posting::numeroSql(importe)
                + clave(f.cuenta, ladoAsiento(f.debe));
     }
-    // The INSERT of a row of entry `numero` whose entry's total is `total`.
+    // The columns and values of a row of entry `numero` whose entry's total
+    // is `total`, and its INSERT.
     QString insert(const FilaAsiento& f, vb::Currency importe, qint64 numero, vb::Currency total, int tipoMov) const {
+        posting::ParesFila p = pares(f, importe, numero, total, tipoMov, ahora());
+        return p.insert(QStringLiteral("MV_ASIENTOS "));
+    }
+    // The time a row is written at, as its column takes it.
+    static QString ahora() {
+        return db::DB_Dll::SQLValue(vb::Value(vb::Date(QDateTime::currentDateTime())), QStringLiteral("'"));
+    }
+    posting::ParesFila pares(const FilaAsiento& f, vb::Currency importe, qint64 numero, vb::Currency total, int tipoMov,
+                             const QString& grabacion) const {
         posting::ParesFila pares;
         const auto par = [&](const char* campo, const QString& valor) { pares.agrega(campo, valor); };
         par("Cuenta", posting::textoSql(f.cuenta));
@@ -161,7 +171,7 @@ struct ClsCmnCptes::CabeceraAsiento {
         par("PERIODO", posting::textoSql(QString::number(app::gPeriodo)));
         par("Tipo_Reg", posting::textoSql(tipoReg));
         par("[DEBE-HABER]", posting::textoSql(ladoAsiento(f.debe)));
-        par("FechaHora_Grabacion", db::DB_Dll::SQLValue(vb::Value(vb::Date(QDateTime::currentDateTime())), QStringLiteral("'")));
+        par("FechaHora_Grabacion", grabacion);
         par("USUARIO_LOGEADO", posting::textoSql(app::gUsuarioLogeado));
         par("Importe", posting::numeroSql(importe));
         par("Moneda", QStringLiteral("'   1'"));
@@ -179,7 +189,7 @@ struct ClsCmnCptes::CabeceraAsiento {
             par("TC_ORIGEN", posting::textoSql(posting::codigoStock(QString(tcOrigenCmv).remove(QLatin1Char(' ')), 4)));
             par("CPTE_ORIGEN", posting::textoSql(cpteOrigenCmv));
         }
-        return pares.insert(QStringLiteral("MV_ASIENTOS "));
+        return pares;
     }
 };
 
@@ -557,22 +567,40 @@ void ClsCmnCptes::GrabaAsientosStock(const QString& SucNroLetra, bool& HayError)
         nroAsientoStock_ = numeros.back();
     }
     // Each row once, with what every line added to it, in the order the
-    // lines first wrote them; a few hundred to a text.
-    constexpr int kSentenciasPorTexto = 200;
+    // lines first wrote them: the new rows a hundred to an INSERT (a sheet
+    // whose articles have an account each writes a row per line), the rows
+    // that stood already each with its UPDATE.
+    constexpr int kFilasPorInsert = 100;
+    const QString grabacion = CabeceraAsiento::ahora();
     QString texto;
-    int enTexto = 0;
+    int filas = 0;
     const auto envia = [&] {
-        if (enTexto > 0 && !posting::ejecutaTextoPosteo(base, texto, QStringLiteral("No se pudo grabar el asiento.")))
+        if (!texto.isEmpty() && !posting::ejecutaTextoPosteo(base, texto, QStringLiteral("No se pudo grabar el asiento.")))
             HayError = true;
         texto.clear();
-        enTexto = 0;
+        filas = 0;
         return !HayError;
     };
     for (size_t i = 0; i < a.pares.size(); ++i) {
         const AsientosAcumulados::Par& p = a.pares[i];
-        texto += QStringLiteral("\r\n")
-                 + (existe[i] ? c.update(p.fila, p.fila.importe) : c.insert(p.fila, p.fila.importe, numeroDe[p.linea], p.total, 0));
-        if (++enTexto == kSentenciasPorTexto && !envia())
+        if (existe[i]) {
+            if (!envia())
+                return;
+            texto = c.update(p.fila, p.fila.importe);
+            if (!envia())
+                return;
+            continue;
+        }
+        QStringList campos, valores;
+        for (const db::CampoValor& cv : c.pares(p.fila, p.fila.importe, numeroDe[p.linea], p.total, 0, grabacion).lista()) {
+            campos << cv.Campo;
+            valores << cv.Valor;
+        }
+        texto += (filas == 0 ? QStringLiteral("INSERT INTO MV_ASIENTOS (") + campos.join(QLatin1Char(','))
+                                   + QStringLiteral(") VALUES (")
+                             : QStringLiteral(",("))
+                 + valores.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (++filas == kFilasPorInsert && !envia())
             return;
     }
     envia();

@@ -177,6 +177,26 @@ protected:
             filas << QString(f).remove(QRegularExpression(QStringLiteral("[A-Z_]+=")));
         return filas.join(QLatin1Char('\n')).toStdString();
     }
+    // Every column of a table's rows in key order (but the clock's time an
+    // entry was written at), the key too when asked for.
+    std::string filasDe(const char* tabla, bool conClave = false) {
+        sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
+        return columnasDe(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla)), conClave)
+            .join(QLatin1Char('\n'))
+            .toStdString();
+    }
+    // No stock rows nor entries, their keys and the entries' numbers
+    // starting again from 1.
+    void sinPosteos() {
+        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_LOTE"));
+        for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS"}) {
+            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
+            nativo(GetParam() == sql::Engine::SQLite
+                       ? QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QLatin1String(tabla))
+                       : QStringLiteral("ALTER TABLE %1 ALTER COLUMN ID RESTART WITH 1").arg(QLatin1String(tabla)));
+        }
+    }
     // Every column of the adjustment's stock rows but the table's own key,
     // in sequence order.
     QStringList filasAjuste() const {
@@ -586,19 +606,9 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
     p_->IdInventario = QStringLiteral("30");
     p_->IdDeposito = QStringLiteral("1");
     p_->Fecha = QStringLiteral("31/01/2024");
-    const auto filas = [&](const char* tabla) {
-        sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
-        return columnasDe(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla)))
-            .join(QLatin1Char('\n'))
-            .toStdString();
-    };
-    const auto vacia = [&] {
-        for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS", "AUX_NRO_ASIENTO"})
-            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
-    };
     for (int tramo : {0, 2}) {
         SCOPED_TRACE(tramo);
-        vacia();
+        sinPosteos();
         sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 30"));
         sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
         QStringList estados;
@@ -624,14 +634,14 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
             EXPECT_TRUE(cierre[i].contains(QStringLiteral("|DESCRIPCION=%1|").arg(QLatin1String(descripcion))))
                 << cierre[i].toStdString();
         }
-        const std::string stock = filas("V_MV_STOCK"), entradas = filas("MV_ASIENTOS");
+        const std::string stock = filasDe("V_MV_STOCK"), entradas = filasDe("MV_ASIENTOS");
         // The last line's account and side stand already: its amount goes to those rows.
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 3);
 
-        vacia();
+        sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"), 30);
-        EXPECT_EQ(filas("V_MV_STOCK"), stock);
-        EXPECT_EQ(filas("MV_ASIENTOS"), entradas);
+        EXPECT_EQ(filasDe("V_MV_STOCK"), stock);
+        EXPECT_EQ(filasDe("MV_ASIENTOS"), entradas);
     }
     app::gPeriodo = 0;
 }
@@ -894,25 +904,6 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     planillaVeinte();
-    // Every column of a table's rows in key order (but the clock's time an
-    // entry was written at).
-    const auto filas = [&](const char* tabla) {
-        sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
-        return columnasDe(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla)), true)
-            .join(QLatin1Char('\n'))
-            .toStdString();
-    };
-    // Both tables empty, their keys and the entries' numbers starting again from 1.
-    const auto vacia = [&] {
-        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
-        sql(QStringLiteral("DELETE FROM AUX_NRO_LOTE"));
-        for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS"}) {
-            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
-            nativo(GetParam() == sql::Engine::SQLite
-                       ? QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QLatin1String(tabla))
-                       : QStringLiteral("ALTER TABLE %1 ALTER COLUMN ID RESTART WITH 1").arg(QLatin1String(tabla)));
-        }
-    };
     // Each row's automatic lot is taken after reading the highest lot
     // stored: the rows kept aside are not read, and need not be.
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsignacionAutomaticaDeLoteING', 'NO')"));
@@ -927,7 +918,7 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
                 .arg(asientos ? QStringLiteral("SI") : QStringLiteral("NO")));
         sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsignacionAutomaticaDeLoteING'")
                 .arg(lotes ? QStringLiteral("SI") : QStringLiteral("NO")));
-        vacia();
+        sinPosteos();
         sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 20"));
         sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
         counts::OpcionesCierre o;
@@ -936,16 +927,62 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
         ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
         EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
         EXPECT_EQ(libro(), 8);
-        const std::string stock = filas("V_MV_STOCK"), entradas = filas("MV_ASIENTOS");
+        const std::string stock = filasDe("V_MV_STOCK", true), entradas = filasDe("MV_ASIENTOS", true);
         EXPECT_EQ(numero(kSi), 6);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, asientos);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT NROLOTE) FROM V_MV_STOCK WHERE LTRIM(RTRIM(NROLOTE)) <> ''")),
                   lotes ? 6 : 0);
 
-        vacia();
+        sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"));
-        EXPECT_EQ(filas("V_MV_STOCK"), stock);
-        EXPECT_EQ(filas("MV_ASIENTOS"), entradas);
+        EXPECT_EQ(filasDe("V_MV_STOCK", true), stock);
+        EXPECT_EQ(filasDe("MV_ASIENTOS", true), entradas);
+    }
+    app::gPeriodo = 0;
+}
+
+// A sheet whose articles have an inventory account each writes an entry
+// row per line, more than one statement carries, and takes an entry number
+// per line: keys, numbers, sequences and amounts are those of
+// posting each line alone, however the lines are read.
+TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresTheEntriesOfEachLinePostedAlone) {
+    ASSERT_TRUE(listo());
+    conAsientosDeStock();
+    cabecera(50);
+    QStringList articulos, lineas;
+    for (int i = 1; i <= 130; ++i) {
+        const QString codigo = planillatest::q(cod25(QString::number(1000 + i)));
+        articulos << QStringLiteral("(%1, 'Art %2', 'UN', %3, '1.2.%2')").arg(codigo).arg(i).arg(i % 7 + 0.5);
+        // Now over, now short, a line in ten as booked, an article in eleven twice.
+        lineas << QStringLiteral("(50, %1, 'UN', 0, 0, 0, %2, %3)")
+                      .arg(i % 11 ? codigo : planillatest::q(cod25(QStringLiteral("1001"))))
+                      .arg(i % 10 ? (i % 3 ? i % 5 + 1 : -(i % 4 + 1)) : 0)
+                      .arg(i % 4 + 0.25);
+    }
+    sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, COSTO, CUENTACONTABLEC) VALUES ")
+        + articulos.join(QLatin1Char(',')));
+    sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, "
+                       "COSTO) VALUES ")
+        + lineas.join(QLatin1Char(',')));
+    p_->IdInventario = QStringLiteral("50");
+    p_->IdDeposito = QStringLiteral("1");
+    p_->Fecha = QStringLiteral("31/01/2024");
+    for (int tramo : {0, 40}) {
+        SCOPED_TRACE(tramo);
+        sinPosteos();
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 50"));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        counts::OpcionesCierre o;
+        o.lineasPorTramo = tramo;
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_, o)) << mensajes().back().text.toStdString();
+        const std::string entradas = filasDe("MV_ASIENTOS", true);
+        EXPECT_GT(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 100);
+        EXPECT_GT(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 100);
+
+        sinPosteos();
+        posteaLineaPorLinea(QStringLiteral("000100000007X"), 50);
+        EXPECT_EQ(filasDe("MV_ASIENTOS", true), entradas);
     }
     app::gPeriodo = 0;
 }

@@ -896,8 +896,9 @@ TEST_P(Estaciones, AClosingWithEntriesKilledAtAnyInstantLeavesAllOrNothing) {
                 const QString parado = caja2.espera(QStringLiteral("PARADO"));
                 ASSERT_FALSE(parado.isEmpty()) << caja2.errores().toStdString();
                 sesion = parado.section(QLatin1Char(' '), 1);
-                if (punto.tabla)
+                if (punto.tabla) {
                     ASSERT_EQ(sesion, QLatin1String(punto.tabla));
+                }
             }
             caja2.mata();
             if (pg()) {
