@@ -133,79 +133,82 @@ double cierreCompleto(int& filas, bool asientos = false, int* filasAsiento = nul
 // the figure: the figure is the median round's. One round at a million.
 const int kRondas = LineasPlanilla >= 500000 ? 1 : 3;
 
-void CerrarPlanilla100k(benchmark::State& state) {
-    std::vector<double> cierres, planos, relaciones;
-    int filas = 0;
+// The medians of the rounds: the close, its bound, their ratio.
+struct Rondas {
+    std::vector<double> cierres, cotas, relaciones;
+    double cierre() const { return banco::mediana(cierres); }
+    double cota() const { return banco::mediana(cotas); }
+    double relacion() const { return banco::mediana(relaciones); }
+};
+
+// Runs the state's rounds of `cierre` beside `cota` (each -1 when it
+// failed, which ends the benchmark with `falla...`); false when one failed.
+// The counters of the close's own: its peak memory and cost per line, and
+// its ratio to the bound under `veces`.
+template <class Cierre, class Cota>
+bool porRondas(benchmark::State& state, Rondas& r, Cierre&& cierre, Cota&& cota, const char* fallaCierre,
+               const char* fallaCota, const char* nombreCierre, const char* nombreCota, const char* veces) {
     for (auto _ : state) {
-        const bool cierrePrimero = cierres.size() % 2 == 1;
-        double plano = cierrePrimero ? 0 : insercionPlanaCierre();
-        const double cierre = cierreCompleto(filas);
+        const bool cierrePrimero = r.cierres.size() % 2 == 1;
+        double b = cierrePrimero ? 0 : cota();
+        const double c = cierre();
+        const double pico = gPicoMB;   // the close's, whichever ran last
         if (cierrePrimero)
-            plano = insercionPlanaCierre();
-        if (plano < 0) {
-            state.SkipWithError("el INSERT plano falló");
-            return;
+            b = cota();
+        gPicoMB = pico;
+        if (b < 0 || c < 0) {
+            state.SkipWithError(b < 0 ? fallaCota : fallaCierre);
+            return false;
         }
-        if (cierre < 0) {
-            state.SkipWithError("el cierre de la planilla falló");
-            return;
-        }
-        state.SetIterationTime(cierre);
-        cierres.push_back(cierre);
-        planos.push_back(plano);
-        relaciones.push_back(cierre / plano);
-        std::printf("Vuelta %zu: cierre %.2f s, INSERT plano %.2f s, relacion %.2fx\n", cierres.size(), cierre, plano,
-                    cierre / plano);
+        state.SetIterationTime(c);
+        r.cierres.push_back(c);
+        r.cotas.push_back(b);
+        r.relaciones.push_back(c / b);
+        std::printf("Vuelta %zu: %s %.2f s, %s %.2f s, relacion %.2fx\n", r.cierres.size(), nombreCierre, c, nombreCota, b,
+                    c / b);
     }
-    const double cierre = banco::mediana(cierres);
-    const double plano = banco::mediana(planos);
-    const double relacion = banco::mediana(relaciones);
-    state.counters["filas_de_stock"] = filas;
-    state.counters["veces_el_insert_plano"] = relacion;
+    state.counters[veces] = r.relacion();
     state.counters["pico_mb"] = gPicoMB;
-    state.counters["us_por_linea"] = cierre * 1e6 / LineasPlanilla;
+    state.counters["us_por_linea"] = r.cierre() * 1e6 / LineasPlanilla;
+    return true;
+}
+
+void CerrarPlanilla100k(benchmark::State& state) {
+    Rondas r;
+    int filas = 0;
+    if (!porRondas(
+            state, r, [&] { return cierreCompleto(filas); }, insercionPlanaCierre, "el cierre de la planilla falló",
+            "el INSERT plano falló", "cierre", "INSERT plano", "veces_el_insert_plano"))
+        return;
+    state.counters["filas_de_stock"] = filas;
     std::printf("CerrarPlanilla: %d lineas (%d filas de stock) en %.2f s; INSERT plano de las mismas filas: %.2f s; "
                 "relacion %.2fx (medianas de %zu vueltas)\n",
-                LineasPlanilla, filas, cierre, plano, relacion, cierres.size());
+                LineasPlanilla, filas, r.cierre(), r.cota(), r.relacion(), r.cierres.size());
 }
 BENCHMARK(CerrarPlanilla100k)->Iterations(kRondas)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The close with accounting entries against the same close without them,
-// on the same data set, taking turns to go first.
+// on the same data set.
 void CerrarPlanillaConAsientos100k(benchmark::State& state) {
-    std::vector<double> con, sin, relaciones;
+    Rondas r;
     int filas = 0, filasAsiento = 0;
-    for (auto _ : state) {
-        const bool conPrimero = con.size() % 2 == 0;
-        int filasSin = 0;
-        double sinAsientos = conPrimero ? 0 : cierreCompleto(filasSin);
-        const double conAsientos = cierreCompleto(filas, true, &filasAsiento);
-        const double pico = gPicoMB;
-        if (conPrimero)
-            sinAsientos = cierreCompleto(filasSin);
-        gPicoMB = pico;
-        if (conAsientos < 0 || sinAsientos < 0 || filasAsiento == 0) {
-            state.SkipWithError("el cierre de la planilla falló");
-            return;
-        }
-        state.SetIterationTime(conAsientos);
-        con.push_back(conAsientos);
-        sin.push_back(sinAsientos);
-        relaciones.push_back(conAsientos / sinAsientos);
-        std::printf("Vuelta %zu: con asientos %.2f s, sin asientos %.2f s, relacion %.2fx\n", con.size(), conAsientos,
-                    sinAsientos, conAsientos / sinAsientos);
-    }
-    const double conAsientos = banco::mediana(con);
-    const double relacion = banco::mediana(relaciones);
+    const auto conAsientos = [&] {
+        const double s = cierreCompleto(filas, true, &filasAsiento);
+        return filasAsiento > 0 ? s : -1;
+    };
+    const auto sinAsientos = [] {
+        int f = 0;
+        return cierreCompleto(f);
+    };
+    if (!porRondas(state, r, conAsientos, sinAsientos, "el cierre con asientos falló", "el cierre sin asientos falló",
+                   "con asientos", "sin asientos", "veces_sin_asientos"))
+        return;
     state.counters["filas_de_stock"] = filas;
     state.counters["filas_de_asiento"] = filasAsiento;
-    state.counters["veces_sin_asientos"] = relacion;
-    state.counters["pico_mb"] = gPicoMB;
-    state.counters["us_por_linea"] = conAsientos * 1e6 / LineasPlanilla;
     std::printf("CerrarPlanillaConAsientos: %d lineas (%d filas de stock, %d de asiento) en %.2f s; sin asientos: "
                 "%.2f s; relacion %.2fx (cota 3x: %s; medianas de %zu vueltas)\n",
-                LineasPlanilla, filas, filasAsiento, conAsientos, banco::mediana(sin), relacion,
-                relacion <= 3 ? "cumple" : "NO cumple", con.size());
+                LineasPlanilla, filas, filasAsiento, r.cierre(), r.cota(), r.relacion(),
+                r.relacion() <= 3 ? "cumple" : "NO cumple", r.cierres.size());
 }
 BENCHMARK(CerrarPlanillaConAsientos100k)->Iterations(kRondas)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -216,10 +216,23 @@ constexpr char kColumnasStock[] =
     "EQUIV_UDBASE,IDINSERT,IDCOMPULSA,OFERTA,IDVENDEDOR,IMPORTE_UD,UD_PR,UNEGOCIO,ARTMONEDA,ARTCOTIZACION,ENCOMODATO,"
     "CANT_BL,CANT_KG,CANT_M3";
 
-// Closes an n-line sheet in a fresh database (with accounting entries when
-// `asientos`): the seconds it took, or -1 with the reason in `falla`; the
-// stock rows and entry rows written, and the COPY of the same stock rows.
-double cierrePg(int n, bool asientos, int& filas, int& filasAsiento, double& cota, QString& falla) {
+// A close of an n-line sheet in a fresh database: the seconds it took, or
+// -1 with the reason in `falla`; the stock rows and entry rows written, and
+// the COPY of the same stock rows.
+struct CierreMedido {
+    double segundos = -1;
+    int filas = 0, filasAsiento = 0;
+    double cota = 0;
+    QString falla;
+};
+
+// With accounting entries when `asientos`.
+CierreMedido cierrePg(int n, bool asientos) {
+    CierreMedido m;
+    int& filas = m.filas;
+    int& filasAsiento = m.filasAsiento;
+    double& cota = m.cota;
+    QString& falla = m.falla;
     banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_cierre"));
     banco::pg::FilasCopia articulos, lineas;
     for (int i = 0; i < n; ++i) {
@@ -251,12 +264,12 @@ double cierrePg(int n, bool asientos, int& filas, int& filasAsiento, double& cot
             sembrada = sembrada && e.ejecuta(t.toUtf8().constData());
     if (!sembrada) {
         falla = QStringLiteral("no se pudo sembrar la base");
-        return -1;
+        return m;
     }
     cota = e.copiaMedida("V_MV_STOCK", kColumnasStock, filasStock(n, filas));
     if (cota < 0 || !e.ejecuta("TRUNCATE V_MV_STOCK") || !base.abre(true)) {
         falla = QStringLiteral("el COPY o la apertura falló");
-        return -1;
+        return m;
     }
     ui::ScriptedPort port;
     ui::PortGuard guarda(port);
@@ -282,25 +295,24 @@ double cierrePg(int n, bool asientos, int& filas, int& filasAsiento, double& cot
     const int escritas = cuenta("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'");
     filasAsiento = cuenta("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'AJP'");
     if (!cerrada || escritas != filas || (asientos && filasAsiento == 0)) {
-        const auto m = port.messages();
-        falla = !cerrada && !m.empty() ? m.back().text.left(300) : QStringLiteral("el cierre no escribió sus filas");
-        return -1;
+        const auto mensajes = port.messages();
+        falla = !cerrada && !mensajes.empty() ? mensajes.back().text.left(300)
+                                              : QStringLiteral("el cierre no escribió sus filas");
+        return m;
     }
-    return figura;
+    m.segundos = figura;
+    return m;
 }
 
 void CierrePg(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
-        int filas = 0, filasAsiento = 0;
-        double cota = 0;
-        QString falla;
-        const double figura = cierrePg(n, false, filas, filasAsiento, cota, falla);
-        if (figura < 0) {
-            state.SkipWithError(qPrintable(falla));
+        const CierreMedido m = cierrePg(n, false);
+        if (m.segundos < 0) {
+            state.SkipWithError(qPrintable(m.falla));
             return;
         }
-        informa(state, "Cierre de una planilla", n, filas, figura, cota, 3.0);
+        informa(state, "Cierre de una planilla", n, m.filas, m.segundos, m.cota, 3.0);
     }
 }
 
@@ -308,13 +320,11 @@ void CierrePg(benchmark::State& state) {
 void CierrePgConAsientos(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
-        int filas = 0, filasAsiento = 0;
-        double cota = 0;
-        QString falla;
-        const double con = cierrePg(n, true, filas, filasAsiento, cota, falla);
-        const double sin = con < 0 ? -1 : cierrePg(n, false, filas, filasAsiento, cota, falla);
+        const CierreMedido m = cierrePg(n, true);
+        const CierreMedido sinAsientos = m.segundos < 0 ? CierreMedido{} : cierrePg(n, false);
+        const double con = m.segundos, sin = sinAsientos.segundos;
         if (con < 0 || sin < 0) {
-            state.SkipWithError(qPrintable(falla));
+            state.SkipWithError(qPrintable(con < 0 ? m.falla : sinAsientos.falla));
             return;
         }
         state.SetIterationTime(con);

@@ -197,6 +197,20 @@ protected:
                        : QStringLiteral("ALTER TABLE %1 ALTER COLUMN ID RESTART WITH 1").arg(QLatin1String(tabla)));
         }
     }
+    // Sheet `n` of depot 1, dated 31/01/2024, on display.
+    void enVentana(qint64 n) {
+        p_->IdInventario = QString::number(n);
+        p_->IdDeposito = QStringLiteral("1");
+        p_->Fecha = QStringLiteral("31/01/2024");
+    }
+    // Sheet `n` open again as before its closing, the number book back at 7.
+    void otraVezAbierta(qint64 n) {
+        sinPosteos();
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE "
+                           "IDINVENTARIO = %1")
+                .arg(n));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+    }
     // Every column of the adjustment's stock rows but the table's own key,
     // in sequence order.
     QStringList filasAjuste() const {
@@ -608,9 +622,7 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
     p_->Fecha = QStringLiteral("31/01/2024");
     for (int tramo : {0, 2}) {
         SCOPED_TRACE(tramo);
-        sinPosteos();
-        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 30"));
-        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        otraVezAbierta(30);
         QStringList estados;
         counts::OpcionesCierre o;
         o.lineasPorTramo = tramo;
@@ -918,9 +930,7 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
                 .arg(asientos ? QStringLiteral("SI") : QStringLiteral("NO")));
         sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsignacionAutomaticaDeLoteING'")
                 .arg(lotes ? QStringLiteral("SI") : QStringLiteral("NO")));
-        sinPosteos();
-        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 20"));
-        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        otraVezAbierta(20);
         counts::OpcionesCierre o;
         o.lineasPorTramo = tramo;
         ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
@@ -964,14 +974,10 @@ TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresTheEntriesOfEachLinePost
     sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, "
                        "COSTO) VALUES ")
         + lineas.join(QLatin1Char(',')));
-    p_->IdInventario = QStringLiteral("50");
-    p_->IdDeposito = QStringLiteral("1");
-    p_->Fecha = QStringLiteral("31/01/2024");
+    enVentana(50);
     for (int tramo : {0, 40}) {
         SCOPED_TRACE(tramo);
-        sinPosteos();
-        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 50"));
-        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        otraVezAbierta(50);
         counts::OpcionesCierre o;
         o.lineasPorTramo = tramo;
         ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);

@@ -301,6 +301,22 @@ protected:
         e.insert(QStringLiteral("PAPEL_PLANILLA"), QString::number(planilla));
         return e;
     }
+    // CAJA2 closing sheet `n` of depot `deposito`, stopping itself at the
+    // first status text that starts with `paraEn` (when given).
+    QProcessEnvironment entornoCierre(qint64 n, const QString& deposito, const QString& paraEn = {}) const {
+        QProcessEnvironment e = entorno(QStringLiteral("CAJA2"), n);
+        e.insert(QStringLiteral("PAPEL_DEPOSITO"), deposito);
+        if (!paraEn.isEmpty())
+            e.insert(QStringLiteral("PAPEL_PARA_EN"), paraEn);
+        return e;
+    }
+    // Stock postings keep their accounting entries: the motive's account
+    // and the articles' inventory account.
+    void conAsientos() {
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
+        sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    }
     // A sheet of one depot with a difference on each of its articles.
     void planilla(qint64 n, const QString& deposito, std::initializer_list<const char*> articulos) {
         cabecera(n, deposito);
@@ -671,9 +687,7 @@ TEST_P(EstacionesServidor, AFrozenClosingKeepsNeitherTheNumberBookNorItsTransact
     planilla(30, QStringLiteral("   2"), {"102"});
     planilla(10, QStringLiteral("   1"), {"101", "103"});
     testsupport::OtraEstacion caja2("cierra", [&] {
-        auto e = entorno(QStringLiteral("CAJA2"), 30);
-        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
-        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Actualizando de Stock"));
+        auto e = entornoCierre(30, QStringLiteral("2"), QStringLiteral("Actualizando de Stock"));
         e.insert(QStringLiteral("PAPEL_INACTIVO_MS"), QStringLiteral("10000"));
         return e;
     }());
@@ -703,12 +717,7 @@ TEST_P(EstacionesServidor, AClerkWhoMeetsAClosingUnderWayIsToldWhoRunsItAndLater
     ASSERT_TRUE(listo());
     planilla(30, QStringLiteral("   2"), {"102"});
     planilla(10, QStringLiteral("   1"), {"101", "103"});
-    testsupport::OtraEstacion caja2("cierra", [&] {
-        auto e = entorno(QStringLiteral("CAJA2"), 30);
-        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
-        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Cerrando Planilla... AJP"));
-        return e;
-    }());
+    testsupport::OtraEstacion caja2("cierra", entornoCierre(30, QStringLiteral("2"), QStringLiteral("Cerrando Planilla... AJP")));
     ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
 
     // It stopped holding the number book, just before its commit.
@@ -736,12 +745,7 @@ TEST_P(EstacionesServidor, AClerkWhoMeetsAClosingUnderWayIsToldWhoRunsItAndLater
 TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstationClosedIt) {
     ASSERT_TRUE(listo());
     planilla(10, QStringLiteral("   1"), {"101", "103"});
-    testsupport::OtraEstacion caja2("cierra", [&] {
-        auto e = entorno(QStringLiteral("CAJA2"), 10);
-        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("1"));
-        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Actualizando de Stock"));
-        return e;
-    }());
+    testsupport::OtraEstacion caja2("cierra", entornoCierre(10, QStringLiteral("1"), QStringLiteral("Actualizando de Stock")));
     ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
 
     // While the other stays midway, this one is told who is closing it.
@@ -784,17 +788,10 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldAnotherWorkstati
 // numbers, their accounting entries too.
 TEST_P(Estaciones, AClosingMetByAnotherUnderWayIsToldSoOnEveryEngine) {
     ASSERT_TRUE(listo());
-    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
-    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
-    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    conAsientos();
     planilla(30, QStringLiteral("   2"), {"102"});
     planilla(10, QStringLiteral("   1"), {"101", "103"});
-    testsupport::OtraEstacion caja2("cierra", [&] {
-        auto e = entorno(QStringLiteral("CAJA2"), 30);
-        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
-        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Cerrando Planilla... AJP"));
-        return e;
-    }());
+    testsupport::OtraEstacion caja2("cierra", entornoCierre(30, QStringLiteral("2"), QStringLiteral("Cerrando Planilla... AJP")));
     ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
 
     // Waits of a second, not the session's own.
@@ -833,9 +830,7 @@ TEST_P(Estaciones, AClosingMetByAnotherUnderWayIsToldSoOnEveryEngine) {
 // closes the sheet as if nothing had happened.
 TEST_P(Estaciones, AClosingWithEntriesKilledAtAnyInstantLeavesAllOrNothing) {
     ASSERT_TRUE(listo());
-    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
-    sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
-    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+    conAsientos();
     sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.6' WHERE IDARTICULO = %1")
             .arg(planillatest::q(cod25(QStringLiteral("103")))));
     planilla(30, QStringLiteral("   2"), {"101", "102", "103"});
@@ -873,13 +868,7 @@ TEST_P(Estaciones, AClosingWithEntriesKilledAtAnyInstantLeavesAllOrNothing) {
             if (pg())
                 nativo(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kCandado));
         }
-        testsupport::OtraEstacion caja2("cierra", [&] {
-            auto e = entorno(QStringLiteral("CAJA2"), 30);
-            e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
-            if (punto.estado)
-                e.insert(QStringLiteral("PAPEL_PARA_EN"), QString::fromLatin1(punto.estado));
-            return e;
-        }());
+        testsupport::OtraEstacion caja2("cierra", entornoCierre(30, QStringLiteral("2"), QString::fromLatin1(punto.estado)));
         const bool termina = !punto.estado && !punto.tabla;
         if (termina) {
             EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1")) << caja2.errores().toStdString();
