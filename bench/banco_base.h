@@ -225,7 +225,7 @@ inline bool ejecutaConValores(QSqlQuery& q, const QVariantList& valores) {
 }
 
 // Runs plain statements in order; false at the first that failed.
-inline bool ejecutaTextos(QSqlDatabase& qdb, std::initializer_list<QString> textos) {
+inline bool ejecutaTextos(QSqlDatabase& qdb, const QStringList& textos) {
     QSqlQuery q(qdb);
     for (const QString& t : textos)
         if (!q.prepare(t) || !ejecutaConValores(q, {}))
@@ -245,6 +245,26 @@ inline bool siembraCierre(QSqlDatabase& qdb, const QString& usuario) {
          QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')"),
          QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')"),
          QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockDefault', '1')")});
+}
+
+// Stock postings keep their accounting entries, as in a firm that keeps its
+// accounts in the suite: the switch, the motive's account, the register
+// type of "AJP", the month's journal already holding a thousand entries of
+// other documents, and the articles' inventory accounts (twenty of them,
+// every thirteenth article without one). The same statements on both
+// engines; the caller sets the accounting period (2026).
+inline QStringList textosAsientos() {
+    return {QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"),
+            QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"),
+            QStringLiteral("INSERT INTO MA_SUBDIARIOS (CODIGO, DESCRIPCION) VALUES ('ST', 'Stock')"),
+            QStringLiteral("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (SUBDIARIO, TC) VALUES ('ST', 'AJP')"),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                           "INSERT INTO MV_ASIENTOS (CUENTA, SECUENCIA, MES_OPERATIVO, \"numero asiento\", FECHA, TC, "
+                           "SUCURSAL, NUMERO, LETRA, PERIODO, TIPO_REG, \"debe-haber\", IMPORTE, CABIMPORTE) "
+                           "SELECT CASE WHEN i % 2 = 1 THEN '1.1.1' ELSE '4.1.1' END, i % 2 + 1, 12, i / 2 + 1, "
+                           "'2026-12-01', 'RM', '0001', CAST(i / 2 + 1 AS VARCHAR(8)), 'R', 2026, 'ST', "
+                           "CASE WHEN i % 2 = 1 THEN 'H' ELSE 'D' END, 10, 10 FROM n"),
+            QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.' || (ID % 20 + 1) WHERE ID % 13 <> 0")};
 }
 
 // The articles the stock posting reads (description, supplier account,

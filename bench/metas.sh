@@ -31,7 +31,7 @@ mide "Statement texts with literals against the raw bound insert" \
 mide "A whole count of 5,000 articles (load, 50,000 scans, close)" \
   bench_conteo '' '^(Conteo|ConteoCompleto)'
 mide "PostgreSQL against COPY" \
-  bench_pg '^(CargaPg|ImportacionPg|CierrePg)/' 'PostgreSQL|^(CargaPg|ImportacionPg|CierrePg)'
+  bench_pg '^(CargaPg|ImportacionPg|CierrePg|CierrePgConAsientos)/' 'PostgreSQL|^(CargaPg|ImportacionPg|CierrePg)'
 mide "Text columns' collation and length check against a plain schema, on PostgreSQL" \
   bench_pg 'SchemaTextRulesPg' 'PostgreSQL|^SchemaTextRulesPg'
 # The load and its bound where neither finds earlier sheets in the file

@@ -1,7 +1,8 @@
 // The program's heavy commands on the PostgreSQL test server, each beside
 // COPY FROM STDIN of the same rows into the same table of the same database:
 // loading N articles into a new sheet, importing a collector file of N scans
-// (over N/10 articles), and closing an N-line sheet (its "AJP" stock rows).
+// (over N/10 articles), and closing an N-line sheet (its "AJP" stock rows);
+// the same close with accounting entries beside the close without them.
 // Every run makes a fresh database, seeds it by COPY, times the bound (then
 // empties the table again) and the command, and prints figure, bound and
 // ratio. Sizes: 10,000 and 100,000 lines, or CONTARIOS_BENCH_LINEAS alone.
@@ -215,68 +216,127 @@ constexpr char kColumnasStock[] =
     "EQUIV_UDBASE,IDINSERT,IDCOMPULSA,OFERTA,IDVENDEDOR,IMPORTE_UD,UD_PR,UNEGOCIO,ARTMONEDA,ARTCOTIZACION,ENCOMODATO,"
     "CANT_BL,CANT_KG,CANT_M3";
 
+// A close of an n-line sheet in a fresh database: the seconds it took, or
+// -1 with the reason in `falla`; the stock rows and entry rows written, and
+// the COPY of the same stock rows.
+struct CierreMedido {
+    double segundos = -1;
+    int filas = 0, filasAsiento = 0;
+    double cota = 0;
+    QString falla;
+};
+
+// With accounting entries when `asientos`.
+CierreMedido cierrePg(int n, bool asientos) {
+    CierreMedido m;
+    int& filas = m.filas;
+    int& filasAsiento = m.filasAsiento;
+    double& cota = m.cota;
+    QString& falla = m.falla;
+    banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_cierre"));
+    banco::pg::FilasCopia articulos, lineas;
+    for (int i = 0; i < n; ++i) {
+        articulos.valor(banco::codigo25(i + 1)).valor(QByteArray("Articulo ") + QByteArray::number(i))
+            .valor(QByteArray("PROV") + QByteArray::number(i % 50)).valor(1.5 + i % 7).valor("UN");
+        articulos.finFila();
+        lineas.valor(kPlanillaCierre).valor(banco::codigo25(i + 1)).valor("UN").valor(20).valor(20 + diferenciaCierre(i))
+            .valor(0).valor(diferenciaCierre(i)).valor(2.5).valor(0);
+        lineas.finFila();
+    }
+    banco::pg::Enlace& e = base.enlace();
+    bool sembrada =
+        base.lista()
+        && e.ejecuta("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                     "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 1, 1, 99999999)")
+        && e.ejecuta("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')")
+        && e.ejecuta("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')")
+        && e.ejecuta("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockDefault', '1')")
+        && e.ejecuta(QByteArray("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, "
+                                "FINALIZADA, CONSOLIDADO, AJUSTESTOCK) VALUES (" + QByteArray::number(kPlanillaCierre)
+                                + ", '2026-12-14', '   1', '', 0, 0, '')")
+                         .constData())
+        && e.copia("V_MA_ARTICULOS", "IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, COSTO, IDUNIDAD", articulos.datos())
+        && e.copia("PL_CONTARIOS", "IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, COSTO, "
+                                   "FINALIZADA",
+                   lineas.datos());
+    if (asientos)
+        for (const QString& t : banco::textosAsientos())
+            sembrada = sembrada && e.ejecuta(t.toUtf8().constData());
+    if (!sembrada) {
+        falla = QStringLiteral("no se pudo sembrar la base");
+        return m;
+    }
+    cota = e.copiaMedida("V_MV_STOCK", kColumnasStock, filasStock(n, filas));
+    if (cota < 0 || !e.ejecuta("TRUNCATE V_MV_STOCK") || !base.abre(true)) {
+        falla = QStringLiteral("el COPY o la apertura falló");
+        return m;
+    }
+    ui::ScriptedPort port;
+    ui::PortGuard guarda(port);
+    port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    app::gUNegocio = QStringLiteral("   1");
+    app::gPeriodo = 2026;
+    ctl::FlexGrid grilla;
+    counts::Planilla p(grilla);
+    p.IdInventario = QString::number(kPlanillaCierre);
+    p.IdDeposito = QStringLiteral("1");
+    p.Fecha = QStringLiteral("14/12/2026");
+    QElapsedTimer t;
+    t.start();
+    const bool cerrada = counts::CerrarPlanilla(p);
+    const double figura = segundosDesde(t);
+    app::gPeriodo = 0;
+    const auto cuenta = [](const char* consulta) {
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(QString::fromLatin1(consulta));
+        const int c = int(rs.Fields(0L).Value().toDouble());
+        rs.Close();
+        return c;
+    };
+    const int escritas = cuenta("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'");
+    filasAsiento = cuenta("SELECT COUNT(*) FROM MV_ASIENTOS WHERE TC = 'AJP'");
+    if (!cerrada || escritas != filas || (asientos && filasAsiento == 0)) {
+        const auto mensajes = port.messages();
+        falla = !cerrada && !mensajes.empty() ? mensajes.back().text.left(300)
+                                              : QStringLiteral("el cierre no escribió sus filas");
+        return m;
+    }
+    m.segundos = figura;
+    return m;
+}
+
 void CierrePg(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
-        banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_cierre"));
-        banco::pg::FilasCopia articulos, lineas;
-        for (int i = 0; i < n; ++i) {
-            articulos.valor(banco::codigo25(i + 1)).valor(QByteArray("Articulo ") + QByteArray::number(i))
-                .valor(QByteArray("PROV") + QByteArray::number(i % 50)).valor(1.5 + i % 7).valor("UN");
-            articulos.finFila();
-            lineas.valor(kPlanillaCierre).valor(banco::codigo25(i + 1)).valor("UN").valor(20).valor(20 + diferenciaCierre(i))
-                .valor(0).valor(diferenciaCierre(i)).valor(2.5).valor(0);
-            lineas.finFila();
-        }
-        banco::pg::Enlace& e = base.enlace();
-        if (!base.lista()
-            || !e.ejecuta("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
-                          "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 1, 'STOCK', 'X', 1, 1, 1, 1, 99999999)")
-            || !e.ejecuta("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('   1', 'Ajuste')")
-            || !e.ejecuta("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21')")
-            || !e.ejecuta("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'MotivoStockDefault', '1')")
-            || !e.ejecuta(QByteArray("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, "
-                                     "FINALIZADA, CONSOLIDADO, AJUSTESTOCK) VALUES (" + QByteArray::number(kPlanillaCierre)
-                                     + ", '2026-12-14', '   1', '', 0, 0, '')")
-                              .constData())
-            || !e.copia("V_MA_ARTICULOS", "IDARTICULO, DESCRIPCION, CUENTAPROVEEDOR, COSTO, IDUNIDAD", articulos.datos())
-            || !e.copia("PL_CONTARIOS", "IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, COSTO, "
-                                        "FINALIZADA",
-                        lineas.datos())) {
-            state.SkipWithError("no se pudo sembrar la base");
+        const CierreMedido m = cierrePg(n, false);
+        if (m.segundos < 0) {
+            state.SkipWithError(qPrintable(m.falla));
             return;
         }
-        int filas = 0;
-        const double cota = e.copiaMedida("V_MV_STOCK", kColumnasStock, filasStock(n, filas));
-        if (cota < 0 || !e.ejecuta("TRUNCATE V_MV_STOCK") || !base.abre(true)) {
-            state.SkipWithError("el COPY o la apertura falló");
-            return;
-        }
-        ui::ScriptedPort port;
-        ui::PortGuard guarda(port);
-        port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
-        app::gUNegocio = QStringLiteral("   1");
-        ctl::FlexGrid grilla;
-        counts::Planilla p(grilla);
-        p.IdInventario = QString::number(kPlanillaCierre);
-        p.IdDeposito = QStringLiteral("1");
-        p.Fecha = QStringLiteral("14/12/2026");
-        QElapsedTimer t;
-        t.start();
-        const bool cerrada = counts::CerrarPlanilla(p);
-        const double figura = segundosDesde(t);
-        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'"));
-        const int escritas = int(rs.Fields(0L).Value().toDouble());
-        rs.Close();
-        if (!cerrada || escritas != filas) {
-            const auto m = port.messages();
-            state.SkipWithError(!cerrada && !m.empty() ? qPrintable(m.back().text.left(300)) : "el cierre no escribió sus filas");
-            return;
-        }
-        informa(state, "Cierre de una planilla", n, filas, figura, cota, 3.0);
+        informa(state, "Cierre de una planilla", n, m.filas, m.segundos, m.cota, 3.0);
     }
 }
 
+// The same close with accounting entries, beside the close without them.
+void CierrePgConAsientos(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        const CierreMedido m = cierrePg(n, true);
+        const CierreMedido sinAsientos = m.segundos < 0 ? CierreMedido{} : cierrePg(n, false);
+        const double con = m.segundos, sin = sinAsientos.segundos;
+        if (con < 0 || sin < 0) {
+            state.SkipWithError(qPrintable(con < 0 ? m.falla : sinAsientos.falla));
+            return;
+        }
+        state.SetIterationTime(con);
+        state.counters["lineas"] = n;
+        state.counters["veces_sin_asientos"] = con / sin;
+        state.counters["us_por_linea"] = con * 1e6 / n;
+        std::printf("Cierre con asientos en PostgreSQL, %d lineas: %.3f s; sin asientos: %.3f s; relacion %.2fx "
+                    "(cota 3x: %s)\n",
+                    n, con, sin, con / sin, con / sin <= 3 ? "cumple" : "NO cumple");
+        std::fflush(stdout);
+    }
+}
 
 // ---- What the text columns' rules cost ------------------------------------------------
 
@@ -477,7 +537,8 @@ int main(int argc, char** argv) {
     if (ok && fijo > 0)
         tamanos = {fijo};
     for (const auto& [nombre, funcion] : {std::pair{"CargaPg", &CargaPg}, std::pair{"ImportacionPg", &ImportacionPg},
-                                          std::pair{"CierrePg", &CierrePg}}) {
+                                          std::pair{"CierrePg", &CierrePg},
+                                          std::pair{"CierrePgConAsientos", &CierrePgConAsientos}}) {
         auto* b = benchmark::RegisterBenchmark(nombre, funcion);
         for (int n : tamanos)
             b->Arg(n);

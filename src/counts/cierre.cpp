@@ -346,7 +346,8 @@ ado::Recordset leeLineasCierre(ado::Connection& cn, const QString& consulta,
         return rs;
     const ado::Field maestro = rs.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
                      cuenta = rs.Fields(QStringLiteral("CUENTAPROVEEDOR")),
-                     costo = rs.Fields(QStringLiteral("COSTO_MAESTRO"));
+                     costo = rs.Fields(QStringLiteral("COSTO_MAESTRO")),
+                     cuentaContable = rs.Fields(QStringLiteral("CUENTACONTABLEC"));
     bool alguna = false;
     for (; !rs.Eof(); rs.MoveNext()) {
         alguna = true;
@@ -355,7 +356,7 @@ ado::Recordset leeLineasCierre(ado::Connection& cn, const QString& consulta,
             faltan = true;
             continue;
         }
-        articulos.agrega(codigo.text(), cuenta.Value(), costo.Value());
+        articulos.agrega(codigo.text(), cuenta.Value(), costo.Value(), cuentaContable.Value());
         ++leidas;
     }
     if (alguna)
@@ -400,8 +401,9 @@ void creaFilasAparte(ado::Connection& cn) {
         throw FalloCierre{q.lastError().text()};
 }
 
+// What this closing needed was held by another workstation past the wait.
 bool esEsperaVencida(ado::Connection& cn) {
-    return cn.Errors().Count() > 0 && cn.Errors().Item(0).NativeError() == ado::native::LockTimeout;
+    return cn.Errors().Count() > 0 && ado::esEsperaDeBloqueo(cn.Errors().Item(0));
 }
 
 // The holders (as the sheets' lock rows name them) of the other
@@ -489,25 +491,31 @@ void tomaNumeroAjuste(ado::Connection& cn, const QString& numero, QString& sucNr
 //
 // Every row reaches V_MV_STOCK and MV_ASIENTOS once, under the number it
 // keeps: other programs read those tables, and their checks and triggers
-// see each row as it is written. The number is taken before the lines are
-// posted, and the rows are written under it; SQLite holds the whole
-// database from the transaction's first write (the mark below) to its
-// commit, so there the number taken first holds nothing longer. On
-// PostgreSQL without accounting entries the number book is touched only at
-// the end, just before the commit: a workstation closing another sheet at
-// the same time waits for it a moment at most, not for the whole posting;
-// the stock rows wait in a table of the session meanwhile and go to
-// V_MV_STOCK under the number in one statement. With entries the counter of
-// entry numbers, held from the first line on, makes closings wait for each
-// other anyway.
+// see each row as it is written. The accounting entries of the lines are
+// gathered as the lines are posted and written after the stock rows, each
+// row once, their entry numbers taken together then: a sheet's lines share
+// a handful of accounts, and asking the journal line by line is what made a
+// large closing slow.
+//
+// SQLite holds the whole database from the transaction's first write (the
+// mark below) to its commit: there the number is taken first, the stock
+// rows are written under it as the lines are posted, then the entries. On
+// PostgreSQL the number book and the counter of entry numbers are touched
+// only at the end, just before the commit: a workstation closing another
+// sheet at the same time waits for them a moment at most, not for the
+// whole posting. The stock rows wait in a table of the session meanwhile;
+// at the end the number is taken, they go to V_MV_STOCK under it in one
+// statement, and the entries follow.
 bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& numero, const OpcionesCierre& o,
                     QString& sucNroLetra, bool& sinLineas) {
     long filas = 0;
     try {
         cn.Execute(sqlMarcaPosteando(n, QString()), &filas, ado::adExecuteNoRecords);
     } catch (const core::VbError&) {
+        // On a server it waited for this sheet's row; SQLite lets one writer
+        // in at a time, whatever it writes.
         if (esEsperaVencida(cn))
-            throw otroCierreEnCurso(cn, numero, true);
+            throw otroCierreEnCurso(cn, numero, cn.engine() != sql::Engine::SQLite);
         throw;
     }
     if (filas != 1)
@@ -517,7 +525,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                           true};
 
     documents::ClsCmnCptes doc;
-    const bool numeroAlFinal = cn.engine() == sql::Engine::PostgreSQL && !doc.UsaAsientosXStock();
+    doc.AcumulaAsientosStock(doc.UsaAsientosXStock());
+    const bool numeroAlFinal = cn.engine() == sql::Engine::PostgreSQL;
     // SQLite reads the lines a stretch of their keys at a time, so that a
     // large sheet's lines and their articles never sit in memory whole. A
     // server would join each stretch's list of keys to the article master by
@@ -645,7 +654,8 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                          campoCosto = lineas.Fields(QStringLiteral("COSTO")),
                          campoMaestro = lineas.Fields(QStringLiteral("IDARTICULO_MAESTRO")),
                          campoCuenta = lineas.Fields(QStringLiteral("CUENTAPROVEEDOR")),
-                         campoCostoMaestro = lineas.Fields(QStringLiteral("COSTO_MAESTRO"));
+                         campoCostoMaestro = lineas.Fields(QStringLiteral("COSTO_MAESTRO")),
+                         campoCuentaContable = lineas.Fields(QStringLiteral("CUENTACONTABLEC"));
         for (; !lineas.Eof(); lineas.MoveNext()) {
             // The line's master row, or the one found in another form (whose
             // article the posting reads by the line's own code), or none:
@@ -702,9 +712,11 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                             costo.isNull() || costo.isEmpty() ? QString() : textoCosto(costo.toDouble()));
             if (articulos && !enOtraForma) {
                 if (unaFila)
-                    articulos->agrega(codigoMaestro.text(), campoCuenta.Value(), campoCostoMaestro.Value());
+                    articulos->agrega(codigoMaestro.text(), campoCuenta.Value(), campoCostoMaestro.Value(),
+                                      campoCuentaContable.Value());
                 else
-                    articulos->fijaActual(codigoMaestro.text(), campoCuenta.Value(), campoCostoMaestro.Value());
+                    articulos->fijaActual(codigoMaestro.text(), campoCuenta.Value(), campoCostoMaestro.Value(),
+                                          campoCuentaContable.Value());
             }
             if (enTanda == 0)
                 secuenciaTanda = secuencia;
@@ -727,6 +739,7 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                  + sucNroLetra.mid(4, 8) + QLatin1Char(' ') + sucNroLetra.mid(12, 1));
     if (filasAparte)
         pasaFilasAjuste(cn, numero, sucNroLetra, columnasAparte);
+    compruebaPosteo([&](bool& hayError) { doc.GrabaAsientosStock(sucNroLetra, hayError); });
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -757,7 +770,7 @@ QString sqlLineasCierre(qint64 planilla) {
     return QStringLiteral("SELECT PL_CONTARIOS.ID, PL_CONTARIOS.IDARTICULO, PL_CONTARIOS.IDUNIDAD, "
                           "PL_CONTARIOS.DIFERENCIA, PL_CONTARIOS.COSTO, V_MA_ARTICULOS.DESCRIPCION, "
                           "V_MA_ARTICULOS.IDARTICULO AS IDARTICULO_MAESTRO, V_MA_ARTICULOS.CUENTAPROVEEDOR, "
-                          "V_MA_ARTICULOS.COSTO AS COSTO_MAESTRO FROM PL_CONTARIOS "
+                          "V_MA_ARTICULOS.COSTO AS COSTO_MAESTRO, V_MA_ARTICULOS.CUENTACONTABLEC FROM PL_CONTARIOS "
                           "LEFT JOIN V_MA_ARTICULOS ON PL_CONTARIOS.IDARTICULO = V_MA_ARTICULOS.IDARTICULO "
                           "WHERE PL_CONTARIOS.IDINVENTARIO = ")
            + QString::number(planilla) + QStringLiteral(" ORDER BY PL_CONTARIOS.ID");

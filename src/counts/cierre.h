@@ -67,8 +67,9 @@ QString sqlOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
 QString sqlHayOtrasPlanillasAbiertas(qint64 planilla, const QString& deposito4);
 // The sheet's lines in the order of their keys, each with its master row
 // when the master holds its article code as the line stores it (the
-// master's code, description, supplier account and cost, what the stock
-// posting reads of the article), else with nulls there.
+// master's code, description, supplier account, cost and inventory
+// account, what the stock posting and its entries read of the article),
+// else with nulls there.
 QString sqlLineasCierre(qint64 planilla);
 // How many of the sheet's lines have their master row so, the first and
 // last key of all its lines, and how many lines it holds.

@@ -253,10 +253,23 @@ public:
     // The accounting statements (each after CR LF) of one grid row
     // (`SoloRegistro` > 0) or of the whole grid (0); "" when nothing is to be
     // recorded. `HayError`, when given, is raised when the entry should have
-    // been made and could not (the user is told why).
+    // been made and could not (the user is told why). The entry number is
+    // taken only when some row is inserted: a row that adds to one the
+    // document's entry already holds takes none.
     QString GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMotivoStock, QString& TC, QString& Suc,
                                QString& Nro, QString& Letra, const QString& fecha, bool& EsDebito, int TipoMov,
                                qint32 SoloRegistro, int& Secuencia, bool* HayError = nullptr);
+    // Gathered, the entries of the rows of the following postings (each a
+    // line posted as if alone) are not written with their rows:
+    // GeneraAsientoStock gives "" for them and notes what each row's entry
+    // would write. GrabaAsientosStock then writes them under the document
+    // number given (which may be taken only then), in the caller's
+    // transaction: the same rows, amounts, sequences and entry numbers as the
+    // lines posted one by one, each row written once with the amounts of
+    // every line that met it, and every entry number taken in one move of
+    // the counter. A failure is told and raises `HayError`.
+    void AcumulaAsientosStock(bool si);
+    void GrabaAsientosStock(const QString& SucNroLetra, bool& HayError);
     // +1 / -1 for stock (or the VAT book); 0 when the type is unknown.
     int ObtieneSignoComprobante(const QString& Tc, bool LibroIVA) const;
     bool TieneSPNL(const QString& Tcp, const QString& IdCptep) const;
@@ -341,8 +354,21 @@ private:
     QString errorConfiguracion_;
     QString programaEnCurso_;
 
-    // The accounting-entry number last taken for this object's entries.
+    // The accounting-entry number last taken for this object's entries,
+    // and whether the document posted row by row has taken its own.
     double nroAsientoStock_ = 0;
+    bool nroAsientoDelDocumento_ = false;
+    // The entries' part every row of one movement shares, and the entries
+    // gathered over a closing's lines (posting_asientos.cpp).
+    struct CabeceraAsiento;
+    struct AsientosAcumulados;
+    CabeceraAsiento cabeceraAsiento(const ctl::FlexGrid& Grid, QString& eMotivoStock, QString& TC, QString& Suc,
+                                    QString& Nro, QString& Letra, const QString& fecha, bool& EsDebito, int TipoMov,
+                                    qint32 SoloRegistro);
+    bool acumulaAsiento(const ctl::FlexGrid& Grid, QString& eMotivoStock, QString& TC, QString& Suc, QString& Nro,
+                        QString& Letra, const QString& fecha, bool& EsDebito, int TipoMov, qint32 SoloRegistro,
+                        int& Secuencia);
+    std::shared_ptr<AsientosAcumulados> asientosAcumulados_;
     // Set while the rows of the grid are lines posted each as if alone (a
     // closing's consecutive lines handed over together): every row's entry
     // takes a number of its own, as row 1 of a document does.

@@ -37,7 +37,8 @@ inline constexpr int Articulo = 0, Descripcion = 1, Posicion = 4, Unidad = 5, De
 bool EjecutaLoteStock(const QString& SqlTemp);
 
 // The article master's supplier account and cost, which each stock row of a
-// line reads by the line's article code, taken beforehand for many lines in
+// line reads by the line's article code (and its inventory account, which
+// its accounting entry reads), taken beforehand for many lines in
 // one query (a count sheet's closing posts tens of thousands of lines, and a
 // read per line is most of its time). While an object of this class lives,
 // the posting takes an article's data from it when it holds the article's
@@ -51,15 +52,18 @@ public:
     ArticulosPrecargadosStock& operator=(const ArticulosPrecargadosStock&) = delete;
 
     // The master's row of `codigo` (its IDARTICULO exactly as stored) with
-    // its CUENTAPROVEEDOR and COSTO fields as read.
-    void agrega(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo);
+    // its CUENTAPROVEEDOR, COSTO and CUENTACONTABLEC (inventory account)
+    // fields as read.
+    void agrega(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo,
+                const vb::Value& cuentaContable);
     // The same for the one article of the line about to be posted, in place
     // of the one before: a caller that reads its lines with their master
     // rows hands each over as it comes, with no table of them all.
-    void fijaActual(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo);
+    void fijaActual(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo,
+                    const vb::Value& cuentaContable);
 
     struct Datos {
-        vb::Value cuentaProveedor, costo;
+        vb::Value cuentaProveedor, costo, cuentaContable;
     };
     // The data of the code given exactly, or null.
     static const Datos* busca(const QString& codigo);

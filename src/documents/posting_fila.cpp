@@ -535,15 +535,16 @@ ArticulosPrecargadosStock::~ArticulosPrecargadosStock() {
         posting::gArticulosPrecargados = nullptr;
 }
 
-void ArticulosPrecargadosStock::agrega(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo) {
-    datos_.insert(codigo, Datos{cuentaProveedor, costo});
+void ArticulosPrecargadosStock::agrega(const QString& codigo, const vb::Value& cuentaProveedor, const vb::Value& costo,
+                                       const vb::Value& cuentaContable) {
+    datos_.insert(codigo, Datos{cuentaProveedor, costo, cuentaContable});
 }
 
 void ArticulosPrecargadosStock::fijaActual(const QString& codigo, const vb::Value& cuentaProveedor,
-                                           const vb::Value& costo) {
+                                           const vb::Value& costo, const vb::Value& cuentaContable) {
     hayActual_ = true;
     codigoActual_ = codigo;
-    actual_ = Datos{cuentaProveedor, costo};
+    actual_ = Datos{cuentaProveedor, costo, cuentaContable};
 }
 
 const ArticulosPrecargadosStock::Datos* ArticulosPrecargadosStock::busca(const QString& codigo) {

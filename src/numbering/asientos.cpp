@@ -132,20 +132,77 @@ bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const 
 
 qint32 TomaNroAsiento(const vb::Value& MesOperativo, const vb::Value& Periodo, const vb::Value& TipoReg,
                       db::DB_Dll& base, int intentos) {
-    const QString clave = QStringLiteral(" WHERE MES_OPERATIVO = ") + QString::number(entero(MesOperativo))
-                          + QStringLiteral(" AND PERIODO = ") + QString::number(entero(Periodo))
-                          + QStringLiteral(" AND TIPO_REG = ") + comillas(vb::Trim(TipoReg.text()));
-    const qint64 n = tomaContador(
+    const std::vector<qint32> n = TomaNrosAsiento(MesOperativo, Periodo, TipoReg, 1, base, intentos);
+    return n.empty() ? 0 : n.front();
+}
+
+std::vector<qint32> TomaNrosAsiento(const vb::Value& MesOperativo, const vb::Value& Periodo, const vb::Value& TipoReg,
+                                    int cantidad, db::DB_Dll& base, int intentos) {
+    if (cantidad < 1)
+        return {};
+    const QString mes = QString::number(entero(MesOperativo));
+    const QString tipo = vb::Trim(TipoReg.text());
+    const QString condicion = filtro(tipo, entero(Periodo));
+    const QString clave = QStringLiteral(" WHERE MES_OPERATIVO = ") + mes + QStringLiteral(" AND PERIODO = ")
+                          + QString::number(entero(Periodo)) + QStringLiteral(" AND TIPO_REG = ") + comillas(tipo);
+    // The run that starts at `primero`: consecutive, but for the first
+    // number after it that a cost-centre line holds, where it goes on past
+    // the highest cost-centre number (which no line holds after it).
+    std::vector<qint32> numeros;
+    const auto corrida = [&](qint64 primero) -> qint64 {
+        numeros.assign(1, qint32(primero));
+        if (cantidad == 1)
+            return primero;
+        const QString centros = QStringLiteral(" FROM @ADMIN_MV_ASIENTOSCCOSTO WITH(NOLOCK) WHERE MES_OPERATIVO = ") + mes
+                                + condicion;
+        std::optional<qint64> tomado, maximo;
+        ado::Recordset rs;
+        const core::StepsOutcome fin = core::runSteps(
+            {
+                [&] {
+                    base.AbrirRecordset(QStringLiteral("SELECT MIN([NUMERO ASIENTO]) AS [NRO_ASIENTO]") + centros
+                                            + QStringLiteral(" AND [NUMERO ASIENTO] > ") + QString::number(primero)
+                                            + QStringLiteral(" AND [NUMERO ASIENTO] < ")
+                                            + QString::number(primero + cantidad),
+                                        rs, &base.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+                    if (!rs.Eof() && !esNulo(rs, QStringLiteral("NRO_ASIENTO")))
+                        tomado = qint64(std::llround(numero(rs, QStringLiteral("NRO_ASIENTO"))));
+                    cierra(base, rs);
+                },
+                [&] {
+                    if (!tomado)
+                        return;
+                    base.AbrirRecordset(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) AS [NRO_ASIENTO]") + centros, rs,
+                                        &base.gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
+                    maximo = qint64(std::llround(numero(rs, QStringLiteral("NRO_ASIENTO"))));
+                    cierra(base, rs);
+                },
+            },
+            dialogo(base, QStringLiteral("ValidaTCRegistraciones")));
+        cierra(base, rs);
+        if (fin == core::StepsOutcome::Left)
+            return 0;
+        qint64 n = primero;
+        while (qint64(numeros.size()) < cantidad) {
+            ++n;
+            if (tomado && n == *tomado)
+                n = *maximo + 1;
+            numeros.push_back(qint32(n));
+        }
+        return numeros.back();
+    };
+    const qint64 primero = tomaContador(
         base, QStringLiteral("TomaNroAsiento"), QStringLiteral("AUX_NRO_ASIENTO"), clave,
         [&] { return qint64(ValidaTCRegistraciones(MesOperativo, Periodo, TipoReg, base)); },
-        [&](qint64 candidato) {
-            return QStringLiteral("INSERT INTO AUX_NRO_ASIENTO (MES_OPERATIVO, PERIODO, TIPO_REG, ULTIMO) VALUES (")
-                   + QString::number(entero(MesOperativo)) + QStringLiteral(", ") + QString::number(entero(Periodo))
-                   + QStringLiteral(", ") + comillas(vb::Trim(TipoReg.text())) + QStringLiteral(", ")
-                   + QString::number(candidato) + QStringLiteral(")");
+        [&](qint64 ultimo) {
+            return QStringLiteral("INSERT INTO AUX_NRO_ASIENTO (MES_OPERATIVO, PERIODO, TIPO_REG, ULTIMO) VALUES (") + mes
+                   + QStringLiteral(", ") + QString::number(entero(Periodo)) + QStringLiteral(", ") + comillas(tipo)
+                   + QStringLiteral(", ") + QString::number(ultimo) + QStringLiteral(")");
         },
-        intentos);
-    return qint32(n);
+        intentos, corrida);
+    if (primero == 0)
+        return {};
+    return numeros;
 }
 
 } // namespace numbering

@@ -4,14 +4,17 @@
 // document already has an entry.
 //
 // ValidaTCRegistraciones only reads the highest number in use. A writer of
-// entries takes its number with TomaNroAsiento, which keeps the last number
-// given per month, period and register type in AUX_NRO_ASIENTO and moves it
-// with a conditional UPDATE checked by the rows it changed, so two
-// workstations posting at once never get the same entry number.
+// entries takes its number with TomaNroAsiento (or several at once with
+// TomaNrosAsiento), which keeps the last number given per month, period and
+// register type in AUX_NRO_ASIENTO and moves it with a conditional UPDATE
+// checked by the rows it changed, so two workstations posting at once never
+// get the same entry number.
 #include "db/dbdll.h"
 #include "platform/vb/value.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace numbering {
 
@@ -36,5 +39,12 @@ bool ExisteAsientoComprobante(const QString& TC, const QString& Sucursal, const 
 // taken (the user left on an error, or other workstations kept taking it).
 qint32 TomaNroAsiento(const vb::Value& MesOperativo, const vb::Value& Periodo, const vb::Value& TipoReg,
                       db::DB_Dll& base = db::gBaseDatos(), int intentos = 50);
+
+// Takes `cantidad` entry numbers in one move of the counter, for this caller
+// alone: the numbers that taking one and writing its entry, then the next,
+// would give, in that order (each the one after the last, or past the
+// cost-centre lines when they hold it). Empty when none could be taken.
+std::vector<qint32> TomaNrosAsiento(const vb::Value& MesOperativo, const vb::Value& Periodo, const vb::Value& TipoReg,
+                                    int cantidad, db::DB_Dll& base = db::gBaseDatos(), int intentos = 50);
 
 } // namespace numbering

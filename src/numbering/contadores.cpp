@@ -36,7 +36,7 @@ int creaFila(db::DB_Dll& base, const QString& sql) {
 
 qint64 detalle::tomaContador(db::DB_Dll& base, const QString& rutina, const QString& tabla, const QString& clave,
                              const std::function<qint64()>& minimo, const std::function<QString(qint64)>& alta,
-                             int intentos) {
+                             int intentos, const std::function<qint64(qint64)>& ultimoDe) {
     bool altaFallida = false;
     for (int i = 0; i < intentos; ++i) {
         qint64 candidato = minimo();
@@ -56,11 +56,15 @@ qint64 detalle::tomaContador(db::DB_Dll& base, const QString& rutina, const QStr
             return 0;
         if (!ultimo && altaFallida)
             return 0;   // the row could not be created, and nobody else created it
-        if (ultimo) {
+        if (ultimo)
             candidato = std::max(candidato, *ultimo + 1);
+        const qint64 hasta = ultimoDe ? ultimoDe(candidato) : candidato;
+        if (hasta == 0)
+            return 0;
+        if (ultimo) {
             long cambiadas = 0;
             const QString sql = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ULTIMO = ")
-                                + QString::number(candidato) + clave + QStringLiteral(" AND ULTIMO = ")
+                                + QString::number(hasta) + clave + QStringLiteral(" AND ULTIMO = ")
                                 + QString::number(*ultimo);
             if (!base.EjecutaConsultaSQL(sql, &cambiadas))
                 return 0;
@@ -68,7 +72,7 @@ qint64 detalle::tomaContador(db::DB_Dll& base, const QString& rutina, const QStr
                 return candidato;
         } else {
             // Two workstations creating the same row meet in its key.
-            const int creada = creaFila(base, alta(candidato));
+            const int creada = creaFila(base, alta(hasta));
             if (creada < 0)
                 return 0;
             if (creada == 1)

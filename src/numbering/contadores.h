@@ -26,8 +26,13 @@ namespace detalle {
 // INSERT that creates the row holding the number given. Another
 // workstation that creates the row first is no error: the number is taken
 // from its row instead. 0 when no number could be taken.
+//
+// A caller that takes several numbers at once gives `ultimoDe`: the last
+// number of its run, given the first one (0: the user left); the row then
+// keeps that one, and the first is returned.
 qint64 tomaContador(db::DB_Dll& base, const QString& rutina, const QString& tabla, const QString& clave,
-                    const std::function<qint64()>& minimo, const std::function<QString(qint64)>& alta, int intentos);
+                    const std::function<qint64()>& minimo, const std::function<QString(qint64)>& alta, int intentos,
+                    const std::function<qint64(qint64)>& ultimoDe = {});
 
 } // namespace detalle
 

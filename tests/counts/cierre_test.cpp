@@ -164,6 +164,53 @@ protected:
         }
         return filas;
     }
+    // The entry rows in the order they were written, one line each:
+    // "entry number|sequence|account|side|amount|entry total|branch|number|letter".
+    std::string asientos() const {
+        QStringList filas;
+        const bool lite = GetParam() == sql::Engine::SQLite;
+        for (const QString& f : columnasDe(
+                 QStringLiteral("SELECT %1 AS N, SECUENCIA, CUENTA, %2 AS LADO, IMPORTE, CABIMPORTE, SUCURSAL, NUMERO, "
+                                "LETRA FROM MV_ASIENTOS ORDER BY ID")
+                     .arg(lite ? QStringLiteral("[NUMERO ASIENTO]") : QStringLiteral("\"numero asiento\""),
+                          lite ? QStringLiteral("[DEBE-HABER]") : QStringLiteral("\"debe-haber\""))))
+            filas << QString(f).remove(QRegularExpression(QStringLiteral("[A-Z_]+=")));
+        return filas.join(QLatin1Char('\n')).toStdString();
+    }
+    // Every column of a table's rows in key order (but the clock's time an
+    // entry was written at), the key too when asked for.
+    std::string filasDe(const char* tabla, bool conClave = false) {
+        sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
+        return columnasDe(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla)), conClave)
+            .join(QLatin1Char('\n'))
+            .toStdString();
+    }
+    // No stock rows nor entries, their keys and the entries' numbers
+    // starting again from 1.
+    void sinPosteos() {
+        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_LOTE"));
+        for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS"}) {
+            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
+            nativo(GetParam() == sql::Engine::SQLite
+                       ? QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QLatin1String(tabla))
+                       : QStringLiteral("ALTER TABLE %1 ALTER COLUMN ID RESTART WITH 1").arg(QLatin1String(tabla)));
+        }
+    }
+    // Sheet `n` of depot 1, dated 31/01/2024, on display.
+    void enVentana(qint64 n) {
+        p_->IdInventario = QString::number(n);
+        p_->IdDeposito = QStringLiteral("1");
+        p_->Fecha = QStringLiteral("31/01/2024");
+    }
+    // Sheet `n` open again as before its closing, the number book back at 7.
+    void otraVezAbierta(qint64 n) {
+        sinPosteos();
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE "
+                           "IDINVENTARIO = %1")
+                .arg(n));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+    }
     // Every column of the adjustment's stock rows but the table's own key,
     // in sequence order.
     QStringList filasAjuste() const {
@@ -409,17 +456,6 @@ TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenO
         nativo(QStringLiteral("CREATE TRIGGER anota_asiento AFTER INSERT OR UPDATE ON MV_ASIENTOS FOR EACH ROW EXECUTE "
                               "FUNCTION anota_asiento()"));
     }
-    const auto asientos = [&] {
-        QStringList filas;
-        const bool lite = GetParam() == sql::Engine::SQLite;
-        for (const QString& f : columnasDe(
-                 QStringLiteral("SELECT %1 AS N, SECUENCIA, CUENTA, %2 AS LADO, IMPORTE, CABIMPORTE, SUCURSAL, NUMERO, "
-                                "LETRA FROM MV_ASIENTOS ORDER BY ID")
-                     .arg(lite ? QStringLiteral("[NUMERO ASIENTO]") : QStringLiteral("\"numero asiento\""),
-                          lite ? QStringLiteral("[DEBE-HABER]") : QStringLiteral("\"debe-haber\""))))
-            filas << QString(f).remove(QRegularExpression(QStringLiteral("[A-Z_]+=")));
-        return filas.join(QLatin1Char('\n')).toStdString();
-    };
     const std::string esperados = "1|1|5.1.1|H|37.5|37.5|0001|00000007|X\n"
                                   "1|2|1.1.5|D|37.5|37.5|0001|00000007|X\n"
                                   "2|1|5.1.1|D|10.25|-10.25|0001|00000007|X\n"
@@ -463,6 +499,99 @@ TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenO
     app::gPeriodo = 0;
 }
 
+// A line that inserts no entry row (its article has no inventory account,
+// or its account and side stand already under the adjustment's number)
+// takes no entry number: the month's journal goes on without a gap,
+// closing the sheet or posting each line alone, and the month's next
+// posting takes the number after.
+TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap) {
+    ASSERT_TRUE(listo());
+    conAsientosDeStock();
+    sql(QStringLiteral("INSERT INTO MA_SUBDIARIOS (CODIGO, DESCRIPCION) VALUES ('ST', 'Stock')"));
+    sql(QStringLiteral("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (SUBDIARIO, TC) VALUES ('ST', 'AJP')"));
+    articulo(QStringLiteral("201"), QStringLiteral("Arroz"), QStringLiteral("7790001000042"));
+    for (const auto& [articulo, cuenta] : {std::pair{"101", "'1.1.05'"}, std::pair{"102", "NULL"},
+                                           std::pair{"201", "'1.1.07'"}})
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = %1 WHERE IDARTICULO = %2")
+                .arg(QLatin1String(cuenta), planillatest::q(cod25(QString::fromLatin1(articulo)))));
+    // March's last entry of the register type is 41.
+    const auto asiento = [&](const char* valores) {
+        sql(QStringLiteral("INSERT INTO MV_ASIENTOS (CUENTA, SECUENCIA, MES_OPERATIVO, [NUMERO ASIENTO], TC, SUCURSAL, "
+                           "NUMERO, LETRA, PERIODO, TIPO_REG, [DEBE-HABER], IMPORTE, CABIMPORTE) VALUES (%1)")
+                .arg(QLatin1String(valores)));
+    };
+    asiento("'4.1.1', 1, 3, 41, 'RM', '0001', '00000009', 'R', 2026, 'ST', 'D', 10, 10");
+    const auto planillaMarzo = [&](qint64 n, const QString& deposito,
+                                   std::initializer_list<std::tuple<const char*, double, double>> lineas) {
+        cabecera(n, deposito, QStringLiteral("2024-03-15"));
+        for (const auto& [articulo, stock, conteo] : lineas)
+            linea(n, QString::fromLatin1(articulo), stock, conteo);
+    };
+    const auto cierra = [&](qint64 n) {
+        p_->IdInventario = QString::number(n);
+        p_->IdDeposito = QStringLiteral("1");
+        p_->Fecha = QStringLiteral("15/03/2024");
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        return counts::CerrarPlanilla(*p_);
+    };
+    // 101 three over, 102 one short (no inventory account), 103 as booked,
+    // 201 two over (another account, the motive's credit already standing);
+    // then a sheet of one line, the month's next posting.
+    planillaMarzo(40, QStringLiteral("   1"), {{"101", 5, 8}, {"102", 5, 4}, {"103", 5, 5}, {"201", 1, 3}});
+    planillaMarzo(41, QStringLiteral("   2"), {{"101", 5, 4}});
+    struct Caso {
+        // A row already under the adjustment's number, on the account and
+        // side of 201's inventory: 201 then inserts nothing.
+        bool filaPrevia;
+        std::string asientos;
+        int siguiente;
+    };
+    const Caso casos[] = {
+        {false,
+         "41|1|4.1.1|D|10|10|0001|00000009|R\n"
+         "42|1|5.1.1|H|5|3|0001|00000007|X\n"
+         "42|2|1.1.05|D|3|3|0001|00000007|X\n"
+         "43|2|1.1.07|D|2|2|0001|00000007|X",
+         44},
+        {true,
+         "41|1|4.1.1|D|10|10|0001|00000009|R\n"
+         "41|1|1.1.07|D|12|10|0001|00000007|X\n"
+         "42|1|5.1.1|H|5|3|0001|00000007|X\n"
+         "42|2|1.1.05|D|3|3|0001|00000007|X",
+         43},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.filaPrevia);
+        sql(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE TC = 'AJP'"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        sql(QStringLiteral("DELETE FROM V_MV_STOCK"));
+        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = ''"));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        const auto previa = [&] {
+            if (caso.filaPrevia)
+                asiento("'1.1.07', 1, 3, 41, 'AJP', '0001', '00000007', 'X', 2026, 'ST', 'D', 10, 10");
+        };
+        previa();
+        ASSERT_TRUE(cierra(40)) << mensajes().back().text.toStdString();
+        EXPECT_EQ(asientos(), caso.asientos);
+
+        // Each line posted alone under the same number writes the same.
+        sql(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE TC = 'AJP'"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
+        previa();
+        posteaLineaPorLinea(QStringLiteral("000100000007X"), 40);
+        EXPECT_EQ(asientos(), caso.asientos);
+
+        // The month's next posting takes the number after.
+        ASSERT_TRUE(cierra(41)) << mensajes().back().text.toStdString();
+        EXPECT_EQ(numero(QStringLiteral("SELECT MIN([NUMERO ASIENTO]) FROM MV_ASIENTOS WHERE NUMERO = '00000008'")),
+                  caso.siguiente);
+        EXPECT_EQ(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS WHERE NUMERO = '00000008'")),
+                  caso.siguiente);
+    }
+    app::gPeriodo = 0;
+}
+
 // A line whose article code was stored in another form than the master's
 // (trimmed, aligned the other way, with other leading blanks, as older
 // programs wrote them) is read and posted as the master's codes meet it
@@ -491,21 +620,9 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
     p_->IdInventario = QStringLiteral("30");
     p_->IdDeposito = QStringLiteral("1");
     p_->Fecha = QStringLiteral("31/01/2024");
-    const auto filas = [&](const char* tabla) {
-        sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
-        return columnasDe(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla)))
-            .join(QLatin1Char('\n'))
-            .toStdString();
-    };
-    const auto vacia = [&] {
-        for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS", "AUX_NRO_ASIENTO"})
-            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
-    };
     for (int tramo : {0, 2}) {
         SCOPED_TRACE(tramo);
-        vacia();
-        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 30"));
-        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        otraVezAbierta(30);
         QStringList estados;
         counts::OpcionesCierre o;
         o.lineasPorTramo = tramo;
@@ -529,14 +646,14 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
             EXPECT_TRUE(cierre[i].contains(QStringLiteral("|DESCRIPCION=%1|").arg(QLatin1String(descripcion))))
                 << cierre[i].toStdString();
         }
-        const std::string stock = filas("V_MV_STOCK"), entradas = filas("MV_ASIENTOS");
+        const std::string stock = filasDe("V_MV_STOCK"), entradas = filasDe("MV_ASIENTOS");
         // The last line's account and side stand already: its amount goes to those rows.
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 3);
 
-        vacia();
+        sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"), 30);
-        EXPECT_EQ(filas("V_MV_STOCK"), stock);
-        EXPECT_EQ(filas("MV_ASIENTOS"), entradas);
+        EXPECT_EQ(filasDe("V_MV_STOCK"), stock);
+        EXPECT_EQ(filasDe("MV_ASIENTOS"), entradas);
     }
     app::gPeriodo = 0;
 }
@@ -799,25 +916,6 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     planillaVeinte();
-    // Every column of a table's rows in key order (but the clock's time an
-    // entry was written at).
-    const auto filas = [&](const char* tabla) {
-        sql(QStringLiteral("UPDATE MV_ASIENTOS SET FECHAHORA_GRABACION = NULL"));
-        return columnasDe(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(tabla)), true)
-            .join(QLatin1Char('\n'))
-            .toStdString();
-    };
-    // Both tables empty, their keys and the entries' numbers starting again from 1.
-    const auto vacia = [&] {
-        sql(QStringLiteral("DELETE FROM AUX_NRO_ASIENTO"));
-        sql(QStringLiteral("DELETE FROM AUX_NRO_LOTE"));
-        for (const char* tabla : {"V_MV_STOCK", "MV_ASIENTOS"}) {
-            sql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)));
-            nativo(GetParam() == sql::Engine::SQLite
-                       ? QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QLatin1String(tabla))
-                       : QStringLiteral("ALTER TABLE %1 ALTER COLUMN ID RESTART WITH 1").arg(QLatin1String(tabla)));
-        }
-    };
     // Each row's automatic lot is taken after reading the highest lot
     // stored: the rows kept aside are not read, and need not be.
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsignacionAutomaticaDeLoteING', 'NO')"));
@@ -832,25 +930,65 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
                 .arg(asientos ? QStringLiteral("SI") : QStringLiteral("NO")));
         sql(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'AsignacionAutomaticaDeLoteING'")
                 .arg(lotes ? QStringLiteral("SI") : QStringLiteral("NO")));
-        vacia();
-        sql(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0, AJUSTESTOCK = '' WHERE IDINVENTARIO = 20"));
-        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        otraVezAbierta(20);
         counts::OpcionesCierre o;
         o.lineasPorTramo = tramo;
         ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
         ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
         EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
         EXPECT_EQ(libro(), 8);
-        const std::string stock = filas("V_MV_STOCK"), entradas = filas("MV_ASIENTOS");
+        const std::string stock = filasDe("V_MV_STOCK", true), entradas = filasDe("MV_ASIENTOS", true);
         EXPECT_EQ(numero(kSi), 6);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, asientos);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT NROLOTE) FROM V_MV_STOCK WHERE LTRIM(RTRIM(NROLOTE)) <> ''")),
                   lotes ? 6 : 0);
 
-        vacia();
+        sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"));
-        EXPECT_EQ(filas("V_MV_STOCK"), stock);
-        EXPECT_EQ(filas("MV_ASIENTOS"), entradas);
+        EXPECT_EQ(filasDe("V_MV_STOCK", true), stock);
+        EXPECT_EQ(filasDe("MV_ASIENTOS", true), entradas);
+    }
+    app::gPeriodo = 0;
+}
+
+// A sheet whose articles have an inventory account each writes an entry
+// row per line, more than one statement carries, and takes an entry number
+// per line: keys, numbers, sequences and amounts are those of
+// posting each line alone, however the lines are read.
+TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresTheEntriesOfEachLinePostedAlone) {
+    ASSERT_TRUE(listo());
+    conAsientosDeStock();
+    cabecera(50);
+    QStringList articulos, lineas;
+    for (int i = 1; i <= 130; ++i) {
+        const QString codigo = planillatest::q(cod25(QString::number(1000 + i)));
+        articulos << QStringLiteral("(%1, 'Art %2', 'UN', %3, '1.2.%2')").arg(codigo).arg(i).arg(i % 7 + 0.5);
+        // Now over, now short, a line in ten as booked, an article in eleven twice.
+        lineas << QStringLiteral("(50, %1, 'UN', 0, 0, 0, %2, %3)")
+                      .arg(i % 11 ? codigo : planillatest::q(cod25(QStringLiteral("1001"))))
+                      .arg(i % 10 ? (i % 3 ? i % 5 + 1 : -(i % 4 + 1)) : 0)
+                      .arg(i % 4 + 0.25);
+    }
+    sql(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, COSTO, CUENTACONTABLEC) VALUES ")
+        + articulos.join(QLatin1Char(',')));
+    sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, DIFERENCIA, "
+                       "COSTO) VALUES ")
+        + lineas.join(QLatin1Char(',')));
+    enVentana(50);
+    for (int tramo : {0, 40}) {
+        SCOPED_TRACE(tramo);
+        otraVezAbierta(50);
+        counts::OpcionesCierre o;
+        o.lineasPorTramo = tramo;
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_, o)) << mensajes().back().text.toStdString();
+        const std::string entradas = filasDe("MV_ASIENTOS", true);
+        EXPECT_GT(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 100);
+        EXPECT_GT(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 100);
+
+        sinPosteos();
+        posteaLineaPorLinea(QStringLiteral("000100000007X"), 50);
+        EXPECT_EQ(filasDe("MV_ASIENTOS", true), entradas);
     }
     app::gPeriodo = 0;
 }

@@ -4,7 +4,7 @@
 // written; a frozen closing neither keeps the number book
 // nor its transaction for ever, a clerk who meets a closing under way is told
 // who runs it, and the loser of two closings of one sheet is told which
-// workstation holds it.
+// workstation holds it; a closing killed at any instant leaves all or nothing.
 #include "counts/cierre.h"
 #include "counts/frmplcontarios_logica.h"
 
@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -29,6 +30,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -126,12 +129,29 @@ const bool kPapelCompite = testsupport::registraPapel("compite", [] {
     return 0;
 });
 
+// On the embedded engine a statement of the child can stop it where it
+// stands: a trigger that calls parada('<where>') has it say "PARADO <where>"
+// and stop itself (SIGSTOP), in the middle of the statement.
+void paradaEnSentencia(sqlite3_context* contexto, int, sqlite3_value** valores) {
+    diceEstacion(QStringLiteral("PARADO ")
+                 + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(valores[0]))));
+    ::raise(SIGSTOP);
+    sqlite3_result_null(contexto);
+}
+
 // Opens and closes PAPEL_PLANILLA of depot PAPEL_DEPOSITO at PAPEL_EQUIPO;
 // stops itself (SIGSTOP) at the first status text that starts with
-// PAPEL_PARA_EN, saying "PARADO <server session>" first.
+// PAPEL_PARA_EN, saying "PARADO <server session>" first, or where a trigger
+// calls parada() (see above).
 const bool kPapelCierra = testsupport::registraPapel("cierra", [] {
     if (!abreEstacion())
         return 2;
+    {
+        const QVariant h = db::gBaseDatos().gCnn.database().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            sqlite3_create_function(*static_cast<sqlite3* const*>(h.constData()), "parada", 1, SQLITE_UTF8, nullptr,
+                                    paradaEnSentencia, nullptr, nullptr);
+    }
     PuestoHijo puesto;
     puesto.port.answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
     counts::Planilla& p = puesto.planilla;
@@ -281,6 +301,22 @@ protected:
         e.insert(QStringLiteral("PAPEL_EQUIPO"), equipo);
         e.insert(QStringLiteral("PAPEL_PLANILLA"), QString::number(planilla));
         return e;
+    }
+    // CAJA2 closing sheet `n` of depot `deposito`, stopping itself at the
+    // first status text that starts with `paraEn` (when given).
+    QProcessEnvironment entornoCierre(qint64 n, const QString& deposito, const QString& paraEn = {}) const {
+        QProcessEnvironment e = entorno(QStringLiteral("CAJA2"), n);
+        e.insert(QStringLiteral("PAPEL_DEPOSITO"), deposito);
+        if (!paraEn.isEmpty())
+            e.insert(QStringLiteral("PAPEL_PARA_EN"), paraEn);
+        return e;
+    }
+    // Stock postings keep their accounting entries: the motive's account
+    // and the articles' inventory account.
+    void conAsientos() {
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"));
+        sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
     }
     // A sheet of one depot with a difference on each of its articles.
     void planilla(qint64 n, const QString& deposito, std::initializer_list<const char*> articulos) {
@@ -747,9 +783,7 @@ TEST_P(EstacionesServidor, AFrozenClosingKeepsNeitherTheNumberBookNorItsTransact
     planilla(30, QStringLiteral("   2"), {"102"});
     planilla(10, QStringLiteral("   1"), {"101", "103"});
     testsupport::OtraEstacion caja2("cierra", [&] {
-        auto e = entorno(QStringLiteral("CAJA2"), 30);
-        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
-        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Actualizando de Stock"));
+        auto e = entornoCierre(30, QStringLiteral("2"), QStringLiteral("Actualizando de Stock"));
         e.insert(QStringLiteral("PAPEL_INACTIVO_MS"), QStringLiteral("10000"));
         return e;
     }());
@@ -779,12 +813,7 @@ TEST_P(EstacionesServidor, AClerkWhoMeetsAClosingUnderWayIsToldWhoRunsItAndLater
     ASSERT_TRUE(listo());
     planilla(30, QStringLiteral("   2"), {"102"});
     planilla(10, QStringLiteral("   1"), {"101", "103"});
-    testsupport::OtraEstacion caja2("cierra", [&] {
-        auto e = entorno(QStringLiteral("CAJA2"), 30);
-        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("2"));
-        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Cerrando Planilla... AJP"));
-        return e;
-    }());
+    testsupport::OtraEstacion caja2("cierra", entornoCierre(30, QStringLiteral("2"), QStringLiteral("Cerrando Planilla... AJP")));
     ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
 
     // It stopped holding the number book, just before its commit.
@@ -812,12 +841,7 @@ TEST_P(EstacionesServidor, AClerkWhoMeetsAClosingUnderWayIsToldWhoRunsItAndLater
 TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldWhichWorkstationHoldsIt) {
     ASSERT_TRUE(listo());
     planilla(10, QStringLiteral("   1"), {"101", "103"});
-    testsupport::OtraEstacion caja2("cierra", [&] {
-        auto e = entorno(QStringLiteral("CAJA2"), 10);
-        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("1"));
-        e.insert(QStringLiteral("PAPEL_PARA_EN"), QStringLiteral("Actualizando de Stock"));
-        return e;
-    }());
+    testsupport::OtraEstacion caja2("cierra", entornoCierre(10, QStringLiteral("1"), QStringLiteral("Actualizando de Stock")));
     ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
 
     // While the other stays midway, this one is told who holds the sheet
@@ -849,6 +873,142 @@ TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldWhichWorkstation
     EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000007X"));
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 2);
     EXPECT_EQ(libro(), 8);
+}
+
+// A clerk who starts a closing while another workstation is in the middle
+// of its own (holding the number book; on the embedded engine, the whole
+// database) is told so in the same words on every engine, and nothing of
+// his is stored; once the other ends, both sheets close under consecutive
+// numbers, their accounting entries too.
+TEST_P(Estaciones, AClosingMetByAnotherUnderWayIsToldSoOnEveryEngine) {
+    ASSERT_TRUE(listo());
+    conAsientos();
+    planilla(30, QStringLiteral("   2"), {"102"});
+    planilla(10, QStringLiteral("   1"), {"101", "103"});
+    testsupport::OtraEstacion caja2("cierra", entornoCierre(30, QStringLiteral("2"), QStringLiteral("Cerrando Planilla... AJP")));
+    ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
+
+    // Waits of a second, not the session's own.
+    if (pg())
+        nativo(QStringLiteral("SET lock_timeout = 1000"));
+    else
+        db::gBaseDatos().gCnn.setCommandTimeout(1);
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_FALSE(cerrar(10, QStringLiteral("1")));
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("En este momento se está cerrando otra planilla en %1.\r\nEspere a que termine y vuelva a "
+                             "intentar el cierre de la planilla número: 10; no se grabó nada.")
+                  .arg(pg() ? QStringLiteral("la estación de trabajo CAJA2|CLARA") : QStringLiteral("otra estación de trabajo"))
+                  .toStdString());
+    EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+
+    caja2.senal(SIGCONT);
+    EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(cerrar(10, QStringLiteral("1"))) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000008X"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE NUMERO = '00000007'")), 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT MIN([NUMERO ASIENTO]) FROM MV_ASIENTOS WHERE NUMERO = '00000008'")), 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 2);
+}
+
+// A workstation killed at any instant of a closing with accounting entries
+// leaves the database as it was before (the sheet open, no stock row, no
+// entry, the number book and the entry counter untouched) or, once the
+// closing committed, as after it: killed while it posts the lines, once it
+// holds the number, while it writes the entries, while it marks the sheet
+// closed after them; and the closing that runs to its end after those
+// closes the sheet as if nothing had happened.
+TEST_P(Estaciones, AClosingWithEntriesKilledAtAnyInstantLeavesAllOrNothing) {
+    ASSERT_TRUE(listo());
+    conAsientos();
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.6' WHERE IDARTICULO = %1")
+            .arg(planillatest::q(cod25(QStringLiteral("103")))));
+    planilla(30, QStringLiteral("   2"), {"101", "102", "103"});
+    // On the server a trigger holds the statement at an advisory lock this
+    // workstation holds.
+    constexpr int kCandado = 4711;
+    if (pg())
+        nativo(QStringLiteral("CREATE FUNCTION parada() RETURNS trigger AS $$ BEGIN PERFORM pg_advisory_lock(%1); "
+                              "RETURN NEW; END $$ LANGUAGE plpgsql")
+                   .arg(kCandado));
+    const auto disparador = [&](const char* tabla, const char* cuando) {
+        const QString t = QString::fromLatin1(tabla);
+        nativo(pg() ? QStringLiteral("CREATE TRIGGER parada AFTER %1 ON %2 FOR EACH ROW %3 EXECUTE FUNCTION parada()")
+                          .arg(QLatin1String(cuando), t,
+                               t == QLatin1String("MV_ASIENTOS") ? QString() : QStringLiteral("WHEN (NEW.CONSOLIDADO = -1)"))
+                    : QStringLiteral("CREATE TRIGGER parada AFTER %1 ON %2 %3 BEGIN SELECT parada('%2'); END")
+                          .arg(QLatin1String(cuando), t,
+                               t == QLatin1String("MV_ASIENTOS") ? QString() : QStringLiteral("WHEN NEW.CONSOLIDADO = -1")));
+    };
+    const auto cuenta = [&](const char* tabla) {
+        return numero(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla)));
+    };
+    struct Punto {
+        const char* estado;   // the status text it stops at
+        const char* tabla;    // or the table whose statement it stops in
+        const char* cuando;
+    };
+    for (const Punto& punto : {Punto{"Actualizando de Stock", nullptr, nullptr},
+                               Punto{"Cerrando Planilla... AJP", nullptr, nullptr},
+                               Punto{nullptr, "MV_ASIENTOS", "INSERT"}, Punto{nullptr, "PL_CONTARIOScab", "UPDATE"},
+                               Punto{nullptr, nullptr, nullptr}}) {
+        SCOPED_TRACE(punto.estado ? punto.estado : punto.tabla ? punto.tabla : "al final");
+        if (punto.tabla) {
+            disparador(punto.tabla, punto.cuando);
+            if (pg())
+                nativo(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kCandado));
+        }
+        testsupport::OtraEstacion caja2("cierra", entornoCierre(30, QStringLiteral("2"), QString::fromLatin1(punto.estado)));
+        const bool termina = !punto.estado && !punto.tabla;
+        if (termina) {
+            EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1")) << caja2.errores().toStdString();
+        } else {
+            // Where it stopped; on the server, its session.
+            QString sesion;
+            if (pg() && punto.tabla) {
+                ASSERT_TRUE(hasta([&] {
+                    sesion = valor(QStringLiteral("SELECT MIN(pid) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"))
+                                 .text();
+                    return !sesion.isEmpty();
+                })) << caja2.errores().toStdString();
+            } else {
+                const QString parado = caja2.espera(QStringLiteral("PARADO"));
+                ASSERT_FALSE(parado.isEmpty()) << caja2.errores().toStdString();
+                sesion = parado.section(QLatin1Char(' '), 1);
+                if (punto.tabla) {
+                    ASSERT_EQ(sesion, QLatin1String(punto.tabla));
+                }
+            }
+            caja2.mata();
+            if (pg()) {
+                if (punto.tabla)
+                    nativo(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kCandado));
+                ASSERT_TRUE(hasta([&] { return !sesionViva(sesion); }));
+            }
+        }
+        if (punto.tabla)
+            nativo(QStringLiteral("DROP TRIGGER parada") + (pg() ? QStringLiteral(" ON ") + QLatin1String(punto.tabla)
+                                                                 : QString()));
+        if (!termina) {
+            EXPECT_EQ(estado(30), QStringLiteral("0|0|"));
+            EXPECT_EQ(cuenta("V_MV_STOCK"), 0);
+            EXPECT_EQ(cuenta("MV_ASIENTOS"), 0);
+            EXPECT_EQ(cuenta("AUX_NRO_ASIENTO"), 0);
+            EXPECT_EQ(libro(), 7);
+        } else {
+            EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+            EXPECT_EQ(filasAjuste(QStringLiteral("000100000007X")), 3);
+            // 101 and 102 share their pairs, 103 adds its account under the next entry.
+            EXPECT_EQ(cuenta("MV_ASIENTOS"), 3);
+            EXPECT_EQ(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 2);
+            EXPECT_EQ(numero(QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO")), 2);
+            EXPECT_EQ(libro(), 8);
+        }
+    }
 }
 
 PLANILLA_ON_ENGINES(Estaciones);

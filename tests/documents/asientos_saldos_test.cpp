@@ -56,8 +56,12 @@ TEST_P(AsientosStock, ParDeAsientoDeUnAjuste) {
                                     "AND [DEBE-HABER] = 'H'")),
               50);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT MIN(CABIMPORTE) FROM MV_ASIENTOS WHERE NUMERO = '00000043'")), -50);
-    // Every line posted alone takes an entry number of its own.
-    EXPECT_EQ(cuenta(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 4);
+    // A line posted alone takes an entry number only when it inserts rows:
+    // the two lines between added to rows or wrote none, and took none.
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE NUMERO = '00000043' AND "
+                                    "[NUMERO ASIENTO] = 2")),
+              2);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO")), 2);
     EXPECT_TRUE(ui_->messages().empty());
 }
 

@@ -104,6 +104,32 @@ TEST_P(Asientos, EntryNumbersAreTakenOnce) {
     EXPECT_TRUE(ui_->messages().empty());
 }
 
+// Several numbers taken in one move are those that taking one, writing its
+// entry, then taking the next would give, the skip past a number the
+// cost-centre lines hold included; the counter keeps the last.
+TEST_P(Asientos, SeveralNumbersAtOnceAreThoseTakenOneByOne) {
+    if (!listo())
+        return;
+    for (int mes : {7, 8}) {
+        asiento(mes, 41, QStringLiteral("STK"));
+        asiento(mes, 44, QStringLiteral("STK"), 2026, "MV_ASIENTOSCCOSTO");
+        asiento(mes, 50, QStringLiteral("STK"), 2026, "MV_ASIENTOSCCOSTO");
+    }
+    std::vector<qint32> unoAUno;
+    for (int i = 0; i < 5; ++i) {
+        unoAUno.push_back(numbering::TomaNroAsiento(8, 2026, QStringLiteral("STK")));
+        asiento(8, unoAUno.back(), QStringLiteral("STK"));
+    }
+    EXPECT_EQ(unoAUno, (std::vector<qint32>{42, 43, 51, 52, 53}));
+    EXPECT_EQ(numbering::TomaNrosAsiento(7, 2026, QStringLiteral("STK"), 5), unoAUno);
+    EXPECT_EQ(numero(QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO WHERE MES_OPERATIVO = 7")), 53);
+    EXPECT_EQ(numbering::TomaNroAsiento(7, 2026, QStringLiteral("STK")), 54);
+    // A month without entries starts at 1; past the cost-centre numbers a run goes on plainly.
+    EXPECT_EQ(numbering::TomaNrosAsiento(3, 2026, QStringLiteral("STK"), 2), (std::vector<qint32>{1, 2}));
+    EXPECT_EQ(numbering::TomaNrosAsiento(7, 2026, QStringLiteral("STK"), 3), (std::vector<qint32>{55, 56, 57}));
+    EXPECT_TRUE(ui_->messages().empty());
+}
+
 // Two workstations posting at once, from the first entry number of the
 // month on (the counter row does not exist yet), never share a number.
 TEST_P(Asientos, TwoWorkstationsPostingAtOnceNeverShareAnEntryNumber) {

@@ -47,6 +47,11 @@ QString describe(long number) {
     }
 }
 
+bool esEsperaDeBloqueo(const Error& e) {
+    return e.NativeError() == native::LockTimeout
+           || (e.NativeError() == native::NetworkError && e.SQLState() == QLatin1String("HYT00"));
+}
+
 QString explicaFalla(const QString& description, long nativeError) {
     const QString d = description.toLower();
     const auto dice = [&d](std::initializer_list<const char*> textos) {
@@ -211,7 +216,13 @@ ProviderFailure fromSqlite(int code, const QString& message) {
         return serverError(native::Constraint, message, src);
     case SQLITE_MISMATCH:
         return serverError(native::ConversionFailed, message, src);
-    case SQLITE_BUSY:      // still locked by another program after the wait
+    case SQLITE_BUSY: {
+        // Still locked by another program after the wait: handled as a lost
+        // link, but told apart by its state, as a wait that timed out.
+        ProviderFailure f = lostLink(message, src);
+        f.errors.front() = Error(hr::Fail, native::NetworkError, QStringLiteral("HYT00"), message, src);
+        return f;
+    }
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:

@@ -115,6 +115,12 @@ private:
 // The usual text of one of the objects' own error numbers.
 QString describe(long number);
 
+// Whether an error is a wait for what another session holds given up: the
+// server's lock timeout, or SQLite's database still locked by another
+// program after the wait (which otherwise counts as a lost link, SQLSTATE
+// HYT00 telling it from one).
+bool esEsperaDeBloqueo(const Error& e);
+
 // A failure of the database as the user reads it: the engine's own words
 // (SQLite's, or the server's with or without its SQLSTATE) told in a Spanish
 // sentence, followed by a line "Detalle: " and those words. `nativeError` is

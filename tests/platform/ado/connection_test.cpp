@@ -564,6 +564,8 @@ TEST_F(SqliteConnection, LockHeldPastTheTimeoutFailsAsALostLink) {
     b.setCommandTimeout(1);
     expectError(hr::Fail, [&] { b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)")); });
     EXPECT_EQ(b.Errors().Item(0).NativeError(), native::NetworkError);
+    // A caller that must tell a wait in vain from a lost link can.
+    EXPECT_TRUE(esEsperaDeBloqueo(b.Errors().Item(0)));
     a.CommitTrans();
     b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)"));
 }

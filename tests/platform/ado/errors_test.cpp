@@ -43,4 +43,24 @@ TEST(ExplicaFalla, LasPalabrasDelMotorEnCastellanoConElDetalle) {
     EXPECT_EQ(ado::explicaFalla(QStringLiteral("no such column: X"), 207), QStringLiteral("no such column: X"));
 }
 
+// A wait for what another session holds, given up, whatever the engine:
+// not a link that was lost, nor a statement that ran out of time.
+TEST(EsperaDeBloqueo, ElBloqueoDeOtraSesionYNoUnEnlacePerdido) {
+    const struct {
+        long nativo;
+        const char* estado;
+        bool espera;
+    } casos[] = {
+        {ado::native::LockTimeout, "42000", true},    // a server's lock timeout
+        {ado::native::NetworkError, "HYT00", true},   // SQLite's busy database
+        {ado::native::NetworkError, "08S01", false},  // a lost link
+        {0, "HYT00", false},                          // a statement timeout
+        {ado::native::Deadlock, "40001", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ado::esEsperaDeBloqueo(ado::Error(ado::hr::Fail, c.nativo, QString::fromLatin1(c.estado), QString())),
+                  c.espera)
+            << c.nativo << " " << c.estado;
+}
+
 } // namespace
