@@ -914,8 +914,19 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     bool avisoGeneral = true;
     try {
         enTransaccionCierre(cn, [&] {
-            // Another workstation may have taken the sheet since it was opened here.
-            if (const QString motivo = p.rechazoPorTitular(cn, *n); !motivo.isEmpty())
+            // Another workstation may have taken the sheet since it was opened
+            // here. Holding its lock row is this closing's first write: on
+            // SQLite it is where another workstation's closing, holding the
+            // database, is met.
+            QString motivo;
+            try {
+                motivo = p.rechazoPorTitular(cn, *n);
+            } catch (const core::VbError&) {
+                if (esEsperaVencida(cn))
+                    throw otroCierreEnCurso(cn, numero, cn.engine() != sql::Engine::SQLite);
+                throw;
+            }
+            if (!motivo.isEmpty())
                 throw FalloCierre{motivo + QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada."), true};
             return posteaPlanilla(p, cn, *n, numero, o, sucNroLetra, sinLineas);
         });
