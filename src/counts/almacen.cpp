@@ -156,13 +156,8 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
     try {
         cn.BeginTrans();
         transaccion = true;
-        QString motivo = rechazoPorTitular(cn, *n);
-        if (motivo.isEmpty()) {
-            const EstadoEscritura e = estadoParaEscribir(cn, *n);
-            if (e.existe && !e.abierta)
-                motivo = e.motivo;
-        }
-        if (!motivo.isEmpty()) {
+        // A header not stored yet is created here.
+        if (const QString motivo = rechazoParaEscribir(cn, *n, true); !motivo.isEmpty()) {
             deshaceTransaccion(cn);
             ui::msgBox(motivo + QStringLiteral("\r\nNo se grabó el encabezado."), ui::Buttons::OK, ui::Icon::Exclamation,
                        QString::fromLatin1(kTituloOperador));
@@ -554,7 +549,7 @@ void Planilla::EliminaRenglones() {
                         cn.Execute(QStringLiteral("EXEC ABM_Inventarios_Delete ") + QString::number(numeroId), nullptr,
                                    ado::adExecuteNoRecords);
                     } catch (const core::VbError& e) {
-                        if (!base_.gCnn.Errors().Count() || base_.gCnn.Errors().Item(0).NativeError() == ado::native::NetworkError)
+                        if (!cn.Errors().Count() || cn.Errors().Item(0).NativeError() == ado::native::NetworkError)
                             throw;
                         // A line the database refuses is told and the others go on.
                         muestraPrimerError(base_, ui::appTitle());

@@ -161,7 +161,7 @@ QString titularAjeno(ado::Connection& cn, qint64 planilla, const QString& dueno,
         return titular;
     // Ours by its text; another workstation of this computer and user may
     // have opened it since, and only the session tells them apart.
-    const QString propia = db::identidadSesion(cn);
+    const QString propia = db::sesionVigente(cn);
     if (propia.isEmpty())
         return {};
     const auto [usuario, sesion] = leeSesionBloqueo(cn, planilla);
@@ -378,6 +378,13 @@ bool Planilla::compruebaPropiedad() {
     ui::msgBox(motivoPlanillaDeOtro(*n, titular), ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
     tomaPlanillaAjena(*n);
     return true;
+}
+
+QString Planilla::rechazoParaEscribir(ado::Connection& cn, qint64 planilla, bool admiteNueva) {
+    if (QString motivo = rechazoPorTitular(cn, planilla); !motivo.isEmpty())
+        return motivo;
+    const EstadoEscritura e = estadoParaEscribir(cn, planilla);
+    return (e.existe ? e.abierta : admiteNueva) ? QString() : motivoPlanillaNoEditable(planilla, e);
 }
 
 QString Planilla::rechazoPorTitular(ado::Connection& cn, qint64 planilla) {

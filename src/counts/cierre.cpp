@@ -450,6 +450,20 @@ FalloCierre otroCierreEnCurso(ado::Connection& cn, const QString& numero, bool m
                        true};
 }
 
+// One of the closing's first writes, which meet what another workstation's
+// closing holds: this sheet's rows on a server; on SQLite, which lets one
+// writer in at a time, the whole database.
+template <class Escritura>
+void esperandoOtroCierre(ado::Connection& cn, const QString& numero, Escritura&& escritura) {
+    try {
+        escritura();
+    } catch (const core::VbError&) {
+        if (esEsperaVencida(cn))
+            throw otroCierreEnCurso(cn, numero, cn.engine() != sql::Engine::SQLite);
+        throw;
+    }
+}
+
 // The rows kept aside go to V_MV_STOCK under the number taken, in the order
 // they were posted. The database checks them only here: a row it refuses is
 // told as the posting tells a refused row, and the closing goes back whole.
@@ -509,15 +523,7 @@ void tomaNumeroAjuste(ado::Connection& cn, const QString& numero, QString& sucNr
 bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& numero, const OpcionesCierre& o,
                     QString& sucNroLetra, bool& sinLineas) {
     long filas = 0;
-    try {
-        cn.Execute(sqlMarcaPosteando(n, QString()), &filas, ado::adExecuteNoRecords);
-    } catch (const core::VbError&) {
-        // On a server it waited for this sheet's row; SQLite lets one writer
-        // in at a time, whatever it writes.
-        if (esEsperaVencida(cn))
-            throw otroCierreEnCurso(cn, numero, cn.engine() != sql::Engine::SQLite);
-        throw;
-    }
+    esperandoOtroCierre(cn, numero, [&] { cn.Execute(sqlMarcaPosteando(n, QString()), &filas, ado::adExecuteNoRecords); });
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 fue cerrada o consolidada por otra estación de trabajo "
                                          "mientras se preparaba este cierre; no se grabó nada.")
@@ -919,13 +925,7 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
             // SQLite it is where another workstation's closing, holding the
             // database, is met.
             QString motivo;
-            try {
-                motivo = p.rechazoPorTitular(cn, *n);
-            } catch (const core::VbError&) {
-                if (esEsperaVencida(cn))
-                    throw otroCierreEnCurso(cn, numero, cn.engine() != sql::Engine::SQLite);
-                throw;
-            }
+            esperandoOtroCierre(cn, numero, [&] { motivo = p.rechazoPorTitular(cn, *n); });
             if (!motivo.isEmpty())
                 throw FalloCierre{motivo + QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada."), true};
             return posteaPlanilla(p, cn, *n, numero, o, sucNroLetra, sinLineas);

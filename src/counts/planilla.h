@@ -281,6 +281,10 @@ public:
     // Inside the caller's transaction: the refusal (told and noted) when
     // another workstation holds the open sheet; empty when it may be written.
     QString rechazoPorTitular(ado::Connection& cn, qint64 planilla);
+    // The same, then the sheet's state as stored (closed, merged, being
+    // closed, or missing unless `admiteNueva`), both held until the commit:
+    // why the write may not go on, or empty.
+    QString rechazoParaEscribir(ado::Connection& cn, qint64 planilla, bool admiteNueva);
 
     // ---- Opening and validation -----------------------------------------------------------------
     void AsignarDatos();

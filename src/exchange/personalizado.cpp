@@ -402,11 +402,7 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
         cn.BeginTrans();
         transaccion = true;
         // The sheet's lock and state as stored, held until the commit.
-        QString motivo = p.rechazoPorTitular(cn, *n);
-        const counts::EstadoEscritura estado = motivo.isEmpty() ? counts::estadoParaEscribir(cn, *n) : counts::EstadoEscritura{};
-        if (motivo.isEmpty() && !estado.abierta)
-            motivo = counts::motivoPlanillaNoEditable(*n, estado);
-        if (!motivo.isEmpty()) {
+        if (const QString motivo = p.rechazoParaEscribir(cn, *n, false); !motivo.isEmpty()) {
             cn.RollbackTrans();
             cartel.CartelCerrar();
             avisoUsuario(motivo +
