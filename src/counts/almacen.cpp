@@ -178,7 +178,11 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
         else
             deshaceTransaccion(cn);
     } catch (const core::VbError& ex) {
-        ui::msgBox(ex.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        // A commit refused inside a unit around this one leaves its level to this rollback.
+        deshaceTransaccion(cn);
+        const auto perdido = motivoEnlacePerdido(base_, ex, *n, duenoBloqueo());
+        ui::msgBox(perdido ? *perdido + QStringLiteral("\r\nNo se grabó el encabezado.") : ex.description(), ui::Buttons::OK,
+                   ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
         return false;
     }
     return grabado;
@@ -549,7 +553,8 @@ void Planilla::EliminaRenglones() {
                         cn.Execute(QStringLiteral("EXEC ABM_Inventarios_Delete ") + QString::number(numeroId), nullptr,
                                    ado::adExecuteNoRecords);
                     } catch (const core::VbError& e) {
-                        if (!cn.Errors().Count() || cn.Errors().Item(0).NativeError() == ado::native::NetworkError)
+                        if (!cn.Errors().Count() || cn.Errors().Item(0).NativeError() == ado::native::NetworkError
+                            || cn.TransactionUndone() != ado::Undone::No)
                             throw;
                         // A line the database refuses is told and the others go on.
                         muestraPrimerError(base_, ui::appTitle());

@@ -198,6 +198,8 @@ std::optional<QString> tomaPlanillaAjena(qint64 planilla) {
 }
 
 std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e) {
+    if (const QString deshecha = base.MotivoUnidadDeshecha(e); !deshecha.isEmpty())
+        return deshecha;
     if (!base.RecuperaEnlace(e))
         return std::nullopt;
     return QStringLiteral("Se perdió la conexión con el servidor mientras se grababa (ya se volvió a conectar).");
@@ -284,23 +286,22 @@ bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
         const QString sesion = db::identidadSesion(cn);
         // Inside someone else's transaction (a consolidation takes the lock
         // of its new sheet in its own) the take commits with it.
-        bool ajena = false;
-        bool abierta = false;
+        const bool ajena = cn.TransactionDepth() > 0;
+        long nivel = 0;
         try {
-            ajena = cn.BeginTrans() != 1;
-            abierta = true;
+            nivel = cn.BeginTrans();
             QString actual;
             const bool tomado = tomaBloqueoEnTransaccion(cn, planilla, dueno, sesion, BloqueoTomado, actual);
-            abierta = false;
             cn.CommitTrans();
+            nivel = 0;
             if (!tomado && holder)
                 *holder = actual;
             return tomado;
         } catch (const core::VbError& e) {
             // Not a lock someone holds: the database refused the statement.
-            if (abierta) {
+            if (nivel > 0 && cn.TransactionDepth() >= nivel) {
                 try {
-                    if (ajena)
+                    if (ajena && cn.TransactionUndone() == ado::Undone::No)
                         cn.CommitTrans();   // leaves the outer transaction to its owner
                     else
                         cn.RollbackTrans();
@@ -314,6 +315,9 @@ bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
             // the old session, runs again from its start.
             if (!ajena && base_.RecuperaEnlace(e, reaperturas))
                 continue;
+            // The transaction around it was undone: its owner tells the clerk.
+            if (base_.EnUnidadDeshecha())
+                return false;
             ui::msgBox(e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description(),
                        ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
             return false;

@@ -1214,7 +1214,9 @@ bool CargarArticulos(Planilla& p) {
                 throw core::VbError(core::err::UserObjectError, motivo);
             r = agregaArticulos(p, cn, *n, filtro.fragmento, usaRango, desde, hasta,
                                 propia ? kArticulosPorLector : std::numeric_limits<long>::max());
-            if (r.fin == FinCarga::Cancelada || r.agregados == 0)
+            // Nothing added inside someone else's transaction leaves it to its
+            // owner: a rollback there would undo the owner's work too.
+            if (r.fin == FinCarga::Cancelada || (r.agregados == 0 && propia))
                 cn.RollbackTrans();
             else
                 cn.CommitTrans();

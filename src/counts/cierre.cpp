@@ -474,6 +474,9 @@ void pasaFilasAjuste(ado::Connection& cn, const QString& numero, const QString& 
     } catch (const core::VbError& e) {
         if (esEsperaVencida(cn))
             throw otroCierreEnCurso(cn, numero, false);
+        // A transaction undone from beside it is told once, as the closing ends.
+        if (cn.TransactionUndone() != ado::Undone::No)
+            throw;
         ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
         throw FalloCierre{};
     }
@@ -933,6 +936,15 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     } catch (const FalloCierre& f) {
         detalle = f.detalle;
         avisoGeneral = !f.sinAvisoGeneral;
+        // A step that failed because something beside the closing undid its
+        // transaction (a lost link, a deadlock) is told once, as that.
+        if (!f.sinAvisoGeneral) {
+            const QString deshecha = base.MotivoUnidadDeshecha(core::VbError(ado::hr::TransactionAborted, QString()));
+            if (!deshecha.isEmpty()) {
+                detalle = deshecha + QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada.");
+                avisoGeneral = false;
+            }
+        }
     } catch (const core::VbError& e) {
         detalle = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
         if (const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo())) {

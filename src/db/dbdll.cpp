@@ -36,6 +36,19 @@ bool isLostConnectionNumber(long n) {
     return n == core::err::ConnectionClosed || n == core::err::ConnectionLost || n == core::err::E_FAIL;
 }
 
+// The lost-connection numbers also stand for a deadlock and for a wait given
+// up on what another session holds: the connection's first error tells them
+// apart, and those are never a lost link.
+bool esConexionPerdida(long n, const ado::Connection& cn) {
+    if (!isLostConnectionNumber(n))
+        return false;
+    const ado::Errors& errores = cn.Errors();
+    if (errores.Count() == 0)
+        return true;
+    const ado::Error& e = errores.all().front();
+    return e.NativeError() != ado::native::Deadlock && !ado::esEsperaDeBloqueo(e);
+}
+
 } // namespace
 
 void setLoginWindowFactory(LoginWindowFactory f) { loginFactory() = std::move(f); }
@@ -81,7 +94,14 @@ void releaseBaseDatos() { mainSlot().reset(); }
 
 // ---- Construction and small members --------------------------------------------
 
-DB_Dll::DB_Dll() : gProveedor(db::pSQLOLEDB()) {}
+DB_Dll::DB_Dll() : gProveedor(db::pSQLOLEDB()) {
+    // A link lost inside a unit of work is left as it is until the unit
+    // ended; the connection then opens it again the silent way before its
+    // next statement.
+    gCnn.setReopen([this] { return ReintentaConectar(); });
+}
+
+DB_Dll::~DB_Dll() { gCnn.setReopen({}); }
 
 QString DB_Dll::pJETOLEDB40() { return db::pJETOLEDB40(); }
 QString DB_Dll::pJETOLEDB35() { return db::pJETOLEDB35(); }
@@ -307,7 +327,7 @@ int suscribeReconexion(AvisoReconexion aviso) {
 void cancelaReconexion(int id) { avisosReconexion().erase(id); }
 
 bool DB_Dll::RecuperaEnlace(const core::VbError& e, int& intentos) {
-    if (!isLostConnectionNumber(e.number()))
+    if (!esConexionPerdida(e.number(), gCnn) || gCnn.TransactionDepth() > 0)
         return false;
     // The number also stands for failures of a sound link (a database
     // another program keeps busy): only a link that no longer answers is lost.
@@ -317,8 +337,46 @@ bool DB_Dll::RecuperaEnlace(const core::VbError& e, int& intentos) {
     return reintentaSiSePerdio(e.number(), intentos, QStringLiteral("EjecutaConsultaSQL"));
 }
 
+bool DB_Dll::EnUnidadDeshecha() const {
+    return gCnn.TransactionDepth() > 0 && gCnn.TransactionUndone() != ado::Undone::No;
+}
+
+QString DB_Dll::MotivoUnidadDeshecha(const core::VbError& e) {
+    const ado::Undone causa = gCnn.TransactionUndone();
+    if (causa == ado::Undone::No || gCnn.TransactionDepth() > 0)
+        return {};
+    // Only the unit's own failure: the undoing itself, or what its later
+    // statements met.
+    const long n = e.number();
+    if (n != ado::hr::TransactionAborted && !isLostConnectionNumber(n) && n != ado::hr::ErrorsInCommand
+        && n != ado::hr::Timeout)
+        return {};
+    switch (causa) {
+    case ado::Undone::LostLink:
+        if (!gCnn.LinkLost() || ReintentaConectar())
+            return QStringLiteral("Se perdió la conexión con el servidor mientras se grababa (ya se volvió a conectar): "
+                                  "vuelva a intentarlo.");
+        return QStringLiteral("Se perdió la conexión con el servidor mientras se grababa: vuelva a intentarlo cuando "
+                              "el servidor responda.");
+    case ado::Undone::Deadlock:
+        return QStringLiteral("Otra estación de trabajo grababa los mismos datos al mismo tiempo: vuelva a intentarlo.");
+    case ado::Undone::LockWait:
+        return QStringLiteral("Otra estación de trabajo retuvo demasiado tiempo los datos que se necesitaban: vuelva a "
+                              "intentarlo en unos momentos.");
+    case ado::Undone::InnerRollback:
+        return QStringLiteral("Otra operación se deshizo en medio de esta: vuelva a intentarlo.");
+    case ado::Undone::No:
+        break;
+    }
+    return {};
+}
+
 bool DB_Dll::AsegurarConexion() {
     bool resultado = false;
+    // A link found lost inside a unit of work was left as it was until the
+    // unit ended; the next command opens it again before it runs.
+    if (gCnn.LinkLost() && gCnn.TransactionDepth() == 0)
+        ReintentaConectar();
     core::runSteps({[&] {
                        const bool reabre = gCnn.State() != ado::adStateOpen;
                        if (reabre)
@@ -345,7 +403,10 @@ bool DB_Dll::AsegurarConexion() {
 // ---- Lost connection ------------------------------------------------------------------
 
 long DB_Dll::ConexionPerdida(long numeroError, int& intentos, const QString& rutina) {
-    if (!isLostConnectionNumber(numeroError))
+    // Inside a transaction the server has already undone the unit: opening
+    // again here would let its later statements run on their own. The unit
+    // ends and tells the user; the next command opens the link again.
+    if (!esConexionPerdida(numeroError, gCnn) || gCnn.TransactionDepth() > 0)
         return 0;
     if (intentos < 2) {
         // A successful silent reopen does not clear the count (only the

@@ -37,6 +37,7 @@ constexpr int kSalidaConexionPerdida = 1;
 class DB_Dll {
 public:
     DB_Dll();
+    ~DB_Dll();
     DB_Dll(const DB_Dll&) = delete;
     DB_Dll& operator=(const DB_Dll&) = delete;
 
@@ -192,6 +193,19 @@ public:
         int intentos = 0;
         return RecuperaEnlace(e, intentos);
     }
+
+    // A unit of work whose transaction something beside it undid (a lost
+    // link, a deadlock, a wait given up, a unit inside it that rolled back),
+    // asked once its own rollback ended it with `e` its failure: what
+    // happened, and to do it again (the unit adds that nothing of it was
+    // stored), else empty. A
+    // lost link is opened again here, so that the next command goes through
+    // at its first attempt.
+    QString MotivoUnidadDeshecha(const core::VbError& e);
+    // Inside a transaction already undone: its statements fail, and the
+    // routines and steps that meet that fail quietly, the unit telling the
+    // user once when it ends.
+    bool EnUnidadDeshecha() const;
 
 private:
     // 0 not a lost connection, 1 back (run the step again), 2 the user gave up.

@@ -43,7 +43,12 @@ void abreDelLlamador(ado::Recordset& lrcs, const QString& sql, const ado::Connec
 
 } // namespace
 
-int DB_Dll::avisoOperador(const core::VbError& e) const { return avisoAlOperador(e); }
+int DB_Dll::avisoOperador(const core::VbError& e) const {
+    // Its unit tells the user once, when it ends.
+    if (EnUnidadDeshecha())
+        return core::AnswerAbort;
+    return avisoAlOperador(e);
+}
 
 // ---- Extremes ------------------------------------------------------------------------
 

@@ -123,6 +123,8 @@ bool DB_Dll::VerCampoDB(const QString& tabla, const QString& campo, bool agregar
 // ---- Errors and settings ------------------------------------------------------------------
 
 int DB_Dll::TratamientoErrores(const core::VbError& codErr, int botones, const QString& rutina) {
+    if (EnUnidadDeshecha())
+        return core::AnswerAbort;
     return db::TratamientoErrores(codErr, gLogErr, botones, rutina);
 }
 

@@ -76,7 +76,7 @@ bool DB_Dll::EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected, ad
             errores.Clear();
             return false;
         }
-        if (!isQuietFailure(e.number()) && !trans)
+        if (!isQuietFailure(e.number()) && !trans && !EnUnidadDeshecha())
             ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador!!!"));
         return false;
     }
@@ -119,7 +119,7 @@ void DB_Dll::abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Conne
         [&](const core::VbError& e) {
             if (reintentaSiSePerdio(e.number(), IntentosAbrirRecordset, QStringLiteral("AbrirRecordset")))
                 return core::AnswerRetry;
-            if (silencioso)
+            if (silencioso || EnUnidadDeshecha())
                 return core::AnswerAbort;
             return utiles_.MuestraError(e, QStringLiteral("AbrirRecordset"));
         });

@@ -220,7 +220,10 @@ ClsCmnCptes::CabeceraAsiento ClsCmnCptes::cabeceraAsiento(const ctl::FlexGrid& G
     CabeceraAsiento c;
     using E = CabeceraAsiento::Estado;
     const auto error = [&](const QString& mensaje) {
-        ui::msgBox(mensaje, ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al Operador"));
+        // A read that failed because the transaction was undone left nothing
+        // to judge by: the unit tells the clerk why, once.
+        if (!db::gBaseDatos().EnUnidadDeshecha())
+            ui::msgBox(mensaje, ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al Operador"));
         c.estado = E::Error;
         return c;
     };
@@ -300,7 +303,8 @@ ClsCmnCptes::CabeceraAsiento ClsCmnCptes::cabeceraAsiento(const ctl::FlexGrid& G
             c.detalle = posting::campoTexto(rs, QStringLiteral("Descripcion"));
             posting::cierraConsulta(base, rs);
             if (c.cuentaCabecera.isEmpty()) {
-                ui::msgBox(QStringLiteral("No se puede generar el asiento de Costo de mercaderia!.. no esta configurada la cuenta"),
+                if (!db::gBaseDatos().EnUnidadDeshecha())
+                    ui::msgBox(QStringLiteral("No se puede generar el asiento de Costo de mercaderia!.. no esta configurada la cuenta"),
                            ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Aviso al Operador"));
                 return c;
             }
@@ -418,8 +422,9 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
         const qint32 numero = numbering::TomaNroAsiento(vb::Value(c.mes), vb::Value(qint64(app::gPeriodo)),
                                                         vb::Value(c.tipoReg));
         if (numero == 0) {
-            ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
-                       QStringLiteral("Aviso al Operador"));
+            if (!db::gBaseDatos().EnUnidadDeshecha())
+                ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
+                           QStringLiteral("Aviso al Operador"));
             if (HayError)
                 *HayError = true;
             return {};
@@ -555,8 +560,9 @@ void ClsCmnCptes::GrabaAsientosStock(const QString& SucNroLetra, bool& HayError)
         const std::vector<qint32> numeros = numbering::TomaNrosAsiento(
             vb::Value(c.mes), vb::Value(qint64(app::gPeriodo)), vb::Value(c.tipoReg), cuantos);
         if (numeros.empty()) {
-            ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
-                       QStringLiteral("Aviso al Operador"));
+            if (!db::gBaseDatos().EnUnidadDeshecha())
+                ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
+                           QStringLiteral("Aviso al Operador"));
             HayError = true;
             return;
         }

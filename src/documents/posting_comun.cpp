@@ -244,7 +244,8 @@ bool ejecutaTextoPosteo(db::DB_Dll& base, QString texto, const QString& siNoHayD
     const bool corrio = base.EjecutaConsultaSQL(texto);
     if (corrio && base.gCnn.Errors().Count() == 0)
         return true;
-    ui::msgBox(base.gCnn.Errors().Count() > 0 ? base.gCnn.Errors().Item(0).Description() : siNoHayDetalle,
+    if (!base.EnUnidadDeshecha())
+        ui::msgBox(base.gCnn.Errors().Count() > 0 ? base.gCnn.Errors().Item(0).Description() : siNoHayDetalle,
                ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
     return false;
 }

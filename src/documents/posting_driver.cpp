@@ -71,6 +71,14 @@ public:
             else
                 cn_.RollbackTrans();
         } catch (const core::VbError&) {
+            // A transaction undone meanwhile refuses an inner level's commit
+            // and leaves the level to its rollback.
+            if (nivel_ > 1 && cn_.TransactionDepth() >= nivel_) {
+                try {
+                    cn_.RollbackTrans();
+                } catch (const core::VbError&) {
+                }
+            }
         }
     }
 
@@ -178,7 +186,8 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
             try {
                 datosDocumentoStock_->insertFila.graba(base);
             } catch (const core::VbError& err) {
-                ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+                if (!base.EnUnidadDeshecha())
+                    ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
                 falla();
                 return;
             }
@@ -466,8 +475,9 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                         if (!asiento.isEmpty())
                             datosDocumentoStock_->insertFila.graba(base);
                     } catch (const core::VbError& err) {
-                        ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical,
-                                   QStringLiteral("Aviso al operador"));
+                        if (!base.EnUnidadDeshecha())
+                            ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical,
+                                       QStringLiteral("Aviso al operador"));
                         avisado = true;
                         return;
                     }
@@ -590,7 +600,8 @@ void ClsCmnCptes::EsperaFilasStock(bool& HayError) {
     try {
         db::gBaseDatos().gCnn.FinishDeferred();
     } catch (const core::VbError& err) {
-        ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+        if (!db::gBaseDatos().EnUnidadDeshecha())
+            ui::msgBox(err.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
         HayError = true;
         if (datosDocumentoStock_)
             datosDocumentoStock_->insertFila.descarta();

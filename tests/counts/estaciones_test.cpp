@@ -1070,6 +1070,79 @@ TEST_P(EstacionesServidor, LocksThatCouldNotBeFreedKeepTheirSession) {
     EXPECT_EQ(sesion(), mia);
 }
 
+// The server ends this workstation's session at one read of a closing with
+// entries after another (as it ends a client that vanished): a closing cut
+// inside its transaction stores nothing, tells the clerk so once, and the
+// next attempt closes at once, with one number; no line is posted twice.
+TEST_P(EstacionesServidor, AClosingWhoseSessionEndsAtAnyReadClosesOnceAndTellsSoOnce) {
+    ASSERT_TRUE(listo());
+    conAsientos();
+    // One connection of the test's own for its looks, beside the workstation's.
+    ado::Connection mira;
+    mira.Open(bd_.texto(bd_.base));
+    const auto cuanto = [&](const QString& consulta) {
+        ado::Recordset rs = mira.Execute(consulta);
+        return rs.Eof() || rs.Fields(0).Value().isNull() ? QString() : rs.Fields(0).Value().text().trimmed();
+    };
+    const auto pid = [] {
+        return qint64(db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong());
+    };
+    const QString aviso = QStringLiteral("Se perdió la conexión con el servidor mientras se grababa (ya se volvió a "
+                                         "conectar): vuelva a intentarlo.\r\nNo se cerró la planilla; no se grabó nada.");
+    int enTransaccion = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        const qint64 n = 100 + k;
+        planilla(n, QStringLiteral("   2"), {"101", "102", "103"});
+        const QString libroAntes = cuanto(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'"));
+        const QString asientosAntes = cuanto(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
+        const auto cabecera = [&](const char* campo) {
+            return cuanto(QStringLiteral("SELECT %1 FROM PL_CONTARIOScab WHERE IDINVENTARIO = %2").arg(QLatin1String(campo)).arg(n));
+        };
+        const qint64 sesion = pid();
+        ASSERT_NE(sesion, 0);
+        int lecturas = 0;
+        bool cortada = false;
+        ado::setStatementObserver([&](const QString& sentencia) {
+            if (cortada || !sentencia.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++lecturas != k)
+                return;
+            cortada = true;
+            mira.Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sesion));
+            for (int i = 0; i < 500 && !cuanto(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE pid = %1").arg(sesion)).isEmpty(); ++i)
+                QThread::msleep(10);
+        });
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        const bool cerrada = cerrar(n, QStringLiteral("2"));
+        ado::setStatementObserver({});
+        const QStringList dichos = textos();
+        if (!cortada) {
+            // Past the closing's last read: every one of them was tried.
+            EXPECT_TRUE(cerrada);
+            break;
+        }
+        if (!cerrada) {
+            // Told once, nothing stored; the next attempt goes through at once.
+            ASSERT_EQ(dichos.size(), 1) << dichos.join(QLatin1Char('|')).toStdString();
+            if (dichos.front() == aviso)
+                ++enTransaccion;
+            EXPECT_EQ(cabecera("FINALIZADA").toInt(), 0);
+            EXPECT_EQ(cuanto(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'")), libroAntes);
+            EXPECT_EQ(cuanto(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), asientosAntes);
+            ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+            ASSERT_TRUE(cerrar(n, QStringLiteral("2"))) << textos().join(QLatin1Char('|')).toStdString();
+            textos();
+        }
+        // One closing: one number, each line posted once, its entries once.
+        const QString ajuste = cabecera("AJUSTESTOCK");
+        EXPECT_EQ(cabecera("CONSOLIDADO").toInt(), -1);
+        EXPECT_EQ(cuanto(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'")).toInt(), libroAntes.toInt() + 1);
+        EXPECT_EQ(cuanto(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '%1'").arg(ajuste)).toInt(), 3);
+        EXPECT_EQ(cuanto(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")).toInt(), asientosAntes.toInt() + 2);
+    }
+    EXPECT_GT(enTransaccion, 0);
+    mira.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EstacionesServidor, ::testing::Values(sql::Engine::PostgreSQL), settingstest::nombreMotor);
 
 } // namespace

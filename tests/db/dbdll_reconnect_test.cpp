@@ -12,6 +12,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+
+#include <thread>
+
+#include <libpq-fe.h>
 
 using namespace db;
 using dbdlltest::TestDatabase;
@@ -258,6 +263,103 @@ TEST(ReconexionPostgres, ServerRestartedAndStoppedDuringASession) {
     // The statement lost before now goes through.
     cambio = QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Nueva' WHERE CODIGO = 'C1'");
     EXPECT_TRUE(d.EjecutaConsultaSQL(cambio));
+    d.gCnn.Close();
+}
+
+// Inside a transaction the server already undid what the unit wrote when its
+// session ended or it lost a deadlock: no silent reopen lets the unit's later
+// statements run on their own. They fail quietly (the unit tells the user
+// once), and the link lost is opened again for the next command, which
+// goes through at its first attempt. A deadlock is no lost link.
+TEST(ReconexionPostgres, NoSilentReopenInsideATransactionAndADeadlockIsNoLostLink) {
+    TestDatabase db;
+    if (!db.create(sql::Engine::PostgreSQL, QStringLiteral("dbdll_unidad")))
+        SKIP_WITHOUT_POSTGRES(db.why().toStdString());
+    testsupport::ScriptedUi ui;
+    DB_Dll d;
+    ASSERT_TRUE(db.open(d));
+    const auto pid = [&] {
+        ado::Recordset rs = d.gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()"));
+        return qint64(rs.Fields(0).Value().toLong());
+    };
+    const auto razon = [&](const char* codigo) {
+        ado::Connection cn;
+        cn.Open(db.texto());
+        return cn.Execute(QStringLiteral("SELECT RAZON_SOCIAL FROM MA_CUENTAS WHERE CODIGO = '%1'").arg(QLatin1String(codigo)))
+            .Fields(0).Value().text().trimmed();
+    };
+    const QString c1 = razon("C1"), c2 = razon("C2");
+    const QString consulta = QStringLiteral("SELECT CODIGO FROM MA_CUENTAS ORDER BY CODIGO");
+
+    // The session ended inside the unit.
+    d.gCnn.BeginTrans();
+    ASSERT_TRUE(d.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Unidad' WHERE CODIGO = 'C1'")));
+    db.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid()));
+    QThread::msleep(200);
+    QString q = consulta;
+    ado::Recordset rs;
+    d.AbrirRecordset(q, rs);
+    EXPECT_EQ(rs.State(), ado::adStateClosed);
+    EXPECT_EQ(d.gCnn.TransactionUndone(), ado::Undone::LostLink);
+    EXPECT_TRUE(d.gCnn.LinkLost());   // not opened again inside the unit
+    EXPECT_FALSE(d.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Unidad' WHERE CODIGO = 'C2'")));
+    EXPECT_EQ(d.gCnn.Errors().Item(0).NativeError(), ado::native::TransactionUndone);
+    d.gCnn.RollbackTrans();
+    EXPECT_TRUE(ui->shown().empty());
+    // The unit's message opens the link again.
+    EXPECT_EQ(d.MotivoUnidadDeshecha(core::VbError(ado::hr::TransactionAborted, QString())),
+              QStringLiteral("Se perdió la conexión con el servidor mientras se grababa (ya se volvió a conectar): "
+                             "vuelva a intentarlo."));
+    EXPECT_FALSE(d.gCnn.LinkLost());
+    q = consulta;
+    d.AbrirRecordset(q, rs);
+    ASSERT_EQ(rs.State(), ado::adStateOpen);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(razon("C1"), c1);
+    EXPECT_EQ(razon("C2"), c2);
+
+    // The next command after a unit that did not ask for its message.
+    d.gCnn.BeginTrans();
+    db.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid()));
+    QThread::msleep(200);
+    EXPECT_FALSE(d.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Unidad' WHERE CODIGO = 'C1'")));
+    d.gCnn.RollbackTrans();
+    EXPECT_TRUE(d.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Despues' WHERE CODIGO = 'C2'")));
+    EXPECT_EQ(razon("C2"), QStringLiteral("Despues"));
+    EXPECT_TRUE(ui->shown().empty());
+
+    // A deadlock with another session, which this one waits in first: the
+    // server picks this unit, which is undone on the same link.
+    const qint64 antes = pid();
+    PGconn* otra = PQconnectdb(QStringLiteral("host=%1 port=%2 dbname=dbdll_unidad user=%3 password=%4")
+                                   .arg(db.servidor, QString::number(ado::engineSettings().postgresPort), db.usuario,
+                                        db.password)
+                                   .toUtf8()
+                                   .constData());
+    ASSERT_EQ(PQstatus(otra), CONNECTION_OK) << PQerrorMessage(otra);
+    PQclear(PQexec(otra, "BEGIN"));
+    PQclear(PQexec(otra, "UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Otra' WHERE CODIGO = 'C2'"));
+    d.gCnn.BeginTrans();
+    ASSERT_TRUE(d.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Unidad' WHERE CODIGO = 'C1'")));
+    std::thread cierraCiclo([otra] {
+        QThread::msleep(300);
+        PQclear(PQexec(otra, "UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Otra' WHERE CODIGO = 'C1'"));
+        PQclear(PQexec(otra, "COMMIT"));
+    });
+    EXPECT_FALSE(d.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Unidad' WHERE CODIGO = 'C2'")));
+    cierraCiclo.join();
+    PQfinish(otra);
+    EXPECT_EQ(d.gCnn.TransactionUndone(), ado::Undone::Deadlock);
+    q = consulta;
+    d.AbrirRecordset(q, rs);
+    EXPECT_EQ(rs.State(), ado::adStateClosed);
+    d.gCnn.RollbackTrans();
+    EXPECT_EQ(d.MotivoUnidadDeshecha(core::VbError(ado::hr::TransactionAborted, QString())),
+              QStringLiteral("Otra estación de trabajo grababa los mismos datos al mismo tiempo: vuelva a intentarlo."));
+    EXPECT_EQ(pid(), antes);   // the same session: never taken for a lost link
+    EXPECT_TRUE(ui->shown().empty());
+    EXPECT_EQ(razon("C1"), QStringLiteral("Otra"));
+    EXPECT_EQ(razon("C2"), QStringLiteral("Otra"));
     d.gCnn.Close();
 }
 

@@ -177,6 +177,72 @@ TEST_P(PlanillaTomada, AWorkstationWhoseSessionEndedStoresNothingInTheSheetAnoth
     EXPECT_EQ(dueno(), QStringLiteral("CAJA2|CLARA"));
 }
 
+// The server ends this workstation's session at one statement of an import
+// after another: an import cut inside its transaction stores nothing (no
+// count, no record of the file), tells the clerk so once, and leaves the
+// file; imported again, the file counts once.
+TEST_P(PlanillaTomada, AnImportWhoseSessionEndsAtAnyStatementCountsTheFileOnceAndTellsSoOnce) {
+    ASSERT_TRUE(listo());
+    if (GetParam() != sql::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded engine has no server session to end";
+    ASSERT_TRUE(a_->TomaBloqueo(20));
+    const auto pid = [] {
+        return qint64(db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong());
+    };
+    const auto viva = [&](qint64 sesion) {
+        return numero(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(sesion)) > 0;
+    };
+    const QString aviso = QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n"
+                                         "Se perdió la conexión con el servidor mientras se grababa (ya se volvió a "
+                                         "conectar): vuelva a intentarlo.");
+    const auto conteo = [&] {
+        return bd_.valor(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 20")).toDouble();
+    };
+    // The file's code names the sheet's article.
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   1', 'MARCA X')"));
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET IDTIPO = '   1'"));
+    int enTransaccion = 0;
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        bd_.exec(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 3 WHERE IDINVENTARIO = 20"));
+        bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
+        const qint64 sesion = pid();
+        ASSERT_NE(sesion, 0);
+        int vistas = 0;
+        bool cortada = false;
+        ado::setStatementObserver([&](const QString&) {
+            if (cortada || ++vistas != k)
+                return;
+            cortada = true;
+            bd_.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sesion));
+            for (int i = 0; i < 500 && viva(sesion); ++i)
+                QThread::msleep(10);
+        });
+        textos();
+        const InformeImportacion r = importa();
+        ado::setStatementObserver({});
+        const QStringList dichos = textos();
+        if (r.resultado == InformeImportacion::Fallido) {
+            ASSERT_EQ(dichos.size(), 1) << dichos.join(QLatin1Char('|')).toStdString();
+            if (dichos.front() == aviso)
+                ++enTransaccion;
+            EXPECT_EQ(conteo(), 3);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS")), 0);
+            EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("CONTEO.TXT"))));
+            // Imported again at once: it counts.
+            const InformeImportacion otra = importa();
+            const QStringList luego = textos();
+            ASSERT_EQ(otra.resultado, InformeImportacion::Importado) << luego.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(conteo(), 15.5) << dichos.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS_ARCHIVOS")), 1);
+        if (!cortada)
+            break;   // past the import's last statement: every one of them was tried
+    }
+    EXPECT_GT(enTransaccion, 0);
+    EXPECT_EQ(dueno(), QStringLiteral("CAJA1|CLARA"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PlanillaTomada, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
                          settingstest::nombreMotor);
 

@@ -9,6 +9,15 @@
 
 namespace ado {
 
+namespace {
+std::function<void(const QString&)>& statementObserver() {
+    static std::function<void(const QString&)> f;
+    return f;
+}
+} // namespace
+
+void setStatementObserver(std::function<void(const QString&)> observer) { statementObserver() = std::move(observer); }
+
 namespace detail {
 
 namespace {
@@ -42,8 +51,29 @@ struct Batch {
     throw core::VbError(e.Number(), e.Description(), e.Source());
 }
 
+// What undid a transaction in which this failure came, if anything did: the
+// server ends the transaction of a session it lost or chose as a deadlock's
+// victim, and a wait given up ends the unit that waited.
+Undone undoneBy(const ProviderFailure& f) {
+    const Error& e = f.first();
+    if (esEsperaDeBloqueo(e)) return Undone::LockWait;
+    if (f.lostLink) return Undone::LostLink;
+    if (e.NativeError() == native::Deadlock) return Undone::Deadlock;
+    return Undone::No;
+}
+
+ProviderFailure undoneFailure(Undone u) {
+    ProviderFailure f;
+    f.errors.emplace_back(hr::TransactionAborted, native::TransactionUndone, QStringLiteral("25000"),
+                          describeUndone(u), ConnectionSource);
+    return f;
+}
+
 void beginTran(ConnectionData& c) {
-    if (c.tranCount == 0) c.backend->begin();
+    if (c.tranCount == 0) {
+        c.undone = Undone::No;
+        c.backend->begin();
+    }
     ++c.tranCount;
 }
 
@@ -54,6 +84,13 @@ void commitTran(ConnectionData& c, bool fromText) {
                               QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."),
                               QStringLiteral("Servidor"));
         raise(hr::NoTransaction, ConnectionSource);
+    }
+    if (c.undone != Undone::No) {
+        // Nothing is left to commit. The outermost level ends here; an inner
+        // one stays for its owner's rollback, so that the levels of the units
+        // around it keep counting.
+        if (c.tranCount == 1) c.tranCount = 0;
+        throw undoneFailure(c.undone);
     }
     if (--c.tranCount > 0) return;
     try {
@@ -77,7 +114,11 @@ void rollbackTran(ConnectionData& c, bool fromText) {
                               QStringLiteral("Servidor"));
         raise(hr::NoTransaction, ConnectionSource);
     }
-    c.tranCount = 0;
+    // The server undoes the whole transaction at any depth; the units around
+    // this one learn it at their next statement, and end it at their level.
+    --c.tranCount;
+    if (c.undone != Undone::No) return;
+    if (c.tranCount > 0) c.undone = Undone::InnerRollback;
     c.backend->rollback();
 }
 
@@ -136,11 +177,17 @@ void runUnits(ConnectionData& c, const std::vector<sql::Unit>& units, Batch& b);
 
 void runUnit(ConnectionData& c, const sql::Unit& u, Batch& b) {
     using K = sql::Unit::Kind;
+    if (u.kind == K::Statement || u.kind == K::Procedure || u.kind == K::Conditional) {
+        c.requireWhole();
+        // What undid the last transaction is told only until the connection moves on.
+        if (c.tranCount == 0) c.undone = Undone::No;
+    }
     switch (u.kind) {
     case K::Statement: {
         if (QStringView(u.text).trimmed().isEmpty()) break;   // nothing left for this engine to do
         Rowset rows;
         const bool want = b.wantRows && !b.out.rows;
+        if (statementObserver()) statementObserver()(u.text);
         const ExecResult r = c.backend->execute(u.text, *b.params,
                                                 want         ? Fetch::Lazy
                                                 : b.deferred ? Fetch::NoneDeferred
@@ -250,13 +297,37 @@ const TableMeta& ConnectionData::table(const QString& name) {
     return *it;
 }
 
+void ConnectionData::reviveIfLost() {
+    if (!linkLost || tranCount > 0 || !reopen) return;
+    const std::function<bool()> f = reopen;   // the reopen replaces what it runs on
+    f();
+}
+
+void ConnectionData::requireWhole() const {
+    if (tranCount > 0 && undone != Undone::No) throw undoneFailure(undone);
+}
+
 void fail(ConnectionData& c, const ProviderFailure& f) {
+    const Undone by = undoneBy(f);
+    if (by == Undone::LostLink) c.linkLost = true;
+    if (c.tranCount > 0 && c.undone == Undone::No && by != Undone::No) {
+        c.undone = by;
+        // The server undid it, or is told to now; a lost link has nobody to tell.
+        if (by != Undone::LostLink) {
+            try {
+                c.backend->rollback();
+            } catch (const ProviderFailure&) {
+            }
+        }
+    }
     c.errors.set(f.errors);
     raiseFirst(f.errors);
 }
 
 RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVariant>& params, bool wantRows,
                   bool wholeWork, bool deferred) {
+    c.requireOpen();
+    c.reviveIfLost();
     c.requireOpen();
     Batch b;
     b.params = &params;
@@ -299,11 +370,14 @@ RunResult runText(ConnectionData& c, const QString& tsql, const std::vector<QVar
 
 RunResult runProcedure(ConnectionData& c, const QString& name, const ProcedureArgs& args, bool wantRows) {
     c.requireOpen();
+    c.reviveIfLost();
+    c.requireOpen();
     const std::vector<QVariant> none;
     Batch b;
     b.params = &none;
     b.wantRows = wantRows;
     try {
+        c.requireWhole();
         callProcedure(c, name, args, b);
     } catch (const ProviderFailure& f) {
         fail(c, f);
@@ -316,6 +390,8 @@ ExecResult runNative(ConnectionData& c, const QString& sql, const std::vector<QV
                      Rowset* rows) {
     c.requireOpen();
     try {
+        c.requireWhole();
+        if (statementObserver()) statementObserver()(sql);
         return c.backend->execute(sql, params, fetch, rows);
     } catch (const ProviderFailure& f) {
         fail(c, f);
@@ -494,6 +570,30 @@ void Connection::setIsolationLevel(long level) {
     }
 }
 long Connection::State() const { return d_->state; }
+long Connection::TransactionDepth() const { return d_->tranCount; }
+Undone Connection::TransactionUndone() const { return d_->undone; }
+bool Connection::LinkLost() const { return d_->state == adStateOpen && d_->linkLost; }
+void Connection::setReopen(std::function<bool()> reopen) { d_->reopen = std::move(reopen); }
+
+QString describeUndone(Undone u) {
+    switch (u) {
+    case Undone::No:
+        break;
+    case Undone::InnerRollback:
+        return QStringLiteral("La operación se interrumpió: otra que corría dentro de ella se deshizo. "
+                              "No se grabó nada; vuelva a hacerla.");
+    case Undone::LostLink:
+        return QStringLiteral("Se perdió la conexión con el servidor en medio de la operación: el servidor la deshizo. "
+                              "No se grabó nada; vuelva a hacerla.");
+    case Undone::Deadlock:
+        return QStringLiteral("Otra estación de trabajo grababa los mismos datos al mismo tiempo y el servidor deshizo "
+                              "esta operación. No se grabó nada; vuelva a hacerla.");
+    case Undone::LockWait:
+        return QStringLiteral("Otra estación de trabajo retuvo demasiado tiempo los datos que esta operación necesitaba. "
+                              "No se grabó nada; vuelva a hacerla.");
+    }
+    return {};
+}
 ado::Errors& Connection::Errors() { return d_->errors; }
 const ado::Errors& Connection::Errors() const { return d_->errors; }
 sql::Engine Connection::engine() const { return d_->target.engine; }
@@ -540,6 +640,8 @@ void Connection::Open(const QString& connectionString, const QString& userId, co
     c.target = target;
     c.backend = std::move(backend);
     c.tranCount = 0;
+    c.undone = Undone::No;
+    c.linkLost = false;
     c.tables.clear();
     c.state = adStateOpen;
     c.connectionString = withoutPassword(text);
@@ -560,6 +662,7 @@ void Connection::Close() {
     c.backend.reset();
     c.state = adStateClosed;
     c.tranCount = 0;
+    c.undone = Undone::No;
     c.tables.clear();
 }
 
@@ -582,6 +685,8 @@ Recordset Connection::Execute(const QString& commandText, long* recordsAffected,
 
 long Connection::BeginTrans() {
     ConnectionData& c = *d_;
+    c.requireOpen();
+    c.reviveIfLost();
     c.requireOpen();
     c.errors.Clear();
     try {

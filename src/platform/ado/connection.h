@@ -25,10 +25,29 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace ado {
+
+// What undid a transaction before its owner ended it.
+enum class Undone {
+    No,
+    InnerRollback,   // a unit nested in it rolled back (which undoes the whole transaction)
+    LostLink,        // the link to the server was lost: the server undid it
+    Deadlock,        // the server chose it to break a deadlock with another session
+    LockWait,        // a wait for what another session holds was given up
+};
+
+// For tests that act at a given statement: called with each statement's
+// text, in the engine's dialect, just before a connection sends it. Empty:
+// none (the default).
+void setStatementObserver(std::function<void(const QString&)> observer);
+
+// What the user reads of a unit of work so undone: nothing of it was stored,
+// and it is to be done again. Empty for No.
+QString describeUndone(Undone u);
 
 class Connection {
 public:
@@ -66,10 +85,30 @@ public:
     // first failure among them, as their own Execute would have.
     void FinishDeferred();
 
-    // Nesting counts as the server counts it: only the outermost commit commits.
+    // Nesting counts as the server counts it: only the outermost commit
+    // commits, and a rollback at any depth undoes the whole transaction.
+    // Once undone before its outermost end (an inner rollback, or a lost
+    // link, a deadlock or a lock wait given up in one of its statements),
+    // the transaction stays marked until that end: every statement on the
+    // connection fails (TransactionAborted, native 3930), CommitTrans fails (ending its
+    // level), and RollbackTrans ends its level without error. Nothing of the
+    // unit runs on in autocommit, and nothing lands piecemeal.
     long BeginTrans();
     void CommitTrans();
     void RollbackTrans();
+    // Levels of transaction open (0: none).
+    long TransactionDepth() const;
+    // What undid the open transaction; once its outermost level ended, what
+    // undid the last one, until the connection runs its next statement or
+    // begins its next transaction. No otherwise.
+    Undone TransactionUndone() const;
+    // The link to the server was found lost (the connection is open, but no
+    // statement can go through until it is opened again).
+    bool LinkLost() const;
+    // How the owner opens it again: outside a transaction, a link found lost
+    // and left so is opened again this way before the next statement or
+    // transaction goes, so that it goes through at its first attempt.
+    void setReopen(std::function<bool()> reopen);
 
     // adSchemaTables (20): TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE
     // ("TABLE" or "VIEW"), restricted by catalog, schema, table, type.

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,12 +30,20 @@ struct ConnectionData : std::enable_shared_from_this<ConnectionData> {
     Target target;
     std::unique_ptr<Backend> backend;
     int tranCount = 0;
+    Undone undone = Undone::No;       // what undid the open transaction, or the last one
+    bool linkLost = false;            // a failure found the link gone; cleared by Open
+    std::function<bool()> reopen;     // opens the connection again (its owner's silent reopen)
 
     using Units = sql::SharedUnits;
     QHash<QString, TableMeta> tables;   // by lower-case name
 
     // Raises 3704 when closed.
     void requireOpen(long closedError = aderr::ObjectClosed) const;
+    // Raises native 3930 while the open transaction is undone.
+    void requireWhole() const;
+    // Outside a transaction, a link found lost and left so (inside a unit
+    // that then ended) is opened again before the next statement goes.
+    void reviveIfLost();
     // Held by the caller: a procedure run meanwhile may translate and evict.
     Units translate(const QString& tsql);
     const TableMeta& table(const QString& name);

@@ -103,6 +103,7 @@ bool DirectStatement::step() {
         c.requireOpen(aderr::ConnectionUnusable);
         c.errors.Clear();
         try {
+            c.requireWhole();
             c.backend->settle();   // reads recordsets left pending end first
         } catch (const detail::ProviderFailure& f) {
             sqlite3_clear_bindings(d_->st);

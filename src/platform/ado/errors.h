@@ -31,6 +31,7 @@ constexpr long NoTable = core::hresult(0x80040E37);
 constexpr long RowNotLocated = core::hresult(0x80040E38);    // optimistic update lost
 constexpr long DataOverflow = core::hresult(0x80040E57);     // text too long for its column
 constexpr long NoTransaction = core::hresult(0x8004D00E);
+constexpr long TransactionAborted = core::hresult(0x8004D019);   // undone before its owner ended it
 } // namespace hr
 
 // The objects' own error numbers.
@@ -65,6 +66,7 @@ constexpr long ProcedureNotFound = 2812;
 constexpr long StatementTerminated = 3621;
 constexpr long CommitWithoutBegin = 3902;
 constexpr long RollbackWithoutBegin = 3903;
+constexpr long TransactionUndone = 3930;     // the transaction was undone before its owner ended it
 constexpr long Truncation = 8152;
 constexpr long LoginFailed = 18456;
 } // namespace native

@@ -6,6 +6,9 @@
 #include <QSqlDriver>
 #include <QThread>
 
+#include <functional>
+#include <thread>
+
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -202,6 +205,68 @@ TEST_P(ConnectionTest, TransactionsCommitAndRollBack) {
     expectError(hr::NoTransaction, [&] { cn_.CommitTrans(); });
     expectError(hr::ErrorsInCommand, [&] { cn_.Execute(QStringLiteral("ROLLBACK TRANSACTION")); });
     EXPECT_EQ(cn_.Errors().Item(0).NativeError(), native::RollbackWithoutBegin);
+}
+
+// A unit nested in another that rolls back undoes the whole transaction, as
+// the server does; the units around it must not go on in autocommit: until
+// the outermost level ends, every statement and commit fails, and nothing of
+// any of them lands.
+TEST_P(ConnectionTest, AnInnerRollbackLeavesTheOuterUnitsNothingToStoreUntilItsEnd) {
+    const auto deposito = [&](const char* codigo) {
+        return !scalar(QStringLiteral("SELECT nombre FROM deposito WHERE codigo = '%1'").arg(QLatin1String(codigo))).isNull();
+    };
+    const auto inserta = [&](const char* codigo) {
+        cn_.Execute(QStringLiteral("INSERT INTO deposito (codigo, nombre) VALUES ('%1', 'x')").arg(QLatin1String(codigo)));
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> deshaceInterna;
+    };
+    const Caso casos[] = {
+        {"RollbackTrans", [&] { cn_.RollbackTrans(); }},
+        {"ROLLBACK TRANSACTION en el texto", [&] { cn_.Execute(QStringLiteral("ROLLBACK TRANSACTION")); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        cn_.BeginTrans();
+        inserta("0011");
+        EXPECT_EQ(cn_.BeginTrans(), 2);
+        inserta("0012");
+        c.deshaceInterna();
+        EXPECT_EQ(cn_.TransactionDepth(), 1);
+        EXPECT_EQ(cn_.TransactionUndone(), Undone::InnerRollback);
+        // The outer unit's later writes and reads fail, in words the user can read.
+        const core::VbError e = expectError(hr::TransactionAborted, [&] { inserta("0013"); });
+        EXPECT_EQ(cn_.Errors().Item(0).NativeError(), native::TransactionUndone);
+        EXPECT_EQ(e.description(), describeUndone(Undone::InnerRollback));
+        expectError(hr::TransactionAborted, [&] { cn_.Execute(QStringLiteral("SELECT COUNT(*) FROM deposito")); });
+        // A unit nested later pairs its own levels: its commit fails and leaves
+        // its level to its rollback.
+        EXPECT_EQ(cn_.BeginTrans(), 2);
+        expectError(hr::TransactionAborted, [&] { cn_.CommitTrans(); });
+        EXPECT_EQ(cn_.TransactionDepth(), 2);
+        cn_.RollbackTrans();
+        // The outermost commit fails and ends the transaction.
+        expectError(hr::TransactionAborted, [&] { cn_.CommitTrans(); });
+        EXPECT_EQ(cn_.TransactionDepth(), 0);
+        EXPECT_EQ(cn_.TransactionUndone(), Undone::InnerRollback);   // still told, for the unit's message
+        for (const char* codigo : {"0011", "0012", "0013"})
+            EXPECT_FALSE(deposito(codigo)) << codigo;
+        // The next unit starts whole.
+        cn_.BeginTrans();
+        EXPECT_EQ(cn_.TransactionUndone(), Undone::No);
+        inserta("0014");
+        cn_.CommitTrans();
+        EXPECT_TRUE(deposito("0014"));
+        cn_.Execute(QStringLiteral("DELETE FROM deposito WHERE codigo = '0014'"));
+    }
+    // An outer rollback of an undone transaction ends it quietly.
+    cn_.BeginTrans();
+    cn_.BeginTrans();
+    cn_.RollbackTrans();
+    cn_.RollbackTrans();
+    EXPECT_EQ(cn_.TransactionDepth(), 0);
+    expectError(hr::NoTransaction, [&] { cn_.RollbackTrans(); });
 }
 
 // The script runner's batch: a failing statement is reported, the ones after it
@@ -570,6 +635,31 @@ TEST_F(SqliteConnection, LockHeldPastTheTimeoutFailsAsALostLink) {
     b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)"));
 }
 
+// A wait for the write lock given up inside a transaction ends the unit that
+// waited: it is told as a wait, never as a lost link, and nothing of it stays.
+TEST_F(SqliteConnection, AWaitGivenUpInsideATransactionUndoesTheUnit) {
+    createSqliteDatabase(QStringLiteral("espera"));
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =espera;UId=u;Pwd=p;");
+    Connection a, b;
+    a.Open(text);
+    b.Open(text);
+    a.Execute(QStringLiteral("CREATE TABLE t (x int)"));
+    b.BeginTrans();
+    b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (1)"));
+    a.setCommandTimeout(1);
+    a.BeginTrans();
+    a.Execute(QStringLiteral("SELECT COUNT(*) FROM t"));
+    expectError(hr::Fail, [&] { a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)")); });
+    EXPECT_TRUE(esEsperaDeBloqueo(a.Errors().Item(0)));
+    EXPECT_EQ(a.TransactionUndone(), Undone::LockWait);
+    EXPECT_FALSE(a.LinkLost());
+    b.CommitTrans();
+    // The lock is free now, but the unit is over: nothing of it runs on its own.
+    expectError(hr::TransactionAborted, [&] { a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (3)")); });
+    expectError(hr::TransactionAborted, [&] { a.CommitTrans(); });
+    EXPECT_EQ(a.Execute(QStringLiteral("SELECT COUNT(*) FROM t")).Fields(0).Value().toLong(), 1);
+}
+
 // --- PostgreSQL only ----------------------------------------------------------
 
 TEST(PostgresConnection, DroppedLinkFailsAsLostAndReopens) {
@@ -593,6 +683,71 @@ TEST(PostgresConnection, DroppedLinkFailsAsLostAndReopens) {
     a.Close();
     a.Open(text);
     EXPECT_EQ(a.Execute(QStringLiteral("SELECT 1")).Fields(0).Value().toLong(), 1);
+    admin.Close();
+}
+
+// A session the server ended, or chose as a deadlock's victim, inside a
+// transaction: the server undid the unit. What comes after it on the
+// connection fails until the unit's own end; a deadlock is not a lost link.
+TEST(PostgresConnection, ALostLinkOrADeadlockInsideATransactionUndoesTheUnit) {
+    REQUIRE_POSTGRES(pg);
+    ASSERT_TRUE(testsupport::createFreshDatabase(pg, QStringLiteral("ado_deshecha")));
+    usaServidor(pg);
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=%1,%2;Database =ado_deshecha;UId=%3;Pwd=%4;")
+                             .arg(pg.host).arg(pg.port).arg(pg.user, adotest::quoted(pg.password));
+    Connection a, admin;
+    a.Open(text);
+    admin.Open(text);
+    admin.Execute(QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, x int)"));
+    admin.Execute(QStringLiteral("INSERT INTO t (id, x) VALUES (1, 0), (2, 0)"));
+    const auto valor = [&](int id) {
+        return admin.Execute(QStringLiteral("SELECT x FROM t WHERE id = %1").arg(id)).Fields(0).Value().toLong();
+    };
+
+    // The session ended from elsewhere while the unit wrote.
+    a.BeginTrans();
+    a.Execute(QStringLiteral("UPDATE t SET x = 5 WHERE id = 1"));
+    const long pid = a.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong();
+    admin.Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    expectError(hr::Fail, [&] { a.Execute(QStringLiteral("UPDATE t SET x = 6 WHERE id = 2")); });
+    EXPECT_EQ(a.TransactionUndone(), Undone::LostLink);
+    EXPECT_TRUE(a.LinkLost());
+    expectError(hr::TransactionAborted, [&] { a.Execute(QStringLiteral("UPDATE t SET x = 7 WHERE id = 2")); });
+    expectError(hr::TransactionAborted, [&] { a.CommitTrans(); });
+    EXPECT_EQ(a.TransactionDepth(), 0);
+    EXPECT_EQ(valor(1), 0);
+    a.Close();
+    a.Open(text);
+    EXPECT_FALSE(a.LinkLost());
+
+    // A deadlock with another session: this one waits first, so the server
+    // picks it as the victim.
+    PGconn* b = PQconnectdb(QStringLiteral("host=%1 port=%2 dbname=ado_deshecha user=%3 password=%4")
+                                .arg(pg.host).arg(pg.port).arg(pg.user, pg.password).toUtf8().constData());
+    ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+    PQclear(PQexec(b, "BEGIN"));
+    PQclear(PQexec(b, "UPDATE t SET x = 20 WHERE id = 2"));
+    a.BeginTrans();
+    a.Execute(QStringLiteral("UPDATE t SET x = 10 WHERE id = 1"));
+    std::thread otra([b] {
+        QThread::msleep(300);
+        PQclear(PQexec(b, "UPDATE t SET x = 21 WHERE id = 1"));   // waits for a, closing the cycle
+        PQclear(PQexec(b, "COMMIT"));
+    });
+    const core::VbError e = expectError(hr::Fail, [&] { a.Execute(QStringLiteral("UPDATE t SET x = 11 WHERE id = 2")); });
+    otra.join();
+    PQfinish(b);
+    EXPECT_EQ(a.Errors().Item(0).NativeError(), native::Deadlock);
+    EXPECT_EQ(a.TransactionUndone(), Undone::Deadlock);
+    EXPECT_FALSE(a.LinkLost());
+    expectError(hr::TransactionAborted, [&] { a.Execute(QStringLiteral("UPDATE t SET x = 12 WHERE id = 1")); });
+    a.RollbackTrans();
+    EXPECT_EQ(a.TransactionDepth(), 0);
+    // The other session's work went through; this one's left nothing.
+    EXPECT_EQ(valor(1), 21);
+    EXPECT_EQ(valor(2), 20);
+    EXPECT_EQ(a.Execute(QStringLiteral("SELECT 1")).Fields(0).Value().toLong(), 1);
+    a.Close();
     admin.Close();
 }
 
