@@ -361,8 +361,9 @@ QString DB_Dll::MotivoUnidadDeshecha(const core::VbError& e) {
     case ado::Undone::Deadlock:
         return QStringLiteral("Otra estación de trabajo grababa los mismos datos al mismo tiempo: vuelva a intentarlo.");
     case ado::Undone::LockWait:
-        return QStringLiteral("Otra estación de trabajo retuvo demasiado tiempo los datos que se necesitaban: vuelva a "
-                              "intentarlo en unos momentos.");
+        // Each unit already tells a wait given up in its own words (which
+        // workstation, or that the database was busy).
+        return {};
     case ado::Undone::InnerRollback:
         return QStringLiteral("Otra operación se deshizo en medio de esta: vuelva a intentarlo.");
     case ado::Undone::No:

@@ -1143,6 +1143,57 @@ TEST_P(EstacionesServidor, AClosingWhoseSessionEndsAtAnyReadClosesOnceAndTellsSo
     mira.Close();
 }
 
+// A closing that meets another workstation in a deadlock (the other holds
+// the number book and then waits for this sheet, which the closing holds) is
+// undone by the server: told once as the other workstation's work, nothing
+// stored, the link kept, and the next attempt closes.
+TEST_P(EstacionesServidor, AClosingUndoneByADeadlockIsToldAsAnotherWorkstationsWorkAndClosesNextTime) {
+    ASSERT_TRUE(listo());
+    conAsientos();
+    planilla(30, QStringLiteral("   2"), {"101", "102"});
+    const qint64 sesion = qint64(db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong());
+    const QString texto = bd_.texto(bd_.base);
+    std::atomic<bool> tomado{false};
+    std::thread otra([&] {
+        ado::Connection b;
+        b.Open(texto);
+        b.BeginTrans();
+        b.Execute(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = X_ULTIMO_NRO WHERE CODIGO = 'AJP'"));
+        tomado = true;
+        // Once the closing waits for the book, this one waits for its sheet.
+        for (int i = 0; i < 3000; ++i) {
+            ado::Recordset rs = b.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = %1 AND NOT granted").arg(sesion));
+            if (rs.Fields(0).Value().toLong() > 0)
+                break;
+            QThread::msleep(10);
+        }
+        b.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = 'otra' WHERE IDINVENTARIO = 30"));
+        b.CommitTrans();
+        b.Close();
+    });
+    while (!tomado)
+        QThread::msleep(10);
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    const bool cerrada = cerrar(30, QStringLiteral("2"));
+    otra.join();
+    EXPECT_FALSE(cerrada);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Otra estación de trabajo grababa los mismos datos al mismo tiempo: vuelva "
+                                                   "a intentarlo.\r\nNo se cerró la planilla; no se grabó nada.")});
+    EXPECT_EQ(estado(30), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+    EXPECT_EQ(libro(), 7);
+    EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 30")).text().trimmed(),
+              QStringLiteral("otra"));
+    // The same session: a deadlock is no lost link.
+    EXPECT_EQ(qint64(db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong()), sesion);
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(cerrar(30, QStringLiteral("2")));
+    EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(filasAjuste(QStringLiteral("000100000007X")), 2);
+    EXPECT_EQ(libro(), 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EstacionesServidor, ::testing::Values(sql::Engine::PostgreSQL), settingstest::nombreMotor);
 
 } // namespace
