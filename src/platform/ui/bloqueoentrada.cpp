@@ -64,12 +64,11 @@ bool BloqueoEntrada::esDeLaVentana(QObject* o) const {
 
 bool BloqueoEntrada::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Close) {
-        // Only the window's own close request from the window system (its
-        // title bar's button, the key the desktop closes windows with): its
-        // widgets close their editors and popups as they please, and the
-        // program's own close() goes to the window, which answers it.
+        // Only the window's own close request (its title bar's button, the
+        // key the desktop closes windows with, a close() call): its widgets
+        // close their editors and popups as they please.
         auto* w = qobject_cast<QWindow*>(o);
-        if (!e->spontaneous() || !ventana_ || (o != ventana_ && !(w && w == ventana_->windowHandle())))
+        if (!ventana_ || (o != ventana_ && !(w && w == ventana_->windowHandle())))
             return false;
         // Dropped, it must say no, or the window would take the request
         // nobody answered for a yes.

@@ -1,11 +1,10 @@
 #pragma once
 // Keeps the user's hands off one window while a unit of work that writes
 // runs and gives the message loop turns (a progress display, a cancel
-// button): the keys, mouse buttons, wheel, shortcuts, context menus and the
-// window system's close request aimed at that window or any of its widgets
-// are dropped (a close() of the program's own reaches the window), so
-// that no command or typed value of that window starts in the middle of the
-// unit. Other windows (the unit's own message boxes, file dialogs and
+// button): the keys, mouse buttons, wheel, shortcuts, context menus aimed
+// at that window or any of its widgets, and its close request, are dropped,
+// so that no command or typed value of that window starts in the middle of
+// the unit and the window does not go away under it. Other windows (the unit's own message boxes, file dialogs and
 // progress display) work as usual, and painting, timers and focus go on.
 //
 // It filters the application's events, so it also stops events that are

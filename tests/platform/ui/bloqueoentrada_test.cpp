@@ -113,10 +113,10 @@ TEST_F(Bloqueo, TheWindowTakesNoInputWhileHeldAndAllOfItAfterwards) {
         EXPECT_EQ(contador->menus, 0);
         EXPECT_GT(bloqueo.descartados(), 0);
 
-        // The window system's close request (the title bar's button,
-        // Alt+F4) is refused; the program's own close() is the window's to
-        // answer.
+        // Its close request is refused, as the window system sends it (the
+        // title bar's button, Alt+F4) and as close() asks.
         EXPECT_FALSE(ventana->windowHandle()->close());
+        EXPECT_FALSE(ventana->close());
         EXPECT_TRUE(ventana->isVisible());
 
         // Painting goes on.
