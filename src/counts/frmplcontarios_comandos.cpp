@@ -259,7 +259,7 @@ bool Frm_Pl_Contarios::aceptaCabecera() {
 }
 
 void Frm_Pl_Contarios::closeEvent(QCloseEvent* e) {
-    // The window does not close while an import writes into its sheet.
+    // The window does not close while a work writes into its sheet.
     if (ventanaOcupada()) {
         e->ignore();
         return;
