@@ -94,9 +94,9 @@ protected:
         const vb::Value v = bd_.valor(sql);
         return v.isNull() ? 0.0 : v.toDouble();
     }
-    QString texto(const QString& sql) const { return bd_.valor(sql).text().trimmed(); }
+    QString textoSql(const QString& sql) const { return bd_.valor(sql).text().trimmed(); }
     QString descripcion(int n) const {
-        return texto(QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(n)));
+        return textoSql(QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(n)));
     }
     // A header box clicked and its text replaced by what is typed, no Enter.
     void tecleaSinEnter(const char* campo, const char* valor) {
@@ -158,7 +158,7 @@ TEST_P(VentanaOcupada, HandsOnTheWindowDuringAClosingChangeNothing) {
         const QString w = QStringLiteral(" FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(m.planilla);
         EXPECT_NE(numero(QStringLiteral("SELECT FINALIZADA") + w), 0);
         EXPECT_EQ(numero(QStringLiteral("SELECT CONSOLIDADO") + w), -1);
-        const QString ajuste = texto(QStringLiteral("SELECT AJUSTESTOCK") + w);
+        const QString ajuste = textoSql(QStringLiteral("SELECT AJUSTESTOCK") + w);
         ASSERT_EQ(ajuste.size(), 13);
         // One number taken from the book, the one after the last closing's.
         EXPECT_EQ(libro(), libroAntes + 1);
@@ -177,6 +177,40 @@ TEST_P(VentanaOcupada, HandsOnTheWindowDuringAClosingChangeNothing) {
         // Closing it again is refused: nothing is posted twice.
         EXPECT_FALSE(w_->cmdCerrar()->isEnabled());
     }
+}
+
+// The same hands at the consolidation's first progress step: the two open
+// sheets of the depot and date are merged whole into the new one, which
+// the window opens; no count typed and no line deleted anywhere.
+TEST_P(VentanaOcupada, HandsOnTheWindowDuringAConsolidationChangeNothing) {
+    planilla(61, {3, 8});
+    abre(60, {10, 4, 6});
+    const double mayor = numero(QStringLiteral("SELECT MAX(IDINVENTARIO) FROM PL_CONTARIOScab"));
+    lookup::instalaVentanaLista([](lookup::DatosVentanaLista& v) {
+        v.ValorDevuelto = vb::Value(QStringLiteral("01/12/2026"));
+        v.Valores = lookup::Coleccion(QList<vb::Value>{vb::Value(QStringLiteral("   1"))});
+    });
+    ui_->clear();
+    ui_->answerInput(QString());
+    bool actuo = false;
+    alMostrar([](const QString&) { return true; }, [&] {
+        actuo = true;
+        manos();
+    });
+    QTest::mouseClick(w_->CmdConsolidado(), Qt::LeftButton);
+    ui_->onProcessEvents = nullptr;
+    ASSERT_TRUE(actuo);
+    EXPECT_TRUE(ui_->allAnswered());
+    EXPECT_EQ(mensajes().join(QStringLiteral(" | ")).toStdString(), "");
+    const int nueva = int(mayor) + 1;
+    EXPECT_EQ(texto("IdInventario"), QString::number(nueva));
+    for (int n : {60, 61}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(numero(QStringLiteral("SELECT CONSOLIDADO FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n)), nueva);
+    }
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 60")), 3);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(nueva)), 3);
+    EXPECT_EQ(numero(QStringLiteral("SELECT SUM(CONTEO1) FROM PL_CONTARIOS WHERE IDINVENTARIO IN (60, 61, %1)").arg(nueva)), 0);
 }
 
 // "Cerrar Planilla" with a date typed in its box and no Enter: the date is
@@ -338,7 +372,7 @@ TEST_P(VentanaOcupada, EveryOtherWriteIsRefusedWhileAWorkRuns) {
             EXPECT_EQ(vistos[int(c.antes.size()) + i], c.trabajo + espere) << i;
         // None of them stored anything.
         const QString cab = QStringLiteral(" FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n);
-        EXPECT_EQ(texto(QStringLiteral("SELECT OBSERVACIONES") + cab), QStringLiteral("Recuento"));
+        EXPECT_EQ(textoSql(QStringLiteral("SELECT OBSERVACIONES") + cab), QStringLiteral("Recuento"));
         EXPECT_EQ(vb::CDate(bd_.valor(QStringLiteral("SELECT FECHA") + cab)).date(), QDate(2026, 12, 1));
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE ID = %1").arg(id1)), 1);
         EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE ID = %1").arg(id1)), 0);
