@@ -151,8 +151,6 @@ void Frm_Pl_Contarios::txtFields_KeyDown(int index, int& keyCode) {
     ctl::TextBox* t = caja(index);
     if (esCampo(t, "obs") || !vexalon2::gControles().EsTeclaAvance(keyCode))
         return;
-    // A new date reads the lines' stock again, with the display up.
-    ui::BloqueoEntrada manos(this);
     recogeCabecera();
     copiaCampo(t, campoActual_);
     planilla_->TxtEditGrilla = &campoActual_;
