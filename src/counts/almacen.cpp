@@ -16,6 +16,7 @@
 #include "platform/vb/convert.h"
 
 #include <cmath>
+#include <vector>
 
 namespace counts {
 
@@ -59,14 +60,15 @@ std::optional<qint64> idDeLinea(ado::Connection& cn, qint64 planilla, const QStr
     return qint64(rs.Fields(0).Value().toDouble());
 }
 
-// True (and the user told) while an import writes into the sheet: a typed
-// count or a deletion would run inside the import's transaction.
-bool rechazaDuranteImportacion() {
-    if (!intercambio().importacionEnCurso || !intercambio().importacionEnCurso())
-        return false;
-    ui::msgBox(QString::fromUtf8("Hay una importación en curso: espere a que termine para modificar la planilla."),
-               ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
-    return true;
+// The works under way, outermost first, and what holds the window's input
+// while there is one.
+std::vector<TrabajoPlanilla>& trabajos() {
+    static std::vector<TrabajoPlanilla> t;
+    return t;
+}
+std::function<std::shared_ptr<void>()>& bloqueoDuranteTrabajo() {
+    static std::function<std::shared_ptr<void>()> b;
+    return b;
 }
 
 constexpr char kConteoNoGrabado[] = "\r\nNo se grabó el conteo.";
@@ -86,6 +88,57 @@ QString condicionPlanillaAbierta() {
 }
 
 } // namespace
+
+TrabajoEnCurso::TrabajoEnCurso(TrabajoPlanilla t) {
+    trabajos().push_back(t);
+    if (trabajos().size() == 1 && bloqueoDuranteTrabajo())
+        bloqueo_ = bloqueoDuranteTrabajo()();
+}
+
+TrabajoEnCurso::~TrabajoEnCurso() {
+    bloqueo_.reset();
+    trabajos().pop_back();
+}
+
+std::optional<TrabajoPlanilla> trabajoEnCurso() {
+    if (intercambio().importacionEnCurso && intercambio().importacionEnCurso())
+        return TrabajoPlanilla::Importacion;
+    if (trabajos().empty())
+        return std::nullopt;
+    return trabajos().front();
+}
+
+QString motivoTrabajoEnCurso() {
+    const auto t = trabajoEnCurso();
+    if (!t)
+        return {};
+    const char* hay = "";
+    switch (*t) {
+    case TrabajoPlanilla::Importacion: hay = "Hay una importación en curso"; break;
+    case TrabajoPlanilla::Cierre: hay = "Hay un cierre de la planilla en curso"; break;
+    case TrabajoPlanilla::Consolidacion: hay = "Hay un cierre consolidado en curso"; break;
+    case TrabajoPlanilla::Carga: hay = "Hay una carga de artículos en curso"; break;
+    case TrabajoPlanilla::LeerStock: hay = "Hay una lectura del stock en curso"; break;
+    case TrabajoPlanilla::Revalorizacion: hay = "Hay una revalorización de costos en curso"; break;
+    case TrabajoPlanilla::Valorizacion: hay = "Hay una valorización de costos en curso"; break;
+    case TrabajoPlanilla::Eliminacion: hay = "Hay una eliminación de renglones en curso"; break;
+    case TrabajoPlanilla::Conteo: hay = "Hay un conteo grabándose"; break;
+    case TrabajoPlanilla::Recalculo: hay = "Hay un recálculo del stock en curso"; break;
+    }
+    return QString::fromUtf8(hay) + QStringLiteral(": espere a que termine para modificar la planilla.");
+}
+
+bool rechazaDuranteTrabajo() {
+    const QString motivo = motivoTrabajoEnCurso();
+    if (motivo.isEmpty())
+        return false;
+    ui::msgBox(motivo, ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
+    return true;
+}
+
+void setBloqueoDuranteTrabajo(std::function<std::shared_ptr<void>()> bloqueo) {
+    bloqueoDuranteTrabajo() = std::move(bloqueo);
+}
 
 EstadoEscritura estadoParaEscribir(ado::Connection& cn, qint64 planilla) {
     ado::Command bloqueo;
@@ -138,6 +191,8 @@ std::optional<qint64> Planilla::numero(bool avisa) const {
 }
 
 bool Planilla::ActualizaEncabezado(const QString& abm) {
+    if (rechazaDuranteTrabajo())
+        return false;
     const auto n = numero();
     if (!n)
         return false;
@@ -189,6 +244,8 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
 }
 
 bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones) {
+    if (rechazaDuranteTrabajo())
+        return false;
     const QString obs = observacionesGrabables(observaciones);
     ado::Command cmd;
     cmd.setActiveConnection(base_.gCnn);
@@ -324,10 +381,12 @@ ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArt
 void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result is the same either way*/) {
     if (PlanillaFinalizada)
         return;
-    if (rechazaDuranteImportacion()) {
+    if (rechazaDuranteTrabajo()) {
         ErrorValidacion = true;
         return;
     }
+    // The store ends with a turn of the message loop.
+    TrabajoEnCurso trabajo(TrabajoPlanilla::Conteo);
     const QString campo = txto.DataField.trimmed();
     if (campo.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
         return;
@@ -525,8 +584,9 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
 }
 
 void Planilla::EliminaRenglones() {
-    if (PlanillaFinalizada || rechazaDuranteImportacion())
+    if (PlanillaFinalizada || rechazaDuranteTrabajo())
         return;
+    TrabajoEnCurso trabajo(TrabajoPlanilla::Eliminacion);
     const auto n = numero(false);
     const int primera = grilla_.Row();
     const int ultima = grilla_.RowSel();

@@ -195,6 +195,12 @@ void Planilla::cargaTodasLasFilas(const QString& sql) {
 
 void Planilla::CampoValida(CampoTexto& texto) {
     ErrorValidacion = false;
+    // A header field accepted, or a cell, would be written in the middle of
+    // the work under way.
+    if (rechazaDuranteTrabajo()) {
+        ErrorValidacion = true;
+        return;
+    }
     const QString campo = texto.DataField.trimmed();
     QString mensaje;
     if (mismoCampo(campo, "IdInventario"))

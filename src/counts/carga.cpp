@@ -1156,6 +1156,8 @@ std::vector<CandidatoCarga> candidatosCarga(ado::Connection& cn, const QString& 
 }
 
 bool CargarArticulos(Planilla& p) {
+    if (rechazaDuranteTrabajo())
+        return false;
     const auto n = p.numero();
     if (!n)
         return false;
@@ -1183,6 +1185,8 @@ bool CargarArticulos(Planilla& p) {
     }
     if (!p.ActualizaEncabezado(QStringLiteral("V")))
         return false;
+    // From here on the load writes and gives the message loop turns.
+    TrabajoEnCurso trabajo(TrabajoPlanilla::Carga);
 
     const QString desdeTexto = p.filtros.StockDesde.trimmed(), hastaTexto = p.filtros.StockHasta.trimmed();
     if (filtro.fragmento.trimmed().isEmpty() && desdeTexto.isEmpty() && hastaTexto.isEmpty()) {

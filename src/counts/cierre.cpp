@@ -882,6 +882,9 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     struct FinCierre {
         ~FinCierre() { gCerrando = false; }
     } finCierre;
+    if (rechazaDuranteTrabajo())
+        return false;
+    TrabajoEnCurso trabajo(TrabajoPlanilla::Cierre);
 
     const auto n = p.numero();
     if (!n)

@@ -169,6 +169,9 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     struct FinConsolidado {
         ~FinConsolidado() { gConsolidando = false; }
     } finConsolidado;
+    if (rechazaDuranteTrabajo())
+        return false;
+    TrabajoEnCurso trabajo(TrabajoPlanilla::Consolidacion);
 
     QDate fecha;
     QString depositoElegido;

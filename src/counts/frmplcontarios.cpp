@@ -15,6 +15,7 @@
 #include "platform/controls/statusbar.h"
 #include "platform/controls/textboxarray.h"
 #include "platform/controls/units.h"
+#include "platform/ui/bloqueoentrada.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,6 +154,10 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     // the handler that found it out has ended; after the connection was
     // opened again on a new session, the open sheet is looked at then.
     setAvisoPlanillaAjena([this] { QMetaObject::invokeMethod(this, [this] { aplicaControles(); }, Qt::QueuedConnection); });
+    // While the sheet's logic writes and turns the message loop (a closing,
+    // a load, a count being stored...), the clerk's keys and clicks on this
+    // window are dropped, wherever the work was started from.
+    setBloqueoDuranteTrabajo([this] { return std::make_shared<ui::BloqueoEntrada>(this); });
     idReconexion_ = db::suscribeReconexion([this](db::DB_Dll& base) {
         if (&base != &planilla_->base())
             return;
@@ -188,6 +193,7 @@ Frm_Pl_Contarios::~Frm_Pl_Contarios() {
     qApp->removeEventFilter(this);
     db::cancelaReconexion(idReconexion_);
     setAvisoPlanillaAjena({});
+    setBloqueoDuranteTrabajo({});
     if (intercambio().registraVentana)
         intercambio().registraVentana(nullptr);
     // The binding goes first and the sheet next, while the grid they work

@@ -255,8 +255,13 @@ private:
     QPushButton* cmdGrabaCfg_ = nullptr;
     bool personalizadaHabilitada_ = false;
     bool importando_ = false;   // the import button's import runs
-    // True (and the user told) while an import writes into the sheet.
-    bool rechazaDuranteImportacion();
+    // True (and the user told) while a work writes into the sheet: an
+    // import, a closing, a load... (counts/planilla.h).
+    bool ventanaOcupada();
+    // Before a command that asks the clerk anything or opens a file: true
+    // when another workstation holds the open sheet now (the clerk told
+    // once, naming it, and the sheet shown read-only).
+    bool planillaDeOtro();
     bool importacionActiva() const;
     DisenoInterfaz disenoMostrado_;
     QLineEdit* txtDepComp1_ = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/companion/visorconsulta.h"
 #include "platform/controls/statusbar.h"
 #include "platform/controls/textboxarray.h"
+#include "platform/ui/bloqueoentrada.h"
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
@@ -64,11 +65,15 @@ bool Frm_Pl_Contarios::importacionActiva() const {
     return importando_ || (intercambio().importacionEnCurso && intercambio().importacionEnCurso());
 }
 
-bool Frm_Pl_Contarios::rechazaDuranteImportacion() {
-    if (!importacionActiva())
+bool Frm_Pl_Contarios::ventanaOcupada() {
+    QString motivo = motivoTrabajoEnCurso();
+    // The import button's import is under way from its first step, before
+    // the exchange says so.
+    if (motivo.isEmpty() && importando_)
+        motivo = QString::fromUtf8("Hay una importación en curso: espere a que termine para modificar la planilla.");
+    if (motivo.isEmpty())
         return false;
-    ui::msgBox(QString::fromUtf8("Hay una importación en curso: espere a que termine para modificar la planilla."),
-               ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
+    ui::msgBox(motivo, ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
     return true;
 }
 
@@ -252,8 +257,8 @@ bool Frm_Pl_Contarios::aceptaCabecera() {
 }
 
 void Frm_Pl_Contarios::closeEvent(QCloseEvent* e) {
-    // The window does not close while an import writes into its sheet.
-    if (rechazaDuranteImportacion()) {
+    // The window does not close while a work writes into its sheet.
+    if (ventanaOcupada()) {
         e->ignore();
         return;
     }
@@ -285,12 +290,13 @@ void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
     Planilla& p = *planilla_;
     const auto trampa = trampaComando("UtilQv1_click");
     const ComandoBarra comando = comandoDeTag(tag.toUpper());
-    // An import writes into the sheet: the bar may neither clear, delete nor
-    // leave it until the import ends (its items are disabled meanwhile; a
-    // key or a late click still comes here).
+    // A work that writes into the sheet (an import, a closing, a load...):
+    // the bar may neither clear, delete nor leave it until the work ends
+    // (the window takes no input meanwhile; an import also disables the
+    // items; a call from elsewhere still comes here).
     if ((comando == ComandoBarra::Nuevo || comando == ComandoBarra::Borrar || comando == ComandoBarra::Cancelar
          || comando == ComandoBarra::Cerrar)
-        && rechazaDuranteImportacion())
+        && ventanaOcupada())
         return;
     switch (comando) {
     case ComandoBarra::Nuevo:
@@ -437,7 +443,7 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
         QvDbGrid_->TxtEdit()->hide();
         break;
     case 46:
-        if (g.Rows() <= 2)
+        if (g.Rows() <= 2 || ventanaOcupada())
             return;
         if (ui::msgBox(QString::fromUtf8("Está seguro que desea eliminar el / los registros seleccionado?"), ui::Buttons::YesNo,
                        ui::Icon::Question, QString::fromUtf8("ATENCIÓN"), 1)
@@ -452,6 +458,7 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
             donde.fila = primera;
             recogeCabecera();
             {
+                ui::BloqueoEntrada manos(this);
                 EnlaceGrilla::ConservaPosicion conserva(*enlace_, donde);
                 core::runStep([&p] { p.EliminaRenglones(); }, trampa);
             }
@@ -460,6 +467,10 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
         }
         break;
     case 45:
+        // A line added in the middle of a work would be stored by the next
+        // accepted cell, inside that work.
+        if (ventanaOcupada())
+            return;
         core::runStep(
             [&g, this] {
                 g.AddItem(QString(), g.Row() + 1);
@@ -477,7 +488,10 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
 // ---- Buttons --------------------------------------------------------------------------------------
 
 void Frm_Pl_Contarios::cmdFiltrar_Click() {
-    if (rechazaDuranteImportacion() || !aceptaCabecera())
+    if (ventanaOcupada())
+        return;
+    ui::BloqueoEntrada manos(this);
+    if (!aceptaCabecera())
         return;
     recogeCabecera();
     CargarArticulos(*planilla_);
@@ -499,7 +513,10 @@ void Frm_Pl_Contarios::muestraProgreso(const QString& texto) {
 }
 
 void Frm_Pl_Contarios::CmdLeerStock_Click() {
-    if (rechazaDuranteImportacion() || !aceptaCabecera())
+    if (ventanaOcupada())
+        return;
+    ui::BloqueoEntrada manos(this);
+    if (!aceptaCabecera())
         return;
     recogeCabecera();
     // The re-read ends with "Cargar >>>" on the sheet.
@@ -519,15 +536,19 @@ void Frm_Pl_Contarios::recargaPlanilla(std::optional<EnlaceGrilla::Posicion> don
 }
 
 void Frm_Pl_Contarios::CmdRevaloriza_Click() {
-    if (rechazaDuranteImportacion())
+    if (ventanaOcupada())
         return;
+    ui::BloqueoEntrada manos(this);
     recogeCabecera();
     if (RevalorizaCostoActual(cabecera()) == ResultadoProceso::Hecho)
         recargaPlanilla();
 }
 
 void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
-    if (rechazaDuranteImportacion() || !aceptaCabecera())
+    if (ventanaOcupada())
+        return;
+    ui::BloqueoEntrada manos(this);
+    if (!aceptaCabecera())
         return;
     recogeCabecera();
     if (ValorizaCostoSegunFecha(cabecera()) == ResultadoProceso::Hecho)
@@ -549,8 +570,23 @@ void Frm_Pl_Contarios::CmdValorizado_Click() {
         ReporteValorizado(EligePlanillasValorizado());
 }
 
+bool Frm_Pl_Contarios::planillaDeOtro() {
+    if (!hayPlanilla() || !planilla_->compruebaPropiedad())
+        return false;
+    sincroniza();
+    return true;
+}
+
 void Frm_Pl_Contarios::cmdCerrar_Click() {
-    if (rechazaDuranteImportacion() || !guardaCeldaAbierta())
+    if (ventanaOcupada())
+        return;
+    ui::BloqueoEntrada manos(this);
+    if (planillaDeOtro())
+        return;
+    // The date and depot typed without Enter are accepted first, as Enter
+    // accepts them (a new date reads the lines' stock again): the closing
+    // posts what the box shows, or stops with the box's refusal.
+    if (!guardaCeldaAbierta() || !aceptaCabecera())
         return;
     recogeCabecera();
     // The adjustment's stock motive is the one typed on the interfaces tab.
@@ -564,8 +600,9 @@ void Frm_Pl_Contarios::cmdCerrar_Click() {
 }
 
 void Frm_Pl_Contarios::CmdConsolidado_Click() {
-    if (rechazaDuranteImportacion())
+    if (ventanaOcupada())
         return;
+    ui::BloqueoEntrada manos(this);
     recogeCabecera();
     if (!CierreConsolidado(*planilla_)) {
         sincroniza();
@@ -591,7 +628,12 @@ void Frm_Pl_Contarios::cmdExportar_Click() {
 }
 
 void Frm_Pl_Contarios::cmdImportar_Click() {
-    if (!intercambio().importar || importacionActiva() || !guardaCeldaAbierta() || !aceptaCabecera())
+    if (!intercambio().importar || ventanaOcupada())
+        return;
+    ui::BloqueoEntrada manos(this);
+    if (planillaDeOtro())
+        return;
+    if (!guardaCeldaAbierta() || !aceptaCabecera())
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();

@@ -179,6 +179,52 @@ std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError
 // holder is told is titularAjeno, run when the statement wrote nothing.
 QString condicionBloqueoPropio(qint64 planilla, const QString& dueno, const QString& sesion);
 
+// ---- Work under way ----------------------------------------------------------------
+// The writes into a sheet that take long and give the message loop turns
+// while they run (a progress display, a cancel button). Whatever a turn of
+// the loop delivers then must not write into the sheet: a typed count, a
+// deletion or a header stored in the middle of a closing would run on the
+// same connection, inside the closing's transaction.
+enum class TrabajoPlanilla {
+    Cierre,          // "Cerrar Planilla"
+    Consolidacion,   // "Cierre consolidado"
+    Carga,           // "Cargar >>>"
+    LeerStock,       // "Leer Stock"
+    Revalorizacion,  // "Revalorizar Stock (toma el costo actual)"
+    Valorizacion,    // "Valorizar al costo segun fecha planilla"
+    Eliminacion,     // the Delete key's lines
+    Conteo,          // a typed value being stored
+    Recalculo,       // the lines' stock at a new date
+    Importacion,     // a collector or personalised file (the exchange tells)
+};
+// Marks one of them under way for its life. They nest (the outermost one
+// names the work); while any is under way the window that registered with
+// setBloqueoDuranteTrabajo takes no input.
+class TrabajoEnCurso {
+public:
+    explicit TrabajoEnCurso(TrabajoPlanilla t);
+    ~TrabajoEnCurso();
+    TrabajoEnCurso(const TrabajoEnCurso&) = delete;
+    TrabajoEnCurso& operator=(const TrabajoEnCurso&) = delete;
+
+private:
+    std::shared_ptr<void> bloqueo_;
+};
+// The work under way (the outermost), if any; a collector or personalised
+// import counts too (the exchange tells), and is told first.
+std::optional<TrabajoPlanilla> trabajoEnCurso();
+// Why the sheet takes no other write now: "Hay ... en curso: espere a que
+// termine para modificar la planilla.", naming the work; empty when none is
+// under way.
+QString motivoTrabajoEnCurso();
+// True, and the clerk told why, while a work is under way: the caller
+// stores nothing.
+bool rechazaDuranteTrabajo();
+// What holds a window's input while a work is under way: called when the
+// outermost work starts, the object it gives is released when that work
+// ends. An empty function: none.
+void setBloqueoDuranteTrabajo(std::function<std::shared_ptr<void>()> bloqueo);
+
 class Planilla {
 public:
     explicit Planilla(ctl::FlexGrid& grilla, db::DB_Dll& base = db::gBaseDatos());

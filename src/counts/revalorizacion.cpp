@@ -220,6 +220,9 @@ LectoresStock lectoresStockPorDefecto() {
 
 ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void(const QString&)>& progreso,
                            const LectoresStock& lectores) {
+    if (rechazaDuranteTrabajo())
+        return ResultadoProceso::Fallo;
+    TrabajoEnCurso trabajo(TrabajoPlanilla::LeerStock);
     const std::optional<PlanillaLeida> p = leeCabeceraPlanilla(cab, true);
     if (!p)
         return ResultadoProceso::Fallo;
@@ -281,6 +284,9 @@ ResultadoProceso LeerStock(Planilla& p, const LectoresStock& lectores) {
 }
 
 ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab) {
+    if (rechazaDuranteTrabajo())
+        return ResultadoProceso::Fallo;
+    TrabajoEnCurso trabajo(TrabajoPlanilla::Revalorizacion);
     const std::optional<PlanillaLeida> p = leeCabeceraPlanilla(cab, false);
     if (!p)
         return ResultadoProceso::Fallo;
@@ -302,6 +308,9 @@ ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab) {
 }
 
 ResultadoProceso ValorizaCostoSegunFecha(const CabeceraPlanilla& cab) {
+    if (rechazaDuranteTrabajo())
+        return ResultadoProceso::Fallo;
+    TrabajoEnCurso trabajo(TrabajoPlanilla::Valorizacion);
     const std::optional<PlanillaLeida> p = leeCabeceraPlanilla(cab, true);
     if (!p)
         return ResultadoProceso::Fallo;

@@ -148,6 +148,9 @@ void Planilla::RecalculaStock() {
     const auto dia = db::readDateText(Fecha.trimmed());
     if (!n || !dia)
         return;
+    // The lines are read and the display turns the message loop before they
+    // are written back: a count typed meanwhile would be written over.
+    TrabajoEnCurso trabajo(TrabajoPlanilla::Recalculo);
     struct LineaStock {
         qint64 id;
         QString articulo, unidad;

@@ -131,6 +131,17 @@ protected:
         ASSERT_TRUE(f);
         QTest::keyClick(f, k, m);
     }
+    // Sheet `n` of depot 1, opened by typing its number.
+    void abre(int n, std::initializer_list<double> stocks) {
+        planilla(n, stocks);
+        QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
+        numero->setFocus();
+        QTest::keyClick(numero, Qt::Key_A, Qt::ControlModifier);
+        escribe(QByteArray::number(n).constData());
+        tecla(Qt::Key_Return);
+        ASSERT_TRUE(w_->planilla().ModoModificacion);
+        ASSERT_GE(w_->QvDbGrid()->MsFlexGrid()->Rows(), int(stocks.size()) + 1);
+    }
     double columnaLinea(int fila, const char* campo) const {
         return bd_.valor(QStringLiteral("SELECT %1 FROM PL_CONTARIOS WHERE ID = %2")
                              .arg(QString::fromLatin1(campo), w_->QvDbGrid()->MsFlexGrid()->TextMatrix(fila, counts::col::Id)))

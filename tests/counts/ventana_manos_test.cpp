@@ -29,17 +29,6 @@ protected:
             return;
         activa();
     }
-    // Sheet `n` of depot 1, opened by typing its number.
-    void abre(int n, std::initializer_list<double> stocks) {
-        planilla(n, stocks);
-        QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
-        numero->setFocus();
-        QTest::keyClick(numero, Qt::Key_A, Qt::ControlModifier);
-        escribe(QByteArray::number(n).constData());
-        tecla(Qt::Key_Return);
-        ASSERT_TRUE(w_->planilla().ModoModificacion);
-        ASSERT_GE(w_->QvDbGrid()->MsFlexGrid()->Rows(), int(stocks.size()) + 1);
-    }
     QLineEdit* caja() const { return w_->QvDbGrid()->TxtEdit(); }
 };
 

@@ -206,7 +206,8 @@ protected:
 
 // While an import writes into the sheet, the bar's items that clear, delete
 // or leave it are disabled, a click on "BORRAR" does nothing, and the
-// command reached any other way is refused; the window does not close.
+// command reached any other way is refused; the window does not close (its
+// close request is dropped while the import runs).
 TEST_F(VentanaImportacion, DuringAnImportTheSheetCannotBeDeletedClearedOrLeft) {
     const QString archivo = abreConArchivo();
     ASSERT_TRUE(item("BORRAR"));
@@ -223,16 +224,15 @@ TEST_F(VentanaImportacion, DuringAnImportTheSheetCannotBeDeletedClearedOrLeft) {
         EXPECT_FALSE(w_->close());
     };
     const QString enCurso = QStringLiteral("Hay una importación en curso: espere a que termine para modificar la planilla.");
-    ui_->answerFile(archivo).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+    ui_->answerFile(archivo).answer(ui::OK).answer(ui::OK);
     clic(w_->cmdImportar());
     ui_->onProcessEvents = nullptr;
 
     ASSERT_TRUE(visto);
     const auto m = ui_->messages();
-    ASSERT_EQ(m.size(), 3u);
+    ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].text, enCurso);
-    EXPECT_EQ(m[1].text, enCurso);
-    EXPECT_TRUE(m[2].text.startsWith(QStringLiteral("Proceso finalizado")));
+    EXPECT_TRUE(m[1].text.startsWith(QStringLiteral("Proceso finalizado")));
     EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 7")).toDouble(), 1);
     EXPECT_EQ(conteo1De(7), 3);
     EXPECT_TRUE(w_->isVisible());
