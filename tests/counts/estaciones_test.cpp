@@ -969,8 +969,8 @@ TEST_P(Estaciones, TwoClosingsAtOnceBothCompleteUnderConsecutiveNumbers) {
         eb.insert(QStringLiteral("PAPEL_A_LAS"), cuando);
         testsupport::OtraEstacion caja2("cierra", ea);
         testsupport::OtraEstacion caja3("cierra", eb);
-        EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1")) << caja2.errores().toStdString();
-        EXPECT_EQ(caja3.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1")) << caja3.errores().toStdString();
+        EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")).toStdString(), "CERRADO 1") << caja2.errores().toStdString();
+        EXPECT_EQ(caja3.espera(QStringLiteral("CERRADO")).toStdString(), "CERRADO 1") << caja3.errores().toStdString();
         const QString primero = QStringLiteral("0001%1X").arg(7 + 2 * r, 8, 10, QLatin1Char('0'));
         const QString segundo = QStringLiteral("0001%1X").arg(8 + 2 * r, 8, 10, QLatin1Char('0'));
         const QStringList numeros{estado(a), estado(b)};
