@@ -1008,6 +1008,9 @@ void candidatosPorPartes(ado::Connection& cn, const QString& deposito, int tramo
             // where several connections of the program's size would hold a
             // large depot's pages several times over.
             QSqlQuery(propia.database()).exec(QStringLiteral("PRAGMA cache_size = -8192"));
+            // It only reads: its transaction takes no write lock, which the
+            // load's own transaction holds meanwhile.
+            QSqlQuery(propia.database()).exec(QStringLiteral("PRAGMA query_only = ON"));
             propia.BeginTrans();   // the master and the movements as of one moment
             CandidatosPorTramos(propia, deposito, deposito4, tramo, desde(parte), hasta(parte)).lee(partes[parte]);
             propia.RollbackTrans();

@@ -16,6 +16,8 @@
 #include "documents/posting_comun.h"
 #include "numbering/numeracion.h"
 #include "platform/ado/direct.h"
+#include "platform/ado/engine_settings.h"
+#include "platform/core/marca.h"
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
 #include "platform/sql/textrules.h"
@@ -428,8 +430,26 @@ QStringList quienesCierran(ado::Connection& cn) {
     return quienes;
 }
 
-// Another workstation holds what this closing needs (the number book, the
-// sheet or its stock rows) past the wait the session allows.
+// The file whose mark tells, on the embedded engine, that a closing runs on
+// the database: the database's own file name with "-cierre". Empty on a
+// server, or when the database names no file.
+QString archivoMarcaCierre(ado::Connection& cn) {
+    if (cn.engine() != sql::Engine::SQLite)
+        return {};
+    try {
+        return ado::sqliteDatabasePath(cn.DefaultDatabase()) + QStringLiteral("-cierre");
+    } catch (const core::VbError&) {
+        return {};
+    }
+}
+
+// Another workstation holds what this closing needs (the database's write
+// lock, the number book, the counter of entry numbers, the sheet or its
+// stock rows) past the wait the session allows. It is told as another
+// closing only when one is known to run: on a server, a workstation
+// writing the sheets' headers, the number books or the stock; on the
+// embedded engine, one that marked the database as closing. Anything else
+// (a count, a load, another program) is the database busy elsewhere.
 FalloCierre otroCierreEnCurso(ado::Connection& cn, const QString& numero, bool mismaPlanilla) {
     cn.Errors().Clear();
     // The transaction is spoilt: end it before asking the server who holds what.
@@ -439,6 +459,13 @@ FalloCierre otroCierreEnCurso(ado::Connection& cn, const QString& numero, bool m
         cn.Errors().Clear();
     }
     const QStringList quienes = quienesCierran(cn);
+    const QString marca = archivoMarcaCierre(cn);
+    if (quienes.isEmpty() && (marca.isEmpty() || !core::MarcaArchivo::marcado(marca)))
+        return FalloCierre{QStringLiteral("La base de datos está ocupada por otra estación de trabajo y no se pudo "
+                                          "cerrar la planilla número: %1; no se grabó nada.\r\nVuelva a intentar el "
+                                          "cierre en unos momentos.")
+                               .arg(numero),
+                           true};
     const QString quien = quienes.isEmpty() ? QStringLiteral("otra estación de trabajo")
                                             : QStringLiteral("la estación de trabajo ") + quienes.join(QStringLiteral(", "));
     const QString que = mismaPlanilla ? QStringLiteral("La planilla número: %1 se está cerrando en este momento en %2.")
@@ -924,8 +951,14 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
     bool sinLineas = false;   // the transaction was rolled back: nothing to close
     std::optional<QString> detalle;
     bool avisoGeneral = true;
+    // On the embedded engine the database marks, while the closing holds
+    // it, that a closing runs: another workstation that waited for it in
+    // vain is told so.
+    std::optional<core::MarcaArchivo> marcaCierre;
     try {
         enTransaccionCierre(cn, [&] {
+            if (const QString marca = archivoMarcaCierre(cn); !marca.isEmpty())
+                marcaCierre.emplace(marca);
             // Another workstation may have taken the sheet since it was opened
             // here. Holding its lock row is this closing's first write: on
             // SQLite it is where another workstation's closing, holding the
@@ -950,11 +983,18 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
         }
     } catch (const core::VbError& e) {
         detalle = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
-        if (const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo())) {
+        if (esEsperaVencida(cn)) {
+            // Waited in vain for the database to begin the closing's transaction.
+            marcaCierre.reset();
+            const FalloCierre f = otroCierreEnCurso(cn, numero, false);
+            detalle = f.detalle;
+            avisoGeneral = !f.sinAvisoGeneral;
+        } else if (const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo())) {
             detalle = *perdido + QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada.");
             avisoGeneral = false;
         }
     }
+    marcaCierre.reset();
     cartel.CartelCerrar();
     if (p.inicializaGrillaAjuste)
         p.inicializaGrillaAjuste();

@@ -11,6 +11,7 @@
 #include "platform/ado/engine_settings.h"
 #include "platform/vb/locale.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <cmath>
@@ -519,6 +520,34 @@ TEST_P(CargaArticulos, PartsNoOtherConnectionCouldReadAreReadOnTheLoadsOwn) {
     const std::string enPartes = lee(1);
     ado::setEngineSettings(antes);
     EXPECT_EQ(enPartes, enUna);
+}
+
+// Inside the load's own transaction, which holds the database's write lock
+// on SQLite, the connections that read the other parts do not wait for
+// that lock: they only read.
+TEST_P(CargaArticulos, PartsReadBesideTheLoadsTransactionDoNotWaitForItsWriteLock) {
+    ASSERT_TRUE(listo());
+    if (p_->base().gCnn.engine() != sql::Engine::SQLite)
+        GTEST_SKIP() << "only SQLite reads the candidates in parts";
+    existencias();
+    ado::Connection& cn = p_->base().gCnn;
+    const auto lee = [&](long porLector) {
+        QStringList r;
+        for (const counts::CandidatoCarga& c : counts::candidatosCarga(cn, QString(), QStringLiteral("1"), 2, porLector))
+            r << c.articulo + QLatin1Char('|') + c.unidad;
+        return r.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string enUna = lee(counts::kArticulosPorLector);
+    ASSERT_FALSE(enUna.empty());
+    cn.BeginTrans();
+    cn.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = 'x' WHERE 1 = 0"));
+    QElapsedTimer reloj;
+    reloj.start();
+    const std::string enPartes = lee(1);
+    const qint64 ms = reloj.elapsed();
+    cn.RollbackTrans();
+    EXPECT_EQ(enPartes, enUna);
+    EXPECT_LT(ms, 3000);
 }
 
 // A workstation whose locale writes the minus sign as U+2212: a negative

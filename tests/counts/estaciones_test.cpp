@@ -172,7 +172,40 @@ const bool kPapelCierra = testsupport::registraPapel("cierra", [] {
         diceEstacion(QStringLiteral("PARADO ") + sesion);
         ::raise(SIGSTOP);
     };
-    diceEstacion(QStringLiteral("CERRADO ") + (counts::CerrarPlanilla(p, o) ? QStringLiteral("1") : QStringLiteral("0")));
+    // With PAPEL_A_LAS (milliseconds since the epoch) it closes at that
+    // instant, so that two workstations close at once.
+    if (qEnvironmentVariableIsSet("PAPEL_A_LAS")) {
+        const qint64 cuando = envEstacion("PAPEL_A_LAS").toLongLong();
+        while (QDateTime::currentMSecsSinceEpoch() + 2 < cuando)
+            QThread::msleep(1);
+        while (QDateTime::currentMSecsSinceEpoch() < cuando) {
+        }
+    }
+    const bool cerrado = counts::CerrarPlanilla(p, o);
+    QStringList dichos;
+    for (const ui::Shown& m : puesto.port.shown())
+        if (m.icon != ui::Icon::Question)
+            dichos << m.text;
+    diceEstacion(QStringLiteral("CERRADO ") + (cerrado ? QStringLiteral("1") : QStringLiteral("0 ") + dichos.join(QLatin1Char('|')).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    return 0;
+});
+
+// Runs PAPEL_SENTENCIA in a transaction of its own, says "RETIENE" and
+// holds what it wrote PAPEL_MS milliseconds (until it is killed, without
+// it) before it commits and says "SOLTADO".
+const bool kPapelRetiene = testsupport::registraPapel("retiene", [] {
+    if (!abreEstacion())
+        return 2;
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    cn.BeginTrans();
+    cn.Execute(envEstacion("PAPEL_SENTENCIA"), nullptr, ado::adExecuteNoRecords);
+    diceEstacion(QStringLiteral("RETIENE"));
+    if (!qEnvironmentVariableIsSet("PAPEL_MS"))
+        for (;;)
+            QThread::msleep(200);
+    QThread::msleep(static_cast<unsigned long>(envEstacion("PAPEL_MS").toLong()));
+    cn.CommitTrans();
+    diceEstacion(QStringLiteral("SOLTADO"));
     return 0;
 });
 
@@ -913,6 +946,171 @@ TEST_P(Estaciones, AClosingMetByAnotherUnderWayIsToldSoOnEveryEngine) {
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE NUMERO = '00000007'")), 2);
     EXPECT_EQ(numero(QStringLiteral("SELECT MIN([NUMERO ASIENTO]) FROM MV_ASIENTOS WHERE NUMERO = '00000008'")), 2);
     EXPECT_EQ(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 2);
+}
+
+// Two workstations closing two sheets of one depot at the same instant,
+// with accounting entries: the second waits for the first and both close,
+// under consecutive adjustment numbers and entry numbers no other closing
+// took, round after round.
+TEST_P(Estaciones, TwoClosingsAtOnceBothCompleteUnderConsecutiveNumbers) {
+    ASSERT_TRUE(listo());
+    conAsientos();
+    constexpr int kRondas = 5;
+    for (int r = 0; r < kRondas; ++r) {
+        SCOPED_TRACE(r);
+        const qint64 a = 40 + 2 * r, b = a + 1;
+        planilla(a, QStringLiteral("   1"), {"101"});
+        planilla(b, QStringLiteral("   1"), {"102", "103"});
+        const QString cuando = QString::number(QDateTime::currentMSecsSinceEpoch() + 2000);
+        QProcessEnvironment ea = entornoCierre(a, QStringLiteral("1"));
+        QProcessEnvironment eb = entorno(QStringLiteral("CAJA3"), b);
+        eb.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("1"));
+        ea.insert(QStringLiteral("PAPEL_A_LAS"), cuando);
+        eb.insert(QStringLiteral("PAPEL_A_LAS"), cuando);
+        testsupport::OtraEstacion caja2("cierra", ea);
+        testsupport::OtraEstacion caja3("cierra", eb);
+        EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")).toStdString(), "CERRADO 1") << caja2.errores().toStdString();
+        EXPECT_EQ(caja3.espera(QStringLiteral("CERRADO")).toStdString(), "CERRADO 1") << caja3.errores().toStdString();
+        const QString primero = QStringLiteral("0001%1X").arg(7 + 2 * r, 8, 10, QLatin1Char('0'));
+        const QString segundo = QStringLiteral("0001%1X").arg(8 + 2 * r, 8, 10, QLatin1Char('0'));
+        const QStringList numeros{estado(a), estado(b)};
+        EXPECT_TRUE((numeros == QStringList{QStringLiteral("1|-1|") + primero, QStringLiteral("1|-1|") + segundo}) ||
+                    (numeros == QStringList{QStringLiteral("1|-1|") + segundo, QStringLiteral("1|-1|") + primero}))
+            << numeros.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(libro(), 9 + 2 * r);
+        EXPECT_EQ(filasAjuste(primero) + filasAjuste(segundo), 3);
+        // Every entry number belongs to one adjustment, and they run on
+        // without a gap.
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT [NUMERO ASIENTO] FROM MV_ASIENTOS GROUP BY "
+                                        "[NUMERO ASIENTO] HAVING COUNT(DISTINCT NUMERO) > 1) x")),
+                  0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")),
+                  numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT NUMERO) FROM MV_ASIENTOS")), 2 + 2 * r);
+    }
+}
+
+// A closing that meets another workstation holding the counter of entry
+// numbers (on the embedded engine, the database) waits for it and closes
+// once it lets go; held past the wait, the closing is refused as the
+// database busy elsewhere (no closing runs), and nothing of it is stored.
+TEST_P(Estaciones, AClosingWaitsForAHeldEntryCounterAndPastTheWaitIsToldTheDatabaseIsBusy) {
+    ASSERT_TRUE(listo());
+    conAsientos();
+    planilla(30, QStringLiteral("   2"), {"102"});
+    planilla(10, QStringLiteral("   1"), {"101", "103"});
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    ASSERT_TRUE(cerrar(30, QStringLiteral("2"))) << textos().join(QLatin1Char('|')).toStdString();
+    const auto espera = [&](int segundos) {
+        if (pg())
+            nativo(QStringLiteral("SET lock_timeout = %1").arg(segundos * 1000));
+        else
+            db::gBaseDatos().gCnn.setCommandTimeout(segundos);
+    };
+    const auto retiene = [&](const char* ms) {
+        QProcessEnvironment e = entorno(QStringLiteral("CAJA2"), 0);
+        e.insert(QStringLiteral("PAPEL_SENTENCIA"), QStringLiteral("UPDATE AUX_NRO_ASIENTO SET ULTIMO = ULTIMO"));
+        if (ms)
+            e.insert(QStringLiteral("PAPEL_MS"), QString::fromLatin1(ms));
+        return std::make_unique<testsupport::OtraEstacion>("retiene", e);
+    };
+    {
+        auto caja2 = retiene("1500");
+        ASSERT_EQ(caja2->espera(QStringLiteral("RETIENE")), QStringLiteral("RETIENE")) << caja2->errores().toStdString();
+        espera(10);
+        QElapsedTimer reloj;
+        reloj.start();
+        mensajes();
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        EXPECT_TRUE(cerrar(10, QStringLiteral("1"))) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_GE(reloj.elapsed(), 1000);
+        EXPECT_EQ(caja2->espera(QStringLiteral("SOLTADO")), QStringLiteral("SOLTADO"));
+    }
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000008X"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT MIN([NUMERO ASIENTO]) FROM MV_ASIENTOS WHERE NUMERO = '00000008'")), 2);
+    EXPECT_EQ(libro(), 9);
+
+    planilla(20, QStringLiteral("   1"), {"101"});
+    const double asientos = numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS"));
+    const double contador = numero(QStringLiteral("SELECT MAX(ULTIMO) FROM AUX_NRO_ASIENTO"));
+    auto caja2 = retiene(nullptr);
+    ASSERT_EQ(caja2->espera(QStringLiteral("RETIENE")), QStringLiteral("RETIENE")) << caja2->errores().toStdString();
+    espera(1);
+    mensajes();
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK);
+    EXPECT_FALSE(cerrar(20, QStringLiteral("1")));
+    // On a server the counter is met at the end, where the posting of the
+    // entries tells first that it took no number.
+    QStringList esperados{QStringLiteral("La base de datos está ocupada por otra estación de trabajo y no se pudo "
+                                         "cerrar la planilla número: 20; no se grabó nada.\r\nVuelva a intentar el "
+                                         "cierre en unos momentos.")};
+    if (pg())
+        esperados.prepend(QStringLiteral("No se pudo tomar el número de asiento."));
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(), esperados.join(QLatin1Char('|')).toStdString());
+    caja2->mata();
+    EXPECT_EQ(estado(20), QStringLiteral("0|0|"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE NOT IN ('000100000007X', "
+                                    "'000100000008X')")),
+              0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), asientos);
+    EXPECT_EQ(numero(QStringLiteral("SELECT MAX(ULTIMO) FROM AUX_NRO_ASIENTO")), contador);
+    EXPECT_EQ(libro(), 9);
+}
+
+// A count typed while another workstation's closing holds the database
+// (on a server, its own rows) waits for the closing and is then stored; in
+// the sheet that closing took, it is told whose the sheet is.
+TEST_P(Estaciones, ACountTypedDuringAnotherWorkstationsClosingWaitsForItAndIsThenStoredOrTold) {
+    ASSERT_TRUE(listo());
+    planilla(30, QStringLiteral("   2"), {"102"});
+    planilla(11, QStringLiteral("   1"), {"101"});
+    p_->IdInventario = QStringLiteral("11");
+    ASSERT_TRUE(p_->TomaBloqueo(11));
+    testsupport::OtraEstacion caja2("cierra", entornoCierre(30, QStringLiteral("2"), QStringLiteral("Actualizando de Stock")));
+    ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
+    if (pg())
+        nativo(QStringLiteral("SET lock_timeout = 10000"));
+    else
+        db::gBaseDatos().gCnn.setCommandTimeout(10);
+    std::thread sigue([&] {
+        QThread::msleep(1000);
+        caja2.senal(SIGCONT);
+    });
+    // A new line of an article the sheet lacks.
+    p_->InicializaGrids();
+    fila(1, {QStringLiteral("103"), QString(), QStringLiteral("UN"), QStringLiteral("0")});
+    grilla_.setRow(1);
+    grilla_.setCol(counts::col::Conteo1);
+    p_->TxtEdit.DataField = QStringLiteral("Conteo1");
+    p_->TxtEdit.Text = QStringLiteral("4");
+    grilla_.setTextMatrix(1, counts::col::Conteo1, QStringLiteral("4"));
+    grilla_.setTextMatrix(1, counts::col::Diferencia, QStringLiteral("4"));
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    sigue.join();
+    EXPECT_EQ(textos(), QStringList{});
+    EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 11 AND IDARTICULO = %1")
+                         .arg(planillatest::q(cod25(QStringLiteral("103"))))),
+              4);
+    EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1"));
+    EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+
+    // The sheet the other workstation closed is its own.
+    const qint64 id = qint64(numero(QStringLiteral("SELECT ID FROM PL_CONTARIOS WHERE IDINVENTARIO = 30")));
+    p_->IdInventario = QStringLiteral("30");
+    p_->InicializaGrids();
+    fila(1, {QStringLiteral("102"), QString(), QStringLiteral("UN"), QStringLiteral("10")});
+    grilla_.setTextMatrix(1, counts::col::Id, QString::number(id));
+    grilla_.setTextMatrix(1, counts::col::Diferencia, QStringLiteral("-1"));
+    grilla_.setRow(1);
+    grilla_.setCol(counts::col::Conteo1);
+    p_->TxtEdit.Text = QStringLiteral("9");
+    ui_->answer(ui::OK);
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("El usuario: CAJA2|CLARA tomó la planilla 30 en otra estación de trabajo y la está "
+                             "modificando: en esta estación ya no puede modificarse.\r\nNo se grabó el conteo.")
+                  .toStdString());
+    EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE ID = %1").arg(id)), 7);
 }
 
 // A workstation killed at any instant of a closing with accounting entries

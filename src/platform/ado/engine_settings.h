@@ -16,7 +16,9 @@ struct EngineSettings {
     // PostgreSQL: port used when the server text names none. 0: 5432.
     int postgresPort = 0;
     // How long a statement waits for a row another session holds before it
-    // gives up (native error LockTimeout; PostgreSQL and SQL Server), and how
+    // gives up (native error LockTimeout; PostgreSQL and SQL Server; on
+    // SQLite, for the database another connection writes, never past the
+    // command's own time), and how
     // long a PostgreSQL session may sit idle inside a transaction before the
     // server ends it, so that a frozen workstation does not hold its rows for
     // ever. In milliseconds; 0 leaves the server's own setting.

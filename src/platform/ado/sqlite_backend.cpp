@@ -4,6 +4,7 @@
 // column of every result column known (through views too), which is what an
 // updatable recordset writes back to.
 #include "platform/ado/backend.h"
+#include "platform/ado/engine_settings.h"
 #include "platform/ado/types.h"
 
 #include <QFileInfo>
@@ -169,6 +170,7 @@ public:
         // indexes stay in memory.
         sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        esperaBloqueoMs_ = t.lockTimeoutMs > 0 ? t.lockTimeoutMs : qMax(engineSettings().lockTimeoutMs, 0);
         setCommandTimeout(30);
     }
 
@@ -252,7 +254,19 @@ private:
 
 public:
 
-    void begin() override { exec("BEGIN"); }
+    // A unit of work takes the write lock as it begins, waiting for it as
+    // long as a lock may be waited for. Begun without it, a unit that reads
+    // before it writes could not wait: once it has read, SQLite refuses its
+    // first write at once while another connection writes (it would read
+    // past what that one commits), and the unit fails for no fault of its
+    // own. A connection that only reads (query_only) begins without it, so
+    // that its reads neither wait for a writer nor keep one waiting.
+    void begin() override {
+        if (soloLectura())
+            exec("BEGIN");
+        else
+            exec("BEGIN IMMEDIATE");
+    }
     void commit() override { exec("COMMIT"); }
     void rollback() override { exec("ROLLBACK"); }
 
@@ -313,8 +327,13 @@ public:
     }
 
     void setCommandTimeout(int seconds) override {
-        // A statement waits this long for another program's lock, then fails.
-        if (db_) sqlite3_busy_timeout(db_, seconds <= 0 ? INT_MAX : seconds * 1000);
+        // A statement waits for another workstation's lock as long as the
+        // lock wait of the engine settings allows (a server's lock timeout),
+        // and never past the command's own time.
+        if (!db_) return;
+        const qint64 orden = seconds <= 0 ? qint64(INT_MAX) : qint64(seconds) * 1000;
+        const qint64 espera = esperaBloqueoMs_ > 0 ? qMin<qint64>(esperaBloqueoMs_, orden) : orden;
+        sqlite3_busy_timeout(db_, int(qMin<qint64>(espera, INT_MAX)));
     }
 
     void setIsolationLevel(long) override {}   // one writer at a time; readers see committed data
@@ -337,6 +356,15 @@ private:
         for (QChar c : rest)
             if (!c.isSpace() && c != QLatin1Char(';')) return true;
         return false;
+    }
+
+    // Whether the connection was set to refuse writes (PRAGMA query_only).
+    bool soloLectura() {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA query_only", -1, &st, nullptr) != SQLITE_OK) return false;
+        const bool si = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+        sqlite3_finalize(st);
+        return si;
     }
 
     [[noreturn]] void fail() {
@@ -569,6 +597,7 @@ private:
     std::vector<std::string> textBuffers_;   // texts bound in place, by parameter
     bool lending_ = false;
     quint64 useClock_ = 0;
+    int esperaBloqueoMs_ = 0;   // the engine settings' lock wait (0: the command's time alone)
 };
 
 void SqliteCursor::finish() {

@@ -5,6 +5,10 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QThread>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
 
 #include <functional>
 #include <thread>
@@ -635,9 +639,11 @@ TEST_F(SqliteConnection, LockHeldPastTheTimeoutFailsAsALostLink) {
     b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)"));
 }
 
-// A wait for the write lock given up inside a transaction ends the unit that
-// waited: it is told as a wait, never as a lost link, and nothing of it stays.
-TEST_F(SqliteConnection, AWaitGivenUpInsideATransactionUndoesTheUnit) {
+// A wait for the write lock given up as a unit begins (which is where a
+// unit waits on this engine: it takes the lock as it begins) is told as a
+// wait, never as a lost link; no unit was begun, and once the lock is free
+// the unit begins and writes.
+TEST_F(SqliteConnection, AWaitGivenUpAsAUnitBeginsLeavesNoUnitAndNoLostLink) {
     createSqliteDatabase(QStringLiteral("espera"));
     const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =espera;UId=u;Pwd=p;");
     Connection a, b;
@@ -647,17 +653,108 @@ TEST_F(SqliteConnection, AWaitGivenUpInsideATransactionUndoesTheUnit) {
     b.BeginTrans();
     b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (1)"));
     a.setCommandTimeout(1);
-    a.BeginTrans();
-    a.Execute(QStringLiteral("SELECT COUNT(*) FROM t"));
-    expectError(hr::Fail, [&] { a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)")); });
+    expectError(hr::Fail, [&] { a.BeginTrans(); });
     EXPECT_TRUE(esEsperaDeBloqueo(a.Errors().Item(0)));
-    EXPECT_EQ(a.TransactionUndone(), Undone::LockWait);
     EXPECT_FALSE(a.LinkLost());
+    expectError(hr::NoTransaction, [&] { a.CommitTrans(); });
     b.CommitTrans();
-    // The lock is free now, but the unit is over: nothing of it runs on its own.
-    expectError(hr::TransactionAborted, [&] { a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (3)")); });
-    expectError(hr::TransactionAborted, [&] { a.CommitTrans(); });
+    a.BeginTrans();
     EXPECT_EQ(a.Execute(QStringLiteral("SELECT COUNT(*) FROM t")).Fields(0).Value().toLong(), 1);
+    a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)"));
+    a.CommitTrans();
+    EXPECT_EQ(b.Execute(QStringLiteral("SELECT COUNT(*) FROM t")).Fields(0).Value().toLong(), 2);
+}
+
+// A unit of work waits for another connection's write lock as it begins,
+// even one that reads before it writes (which SQLite would refuse at its
+// first write, without waiting), and reads what that one committed.
+TEST_F(SqliteConnection, AUnitThatReadsFirstWaitsForAnotherWriterAndWritesAfterIt) {
+    createSqliteDatabase(QStringLiteral("espera"));
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =espera;UId=u;Pwd=p;");
+    Connection b;
+    b.Open(text);
+    b.Execute(QStringLiteral("CREATE TABLE t (x int)"));
+    std::atomic<bool> retenido{false};
+    std::thread otro([&] {
+        Connection a;
+        a.Open(text);
+        a.BeginTrans();
+        a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (1)"));
+        retenido = true;
+        QThread::msleep(500);
+        a.CommitTrans();
+        a.Close();
+    });
+    while (!retenido)
+        QThread::msleep(1);
+    QElapsedTimer reloj;
+    reloj.start();
+    try {
+        b.BeginTrans();
+        EXPECT_EQ(b.Execute(QStringLiteral("SELECT COUNT(*) FROM t")).Fields(0).Value().toLong(), 1);
+        b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)"));
+        b.CommitTrans();
+    } catch (const core::VbError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    EXPECT_GE(reloj.elapsed(), 300);
+    otro.join();
+    EXPECT_EQ(b.Execute(QStringLiteral("SELECT COUNT(*) FROM t")).Fields(0).Value().toLong(), 2);
+}
+
+// The lock wait of the engine settings bounds the wait (the command's time
+// is longer); a connection set to only read begins without the write lock,
+// neither waiting for a writer nor keeping one waiting.
+TEST_F(SqliteConnection, TheLockWaitSettingBoundsTheWaitAndAReadOnlyUnitTakesNoWriteLock) {
+    EngineSettings s = engineSettings();
+    s.lockTimeoutMs = 300;
+    setEngineSettings(s);
+    createSqliteDatabase(QStringLiteral("plazo"));
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=srv;Database =plazo;UId=u;Pwd=p;");
+    Connection a, b, lector;
+    a.Open(text);
+    b.Open(text);
+    lector.Open(text);
+    a.Execute(QStringLiteral("CREATE TABLE t (x int)"));
+    a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (1)"));
+    QSqlQuery(lector.database()).exec(QStringLiteral("PRAGMA query_only = ON"));
+    lector.BeginTrans();
+    EXPECT_EQ(lector.Execute(QStringLiteral("SELECT COUNT(*) FROM t")).Fields(0).Value().toLong(), 1);
+
+    a.BeginTrans();
+    a.Execute(QStringLiteral("INSERT INTO t (x) VALUES (2)"));
+    EXPECT_EQ(b.CommandTimeout(), 30);
+    QElapsedTimer reloj;
+    reloj.start();
+    expectError(hr::Fail, [&] { b.BeginTrans(); });
+    EXPECT_TRUE(esEsperaDeBloqueo(b.Errors().Item(0)));
+    expectError(hr::Fail, [&] { b.Execute(QStringLiteral("INSERT INTO t (x) VALUES (3)")); });
+    EXPECT_TRUE(esEsperaDeBloqueo(b.Errors().Item(0)));
+    EXPECT_GE(reloj.elapsed(), 500);
+    EXPECT_LT(reloj.elapsed(), 5000);
+    // A shorter command time bounds it in turn.
+    s.lockTimeoutMs = 60000;
+    setEngineSettings(s);
+    Connection c;
+    c.Open(text);
+    c.setCommandTimeout(1);
+    reloj.restart();
+    expectError(hr::Fail, [&] { c.BeginTrans(); });
+    EXPECT_LT(reloj.elapsed(), 5000);
+
+    // The reader goes on with what it read, and begins again at once.
+    reloj.restart();
+    EXPECT_EQ(lector.Execute(QStringLiteral("SELECT COUNT(*) FROM t")).Fields(0).Value().toLong(), 1);
+    lector.RollbackTrans();
+    lector.BeginTrans();
+    EXPECT_EQ(lector.Execute(QStringLiteral("SELECT COUNT(*) FROM t")).Fields(0).Value().toLong(), 1);
+    EXPECT_LT(reloj.elapsed(), 200);
+    a.CommitTrans();
+    lector.RollbackTrans();
+    a.Close();
+    b.Close();
+    c.Close();
+    lector.Close();
 }
 
 // --- PostgreSQL only ----------------------------------------------------------
