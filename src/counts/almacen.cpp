@@ -80,9 +80,13 @@ void deshaceTransaccion(ado::Connection& cn) {
 }
 
 // A stored line's cell is written only while its sheet is open for counts.
+// The header is read under a shared lock: a closing or a consolidation that
+// has marked it and not committed yet is waited for, and what it committed
+// is what the count sees (a reader that took the committed header would
+// store the count into a sheet merged or closed meanwhile, after its sums).
 QString condicionPlanillaAbierta() {
-    return QStringLiteral(" AND EXISTS (SELECT 1 FROM PL_CONTARIOScab c WHERE c.IDINVENTARIO = PL_CONTARIOS.IDINVENTARIO "
-                          "AND c.FINALIZADA = 0 AND c.CONSOLIDADO IN (0, -1))");
+    return QStringLiteral(" AND EXISTS (SELECT 1 FROM PL_CONTARIOScab c WITH (HOLDLOCK) WHERE c.IDINVENTARIO = "
+                          "PL_CONTARIOS.IDINVENTARIO AND c.FINALIZADA = 0 AND c.CONSOLIDADO IN (0, -1))");
 }
 
 } // namespace
