@@ -86,7 +86,8 @@ TEST_P(AlmacenPlanilla, DeletingASheetReopensItsMergedSheetsAndRemovesOnlyItsOwn
     cabecera(23);
     linea(20, QStringLiteral("101"), 5);
     linea(23, QStringLiteral("101"), 5);
-    bloqueo(20, QStringLiteral("OTRA|PEDRO"));
+    bloqueo(20, p_->duenoBloqueo());
+    bloqueo(23, QStringLiteral("OTRA|PEDRO"));
     for (const char* clave : {"PLNV20", "PLNV20EI", "PLNV2", "PLNV200"})
         sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', 'x')").arg(QString::fromLatin1(clave)));
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('OTRO', 'PLNV20', 'x')"));
@@ -96,7 +97,8 @@ TEST_P(AlmacenPlanilla, DeletingASheetReopensItsMergedSheetsAndRemovesOnlyItsOwn
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")), 0);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE CONSOLIDADO = 0 AND FINALIZADA = 0")), 3);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 1);
-    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CTROL_CPTE")), 0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CTROL_CPTE")), 1);
+    EXPECT_EQ(duenoDe(23), QStringLiteral("OTRA|PEDRO"));
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE LIKE 'PLNV%'")), 3);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE GRUPO = 'OTRO'")), 1);
     EXPECT_TRUE(mensajes().empty());

@@ -81,12 +81,15 @@ struct PuestoHijo {
 };
 
 // Takes the lock of PAPEL_PLANILLA as PAPEL_EQUIPO|CLARA and says how it
-// went; with PAPEL_QUEDA it then stays, holding it, until it is killed.
+// went (with PAPEL_TOMA_CONTROL, from whoever holds it, as an administrator
+// who chose to take it over); with PAPEL_QUEDA it then stays, holding it,
+// until it is killed.
 const bool kPapelBloquea = testsupport::registraPapel("bloquea", [] {
     if (!abreEstacion())
         return 2;
     PuestoHijo puesto;
     counts::Planilla& p = puesto.planilla;
+    p.BloqueoTomado = qEnvironmentVariableIsSet("PAPEL_TOMA_CONTROL");
     QString holder;
     diceEstacion(p.TomaBloqueo(envEstacion("PAPEL_PLANILLA").toLongLong(), &holder) ? QStringLiteral("TOMADO")
                                                                           : QStringLiteral("RECHAZADO ") + holder);
