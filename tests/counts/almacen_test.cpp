@@ -4,6 +4,9 @@
 #include "db/dbdll.h"
 #include "platform/vb/convert.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 using planillatest::cod25;
@@ -121,6 +124,39 @@ TEST_P(AlmacenPlanilla, ClosedMergedClosingOrPostedSheetsCannotBeDeleted) {
     }
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab")), 3);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 3);
+}
+
+// A delete the database refuses half way leaves the whole sheet: every
+// statement is undone, the failure recorded and its first error shown.
+TEST_P(AlmacenPlanilla, ADeleteTheDatabaseRefusesLeavesTheWholeSheet) {
+    ASSERT_TRUE(listo());
+    cabecera(20);
+    linea(20, QStringLiteral("101"), 5);
+    bloqueo(20, p_->duenoBloqueo());
+    const auto nativo = [](const QString& s) {
+        QSqlQuery q(db::gBaseDatos().gCnn.database());
+        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+    };
+    if (GetParam() == sql::Engine::SQLite) {
+        nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE DELETE ON PL_CONTARIOS BEGIN SELECT RAISE(ABORT, 'linea "
+                              "retenida'); END"));
+    } else {
+        nativo(QStringLiteral("CREATE FUNCTION rechaza() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'linea retenida'; "
+                              "END $$ LANGUAGE plpgsql"));
+        nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE DELETE ON PL_CONTARIOS FOR EACH ROW EXECUTE FUNCTION rechaza()"));
+    }
+    p_->IdInventario = QStringLiteral("20");
+    ui_->answer(ui::OK);
+    p_->ActualizarDatos();
+    EXPECT_TRUE(p_->ErrorValidacion);
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].text.contains(QStringLiteral("linea retenida"))) << m[0].text.toStdString();
+    EXPECT_EQ(m[0].title, QStringLiteral("Aviso al Operador!"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")), 1);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 20")), 1);
+    EXPECT_EQ(duenoDe(20), p_->duenoBloqueo());
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), 1);
 }
 
 PLANILLA_ON_ENGINES(AlmacenPlanilla);
