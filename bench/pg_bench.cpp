@@ -2,6 +2,7 @@
 // COPY FROM STDIN of the same rows into the same table of the same database:
 // loading N articles into a new sheet, importing a collector file of N scans
 // (over N/10 articles), and closing an N-line sheet (its "AJP" stock rows);
+// one count typed into an N-line sheet, against its bound of 10 ms a count;
 // the same close with accounting entries beside the close without them.
 // Every run makes a fresh database, seeds it by COPY, times the bound (then
 // empties the table again) and the command, and prints figure, bound and
@@ -104,6 +105,65 @@ void CargaPg(benchmark::State& state) {
             return;
         }
         informa(state, "Carga de articulos en una planilla nueva", n, n, figura, cota);
+    }
+}
+
+// ---- A typed count -----------------------------------------------------------------------
+
+// One count typed into a line of an N-line sheet the workstation holds, as
+// the sheet grid stores it (the single guarded statement), averaged over a
+// few hundred counts; the bound is 10 ms a count, not a COPY.
+void ConteoTipeadoPg(benchmark::State& state) {
+    const int n = int(state.range(0));
+    constexpr int kConteos = 300;
+    constexpr double kCotaMs = 10.0;
+    for (auto _ : state) {
+        banco::pg::BasePg base(gServidor, QStringLiteral("bench_pg_conteo"));
+        if (!base.lista()
+            || !base.enlace().ejecuta("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, FINALIZADA, "
+                                      "CONSOLIDADO, AJUSTESTOCK) VALUES (1, '2024-01-31', '   1', 0, 0, '')")
+            || !base.enlace().copia("PL_CONTARIOS", kColumnasLinea, filasCarga(n, 1)) || !base.enlace().ejecuta("ANALYZE")
+            || !base.abre(false)) {
+            state.SkipWithError("no se pudo sembrar la base");
+            return;
+        }
+        ui::ScriptedPort port;
+        ui::PortGuard guarda(port);
+        ctl::FlexGrid grilla;
+        counts::Planilla p(grilla);
+        p.IdInventario = QStringLiteral("1");
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(
+            QStringLiteral("SELECT ID FROM PL_CONTARIOS WHERE IDARTICULO = '%1'").arg(banco::codigo25(n / 2)));
+        if (rs.Eof() || !p.TomaBloqueo(1)) {
+            state.SkipWithError("no se pudo abrir la planilla");
+            return;
+        }
+        p.InicializaGrids();
+        grilla.setTextMatrix(1, counts::col::Articulo, QString::number(n / 2));
+        grilla.setTextMatrix(1, counts::col::Stock, QStringLiteral("0"));
+        grilla.setTextMatrix(1, counts::col::Id, rs.Fields(0).Value().text());
+        grilla.setRow(1);
+        grilla.setCol(counts::col::Conteo1);
+        p.TxtEdit.DataField = QStringLiteral("Conteo1");
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i <= kConteos; ++i) {
+            p.TxtEdit.Text = QStringLiteral("%1,5").arg(i % 97);
+            grilla.setTextMatrix(1, counts::col::Diferencia, QStringLiteral("%1,5").arg(i % 97));
+            p.UpdateaCampo(p.TxtEdit, false);
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6 / kConteos;
+        if (!port.messages().empty()) {
+            state.SkipWithError(qPrintable(port.messages().front().text));
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        state.counters["lineas"] = n;
+        state.counters["ms_conteo"] = ms;
+        state.counters["cota_ms"] = kCotaMs;
+        std::printf("Conteo tipeado en PostgreSQL, planilla de %d lineas: %.3f ms por conteo (cota %.0f ms: %s)\n", n, ms,
+                    kCotaMs, ms <= kCotaMs ? "cumple" : "NO cumple");
+        std::fflush(stdout);
     }
 }
 
@@ -536,7 +596,8 @@ int main(int argc, char** argv) {
     const int fijo = qEnvironmentVariableIntValue("CONTARIOS_BENCH_LINEAS", &ok);
     if (ok && fijo > 0)
         tamanos = {fijo};
-    for (const auto& [nombre, funcion] : {std::pair{"CargaPg", &CargaPg}, std::pair{"ImportacionPg", &ImportacionPg},
+    for (const auto& [nombre, funcion] : {std::pair{"CargaPg", &CargaPg}, std::pair{"ConteoTipeadoPg", &ConteoTipeadoPg},
+                                          std::pair{"ImportacionPg", &ImportacionPg},
                                           std::pair{"CierrePg", &CierrePg},
                                           std::pair{"CierrePgConAsientos", &CierrePgConAsientos}}) {
         auto* b = benchmark::RegisterBenchmark(nombre, funcion);

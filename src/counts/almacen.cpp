@@ -81,10 +81,34 @@ void deshaceTransaccion(ado::Connection& cn) {
     }
 }
 
+constexpr char kPlanillaNoBorrada[] = "\r\nNo se borró la planilla.";
+
+// Inside the caller's transaction, with the header row held until its end:
+// whether the sheet may still be deleted. A sheet that is closed, merged,
+// being closed or already posted may not; one without a header (never
+// stored, or deleted already) leaves nothing to keep.
+bool planillaBorrable(ado::Connection& cn, qint64 planilla) {
+    estadoParaEscribir(cn, planilla);   // takes the header row's lock
+    ado::Recordset rs = cn.Execute(sqlEstadoPlanilla(planilla));
+    if (rs.State() != ado::adStateOpen || rs.Eof())
+        return true;
+    const vb::Value fin = rs.Fields(QStringLiteral("FINALIZADA")).Value();
+    const vb::Value estado = rs.Fields(QStringLiteral("CONSOLIDADO")).Value();
+    const vb::Value ajuste = rs.Fields(QStringLiteral("AJUSTESTOCK")).Value();
+    const bool finalizada = !fin.isNull() && fin.toDouble() != 0;
+    const int consolidado = estado.isNull() ? 0 : int(estado.toDouble());
+    const bool asentada = !ajuste.isNull() && !ajuste.text().trimmed().isEmpty();
+    return !(finalizada || consolidado > 0 || consolidado == -2 || asentada);
+}
+
 // A stored line's cell is written only while its sheet is open for counts.
+// The header is read under a shared lock: a closing or a consolidation that
+// has marked it and not committed yet is waited for, and what it committed
+// is what the count sees (a reader that took the committed header would
+// store the count into a sheet merged or closed meanwhile, after its sums).
 QString condicionPlanillaAbierta() {
-    return QStringLiteral(" AND EXISTS (SELECT 1 FROM PL_CONTARIOScab c WHERE c.IDINVENTARIO = PL_CONTARIOS.IDINVENTARIO "
-                          "AND c.FINALIZADA = 0 AND c.CONSOLIDADO IN (0, -1))");
+    return QStringLiteral(" AND EXISTS (SELECT 1 FROM PL_CONTARIOScab c WITH (HOLDLOCK) WHERE c.IDINVENTARIO = "
+                          "PL_CONTARIOS.IDINVENTARIO AND c.FINALIZADA = 0 AND c.CONSOLIDADO IN (0, -1))");
 }
 
 } // namespace
@@ -296,31 +320,63 @@ void Planilla::ActualizarDatos() {
         ErrorValidacion = true;
         return;
     }
-    // A sheet that is closed, merged, being closed or already posted keeps
-    // its lines: its stock adjustment refers to them.
-    ado::Recordset rs;
-    QString estado = sqlEstadoPlanilla(*n);
-    base_.AbrirRecordset(estado, rs);
-    if (rs.State() == ado::adStateOpen && !rs.Eof()) {
-        const bool finalizada = rs.Fields(QStringLiteral("FINALIZADA")).Value().toDouble() != 0;
-        const int consolidado = int(rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble());
-        const QString ajuste = rs.Fields(QStringLiteral("AJUSTESTOCK")).Value().text().trimmed();
-        if (finalizada || consolidado > 0 || consolidado == -2 || !ajuste.isEmpty()) {
-            base_.CierraRecordset(rs);
+    // One transaction that holds the sheet's lock row and its header row
+    // from the checks to the commit: a sheet another workstation holds, or
+    // one closed, merged, being closed or already posted (its stock
+    // adjustment refers to its lines), keeps every row.
+    QStringList sentencias = sqlBorraPlanilla(*n, duenoBloqueo());
+    // The record of the files imported into it goes with the sheet.
+    sentencias << QStringLiteral(" DELETE PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO =") + QString::number(*n);
+    ado::Connection& cn = base_.gCnn;
+    QString enCurso;
+    bool transaccion = false;
+    try {
+        cn.BeginTrans();
+        transaccion = true;
+        if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty()) {
+            deshaceTransaccion(cn);
+            ui::msgBox(motivo + QString::fromUtf8(kPlanillaNoBorrada), ui::Buttons::OK, ui::Icon::Exclamation,
+                       QString::fromLatin1(kTituloOperador));
+            ErrorValidacion = true;
+            return;
+        }
+        if (!planillaBorrable(cn, *n)) {
+            deshaceTransaccion(cn);
             ui::msgBox(QString::fromUtf8("La planilla ya fue cerrada o consolidada: no se puede borrar."),
                        ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
             ErrorValidacion = true;
             return;
         }
+        for (const QString& s : sentencias) {
+            enCurso = s;
+            cn.Execute(s, nullptr, ado::adExecuteNoRecords);
+        }
+        enCurso.clear();
+        cn.CommitTrans();
+    } catch (const core::VbError& e) {
+        ErrorValidacion = true;
+        const bool conError = cn.Errors().Count() > 0;
+        const long nativo = conError ? cn.Errors().Item(0).NativeError() : e.number();
+        const QString linea = conError ? db::lineaErrorScript(cn.Errors().Item(0))
+                                       : QString::number(e.number()) + QStringLiteral(" : ") + e.description()
+                                             + QStringLiteral("\r\n");
+        if (transaccion)
+            deshaceTransaccion(cn);
+        if (const auto perdido = motivoEnlacePerdido(base_, e, *n, duenoBloqueo())) {
+            // Another workstation that took the sheet while the link was
+            // down holds it from now on: read-only here, and told once.
+            if (const auto titular = tomaPlanillaAjena(*n))
+                cedePlanilla(*titular);
+            ui::msgBox(*perdido + QString::fromUtf8(kPlanillaNoBorrada), ui::Buttons::OK, ui::Icon::Exclamation,
+                       QString::fromLatin1(kTituloOperador));
+            return;
+        }
+        // As the script runner reports a failed batch: the error row, then
+        // the first error alone.
+        db::GrabaAuxErr(enCurso.isEmpty() ? QStringLiteral("ActualizarDatos") : enCurso, QString(), nativo, linea, base_);
+        cn.Errors().Clear();
+        ui::msgBoxStyle(linea, 16, QString::fromLatin1(db::kTituloAvisoScript));
     }
-    base_.CierraRecordset(rs);
-    QString texto;
-    for (const QString& s : sqlBorraPlanilla(*n))
-        texto += s + QStringLiteral("\r\n");
-    // The record of the files imported into it goes with the sheet.
-    texto += QStringLiteral(" DELETE PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO =") + QString::number(*n) + QStringLiteral("\r\n");
-    long nativo = 0;
-    db::gActualizarDatosScript2(texto, ErrorValidacion, nativo);
 }
 
 void Planilla::AbrirRecordset(const QString& tablaActiva) {

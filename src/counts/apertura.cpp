@@ -297,10 +297,11 @@ void Planilla::validaFecha(CampoTexto& t, QString& mensaje) {
         return;
     }
     Fecha = t.Text;
-    if (texto.compare(FechaAnterior, Qt::CaseInsensitive) != 0) {
+    // A date counts as accepted once the lines hold its stock: after a
+    // recalculation that failed, the next try recalculates again instead of
+    // storing the date over the old date's stock.
+    if (texto.compare(FechaAnterior, Qt::CaseInsensitive) != 0 && RecalculaStock())
         FechaAnterior = texto;
-        RecalculaStock();
-    }
 }
 
 void Planilla::validaDeposito(CampoTexto& t, QString& mensaje) {

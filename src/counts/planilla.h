@@ -378,7 +378,9 @@ public:
     double StockDeLinea(const QString& articulo, const QString& unidad);
     void ConectaServidorGrupo();
     db::DB_Dll& servidorGrupo();
-    void RecalculaStock();
+    // The sheet's date and its lines' stock at that date, stored together;
+    // false (ErrorValidacion set, the user told) when nothing was stored.
+    bool RecalculaStock();
 
 private:
     void validaNumero(CampoTexto& t, QString& mensaje);

@@ -69,12 +69,12 @@ QString sqlDetalle(const QString& abm, qint64 planilla, const QString& articulo2
            + QStringLiteral(",") + costo;
 }
 
-QStringList sqlBorraPlanilla(qint64 planilla) {
+QStringList sqlBorraPlanilla(qint64 planilla, const QString& dueno) {
     const QString n = planillaTexto(planilla);
     return {
         QStringLiteral(" UPDATE PL_CONTARIOSCAB SET CONSOLIDADO = 0, FINALIZADA = 0 WHERE CONSOLIDADO = ") + n,
         QStringLiteral(" DELETE v_mv_ctrol_cpte WHERE TC='INVE' and SUCURSAL='0000' AND NUMERO= '") + numeroBloqueo(planilla)
-            + QStringLiteral("'"),
+            + QStringLiteral("' AND (USUARIO IS NULL OR USUARIO = '' OR USUARIO = ") + literalTexto(dueno) + QStringLiteral(")"),
         QStringLiteral(" DELETE PL_CONTARIOSCAB WHERE IDINVENTARIO =") + n,
         QStringLiteral(" DELETE PL_CONTARIOS WHERE IDINVENTARIO =") + n,
         QStringLiteral(" DELETE TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND CLAVE = 'PLNV") + n + QStringLiteral("'"),

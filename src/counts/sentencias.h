@@ -61,8 +61,10 @@ QString sqlEncabezado(const QString& abm, qint64 planilla, const QString& fechaA
 // are SQL number literals already.
 QString sqlDetalle(const QString& abm, qint64 planilla, const QString& articulo25, const QString& unidad,
                    const QString& stock, const QString& conteo1, const QString& conteo2, const QString& costo);
-// The six statements of a sheet delete, each beginning with a blank.
-QStringList sqlBorraPlanilla(qint64 planilla);
+// The six statements of a sheet delete, each beginning with a blank. The
+// lock row goes only when it is free or `dueno`'s: another workstation's
+// lock is never removed by this one.
+QStringList sqlBorraPlanilla(qint64 planilla, const QString& dueno);
 // The header's state read before a delete or a closing, with the date and
 // depot as stored.
 QString sqlEstadoPlanilla(qint64 planilla);

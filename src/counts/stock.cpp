@@ -143,11 +143,11 @@ double Planilla::StockDeLinea(const QString& articulo, const QString& unidad) {
     return stock;
 }
 
-void Planilla::RecalculaStock() {
+bool Planilla::RecalculaStock() {
     const auto n = numero(false);
     const auto dia = db::readDateText(Fecha.trimmed());
     if (!n || !dia)
-        return;
+        return false;
     // The lines are read and the display turns the message loop before they
     // are written back: a count typed meanwhile would be written over.
     TrabajoEnCurso trabajo(TrabajoPlanilla::Recalculo);
@@ -162,8 +162,11 @@ void Planilla::RecalculaStock() {
         QString sql = QStringLiteral("SELECT ID, IDARTICULO, IDUNIDAD, CONTEO1, CONTEO2 FROM PL_CONTARIOS WHERE IDINVENTARIO = ")
                       + QString::number(*n) + QStringLiteral(" ORDER BY ID");
         base_.AbrirRecordset(sql, rs, nullptr, 0, 1);
-        if (rs.State() != ado::adStateOpen)
-            return;
+        if (rs.State() != ado::adStateOpen) {
+            // The read was refused (and told): nothing recalculated.
+            ErrorValidacion = true;
+            return false;
+        }
         const auto numeroCampo = [&](const char* c) {
             const vb::Value v = rs.Fields(QString::fromLatin1(c)).Value();
             return v.isNull() ? 0.0 : v.toDouble();
@@ -205,7 +208,7 @@ void Planilla::RecalculaStock() {
             ui::msgBox(motivo + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Buttons::OK, ui::Icon::Exclamation,
                        QStringLiteral("Aviso al operador..."));
             ErrorValidacion = true;
-            return;
+            return false;
         }
         for (const QString& s : sentencias)
             cn.Execute(s, nullptr, ado::adExecuteNoRecords);
@@ -217,7 +220,7 @@ void Planilla::RecalculaStock() {
                        + (perdido ? *perdido : e.description()),
                    ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
         ErrorValidacion = true;
-        return;
+        return false;
     }
     // The grid shows what was stored; rows not stored yet get their stock
     // too, and a row without an article has none.
@@ -234,6 +237,7 @@ void Planilla::RecalculaStock() {
         grilla_.setTextMatrix(r, col::Stock, vb::CStr(vb::Value(stock)));
         grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(redondeaStock(conteo - stock)));
     }
+    return true;
 }
 
 } // namespace counts

@@ -4,6 +4,9 @@
 #include "db/dbdll.h"
 #include "platform/vb/convert.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 
 using planillatest::cod25;
@@ -86,7 +89,8 @@ TEST_P(AlmacenPlanilla, DeletingASheetReopensItsMergedSheetsAndRemovesOnlyItsOwn
     cabecera(23);
     linea(20, QStringLiteral("101"), 5);
     linea(23, QStringLiteral("101"), 5);
-    bloqueo(20, QStringLiteral("OTRA|PEDRO"));
+    bloqueo(20, p_->duenoBloqueo());
+    bloqueo(23, QStringLiteral("OTRA|PEDRO"));
     for (const char* clave : {"PLNV20", "PLNV20EI", "PLNV2", "PLNV200"})
         sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', 'x')").arg(QString::fromLatin1(clave)));
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('OTRO', 'PLNV20', 'x')"));
@@ -96,7 +100,8 @@ TEST_P(AlmacenPlanilla, DeletingASheetReopensItsMergedSheetsAndRemovesOnlyItsOwn
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")), 0);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE CONSOLIDADO = 0 AND FINALIZADA = 0")), 3);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 1);
-    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CTROL_CPTE")), 0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_CTROL_CPTE")), 1);
+    EXPECT_EQ(duenoDe(23), QStringLiteral("OTRA|PEDRO"));
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE LIKE 'PLNV%'")), 3);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE GRUPO = 'OTRO'")), 1);
     EXPECT_TRUE(mensajes().empty());
@@ -119,6 +124,39 @@ TEST_P(AlmacenPlanilla, ClosedMergedClosingOrPostedSheetsCannotBeDeleted) {
     }
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab")), 3);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 3);
+}
+
+// A delete the database refuses half way leaves the whole sheet: every
+// statement is undone, the failure recorded and its first error shown.
+TEST_P(AlmacenPlanilla, ADeleteTheDatabaseRefusesLeavesTheWholeSheet) {
+    ASSERT_TRUE(listo());
+    cabecera(20);
+    linea(20, QStringLiteral("101"), 5);
+    bloqueo(20, p_->duenoBloqueo());
+    const auto nativo = [](const QString& s) {
+        QSqlQuery q(db::gBaseDatos().gCnn.database());
+        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+    };
+    if (GetParam() == sql::Engine::SQLite) {
+        nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE DELETE ON PL_CONTARIOS BEGIN SELECT RAISE(ABORT, 'linea "
+                              "retenida'); END"));
+    } else {
+        nativo(QStringLiteral("CREATE FUNCTION rechaza() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'linea retenida'; "
+                              "END $$ LANGUAGE plpgsql"));
+        nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE DELETE ON PL_CONTARIOS FOR EACH ROW EXECUTE FUNCTION rechaza()"));
+    }
+    p_->IdInventario = QStringLiteral("20");
+    ui_->answer(ui::OK);
+    p_->ActualizarDatos();
+    EXPECT_TRUE(p_->ErrorValidacion);
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].text.contains(QStringLiteral("linea retenida"))) << m[0].text.toStdString();
+    EXPECT_EQ(m[0].title, QStringLiteral("Aviso al Operador!"));
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 20")), 1);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 20")), 1);
+    EXPECT_EQ(duenoDe(20), p_->duenoBloqueo());
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), 1);
 }
 
 PLANILLA_ON_ENGINES(AlmacenPlanilla);

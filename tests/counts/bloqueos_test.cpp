@@ -152,6 +152,7 @@ TEST_P(BloqueosPlanilla, EveryWriteIntoASheetAnotherWorkstationHoldsIsRefusedNam
         {"observations", [&] { p_->GrabaObservaciones(30, QStringLiteral("otra")); },
          aviso + QStringLiteral("\r\nNo se grabaron las observaciones.")},
         {"Delete", [&] { p_->EliminaRenglones(); }, aviso + QStringLiteral("\r\nNo se eliminó ningún renglón.")},
+        {"Borrar", [&] { p_->ActualizarDatos(); }, aviso + QStringLiteral("\r\nNo se borró la planilla.")},
         {"Insert",
          [&] {
              grilla_.setRow(2);

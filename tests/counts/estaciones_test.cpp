@@ -10,6 +10,7 @@
 
 #include "app/settings.h"
 #include "db/sesiones.h"
+#include "lookup/clscons3.h"
 #include "planilla_fixture.h"
 #include "platform/ui/scriptedport.h"
 #include "support/papeles.h"
@@ -80,12 +81,15 @@ struct PuestoHijo {
 };
 
 // Takes the lock of PAPEL_PLANILLA as PAPEL_EQUIPO|CLARA and says how it
-// went; with PAPEL_QUEDA it then stays, holding it, until it is killed.
+// went (with PAPEL_TOMA_CONTROL, from whoever holds it, as an administrator
+// who chose to take it over); with PAPEL_QUEDA it then stays, holding it,
+// until it is killed.
 const bool kPapelBloquea = testsupport::registraPapel("bloquea", [] {
     if (!abreEstacion())
         return 2;
     PuestoHijo puesto;
     counts::Planilla& p = puesto.planilla;
+    p.BloqueoTomado = qEnvironmentVariableIsSet("PAPEL_TOMA_CONTROL");
     QString holder;
     diceEstacion(p.TomaBloqueo(envEstacion("PAPEL_PLANILLA").toLongLong(), &holder) ? QStringLiteral("TOMADO")
                                                                           : QStringLiteral("RECHAZADO ") + holder);
@@ -206,6 +210,35 @@ const bool kPapelRetiene = testsupport::registraPapel("retiene", [] {
     QThread::msleep(static_cast<unsigned long>(envEstacion("PAPEL_MS").toLong()));
     cn.CommitTrans();
     diceEstacion(QStringLiteral("SOLTADO"));
+    return 0;
+});
+
+// Consolidates the open sheets of depot 1 dated 31/01/2024 at PAPEL_EQUIPO
+// (the stock read at that date); stops itself (SIGSTOP) when it reaches the
+// stock of the merged lines, the sheets marked and their counts summed,
+// saying "PARADO" first; at the end says "CONSOLIDADO <new sheet>", or
+// "CONSOLIDADO 0" when it failed.
+const bool kPapelConsolida = testsupport::registraPapel("consolida", [] {
+    if (!abreEstacion())
+        return 2;
+    lookup::instalaVentanaLista([](lookup::DatosVentanaLista& v) {
+        v.ValorDevuelto = vb::Value(QStringLiteral("31/01/2024"));
+        v.Valores = lookup::Coleccion(QList<vb::Value>{vb::Value(QStringLiteral("   1"))});
+    });
+    PuestoHijo puesto;
+    puesto.port.answerInput(QString());
+    counts::OpcionesConsolidado o;
+    o.hoy = [] { return QDate(2024, 3, 1); };
+    bool parado = false;
+    o.estado = [&](const QString& t) {
+        if (parado || !t.startsWith(QStringLiteral("Actualizando diferencia")))
+            return;
+        parado = true;
+        diceEstacion(QStringLiteral("PARADO"));
+        ::raise(SIGSTOP);
+    };
+    const bool hecho = counts::CierreConsolidado(puesto.planilla, o);
+    diceEstacion(QStringLiteral("CONSOLIDADO ") + (hecho ? puesto.planilla.IdInventario : QStringLiteral("0")));
     return 0;
 });
 
@@ -1213,6 +1246,45 @@ PLANILLA_ON_ENGINES(Estaciones);
 // A workstation that connects as another role sees the holder's session
 // listed without its start: the holder may still run, and its sheet is not
 // taken from it.
+// A count typed into a sheet while another workstation consolidates it
+// (the sheets marked and their counts summed, not committed yet) waits for
+// that workstation and is refused: stored after the sums, it would be in
+// neither the merged sheet nor any other that can still be closed.
+TEST_P(Estaciones, ACountTypedWhileAnotherWorkstationConsolidatesTheSheetIsRefused) {
+    ASSERT_TRUE(listo());
+    cabecera(21);
+    linea(21, QStringLiteral("101"), 0, 3);
+    cabecera(22);
+    const qint64 id = linea(22, QStringLiteral("101"), 0, 2);
+    p_->IdInventario = QStringLiteral("22");
+    ASSERT_TRUE(p_->TomaBloqueo(22));
+    testsupport::OtraEstacion caja2("consolida", entorno(QStringLiteral("CAJA2"), 21));
+    ASSERT_EQ(caja2.espera(QStringLiteral("PARADO")), QStringLiteral("PARADO")) << caja2.errores().toStdString();
+
+    p_->InicializaGrids();
+    fila(1, {QStringLiteral("101"), QString(), QStringLiteral("UN"), QStringLiteral("0")});
+    grilla_.setTextMatrix(1, counts::col::Diferencia, QStringLiteral("9"));
+    grilla_.setTextMatrix(1, counts::col::Id, QString::number(id));
+    grilla_.setRow(1);
+    grilla_.setCol(counts::col::Conteo1);
+    p_->TxtEdit.DataField = QStringLiteral("Conteo1");
+    p_->TxtEdit.Text = QStringLiteral("9");
+    // The other workstation goes on a moment after the count was typed.
+    std::thread sigue([&] {
+        QThread::msleep(1500);
+        caja2.senal(SIGCONT);
+    });
+    ui_->answer(ui::OK);
+    p_->UpdateaCampo(p_->TxtEdit, false);
+    sigue.join();
+    EXPECT_EQ(caja2.espera(QStringLiteral("CONSOLIDADO")), QStringLiteral("CONSOLIDADO 23"));
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("La planilla 22 fue consolidada en la planilla 23: ya no admite conteos.")});
+    EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE ID = %1").arg(id)), 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 23 AND IDARTICULO = %1")
+                         .arg(planillatest::q(cod25(QStringLiteral("101"))))),
+              5);
+}
+
 TEST_P(EstacionesServidor, AHolderConnectedAsAnotherRoleIsNotTakenForGone) {
     ASSERT_TRUE(listo());
     ado::Connection& cn = db::gBaseDatos().gCnn;

@@ -25,10 +25,11 @@ TEST(SentenciasPlanilla, HeaderAndLineWritersKeepTheirFormAndQuoteTexts) {
 }
 
 TEST(SentenciasPlanilla, SheetDeleteReopensMergedSheetsAndKeepsToItsOwnSettings) {
-    const QStringList s = sqlBorraPlanilla(15);
+    const QStringList s = sqlBorraPlanilla(15, QStringLiteral("CAJA'1|CLARA"));
     ASSERT_EQ(s.size(), 6);
     EXPECT_EQ(s[0], QStringLiteral(" UPDATE PL_CONTARIOSCAB SET CONSOLIDADO = 0, FINALIZADA = 0 WHERE CONSOLIDADO = 15"));
-    EXPECT_EQ(s[1], QStringLiteral(" DELETE v_mv_ctrol_cpte WHERE TC='INVE' and SUCURSAL='0000' AND NUMERO= '00000015'"));
+    EXPECT_EQ(s[1], QStringLiteral(" DELETE v_mv_ctrol_cpte WHERE TC='INVE' and SUCURSAL='0000' AND NUMERO= '00000015' "
+                                   "AND (USUARIO IS NULL OR USUARIO = '' OR USUARIO = 'CAJA''1|CLARA')"));
     EXPECT_EQ(s[2], QStringLiteral(" DELETE PL_CONTARIOSCAB WHERE IDINVENTARIO =15"));
     EXPECT_EQ(s[3], QStringLiteral(" DELETE PL_CONTARIOS WHERE IDINVENTARIO =15"));
     EXPECT_EQ(s[4], QStringLiteral(" DELETE TA_CONFIGURACION WHERE GRUPO = 'DATOS' AND CLAVE = 'PLNV15'"));

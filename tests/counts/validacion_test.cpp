@@ -2,7 +2,11 @@
 #include "planilla_fixture.h"
 
 #include "app/fechas.h"
+#include "db/dbdll.h"
 #include "platform/vb/convert.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -115,6 +119,55 @@ TEST_P(ValidacionPlanilla, AnExistingSheetOpensUnderItsLockWithItsStoredStock) {
     EXPECT_EQ(grilla_.TextMatrix(1, 4), QStringLiteral("6"));
     EXPECT_EQ(grilla_.TextMatrix(2, 7), QStringLiteral("3,00"));
     EXPECT_EQ(vb::CDate(valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab"))).date(), QDate(2024, 1, 15));
+    EXPECT_TRUE(mensajes().empty());
+}
+
+// A new date is accepted only once its stock recalculation was stored: after
+// one that failed, the next try (a click on "Cargar >>>" or "Importar")
+// recalculates again, and the header never gets the date over the lines'
+// old stock.
+TEST_P(ValidacionPlanilla, ADateWhoseRecalculationFailedIsRecalculatedAtTheNextTry) {
+    ASSERT_TRUE(listo());
+    const bool sqlite = GetParam() == sql::Engine::SQLite;
+    cabecera(12, QStringLiteral("   1"), QStringLiteral("2024-01-31"));
+    linea(12, QStringLiteral("101"), 10, 4);
+    movimiento(QStringLiteral("101"), QStringLiteral("   1"), QStringLiteral("2024-01-10"), 6);
+    p_->IdInventario = QStringLiteral("12");
+    p_->AsignarDatos();
+    ASSERT_FALSE(p_->ErrorValidacion);
+    const auto nativo = [](const QString& s) {
+        QSqlQuery q(db::gBaseDatos().gCnn.database());
+        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+    };
+    // The database refuses the lines' new stock once.
+    if (sqlite) {
+        nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE UPDATE OF STOCK ON PL_CONTARIOS BEGIN "
+                              "SELECT RAISE(ABORT, 'stock rechazado'); END"));
+    } else {
+        nativo(QStringLiteral("CREATE FUNCTION rechaza() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'stock rechazado'; "
+                              "END $$ LANGUAGE plpgsql"));
+        nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE UPDATE OF STOCK ON PL_CONTARIOS FOR EACH ROW "
+                              "EXECUTE FUNCTION rechaza()"));
+    }
+    CampoTexto fecha = cabeceraCampo("Fecha", QStringLiteral("15/01/2024"));
+    CampoTexto deposito = cabeceraCampo("IdDeposito", QStringLiteral("1"));
+    ui_->answer(ui::OK);
+    EXPECT_EQ(p_->AceptaCabecera(fecha, deposito), &fecha);
+    auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].text.startsWith(
+        QStringLiteral("No se pudo recalcular el stock de la planilla; no se grabó ningún cambio.\r\n")))
+        << m[0].text.toStdString();
+    EXPECT_EQ(numero(QStringLiteral("SELECT STOCK FROM PL_CONTARIOS")), 10);
+
+    nativo(QStringLiteral("DROP TRIGGER rechaza") + (sqlite ? QString() : QStringLiteral(" ON PL_CONTARIOS")));
+    p_->ErrorValidacion = false;
+    EXPECT_EQ(p_->AceptaCabecera(fecha, deposito), nullptr);
+    // The load stores the header with the date the box holds.
+    ASSERT_TRUE(p_->ActualizaEncabezado(QStringLiteral("V")));
+    EXPECT_EQ(vb::CDate(valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab"))).date(), QDate(2024, 1, 15));
+    EXPECT_EQ(numero(QStringLiteral("SELECT STOCK FROM PL_CONTARIOS")), 6);
+    EXPECT_EQ(numero(QStringLiteral("SELECT DIFERENCIA FROM PL_CONTARIOS")), -2);
     EXPECT_TRUE(mensajes().empty());
 }
 

@@ -663,6 +663,72 @@ TEST_P(VentanaManos, ASheetAnotherWorkstationTookWhileTheLinkWasDownBecomesReadO
     }
 }
 
+// "Borrar" on a sheet another workstation holds now (an administrator took
+// it over there; on a server, also one that opened it after this
+// workstation's session ended) deletes nothing of it: the clerk is told who
+// holds it and the window shows it read-only.
+TEST_P(VentanaManos, BorrarDeletesNothingOfASheetAnotherWorkstationHolds) {
+    const QString aviso = QStringLiteral("El usuario: CAJA2|CLARA tomó la planilla %1 en otra estación de trabajo y la "
+                                         "está modificando: en esta estación ya no puede modificarse.\r\nNo se borró la "
+                                         "planilla.");
+    struct Caso {
+        int planilla;
+        bool tomaControl;   // else this workstation's server session ends first
+    };
+    std::vector<Caso> casos{{30, true}};
+    if (GetParam() == sql::Engine::PostgreSQL)
+        casos.push_back({31, false});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.planilla);
+        abre(c.planilla, {10, 4});
+        ui_->clear();
+        if (!c.tomaControl) {
+            QSqlQuery q(w_->planilla().base().gCnn.database());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+            bd_.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(q.value(0).toLongLong()));
+        }
+        QProcessEnvironment e;
+        bd_.paraOtroProceso(e);
+        e.insert(QStringLiteral("PAPEL_EQUIPO"), QStringLiteral("CAJA2"));
+        e.insert(QStringLiteral("PAPEL_PLANILLA"), QString::number(c.planilla));
+        e.insert(QStringLiteral("PAPEL_QUEDA"), QStringLiteral("1"));
+        if (c.tomaControl)
+            e.insert(QStringLiteral("PAPEL_TOMA_CONTROL"), QStringLiteral("1"));
+        testsupport::OtraEstacion b("bloquea", e);
+        ASSERT_EQ(b.espera(QStringLiteral("TOMADO")), QStringLiteral("TOMADO")) << b.errores().toStdString();
+
+        // The command bar's "Borrar", clicked, and both questions answered Yes.
+        cmdbar::UtilQv* barra = w_->UtilQv1();
+        const int slot = barra->FindItem(QStringLiteral("BORRAR"));
+        ASSERT_GE(slot, 0);
+        const QRect r = barra->elemento(slot).pic;
+        const QPoint centro(ctl::toPixels(r.x() + r.width() / 2), ctl::toPixels(r.y() + r.height() / 2));
+        ASSERT_EQ(barra->slotEn(centro), slot);
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        QTest::mouseClick(barra, Qt::LeftButton, {}, centro);
+        QCoreApplication::processEvents();
+        QStringList textos;
+        for (const ui::Shown& m : ui_->messages())
+            textos << m.text;
+        ASSERT_EQ(textos.size(), 3) << textos.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(textos[2], aviso.arg(c.planilla));
+        const QString dePlanilla = QStringLiteral(" WHERE IDINVENTARIO = %1").arg(c.planilla);
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab") + dePlanilla).toDouble(), 1);
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS") + dePlanilla).toDouble(), 2);
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT USUARIO FROM V_MV_CTROL_CPTE WHERE NUMERO = '%1'")
+                                .arg(c.planilla, 8, 10, QLatin1Char('0')))
+                      .text(),
+                  QStringLiteral("CAJA2|CLARA"));
+        // Read-only, as after any other write refused for the same reason.
+        EXPECT_EQ(w_->campo(QStringLiteral("IdInventario"))->Text().trimmed(), QString::number(c.planilla));
+        EXPECT_FALSE(item("BORRAR"));
+        EXPECT_FALSE(w_->cmdCerrar()->isEnabled());
+        EXPECT_FALSE(w_->cmdImportar()->isEnabled());
+        ui_->clear();
+        w_->Inicializa();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaManos, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
                          settingstest::nombreMotor);
 

@@ -33,6 +33,15 @@ bool Translator::hintGroup(int lp) const {
     return any;
 }
 
+void Translator::noteHints(int lp, Query* q) const {
+    if (!pg_ || !q || q->selectOut < 0)
+        return;
+    const int rp = match_[lp];
+    for (int i = sig(lp + 1, rp); i < rp; i = sig(i + 1, rp))
+        if (kwAt(i) == kw::Holdlock)
+            q->holdRows = true;
+}
+
 QString Translator::identText(int tok, bool exact) const {
     const Token& tk = t_[tok];
     if (!pg_) {

@@ -161,8 +161,12 @@ int Translator::emitWord(Level& L, int k, int to, QString& out, Query* q, bool l
         }
         break;
     case kw::With:
-        if (next(k + 1) && next(k + 1)->kind == IK::Paren && hintGroup(L.items[k + 1].first))
-            return k + 2;  // table hints: locking is the engine's business
+        if (next(k + 1) && next(k + 1)->kind == IK::Paren && hintGroup(L.items[k + 1].first)) {
+            // Table hints: locking is the engine's business, but for rows a
+            // statement reads to hold until its end (HOLDLOCK).
+            noteHints(L.items[k + 1].first, q);
+            return k + 2;
+        }
         unsupported(QStringLiteral("WITH"));
     case kw::Delete:
         if (q && q->stmtLevel && q->stmt == Stmt::Delete && k == 0) {
@@ -361,6 +365,7 @@ int Translator::emitName(Level& L, int k, int to, QString& out, Query* q, bool l
     if (nx && nx->kind == IK::Paren) {
         if (hintGroup(nx->first)) {
             // FROM table (NOLOCK), the older way to write a hint.
+            noteHints(nx->first, q);
             if (leadGap)
                 gap(L, k, out);
             out.append(nameText(it, false));

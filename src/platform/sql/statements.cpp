@@ -305,8 +305,18 @@ void Translator::finishSelect(Query& q, QString& out, bool beforeSetOp) {
     q.inOrder = false;
     if (q.inSelectList)
         q.inSelectList = false;
-    if (!q.hasTop)
-        return;
+    if (q.hasTop)
+        finishTop(q, out, beforeSetOp);
+    if (q.holdRows) {
+        // PostgreSQL reads the committed row without waiting for a writer
+        // that holds it; FOR SHARE waits for that writer's end and reads the
+        // row as it left it, as the server's shared lock does.
+        out.append(QStringLiteral(" FOR SHARE"));
+        q.holdRows = false;
+    }
+}
+
+void Translator::finishTop(Query& q, QString& out, bool beforeSetOp) {
     QString limit = q.topCount;
     if (q.topPercent) {
         const int bodyEnd = q.orderOut >= 0 ? q.orderOut : int(out.size());

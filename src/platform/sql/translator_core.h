@@ -89,6 +89,9 @@ struct Query {
     QStringList aliasExact;
     std::vector<bool> insertDates;  // INSERT: which listed columns hold dates
     bool afterValues = false;
+    // A table of this SELECT read WITH (HOLDLOCK): the rows it reads are
+    // held (shared) until the transaction ends.
+    bool holdRows = false;
 };
 
 // Names reach PostgreSQL folded to lower case, as the schema creates them:
@@ -150,6 +153,7 @@ private:
     int emitName(Level& L, int k, int to, QString& out, Query* q, bool leadGap);
     int expression(Level& L, int k, int to, QString& out, Query* q, bool leadGap = true);
     void finishSelect(Query& q, QString& out, bool beforeSetOp);
+    void finishTop(Query& q, QString& out, bool beforeSetOp);
     void finishSelectItem(Level& L, int k, Query& q, QString& out);
     void finishOrderItem(Query& q, QString& out);
 
@@ -180,6 +184,9 @@ private:
 
     // ---- names, calls, literals
     bool hintGroup(int lp) const;
+    // A hint group that holds HOLDLOCK, noted on the SELECT being written
+    // (PostgreSQL: FOR SHARE when the SELECT ends).
+    void noteHints(int lp, Query* q) const;
     QString nameText(const Item& it, bool exact) const;
     QString identText(int tok, bool exact) const;
     int emitCall(Level& L, int k, QString& out);

@@ -358,6 +358,17 @@ TEST_P(Corpus, WritesChangeTheRowsTheServerWould) {
                   .toStdString(),
               "");
     EXPECT_EQ(rows(QStringLiteral("SELECT COSTO FROM PL_CONTARIOS WHERE IdInventario = 3")).toStdString(), "NULL");
+    // A typed count, written only while its sheet is open: the header read
+    // under a shared lock (sheet 1 is open, sheet 3 closed).
+    const QString conteo = QStringLiteral(
+        "UPDATE PL_CONTARIOS SET Conteo1 = 7, diferencia = 7 WHERE IDINVENTARIO = %1 AND EXISTS (SELECT 1 FROM "
+        "PL_CONTARIOScab c WITH (HOLDLOCK) WHERE c.IDINVENTARIO = PL_CONTARIOS.IDINVENTARIO AND c.FINALIZADA = 0 AND "
+        "c.CONSOLIDADO IN (0, -1))");
+    EXPECT_EQ(rows(conteo.arg(1)).toStdString(), "");
+    EXPECT_EQ(rows(conteo.arg(3)).toStdString(), "");
+    EXPECT_EQ(rows(QStringLiteral("SELECT IDINVENTARIO, COUNT(*) FROM PL_CONTARIOS WHERE CONTEO1 = 7 GROUP BY IDINVENTARIO"))
+                  .toStdString(),
+              "1|2");
     // Releasing the sheet locks of one owner, whatever the case it was written in.
     rows(QStringLiteral("UPDATE v_mv_ctrol_cpte SET usuario=NULL WHERE TC='INVE' and usuario='pc1|ana'"));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM V_MV_CTROL_CPTE WHERE USUARIO IS NULL")).toStdString(), "1");

@@ -111,6 +111,26 @@ TEST(Translate, HintsAreDroppedButNeverInsideStringsOrComments) {
     });
 }
 
+// HOLDLOCK keeps the rows a SELECT reads until the transaction ends, which
+// also waits for a writer that holds them: PostgreSQL's FOR SHARE, at the
+// end of that SELECT's own level. SQLite writes one at a time and needs none.
+TEST(Translate, HoldlockHoldsTheRowsOfItsOwnSelect) {
+    checkTable({
+        {"SELECT A FROM T c WITH (HOLDLOCK) WHERE c.A = 1", "SELECT A AS \"A\" FROM T c WHERE c.A = 1",
+         "SELECT a AS \"A\" FROM t c WHERE c.a = 1 FOR SHARE"},
+        {"UPDATE T SET A = 2 WHERE ID = 5 AND EXISTS (SELECT 1 FROM U u WITH (ROWLOCK, HOLDLOCK) WHERE u.ID = T.ID "
+         "AND u.B IN (0, -1))",
+         "UPDATE T SET A = 2 WHERE ID = 5 AND EXISTS (SELECT 1 FROM U u WHERE u.ID = T.ID AND u.B IN (0, -1))",
+         "UPDATE t SET a = 2 WHERE id = 5 AND EXISTS (SELECT 1 FROM u u WHERE u.id = t.id AND u.b IN (0, -1) FOR SHARE)"},
+        {"SELECT TOP 1 A FROM T (HOLDLOCK) ORDER BY A", "SELECT A AS \"A\" FROM T ORDER BY A LIMIT 1",
+         "SELECT a AS \"A\" FROM t ORDER BY \"A\" NULLS FIRST LIMIT 1 FOR SHARE"},
+        // The outer SELECT reads without holding; only the sub-select holds.
+        {"SELECT A FROM T WHERE B IN (SELECT B FROM U WITH (HOLDLOCK))",
+         "SELECT A AS \"A\" FROM T WHERE B IN (SELECT B FROM U)",
+         "SELECT a AS \"A\" FROM t WHERE b IN (SELECT b FROM u FOR SHARE)"},
+    });
+}
+
 TEST(Translate, TopBecomesLimitAtItsOwnLevel) {
     checkTable({
         {"select  top 1 * from AUX_ERR  with(nolock) ", "select * from AUX_ERR LIMIT 1", "select * from aux_err LIMIT 1"},
