@@ -1070,16 +1070,12 @@ TEST_P(Estaciones, AClosingWaitsForAHeldEntryCounterAndPastTheWaitIsToldTheDatab
     ASSERT_EQ(caja2->espera(QStringLiteral("RETIENE")), QStringLiteral("RETIENE")) << caja2->errores().toStdString();
     espera(1);
     mensajes();
-    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK);
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     EXPECT_FALSE(cerrar(20, QStringLiteral("1")));
-    // On a server the counter is met at the end, where the posting of the
-    // entries tells first that it took no number.
-    QStringList esperados{QStringLiteral("La base de datos está ocupada por otra estación de trabajo y no se pudo "
-                                         "cerrar la planilla número: 20; no se grabó nada.\r\nVuelva a intentar el "
-                                         "cierre en unos momentos.")};
-    if (pg())
-        esperados.prepend(QStringLiteral("No se pudo tomar el número de asiento."));
-    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(), esperados.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("La base de datos está ocupada por otra estación de trabajo y no se pudo cerrar la planilla "
+                             "número: 20; no se grabó nada.\r\nVuelva a intentar el cierre en unos momentos.")
+                  .toStdString());
     caja2->mata();
     EXPECT_EQ(estado(20), QStringLiteral("0|0|"));
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE NOT IN ('000100000007X', "
