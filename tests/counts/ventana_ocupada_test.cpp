@@ -4,6 +4,7 @@
 // window meanwhile change nothing, and a write the sheet's logic is asked
 // for in the middle of the work is refused, naming the work, and stores
 // nothing. Both engines, real Qt events, what is stored read back.
+#include "counts/papel_toma_ocupada.h"
 #include "counts/ventana_fixture.h"
 #include "lookup/clscons3.h"
 #include "support/papeles.h"
@@ -22,27 +23,6 @@
 
 namespace {
 
-// Another workstation, PAPEL_EQUIPO|CLARA, takes sheet PAPEL_PLANILLA over
-// from whoever holds it (as an administrator who answered "Sí" to take it),
-// says "TOMADO" and stays, holding it, until it is killed.
-const bool kPapelTomaOcupada = testsupport::registraPapel("toma_ocupada", [] {
-    ado::setEngineSettings(settingstest::BaseDePrueba::motorHeredado());
-    app::gUsuarioLogeado = QStringLiteral("CLARA");
-    if (!settingstest::BaseDePrueba::abreHeredada())
-        return 2;
-    ui::ScriptedPort port;
-    port.onUnexpected = [](const QString&) {};
-    ui::PortGuard guard{port};
-    ctl::FlexGrid grilla;
-    counts::Planilla p{grilla};
-    p.Equipo = qEnvironmentVariable("PAPEL_EQUIPO");
-    p.BloqueoTomado = true;
-    const bool tomado = p.TomaBloqueo(qEnvironmentVariable("PAPEL_PLANILLA").toLongLong());
-    std::fputs(tomado ? "TOMADO\n" : "RECHAZADO\n", stdout);
-    std::fflush(stdout);
-    for (;;)
-        QThread::msleep(200);
-});
 
 using ventanatest::VentanaEnMotores;
 using counts::col::Conteo1;

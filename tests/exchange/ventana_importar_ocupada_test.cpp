@@ -2,6 +2,7 @@
 // engines, through real keys and clicks: the clerk's hands on the window
 // while the import writes change nothing, and a sheet another workstation
 // took over is told once, before the file dialog.
+#include "counts/papel_toma_ocupada.h"
 #include "counts/ventana_fixture.h"
 #include "exchange/conexion.h"
 #include "support/papeles.h"
@@ -15,27 +16,6 @@
 
 namespace {
 
-// Another workstation, PAPEL_EQUIPO|CLARA, takes sheet PAPEL_PLANILLA over
-// from whoever holds it (as an administrator who answered "Sí" to take it),
-// says "TOMADO" and stays, holding it, until it is killed.
-const bool kPapelTomaOcupada = testsupport::registraPapel("toma_ocupada", [] {
-    ado::setEngineSettings(settingstest::BaseDePrueba::motorHeredado());
-    app::gUsuarioLogeado = QStringLiteral("CLARA");
-    if (!settingstest::BaseDePrueba::abreHeredada())
-        return 2;
-    ui::ScriptedPort port;
-    port.onUnexpected = [](const QString&) {};
-    ui::PortGuard guard{port};
-    ctl::FlexGrid grilla;
-    counts::Planilla p{grilla};
-    p.Equipo = qEnvironmentVariable("PAPEL_EQUIPO");
-    p.BloqueoTomado = true;
-    const bool tomado = p.TomaBloqueo(qEnvironmentVariable("PAPEL_PLANILLA").toLongLong());
-    std::fputs(tomado ? "TOMADO\n" : "RECHAZADO\n", stdout);
-    std::fflush(stdout);
-    for (;;)
-        QThread::msleep(200);
-});
 
 class VentanaImportarOcupada : public ventanatest::VentanaEnMotores {
 protected:
