@@ -38,7 +38,8 @@ bool isLostConnectionNumber(long n) {
 
 // The lost-connection numbers also stand for a deadlock and for a wait given
 // up on what another session holds: the connection's first error tells them
-// apart, and those are never a lost link.
+// apart, and those are never a lost link. (A statement cancelled for its
+// time has a number of its own, on every engine.)
 bool esConexionPerdida(long n, const ado::Connection& cn) {
     if (!isLostConnectionNumber(n))
         return false;
@@ -47,6 +48,13 @@ bool esConexionPerdida(long n, const ado::Connection& cn) {
         return true;
     const ado::Error& e = errores.all().front();
     return e.NativeError() != ado::native::Deadlock && !ado::esEsperaDeBloqueo(e);
+}
+
+// What the user reads of a statement the server cancelled for its time.
+QString textoTiempoAgotado(long segundos) {
+    return QStringLiteral("El servidor tardó más que el tiempo permitido (%1 segundos) y canceló la operación: vuelva a "
+                          "intentarlo, o aumente el tiempo de espera (TimeOut) en la configuración.")
+        .arg(segundos);
 }
 
 } // namespace
@@ -297,8 +305,10 @@ bool DB_Dll::ReintentaConectar() {
         if (texto.isEmpty())
             return false;
         texto = reconnectConnectionText(texto);
+        // Only the opening is hurried: the statements after it keep the
+        // command time the connection had (the program's TimeOut), which a
+        // long close of a sheet needs as much after a reopen as before.
         gCnn.setConnectionTimeout(5);
-        gCnn.setCommandTimeout(10);
         gCnn.Open(texto);
         gOpenFlag = gCnn.State() == ado::adStateOpen;
     } catch (const core::VbError&) {
@@ -366,10 +376,21 @@ QString DB_Dll::MotivoUnidadDeshecha(const core::VbError& e) {
         return {};
     case ado::Undone::InnerRollback:
         return QStringLiteral("Otra operación se deshizo en medio de esta: vuelva a intentarlo.");
+    case ado::Undone::Timeout:
+        return textoTiempoAgotado(gCnn.CommandTimeout());
     case ado::Undone::No:
         break;
     }
     return {};
+}
+
+QString DB_Dll::MotivoTiempoAgotado(const core::VbError& e) {
+    // The connection's errors are those of its last operation; once they
+    // were cleared (a unit's rollback clears them), the failure's own number
+    // still says it.
+    const std::vector<ado::Error>& errores = gCnn.Errors().all();
+    const bool tiempo = errores.empty() ? e.number() == ado::hr::Timeout : ado::esTiempoAgotado(errores.front());
+    return tiempo ? textoTiempoAgotado(gCnn.CommandTimeout()) : QString();
 }
 
 bool DB_Dll::AsegurarConexion() {

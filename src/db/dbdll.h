@@ -195,13 +195,20 @@ public:
     }
 
     // A unit of work whose transaction something beside it undid (a lost
-    // link, a deadlock, a wait given up, a unit inside it that rolled back),
+    // link, a deadlock, a wait given up, a statement past the command's
+    // time, a unit inside it that rolled back),
     // asked once its own rollback ended it with `e` its failure: what
     // happened, and to do it again (the unit adds that nothing of it was
     // stored), else empty. A
     // lost link is opened again here, so that the next command goes through
     // at its first attempt.
     QString MotivoUnidadDeshecha(const core::VbError& e);
+    // A command that failed with `e` because the server cancelled its
+    // statement for the command's time (CommandTimeout), inside a unit or
+    // alone: what happened and what to do (the unit adds that nothing of it
+    // was stored), else empty. For units of one statement in autocommit; a
+    // unit so undone also has it from MotivoUnidadDeshecha.
+    QString MotivoTiempoAgotado(const core::VbError& e);
     // Inside a transaction already undone: its statements fail, and the
     // routines and steps that meet that fail quietly, the unit telling the
     // user once when it ends.

@@ -2,6 +2,7 @@
 // classes, and the shared row test through the restricted views.
 #include "db/dbdll.h"
 
+#include "db/errordialogs.h"
 #include "db/object_names.h"
 #include "db/quoting.h"
 #include "platform/ado/types.h"
@@ -30,7 +31,7 @@ vb::Value extremo(const ado::Connection& cn, const vexalon2::Utiles& utiles, con
 }
 
 int avisoAlOperador(const core::VbError& e) {
-    return ui::msgBoxStyle(e.description(), kEstiloAviso, QStringLiteral("Aviso al Operador"));
+    return ui::msgBoxStyle(errorParaMostrar(e).description(), kEstiloAviso, QStringLiteral("Aviso al Operador"));
 }
 
 // Opens the caller's recordset on the text: forward-only and read-only when

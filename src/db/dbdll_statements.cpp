@@ -3,6 +3,7 @@
 #include "db/dbdll.h"
 
 #include "db/connection_text.h"
+#include "db/errordialogs.h"
 #include "db/oracle_dialect.h"
 #include "db/restricted_views.h"
 #include "platform/ado/errors.h"
@@ -77,7 +78,8 @@ bool DB_Dll::EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected, ad
             return false;
         }
         if (!isQuietFailure(e.number()) && !trans && !EnUnidadDeshecha())
-            ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador!!!"));
+            ui::msgBox(errorParaMostrar(e).description(), ui::Buttons::OK, ui::Icon::Critical,
+                       QStringLiteral("Aviso al operador!!!"));
         return false;
     }
 }
@@ -121,7 +123,7 @@ void DB_Dll::abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Conne
                 return core::AnswerRetry;
             if (silencioso || EnUnidadDeshecha())
                 return core::AnswerAbort;
-            return utiles_.MuestraError(e, QStringLiteral("AbrirRecordset"));
+            return utiles_.MuestraError(errorParaMostrar(e), QStringLiteral("AbrirRecordset"));
         });
 }
 

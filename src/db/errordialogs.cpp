@@ -1,5 +1,6 @@
 #include "db/errordialogs.h"
 
+#include "platform/ado/errors.h"
 #include "platform/companion/carpetas.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/codec.h"
@@ -30,7 +31,7 @@ int mostrarYRegistrar(const core::VbError& error, int botones, const QString& ru
                       const QString& rutaLog) {
     if (error.number() == 0)
         return 0;
-    const QString texto = textoDialogoError(error.number(), error.description());
+    const QString texto = textoDialogoError(error.number(), errorParaMostrar(error).description());
     const int respuesta = ui::port().message(ui::messageFromStyle(texto, botones, titulo));
     agregarAlLog(rutaLog, lineaLogError(QDateTime::currentDateTime(), rutina, texto, respuesta));
     return respuesta;
@@ -62,6 +63,12 @@ QString lineaLogError(const QDateTime& momento, const QString& rutina, const QSt
 
 QString origenError(const core::VbError& error) {
     return error.source().isEmpty() ? QStringLiteral("contarios") : error.source();
+}
+
+core::VbError errorParaMostrar(const core::VbError& error) {
+    if (error.number() != ado::hr::Timeout)
+        return error;
+    return core::VbError(error.number(), ado::explicaFalla(error.description()), error.source());
 }
 
 QString carpetaPrograma() { return vexalon2::carpetaDatos(); }

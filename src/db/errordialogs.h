@@ -1,7 +1,8 @@
 #pragma once
 // The program's three-answer error dialogs and their log "QVERR.LOG".
 //
-// Both dialogs show "Ha ocurrido el Siguiente Error (<n>) <description>" with
+// Both dialogs show "Ha ocurrido el Siguiente Error (<n>) <description>"
+// (the description as errorParaMostrar gives it) with
 // (by default) Abort, Retry and Ignore, return the answer (4 retry, 5 go on,
 // anything else leave) and append one line per answer to their log. They
 // never raise: a log that cannot be written is passed over.
@@ -35,6 +36,11 @@ int TratamientoErrores(const core::VbError& error, const QString& archivoErrores
 
 // The source named in the titles of errors the program raises itself.
 QString origenError(const core::VbError& error);
+
+// The error as a dialog shows it: a statement the server cancelled for its
+// command time told in Spanish, the engine's own words kept as a detail;
+// any other error as it is.
+core::VbError errorParaMostrar(const core::VbError& error);
 
 // The program folder of the original layout: here the writable data folder,
 // since the installed program's folder is read-only.

@@ -169,12 +169,12 @@ TEST_F(Conexion, CallerTextIsOpenedAsGivenAndReopenedWithATimeout) {
     EXPECT_EQ(d.gConnString, texto);
     EXPECT_FALSE(d.gEsAdmin);   // no database name of its own: the users table is not read
 
-    d.gCnn.setCommandTimeout(30);
+    d.gCnn.setCommandTimeout(360);
     EXPECT_TRUE(d.ReintentaConectar());
     EXPECT_TRUE(d.gOpenFlag);
     EXPECT_EQ(d.gConnString, texto);
     EXPECT_TRUE(d.gCnn.ConnectionString().endsWith(QStringLiteral(";Connect Timeout=5")));
-    EXPECT_EQ(d.gCnn.CommandTimeout(), 10);
+    EXPECT_EQ(d.gCnn.CommandTimeout(), 360);   // only the opening is hurried
 
     // Nothing to reopen with: false, silently.
     DB_Dll vacio;

@@ -155,7 +155,7 @@ TEST_F(Reconexion, SqliteFileTakenAwayAndPutBack) {
     EXPECT_EQ(ventana.progreso, (std::vector<int>{0, 10, 20}));
     EXPECT_EQ(ventana.mensajes.at(0), QStringLiteral("Intentando reconectar con el servidor...\r\nAsegurarConexion"));
     EXPECT_TRUE(d_.gOpenFlag);
-    EXPECT_EQ(d_.gCnn.CommandTimeout(), 10);   // as every reopened connection
+    EXPECT_EQ(d_.gCnn.CommandTimeout(), 30);   // the time it had before the reopen
     ASSERT_EQ(ui_->messages().size(), 1u);
     EXPECT_EQ(ui_->messages().at(0).text, kPregunta.arg(QString()));   // the main object names no server yet
 }
@@ -263,6 +263,53 @@ TEST(ReconexionPostgres, ServerRestartedAndStoppedDuringASession) {
     // The statement lost before now goes through.
     cambio = QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Nueva' WHERE CODIGO = 'C1'");
     EXPECT_TRUE(d.EjecutaConsultaSQL(cambio));
+    d.gCnn.Close();
+}
+
+// A session the server ended, opened again silently as the program does it
+// (the lost-connection policy of the next command; the connection's own
+// reopen after a unit that met the loss): the new session keeps the command
+// time the connection had, on this side and on the server, so that a long
+// statement after it has the program's TimeOut and not the reopen's hurry.
+TEST(ReconexionPostgres, ASilentReopenKeepsTheCommandTime) {
+    TestDatabase db;
+    if (!db.create(sql::Engine::PostgreSQL, QStringLiteral("dbdll_tiempo_orden")))
+        SKIP_WITHOUT_POSTGRES(db.why().toStdString());
+    testsupport::ScriptedUi ui;
+    DB_Dll d;
+    ASSERT_TRUE(db.open(d));
+    d.gCnn.setCommandTimeout(360);   // the program's TimeOut
+    const auto pid = [&] {
+        return qint64(d.gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong());
+    };
+    const auto enElServidor = [&] {
+        return d.gCnn.Execute(QStringLiteral("SELECT current_setting('statement_timeout')")).Fields(0).Value().text();
+    };
+    ASSERT_EQ(enElServidor(), QStringLiteral("6min"));
+
+    // The next command meets the loss and opens the link again.
+    qint64 antes = pid();
+    db.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(antes));
+    QThread::msleep(200);
+    ado::Recordset rs;
+    d.AbrirRecordset(QStringLiteral("SELECT CODIGO FROM MA_CUENTAS"), rs);
+    ASSERT_EQ(rs.State(), ado::adStateOpen);
+    EXPECT_NE(pid(), antes);
+    EXPECT_EQ(d.gCnn.CommandTimeout(), 360);
+    EXPECT_EQ(enElServidor(), QStringLiteral("6min"));
+
+    // A unit met the loss; the connection opens itself again before its next statement.
+    antes = pid();
+    d.gCnn.BeginTrans();
+    db.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(antes));
+    QThread::msleep(200);
+    EXPECT_FALSE(d.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET CONFIDENCIAL = 0 WHERE CODIGO = 'C1'")));
+    d.gCnn.RollbackTrans();
+    EXPECT_TRUE(d.gCnn.LinkLost());
+    EXPECT_EQ(enElServidor(), QStringLiteral("6min"));
+    EXPECT_NE(pid(), antes);
+    EXPECT_EQ(d.gCnn.CommandTimeout(), 360);
+    EXPECT_TRUE(ui->shown().empty());
     d.gCnn.Close();
 }
 

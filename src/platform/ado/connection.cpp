@@ -53,10 +53,12 @@ struct Batch {
 
 // What undid a transaction in which this failure came, if anything did: the
 // server ends the transaction of a session it lost or chose as a deadlock's
-// victim, and a wait given up ends the unit that waited.
+// victim, and a wait given up or a statement cancelled for its time ends the
+// unit that met it.
 Undone undoneBy(const ProviderFailure& f) {
     const Error& e = f.first();
     if (esEsperaDeBloqueo(e)) return Undone::LockWait;
+    if (esTiempoAgotado(e)) return Undone::Timeout;
     if (f.lostLink) return Undone::LostLink;
     if (e.NativeError() == native::Deadlock) return Undone::Deadlock;
     return Undone::No;
@@ -312,8 +314,13 @@ void fail(ConnectionData& c, const ProviderFailure& f) {
     if (by == Undone::LostLink) c.linkLost = true;
     if (c.tranCount > 0 && c.undone == Undone::No && by != Undone::No) {
         c.undone = by;
-        // The server undid it, or is told to now; a lost link has nobody to tell.
-        if (by != Undone::LostLink) {
+        // The engine is told to end it whatever undid it. A server that lost
+        // the session has undone it already (the rollback fails, which does
+        // not matter), but what is taken for a lost link may have met a link
+        // that still answers (a failed disk on SQLite, a link PostgreSQL
+        // still keeps): left open, its transaction would hold its locks, and
+        // SQLite its write lock, with nobody to end it.
+        if (c.backend) {
             try {
                 c.backend->rollback();
             } catch (const ProviderFailure&) {
@@ -590,6 +597,9 @@ QString describeUndone(Undone u) {
                               "esta operación. No se grabó nada; vuelva a hacerla.");
     case Undone::LockWait:
         return QStringLiteral("Otra estación de trabajo retuvo demasiado tiempo los datos que esta operación necesitaba. "
+                              "No se grabó nada; vuelva a hacerla.");
+    case Undone::Timeout:
+        return QStringLiteral("El servidor tardó más que el tiempo permitido y canceló la operación. "
                               "No se grabó nada; vuelva a hacerla.");
     }
     return {};

@@ -38,6 +38,7 @@ enum class Undone {
     LostLink,        // the link to the server was lost: the server undid it
     Deadlock,        // the server chose it to break a deadlock with another session
     LockWait,        // a wait for what another session holds was given up
+    Timeout,         // a statement ran past the command's time and the server cancelled it
 };
 
 // For tests that act at a given statement: called with each statement's
@@ -88,8 +89,10 @@ public:
     // Nesting counts as the server counts it: only the outermost commit
     // commits, and a rollback at any depth undoes the whole transaction.
     // Once undone before its outermost end (an inner rollback, or a lost
-    // link, a deadlock or a lock wait given up in one of its statements),
-    // the transaction stays marked until that end: every statement on the
+    // link, a deadlock, a lock wait given up or a statement past the
+    // command's time in one of its statements), the engine is told to roll
+    // it back at once (so that it holds no lock meanwhile), and the
+    // transaction stays marked until that end: every statement on the
     // connection fails (TransactionAborted, native 3930), CommitTrans fails (ending its
     // level), and RollbackTrans ends its level without error. Nothing of the
     // unit runs on in autocommit, and nothing lands piecemeal.

@@ -52,6 +52,8 @@ bool esEsperaDeBloqueo(const Error& e) {
            || (e.NativeError() == native::NetworkError && e.SQLState() == QLatin1String("HYT00"));
 }
 
+bool esTiempoAgotado(const Error& e) { return e.SQLState() == QLatin1String("HYT00") && !esEsperaDeBloqueo(e); }
+
 QString explicaFalla(const QString& description, long nativeError) {
     const QString d = description.toLower();
     const auto dice = [&d](std::initializer_list<const char*> textos) {
@@ -282,7 +284,13 @@ ProviderFailure fromOdbc(const QString& state, long nativeError, const QString& 
     if (state.startsWith(QLatin1String("08")))
         return lostLink(message, src);
     ProviderFailure f = serverError(nativeError, message, src);
-    if (!state.isEmpty()) f.errors.front() = Error(f.first().Number(), nativeError, state, message, src);
+    if (!state.isEmpty()) {
+        // A query cancelled for its time carries the provider's timeout
+        // result, as on PostgreSQL, and never the one a dropped link shares
+        // with it; a lock timeout keeps its own.
+        const bool tiempo = state == QLatin1String("HYT00") && nativeError != native::LockTimeout;
+        f.errors.front() = Error(tiempo ? hr::Timeout : f.first().Number(), nativeError, state, message, src);
+    }
     return f;
 }
 

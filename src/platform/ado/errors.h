@@ -123,6 +123,14 @@ QString describe(long number);
 // HYT00 telling it from one).
 bool esEsperaDeBloqueo(const Error& e);
 
+// Whether an error is a statement the server cancelled because it ran past
+// the command's time: PostgreSQL's statement timeout, SQL Server's query
+// timeout (SQLSTATE HYT00). Neither a wait given up on what another session
+// holds (SQLite's busy database and SQL Server's lock timeout share that
+// state) nor a lost link: the session is sound and the statement may be
+// run again.
+bool esTiempoAgotado(const Error& e);
+
 // A failure of the database as the user reads it: the engine's own words
 // (SQLite's, or the server's with or without its SQLSTATE) told in a Spanish
 // sentence, followed by a line "Detalle: " and those words. `nativeError` is

@@ -8,12 +8,14 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <functional>
 #include <thread>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -24,6 +26,22 @@ using namespace ado;
 namespace {
 
 class ConnectionTest : public adotest::AdoFixture {};
+
+// The engine's own failure `falla`, met once by the first statement whose
+// text holds `marca`; given up with the object.
+class FallaEnSentencia {
+public:
+    FallaEnSentencia(const QString& marca, const detail::ProviderFailure& falla) {
+        setStatementObserver([marca, falla, vista = std::make_shared<bool>(false)](const QString& sql) {
+            if (*vista || !sql.contains(marca)) return;
+            *vista = true;
+            throw falla;
+        });
+    }
+    ~FallaEnSentencia() { setStatementObserver({}); }
+    FallaEnSentencia(const FallaEnSentencia&) = delete;
+    FallaEnSentencia& operator=(const FallaEnSentencia&) = delete;
+};
 
 // The engine settings of a workstation on the test server; installed.
 EngineSettings usaServidor(const testsupport::PgServer& pg) {
@@ -271,6 +289,99 @@ TEST_P(ConnectionTest, AnInnerRollbackLeavesTheOuterUnitsNothingToStoreUntilItsE
     cn_.RollbackTrans();
     EXPECT_EQ(cn_.TransactionDepth(), 0);
     expectError(hr::NoTransaction, [&] { cn_.RollbackTrans(); });
+}
+
+// An engine error taken for a lost link while the engine still answers (on
+// SQLite a failed disk or file, on PostgreSQL a link it still keeps) undoes
+// the unit, and the engine is told to roll it back there and then: no lock
+// of the unit outlives it (another connection writes at once), the session
+// is idle, not in a transaction, and the connection's next unit begins and
+// commits, whether its owner opens it again first or goes on with it as it
+// is. Nothing of the undone unit is stored.
+TEST_P(ConnectionTest, AnEngineErrorTakenForALostLinkRollsTheUnitBackOnTheEngine) {
+    std::vector<std::pair<const char*, detail::ProviderFailure>> fallas;
+    if (sqlite()) {
+        fallas = {{"SQLITE_IOERR", detail::fromSqlite(SQLITE_IOERR, QStringLiteral("disk I/O error"))},
+                  {"SQLITE_CORRUPT", detail::fromSqlite(SQLITE_CORRUPT, QStringLiteral("database disk image is malformed"))},
+                  {"SQLITE_CANTOPEN", detail::fromSqlite(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"))},
+                  {"SQLITE_NOTADB", detail::fromSqlite(SQLITE_NOTADB, QStringLiteral("file is not a database"))}};
+    } else {
+        fallas = {{"08006", detail::fromPostgres(QStringLiteral("08006"), QStringLiteral("could not receive data from server"))},
+                  {"57P01", detail::fromPostgres(QStringLiteral("57P01"),
+                                                 QStringLiteral("terminating connection due to administrator command"))}};
+    }
+    Connection otra;
+    otra.Open(text());
+    if (!sqlite()) native(otra, QStringLiteral("SET lock_timeout = 1000"));
+    otra.setCommandTimeout(1);   // SQLite: the wait for the write lock
+    const auto cantidad = [&](const char* codigo) {
+        return otra.Execute(QStringLiteral("SELECT cantidad FROM articulo WHERE codigo = '%1'").arg(QLatin1String(codigo)))
+            .Fields(0).Value().toLong();
+    };
+    long vuelta = 0;
+    for (const auto& [nombre, falla] : fallas) {
+        for (const bool reabre : {false, true}) {
+            SCOPED_TRACE(std::string(nombre) + (reabre ? " con reapertura" : " sin reapertura"));
+            ++vuelta;
+            Connection a;
+            a.Open(text());
+            int reaperturas = 0;
+            if (reabre)
+                a.setReopen([&] {
+                    ++reaperturas;
+                    a.Close();
+                    a.Open(text());
+                    return true;
+                });
+            const long pid = sqlite() ? 0 : a.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong();
+
+            a.BeginTrans();
+            a.Execute(QStringLiteral("UPDATE articulo SET cantidad = 500 WHERE codigo = 'A1'"));
+            {
+                FallaEnSentencia f(QStringLiteral("cantidad = 501"), falla);
+                expectError(hr::Fail, [&] { a.Execute(QStringLiteral("UPDATE articulo SET cantidad = 501 WHERE codigo = 'A2'")); });
+            }
+            EXPECT_EQ(a.TransactionUndone(), Undone::LostLink);
+            EXPECT_EQ(a.TransactionDepth(), 1);
+            // Nothing of the unit holds the engine any longer.
+            if (!sqlite()) {
+                EXPECT_EQ(otra.Execute(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid))
+                              .Fields(0).Value().text(),
+                          QStringLiteral("idle"));
+            }
+            try {
+                otra.Execute(QStringLiteral("UPDATE articulo SET descripcion = descripcion WHERE codigo = 'A1'"));
+            } catch (const core::VbError& e) {
+                ADD_FAILURE() << "otra conexión no pudo escribir: " << e.description().toStdString();
+            }
+            expectError(hr::TransactionAborted, [&] { a.Execute(QStringLiteral("SELECT COUNT(*) FROM articulo")); });
+            a.RollbackTrans();
+            EXPECT_EQ(a.TransactionDepth(), 0);
+
+            // The connection goes on: a statement on its own, then a unit that commits.
+            try {
+                EXPECT_EQ(a.Execute(QStringLiteral("SELECT COUNT(*) FROM articulo")).Fields(0).Value().toLong(), 3);
+                a.BeginTrans();
+                a.Execute(QStringLiteral("UPDATE articulo SET cantidad = %1 WHERE codigo = 'B1'").arg(vuelta));
+                a.CommitTrans();
+            } catch (const core::VbError& e) {
+                ADD_FAILURE() << "la unidad siguiente falló: " << e.description().toStdString();
+            }
+            EXPECT_EQ(reaperturas, reabre ? 1 : 0);
+            EXPECT_EQ(a.TransactionDepth(), 0);
+            EXPECT_EQ(cantidad("B1"), vuelta);
+            EXPECT_EQ(cantidad("A1"), 10);   // the undone unit's write never lands
+            EXPECT_EQ(cantidad("A2"), 20);
+            if (!sqlite() && !reabre) {
+                EXPECT_EQ(otra.Execute(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid))
+                              .Fields(0).Value().text(),
+                          QStringLiteral("idle"));
+            }
+            a.setReopen({});
+            a.Close();
+        }
+    }
+    otra.Close();
 }
 
 // The script runner's batch: a failing statement is reported, the ones after it
@@ -844,6 +955,70 @@ TEST(PostgresConnection, ALostLinkOrADeadlockInsideATransactionUndoesTheUnit) {
     EXPECT_EQ(valor(1), 21);
     EXPECT_EQ(valor(2), 20);
     EXPECT_EQ(a.Execute(QStringLiteral("SELECT 1")).Fields(0).Value().toLong(), 1);
+    a.Close();
+    admin.Close();
+}
+
+// A statement the server cancels for the command's time: alone it only
+// fails; inside a unit it undoes the unit, as a wait given up does. The
+// server's transaction ends there and then (its row locks free at once),
+// what follows fails until the unit's end, and the next unit commits. It is
+// neither a lock wait nor a lost link.
+TEST(PostgresConnection, AStatementPastTheCommandTimeUndoesItsUnit) {
+    REQUIRE_POSTGRES(pg);
+    ASSERT_TRUE(testsupport::createFreshDatabase(pg, QStringLiteral("ado_tiempo")));
+    usaServidor(pg);
+    const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=%1,%2;Database =ado_tiempo;UId=%3;Pwd=%4;")
+                             .arg(pg.host).arg(pg.port).arg(pg.user, adotest::quoted(pg.password));
+    Connection a, admin;
+    a.Open(text);
+    admin.Open(text);
+    admin.Execute(QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, x int)"));
+    admin.Execute(QStringLiteral("INSERT INTO t (id, x) VALUES (1, 0), (2, 0)"));
+    QSqlQuery(admin.database()).exec(QStringLiteral("SET lock_timeout = 1000"));
+    const auto valor = [&](int id) {
+        return admin.Execute(QStringLiteral("SELECT x FROM t WHERE id = %1").arg(id)).Fields(0).Value().toLong();
+    };
+    const long pid = a.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong();
+    a.setCommandTimeout(1);
+    const auto pasada = [&] {
+        expectError(hr::Timeout, [&] { a.Execute(QStringLiteral("SELECT pg_sleep(3)")); });
+        ASSERT_GE(a.Errors().Count(), 1);
+        const Error& e = a.Errors().Item(0);
+        EXPECT_TRUE(esTiempoAgotado(e));
+        EXPECT_FALSE(esEsperaDeBloqueo(e));
+        EXPECT_FALSE(a.LinkLost());
+    };
+
+    // Alone: nothing to undo.
+    pasada();
+    EXPECT_EQ(a.TransactionUndone(), Undone::No);
+    EXPECT_EQ(a.Execute(QStringLiteral("SELECT 1")).Fields(0).Value().toLong(), 1);
+
+    // In a unit.
+    a.BeginTrans();
+    a.Execute(QStringLiteral("UPDATE t SET x = 5 WHERE id = 1"));
+    pasada();
+    EXPECT_EQ(a.TransactionUndone(), Undone::Timeout);
+    EXPECT_EQ(a.TransactionDepth(), 1);
+    EXPECT_EQ(admin.Execute(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid))
+                  .Fields(0).Value().text(),
+              QStringLiteral("idle"));
+    try {
+        admin.Execute(QStringLiteral("UPDATE t SET x = 9 WHERE id = 1"));   // the unit's row lock is gone
+    } catch (const core::VbError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    const core::VbError luego =
+        expectError(hr::TransactionAborted, [&] { a.Execute(QStringLiteral("UPDATE t SET x = 6 WHERE id = 2")); });
+    EXPECT_EQ(luego.description(), describeUndone(Undone::Timeout));
+    a.RollbackTrans();
+    EXPECT_EQ(a.TransactionDepth(), 0);
+    a.BeginTrans();
+    a.Execute(QStringLiteral("UPDATE t SET x = 7 WHERE id = 2"));
+    a.CommitTrans();
+    EXPECT_EQ(valor(1), 9);
+    EXPECT_EQ(valor(2), 7);
     a.Close();
     admin.Close();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 TEST(ExplicaFalla, LasPalabrasDelMotorEnCastellanoConElDetalle) {
@@ -61,6 +63,48 @@ TEST(EsperaDeBloqueo, ElBloqueoDeOtraSesionYNoUnEnlacePerdido) {
         EXPECT_EQ(ado::esEsperaDeBloqueo(ado::Error(ado::hr::Fail, c.nativo, QString::fromLatin1(c.estado), QString())),
                   c.espera)
             << c.nativo << " " << c.estado;
+}
+
+// A statement the server cancelled for its time, a wait given up on what
+// another session holds, and a lost link, as each engine's failure maps
+// them: told apart whichever engine said them, and a timeout never carries
+// the number a dropped link shares with other failures.
+TEST(TiempoAgotado, NiUnaEsperaDeBloqueoNiUnEnlacePerdido) {
+    using namespace ado::detail;
+    enum Clase { Tiempo, Espera, Enlace, Otra };
+    const struct {
+        const char* caso;
+        ProviderFailure falla;
+        Clase clase;
+        long numero;
+    } casos[] = {
+        {"PostgreSQL 57014", fromPostgres(QStringLiteral("57014"), QStringLiteral("canceling statement due to statement timeout")),
+         Tiempo, ado::hr::Timeout},
+        {"ODBC HYT00", fromOdbc(QStringLiteral("HYT00"), 0, QStringLiteral("[FreeTDS][SQL Server]Query timeout expired")),
+         Tiempo, ado::hr::Timeout},
+        {"SQLite BUSY", fromSqlite(SQLITE_BUSY, QStringLiteral("database is locked")), Espera, ado::hr::Fail},
+        {"PostgreSQL 55P03", fromPostgres(QStringLiteral("55P03"), QStringLiteral("canceling statement due to lock timeout")),
+         Espera, ado::hr::ErrorsInCommand},
+        {"ODBC HYT00 1222", fromOdbc(QStringLiteral("HYT00"), ado::native::LockTimeout,
+                                     QStringLiteral("Lock request time out period exceeded.")),
+         Espera, ado::hr::ErrorsInCommand},
+        {"SQLite IOERR", fromSqlite(SQLITE_IOERR, QStringLiteral("disk I/O error")), Enlace, ado::hr::Fail},
+        {"PostgreSQL 08006", fromPostgres(QStringLiteral("08006"), QStringLiteral("could not receive data from server")),
+         Enlace, ado::hr::Fail},
+        {"ODBC 08S01", fromOdbc(QStringLiteral("08S01"), 0, QStringLiteral("Communication link failure")), Enlace,
+         ado::hr::Fail},
+        {"PostgreSQL 40P01", fromPostgres(QStringLiteral("40P01"), QStringLiteral("deadlock detected")), Otra, ado::hr::Fail},
+        {"ODBC 42000", fromOdbc(QStringLiteral("42000"), 102, QStringLiteral("Incorrect syntax near 'x'.")), Otra,
+         ado::hr::ErrorsInCommand},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const ado::Error& e = c.falla.first();
+        EXPECT_EQ(ado::esTiempoAgotado(e), c.clase == Tiempo);
+        EXPECT_EQ(ado::esEsperaDeBloqueo(e), c.clase == Espera);
+        EXPECT_EQ(c.falla.lostLink && !ado::esEsperaDeBloqueo(e), c.clase == Enlace);
+        EXPECT_EQ(e.Number(), c.numero);
+    }
 }
 
 } // namespace
