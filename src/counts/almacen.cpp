@@ -40,8 +40,12 @@ bool muestraPrimerError(db::DB_Dll& base, const QString& titulo = {}) {
 
 // A write of the store: true when it ran; the user is told otherwise, also
 // of a failure the database object passed over in silence (a value too long).
+// Inside a unit that something beside it undid, it raises for the unit.
 bool grabaPlanilla(db::DB_Dll& base, QString& sql) {
     const bool corrio = base.EjecutaConsultaSQL(sql);
+    // A unit undone beside the write is told by its owner, once, as that.
+    if (!corrio && base.EnUnidadDeshecha())
+        throw core::VbError(ado::hr::TransactionAborted, QString());
     if (muestraPrimerError(base))
         return false;
     if (!corrio)
@@ -73,33 +77,7 @@ std::function<std::shared_ptr<void>()>& bloqueoDuranteTrabajo() {
 
 constexpr char kConteoNoGrabado[] = "\r\nNo se grabó el conteo.";
 
-void deshaceTransaccion(ado::Connection& cn) {
-    try {
-        cn.RollbackTrans();
-    } catch (const core::VbError&) {
-        // The engine gave the transaction up itself: nothing was kept.
-    }
-}
-
 constexpr char kPlanillaNoBorrada[] = "\r\nNo se borró la planilla.";
-
-// Inside the caller's transaction, with the header row held until its end:
-// whether the sheet may still be deleted. A sheet that is closed, merged,
-// being closed or already posted may not; one without a header (never
-// stored, or deleted already) leaves nothing to keep.
-bool planillaBorrable(ado::Connection& cn, qint64 planilla) {
-    estadoParaEscribir(cn, planilla);   // takes the header row's lock
-    ado::Recordset rs = cn.Execute(sqlEstadoPlanilla(planilla));
-    if (rs.State() != ado::adStateOpen || rs.Eof())
-        return true;
-    const vb::Value fin = rs.Fields(QStringLiteral("FINALIZADA")).Value();
-    const vb::Value estado = rs.Fields(QStringLiteral("CONSOLIDADO")).Value();
-    const vb::Value ajuste = rs.Fields(QStringLiteral("AJUSTESTOCK")).Value();
-    const bool finalizada = !fin.isNull() && fin.toDouble() != 0;
-    const int consolidado = estado.isNull() ? 0 : int(estado.toDouble());
-    const bool asentada = !ajuste.isNull() && !ajuste.text().trimmed().isEmpty();
-    return !(finalizada || consolidado > 0 || consolidado == -2 || asentada);
-}
 
 // A stored line's cell is written only while its sheet is open for counts.
 // The header is read under a shared lock: a closing or a consolidation that
@@ -169,6 +147,10 @@ EstadoEscritura estadoParaEscribir(ado::Connection& cn, qint64 planilla) {
     bloqueo.setActiveConnection(cn);
     bloqueo.setCommandText(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = FINALIZADA WHERE IDINVENTARIO = ?"));
     bloqueo.Execute(nullptr, {vb::Value(planilla)}, ado::adExecuteNoRecords);
+    return estadoPlanilla(cn, planilla);
+}
+
+EstadoEscritura estadoPlanilla(ado::Connection& cn, qint64 planilla) {
     ado::Command lee;
     lee.setActiveConnection(cn);
     lee.setCommandText(QStringLiteral("SELECT FINALIZADA, CONSOLIDADO, AJUSTESTOCK FROM PL_CONTARIOScab WHERE IDINVENTARIO = ?"));
@@ -183,6 +165,8 @@ EstadoEscritura estadoParaEscribir(ado::Connection& cn, qint64 planilla) {
     e.existe = true;
     const bool finalizada = !fin.isNull() && fin.toDouble() != 0;
     const int estado = consolidado.isNull() ? 0 : int(consolidado.toDouble());
+    e.consolidado = estado;
+    e.ajuste = ajuste;
     const QString numero = QString::number(planilla);
     if (estado > 0)
         e.motivo = QStringLiteral("La planilla %1 fue consolidada en la planilla %2: ya no admite conteos.").arg(numero).arg(estado);
@@ -229,72 +213,55 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
     QString sql = sqlEncabezado(abm, *n, fecha->date().toString(QStringLiteral("yyyyMMdd")), IdDeposito, Obs,
                                 PlanillaFinalizada);
     // A header that another workstation closed or merged meanwhile keeps its
-    // state: writing it from this window would open it again.
-    ado::Connection& cn = base_.gCnn;
-    bool transaccion = false;
+    // state: writing it from this window would open it again. A header not
+    // stored yet is created here.
+    const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
+        aplicaRechazo(*n);
+        ui::msgBox(motivo + QStringLiteral("\r\nNo se grabó el encabezado."), ui::Buttons::OK, icono,
+                   QString::fromLatin1(kTituloOperador));
+        return false;
+    };
     try {
-        cn.BeginTrans();
-        transaccion = true;
-        // A header not stored yet is created here.
-        if (const QString motivo = rechazoParaEscribir(cn, *n, true); !motivo.isEmpty()) {
-            deshaceTransaccion(cn);
-            ui::msgBox(motivo + QStringLiteral("\r\nNo se grabó el encabezado."), ui::Buttons::OK, ui::Icon::Exclamation,
-                       QString::fromLatin1(kTituloOperador));
+        EscrituraPlanilla unidad = escritura(*n, EstadoAdmitido::AbiertaONueva);
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty())
+            return rechaza(motivo, ui::Icon::Exclamation);
+        if (!grabaPlanilla(base_, sql))
             return false;
-        }
+        unidad.confirma();
     } catch (const core::VbError& ex) {
-        if (transaccion)
-            deshaceTransaccion(cn);
-        const auto perdido = motivoEnlacePerdido(base_, ex, *n, duenoBloqueo());
-        ui::msgBox(perdido ? *perdido + QStringLiteral("\r\nNo se grabó el encabezado.") : ex.description(), ui::Buttons::OK,
-                   ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        if (const auto motivo = motivoFallaAjena(base_, ex, *n, duenoBloqueo()))
+            return rechaza(*motivo, ui::Icon::Critical);
+        ui::msgBox(ex.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
         return false;
     }
-    const bool grabado = grabaPlanilla(base_, sql);
-    try {
-        if (grabado)
-            cn.CommitTrans();
-        else
-            deshaceTransaccion(cn);
-    } catch (const core::VbError& ex) {
-        // A commit refused inside a unit around this one leaves its level to this rollback.
-        deshaceTransaccion(cn);
-        const auto perdido = motivoEnlacePerdido(base_, ex, *n, duenoBloqueo());
-        ui::msgBox(perdido ? *perdido + QStringLiteral("\r\nNo se grabó el encabezado.") : ex.description(), ui::Buttons::OK,
-                   ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
-        return false;
-    }
-    return grabado;
+    return true;
 }
 
 bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones) {
     if (rechazaDuranteTrabajo())
         return false;
     const QString obs = observacionesGrabables(observaciones);
-    ado::Command cmd;
-    cmd.setActiveConnection(base_.gCnn);
-    cmd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = ? WHERE IDINVENTARIO = ? "
-                                      "AND FINALIZADA = 0 AND CONSOLIDADO IN (0, -1)"));
+    const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
+        aplicaRechazo(planilla);
+        ui::msgBox(motivo + QStringLiteral("\r\nNo se grabaron las observaciones."), ui::Buttons::OK, icono,
+                   QString::fromLatin1(kTituloOperador));
+        return false;
+    };
     long filas = 0;
-    ado::Connection& cn = base_.gCnn;
-    bool transaccion = false;
     try {
-        cn.BeginTrans();
-        transaccion = true;
-        if (const QString motivo = rechazoPorTitular(cn, planilla); !motivo.isEmpty()) {
-            deshaceTransaccion(cn);
-            ui::msgBox(motivo + QStringLiteral("\r\nNo se grabaron las observaciones."), ui::Buttons::OK,
-                       ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
-            return false;
-        }
+        EscrituraPlanilla unidad = escritura(planilla, admiteAbierta());
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty())
+            return rechaza(motivo, ui::Icon::Exclamation);
+        ado::Command cmd;
+        cmd.setActiveConnection(base_.gCnn);
+        cmd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = ? WHERE IDINVENTARIO = ? "
+                                          "AND FINALIZADA = 0 AND CONSOLIDADO IN (0, -1)"));
         cmd.Execute(&filas, {vb::Value(obs), vb::Value(planilla)}, ado::adExecuteNoRecords);
-        cn.CommitTrans();
+        unidad.confirma();
     } catch (const core::VbError& e) {
-        if (transaccion)
-            deshaceTransaccion(cn);
-        const auto perdido = motivoEnlacePerdido(base_, e, planilla, duenoBloqueo());
-        ui::msgBox(perdido ? *perdido + QStringLiteral("\r\nNo se grabaron las observaciones.") : e.description(),
-                   ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        if (const auto motivo = motivoFallaAjena(base_, e, planilla, duenoBloqueo()))
+            return rechaza(*motivo, ui::Icon::Critical);
+        ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
         return false;
     }
     return filas > 0;
@@ -329,21 +296,15 @@ void Planilla::ActualizarDatos() {
     sentencias << QStringLiteral(" DELETE PL_CONTARIOS_ARCHIVOS WHERE IDINVENTARIO =") + QString::number(*n);
     ado::Connection& cn = base_.gCnn;
     QString enCurso;
-    bool transaccion = false;
     try {
-        cn.BeginTrans();
-        transaccion = true;
-        if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty()) {
-            deshaceTransaccion(cn);
-            ui::msgBox(motivo + QString::fromUtf8(kPlanillaNoBorrada), ui::Buttons::OK, ui::Icon::Exclamation,
-                       QString::fromLatin1(kTituloOperador));
-            ErrorValidacion = true;
-            return;
-        }
-        if (!planillaBorrable(cn, *n)) {
-            deshaceTransaccion(cn);
-            ui::msgBox(QString::fromUtf8("La planilla ya fue cerrada o consolidada: no se puede borrar."),
-                       ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        EscrituraPlanilla unidad = escritura(*n, EstadoAdmitido::Borrable);
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            aplicaRechazo(*n);
+            if (unidad.deOtraEstacion())
+                ui::msgBox(motivo + QString::fromUtf8(kPlanillaNoBorrada), ui::Buttons::OK, ui::Icon::Exclamation,
+                           QString::fromLatin1(kTituloOperador));
+            else
+                ui::msgBox(motivo, ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
             ErrorValidacion = true;
             return;
         }
@@ -352,25 +313,23 @@ void Planilla::ActualizarDatos() {
             cn.Execute(s, nullptr, ado::adExecuteNoRecords);
         }
         enCurso.clear();
-        cn.CommitTrans();
+        unidad.confirma();
     } catch (const core::VbError& e) {
         ErrorValidacion = true;
+        // A wait for another workstation given up, a lost link (another
+        // workstation may have taken the sheet while it was down: read-only
+        // here), a deadlock: told once, with nothing for the error log.
+        if (const auto motivo = motivoFallaAjena(base_, e, *n, duenoBloqueo())) {
+            aplicaRechazo(*n);
+            ui::msgBox(*motivo + QString::fromUtf8(kPlanillaNoBorrada), ui::Buttons::OK, ui::Icon::Exclamation,
+                       QString::fromLatin1(kTituloOperador));
+            return;
+        }
         const bool conError = cn.Errors().Count() > 0;
         const long nativo = conError ? cn.Errors().Item(0).NativeError() : e.number();
         const QString linea = conError ? db::lineaErrorScript(cn.Errors().Item(0))
                                        : QString::number(e.number()) + QStringLiteral(" : ") + e.description()
                                              + QStringLiteral("\r\n");
-        if (transaccion)
-            deshaceTransaccion(cn);
-        if (const auto perdido = motivoEnlacePerdido(base_, e, *n, duenoBloqueo())) {
-            // Another workstation that took the sheet while the link was
-            // down holds it from now on: read-only here, and told once.
-            if (const auto titular = tomaPlanillaAjena(*n))
-                cedePlanilla(*titular);
-            ui::msgBox(*perdido + QString::fromUtf8(kPlanillaNoBorrada), ui::Buttons::OK, ui::Icon::Exclamation,
-                       QString::fromLatin1(kTituloOperador));
-            return;
-        }
         // As the script runner reports a failed batch: the error row, then
         // the first error alone.
         db::GrabaAuxErr(enCurso.isEmpty() ? QStringLiteral("ActualizarDatos") : enCurso, QString(), nativo, linea, base_);
@@ -468,6 +427,7 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
         const QString dueno = duenoBloqueo();
         long afectadas = 0;
         int reaperturas = 0;
+        std::optional<QString> ajena;
         const bool sigue = core::runStep(
             [&] {
                 try {
@@ -484,8 +444,15 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
                 // A lost link is won back and the one guarded statement runs again.
                 if (base_.RecuperaEnlace(e, reaperturas))
                     return core::AnswerRetry;
+                // Another workstation held the sheet past the lock wait, or
+                // the server gave the statement up: waiting again would
+                // only wait as long once more.
+                if ((ajena = motivoFallaAjena(base_, e, *n, dueno)))
+                    return core::AnswerAbort;
                 return vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
             });
+        if (ajena)
+            return rechazaConteo(*ajena + QString::fromUtf8(kConteoNoGrabado));
         if (!sigue) {
             ErrorValidacion = true;
             return;
@@ -509,37 +476,32 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
 }
 
 void Planilla::rechazaConteo(const QString& motivo) {
-    deshaceTransaccion(base_.gCnn);
     ui::msgBox(motivo, ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
     ErrorValidacion = true;
 }
 
 void Planilla::fallaConteo(const core::VbError& e, qint64 planilla) {
-    deshaceTransaccion(base_.gCnn);
-    if (const auto motivo = motivoEnlacePerdido(base_, e, planilla, duenoBloqueo()))
+    if (const auto motivo = motivoFallaAjena(base_, e, planilla, duenoBloqueo())) {
+        aplicaRechazo(planilla);
         return rechazaConteo(*motivo + QString::fromUtf8(kConteoNoGrabado));
+    }
     vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
     ErrorValidacion = true;
 }
 
 Planilla::CeldaReintentada Planilla::reintentaCelda(const QString& sql, qint64 n) {
-    // Inside one transaction, with the lock row held: who holds the sheet,
-    // whether it is still open, and the cell once more.
-    ado::Connection& cn = base_.gCnn;
+    // Inside the gate: who holds the sheet, whether it is still open, and
+    // the cell once more.
     try {
-        cn.BeginTrans();
-        if (const QString motivo = rechazoPorTitular(cn, n); !motivo.isEmpty()) {
-            rechazaConteo(motivo + QString::fromUtf8(kConteoNoGrabado));
-            return CeldaReintentada::Rechazada;
-        }
-        const EstadoEscritura e = estadoParaEscribir(cn, n);
-        if (!(e.existe ? e.abierta : ModoAlta)) {
-            rechazaConteo(motivoPlanillaNoEditable(n, e));
+        EscrituraPlanilla unidad = escritura(n, admiteAbierta());
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            aplicaRechazo(n);
+            rechazaConteo(unidad.deOtraEstacion() ? motivo + QString::fromUtf8(kConteoNoGrabado) : motivo);
             return CeldaReintentada::Rechazada;
         }
         long afectadas = 0;
-        cn.Execute(sql, &afectadas, ado::adExecuteNoRecords);
-        cn.CommitTrans();
+        base_.gCnn.Execute(sql, &afectadas, ado::adExecuteNoRecords);
+        unidad.confirma();
         return afectadas > 0 ? CeldaReintentada::Grabada : CeldaReintentada::SinLinea;
     } catch (const core::VbError& ex) {
         fallaConteo(ex, n);
@@ -562,57 +524,37 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         return;
     }
     const QString articulo25 = vexalon2::gUtiles().CompletaCodigo(articulo, 25);
-    // The sheet's state is read and the line written in one transaction, so
-    // a sheet closed or merged by another workstation takes no count.
+    // The sheet's state is read and the line written in one unit, so a
+    // sheet closed or merged by another workstation takes no count. A new
+    // sheet's header is stored later (its load or its import).
     ado::Connection& cn = base_.gCnn;
-    std::optional<qint64> existente;
-    try {
-        cn.BeginTrans();
-    } catch (const core::VbError& e) {
-        fallaConteo(e, *n);
-        return;
-    }
-    try {
-        if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty())
-            return rechazaConteo(motivo + QString::fromUtf8(kConteoNoGrabado));
-        const EstadoEscritura estado = estadoParaEscribir(cn, *n);
-        // A new sheet's header is stored later (its load or its import).
-        if (estado.existe ? !estado.abierta : !ModoAlta)
-            return rechazaConteo(motivoPlanillaNoEditable(*n, estado));
-        existente = idDeLinea(cn, *n, articulo25);
-    } catch (const core::VbError& e) {
-        fallaConteo(e, *n);
-        return;
-    }
-    if (!existente) {
-        if (!ActualizaDetalle(QStringLiteral("V"))) {
-            deshaceTransaccion(cn);
-            ErrorValidacion = true;
-            return;
-        }
-        std::optional<qint64> nuevo;
-        try {
-            nuevo = idDeLinea(cn, *n, articulo25);
-            cn.CommitTrans();
-        } catch (const core::VbError& e) {
-            fallaConteo(e, *n);
-            return;
-        }
-        grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
-        return;
-    }
-    // The sheet has a line of the article: its count is added to that line,
-    // count and difference in one statement, and this row goes away.
     const int c = optPersonalizada || optConteo1 ? col::Conteo1 : col::Conteo2;
-    ConteoArticulo conteo;
-    conteo.articulo = articulo;
-    conteo.unidad = grilla_.TextMatrix(r, col::Unidad);
-    conteo.stock = numeroCelda(grilla_.TextMatrix(r, col::Stock));
-    conteo.conteo = numeroCelda(grilla_.TextMatrix(r, c));
     ResultadoConteo res;
     try {
+        EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            aplicaRechazo(*n);
+            return rechazaConteo(unidad.deOtraEstacion() ? motivo + QString::fromUtf8(kConteoNoGrabado) : motivo);
+        }
+        if (!idDeLinea(cn, *n, articulo25)) {
+            if (!ActualizaDetalle(QStringLiteral("V"))) {
+                ErrorValidacion = true;
+                return;
+            }
+            const std::optional<qint64> nuevo = idDeLinea(cn, *n, articulo25);
+            unidad.confirma();
+            grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
+            return;
+        }
+        // The sheet has a line of the article: its count is added to that
+        // line, count and difference in one statement, and this row goes away.
+        ConteoArticulo conteo;
+        conteo.articulo = articulo;
+        conteo.unidad = grilla_.TextMatrix(r, col::Unidad);
+        conteo.stock = numeroCelda(grilla_.TextMatrix(r, col::Stock));
+        conteo.conteo = numeroCelda(grilla_.TextMatrix(r, c));
         res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
-        cn.CommitTrans();
+        unidad.confirma();
     } catch (const core::VbError& e) {
         fallaConteo(e, *n);
         return;
@@ -647,50 +589,46 @@ void Planilla::EliminaRenglones() {
     const int primera = grilla_.Row();
     const int ultima = grilla_.RowSel();
     const int paso = ultima < primera ? -1 : 1;
+    if (!n)
+        return;   // a sheet without a number has no stored lines
     app::gCartel().CartelInicio(QStringLiteral("Eliminando Registros!!!"), false);
-    // The lines go in one transaction that holds the sheet's lock row: a
-    // sheet another workstation took keeps every one of them.
+    // The lines go in one unit that holds the sheet's lock row and header:
+    // a sheet another workstation took, closed or merged keeps every one.
     ado::Connection& cn = base_.gCnn;
     std::optional<QString> rechazo;
     try {
-        cn.BeginTrans();
-        try {
-            if (n)
-                if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty())
-                    rechazo = motivo;
-            for (int i = primera; !rechazo; i += paso) {
-                ui::port().processEvents();
-                grilla_.setRow(i);
-                const QString id = grilla_.TextMatrix(i, col::Id).trimmed();
-                bool ok = false;
-                const qint64 numeroId = id.toLongLong(&ok);
-                if (ok) {
-                    try {
-                        cn.Execute(QStringLiteral("EXEC ABM_Inventarios_Delete ") + QString::number(numeroId), nullptr,
-                                   ado::adExecuteNoRecords);
-                    } catch (const core::VbError& e) {
-                        if (!cn.Errors().Count() || cn.Errors().Item(0).NativeError() == ado::native::NetworkError
-                            || cn.TransactionUndone() != ado::Undone::No)
-                            throw;
-                        // A line the database refuses is told and the others go on.
-                        muestraPrimerError(base_, ui::appTitle());
-                    }
+        EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty())
+            rechazo = motivo;
+        for (int i = primera; !rechazo; i += paso) {
+            ui::port().processEvents();
+            grilla_.setRow(i);
+            const QString id = grilla_.TextMatrix(i, col::Id).trimmed();
+            bool ok = false;
+            const qint64 numeroId = id.toLongLong(&ok);
+            if (ok) {
+                try {
+                    cn.Execute(QStringLiteral("EXEC ABM_Inventarios_Delete ") + QString::number(numeroId), nullptr,
+                               ado::adExecuteNoRecords);
+                } catch (const core::VbError&) {
+                    if (!cn.Errors().Count() || cn.Errors().Item(0).NativeError() == ado::native::NetworkError
+                        || cn.TransactionUndone() != ado::Undone::No)
+                        throw;
+                    // A line the database refuses is told and the others go on.
+                    muestraPrimerError(base_, ui::appTitle());
                 }
-                if (i == ultima)
-                    break;
             }
-            if (rechazo)
-                deshaceTransaccion(cn);
-            else
-                cn.CommitTrans();
-        } catch (const core::VbError&) {
-            deshaceTransaccion(cn);
-            throw;
+            if (i == ultima)
+                break;
         }
+        if (!rechazo)
+            unidad.confirma();
     } catch (const core::VbError& e) {
-        const auto perdido = n ? motivoEnlacePerdido(base_, e, *n, duenoBloqueo()) : motivoEnlacePerdido(base_, e);
-        rechazo = perdido ? *perdido : (e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description());
+        const auto ajena = motivoFallaAjena(base_, e, *n, duenoBloqueo());
+        rechazo = ajena ? *ajena : (e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description());
     }
+    if (rechazo)
+        aplicaRechazo(*n);
     if (rechazo) {
         app::gCartel().CartelCerrar();
         ui::msgBox(*rechazo + QStringLiteral("\r\nNo se eliminó ningún renglón."), ui::Buttons::OK, ui::Icon::Exclamation,

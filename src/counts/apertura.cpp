@@ -300,8 +300,12 @@ void Planilla::validaFecha(CampoTexto& t, QString& mensaje) {
     // A date counts as accepted once the lines hold its stock: after a
     // recalculation that failed, the next try recalculates again instead of
     // storing the date over the old date's stock.
-    if (texto.compare(FechaAnterior, Qt::CaseInsensitive) != 0 && RecalculaStock())
+    if (texto.compare(FechaAnterior, Qt::CaseInsensitive) == 0)
+        return;
+    if (RecalculaStock())
         FechaAnterior = texto;
+    else if (PlanillaFinalizada)
+        Fecha = t.Text = FechaAnterior;   // refused for good: shown with its stored date, read-only
 }
 
 void Planilla::validaDeposito(CampoTexto& t, QString& mensaje) {

@@ -178,10 +178,14 @@ QString titularAjeno(ado::Connection& cn, qint64 planilla, const QString& dueno,
 
 void setAvisoPlanillaAjena(std::function<void()> aviso) { avisoPlanillaAjena() = std::move(aviso); }
 
-QString motivoPlanillaDeOtro(qint64 planilla, const QString& titular) {
-    planillaAjenaAnotada() = {planilla, titular};
+void avisaRechazoAnotado() {
     if (avisoPlanillaAjena())
         avisoPlanillaAjena()();
+}
+
+QString motivoPlanillaDeOtro(qint64 planilla, const QString& titular) {
+    planillaAjenaAnotada() = {planilla, titular};
+    avisaRechazoAnotado();
     return QStringLiteral("El usuario: %1 tomó la planilla %2 en otra estación de trabajo y la está modificando: "
                           "en esta estación ya no puede modificarse.")
         .arg(titular)
@@ -318,7 +322,10 @@ bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
             // The transaction around it was undone: its owner tells the clerk.
             if (base_.EnUnidadDeshecha())
                 return false;
-            ui::msgBox(e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description(),
+            const auto ajenaAlBloqueo = ajena ? std::nullopt : motivoFallaAjena(base_, e);
+            ui::msgBox(ajenaAlBloqueo ? *ajenaAlBloqueo
+                       : e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number())
+                                                   : e.description(),
                        ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
             return false;
         }
@@ -382,13 +389,6 @@ bool Planilla::compruebaPropiedad() {
     ui::msgBox(motivoPlanillaDeOtro(*n, titular), ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
     tomaPlanillaAjena(*n);
     return true;
-}
-
-QString Planilla::rechazoParaEscribir(ado::Connection& cn, qint64 planilla, bool admiteNueva) {
-    if (QString motivo = rechazoPorTitular(cn, planilla); !motivo.isEmpty())
-        return motivo;
-    const EstadoEscritura e = estadoParaEscribir(cn, planilla);
-    return (e.existe ? e.abierta : admiteNueva) ? QString() : motivoPlanillaNoEditable(planilla, e);
 }
 
 QString Planilla::rechazoPorTitular(ado::Connection& cn, qint64 planilla) {

@@ -380,15 +380,7 @@ void avisoCarga(const QString& texto, ui::Icon icono) {
 
 // A sheet that is closed, merged or being closed takes no new lines: its
 // adjustment was (or is being) posted from the lines it has.
-bool planillaSinAltas(ado::Connection& cn, qint64 n) {
-    ado::Recordset rs = cn.Execute(sqlEstadoPlanilla(n));
-    if (rs.State() != ado::adStateOpen || rs.Eof())
-        return false;
-    const bool finalizada = numeroDeCampo(rs.Fields(QStringLiteral("FINALIZADA")).Value()) != 0;
-    const int consolidado = int(numeroDeCampo(rs.Fields(QStringLiteral("CONSOLIDADO")).Value()));
-    const QString ajuste = rs.Fields(QStringLiteral("AJUSTESTOCK")).Value().text().trimmed();
-    return finalizada || consolidado > 0 || consolidado == -2 || !ajuste.isEmpty();
-}
+bool planillaSinAltas(const EstadoEscritura& e) { return e.existe && (!e.abierta || !e.ajuste.isEmpty()); }
 
 // Takes the edit lock of a new sheet; false (the user told) when another
 // user holds it or the database refused the statement.
@@ -1172,12 +1164,17 @@ bool CargarArticulos(Planilla& p) {
         return false;
     }
     try {
-        if (planillaSinAltas(cn, *n)) {
+        EstadoEscritura e;
+        leeConEnlace(base, [&] { e = estadoPlanilla(cn, *n); });
+        if (planillaSinAltas(e)) {
+            // Closed or merged elsewhere since the window showed it: shown so.
+            if (!e.abierta)
+                p.cedeEstado(e);
             avisoCarga(QString::fromUtf8(kPlanillaCerrada), ui::Icon::Critical);
             return false;
         }
     } catch (const core::VbError& e) {
-        avisoCarga(e.description(), ui::Icon::Critical);
+        avisoCarga(motivoFallaAjena(base, e).value_or(e.description()), ui::Icon::Critical);
         return false;
     }
     // A new sheet's lock, before anything is saved; an existing sheet was
@@ -1213,34 +1210,27 @@ bool CargarArticulos(Planilla& p) {
     ResultadoCarga r;
     QString error;
     try {
-        // Inside a transaction of someone else's, what it changed is not
-        // committed: the candidates are then read on this connection alone.
-        const bool propia = cn.BeginTrans() == 1;
-        try {
-            if (const QString motivo = p.rechazoPorTitular(cn, *n); !motivo.isEmpty())
-                throw core::VbError(core::err::UserObjectError, motivo);
+        EscrituraPlanilla unidad = p.escritura(*n, p.admiteAbierta());
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            error = motivo;
+        } else {
+            // Inside a transaction of someone else's, what it changed is not
+            // committed: the candidates are then read on this connection alone.
             r = agregaArticulos(p, cn, *n, filtro.fragmento, usaRango, desde, hasta,
-                                propia ? kArticulosPorLector : std::numeric_limits<long>::max());
+                                unidad.propia() ? kArticulosPorLector : std::numeric_limits<long>::max());
             // Nothing added inside someone else's transaction leaves it to its
             // owner: a rollback there would undo the owner's work too.
-            if (r.fin == FinCarga::Cancelada || (r.agregados == 0 && propia))
-                cn.RollbackTrans();
+            if (r.fin == FinCarga::Cancelada || (r.agregados == 0 && unidad.propia()))
+                unidad.deshace();
             else
-                cn.CommitTrans();
-        } catch (const core::VbError& e) {
-            error = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
-            try {
-                cn.RollbackTrans();
-            } catch (const core::VbError&) {
-                // The connection gave the transaction up itself: nothing was kept.
-            }
-            if (const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo()))
-                error = *perdido;
+                unidad.confirma();
         }
     } catch (const core::VbError& e) {
-        const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo());
-        error = perdido ? *perdido : e.description();
+        const auto ajena = motivoFallaAjena(base, e, *n, p.duenoBloqueo());
+        error = ajena ? *ajena : e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
     }
+    if (!error.isEmpty())
+        p.aplicaRechazo(*n);
     cartel.CartelCerrar();
     if (p.barraEstado)
         p.barraEstado(QString());

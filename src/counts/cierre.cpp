@@ -937,7 +937,7 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
         if (!controlOtrasPlanillas(p, cn, *n, o))
             return detenido();
     } catch (const core::VbError& e) {
-        ui::msgBox(motivoEnlacePerdido(base, e, *n, p.duenoBloqueo()).value_or(e.description()), ui::Buttons::OK,
+        ui::msgBox(motivoFallaAjena(base, e, *n, p.duenoBloqueo()).value_or(e.description()), ui::Buttons::OK,
                    ui::Icon::Critical, QStringLiteral("Aviso al operador"));
         return detenido();
     }
@@ -989,7 +989,7 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
             const FalloCierre f = otroCierreEnCurso(cn, numero, false);
             detalle = f.detalle;
             avisoGeneral = !f.sinAvisoGeneral;
-        } else if (const auto perdido = motivoEnlacePerdido(base, e, *n, p.duenoBloqueo())) {
+        } else if (const auto perdido = motivoFallaAjena(base, e, *n, p.duenoBloqueo())) {
             detalle = *perdido + QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada.");
             avisoGeneral = false;
         }

@@ -277,7 +277,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     } catch (const FalloConsolidado& f) {
         fallo = f.detalle;
     } catch (const core::VbError& e) {
-        fallo = motivoEnlacePerdido(base, e).value_or(e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number())
+        fallo = motivoFallaAjena(base, e).value_or(e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number())
                                                                                  : e.description());
     }
     cartel.CartelCerrar();

@@ -200,23 +200,19 @@ void Frm_Pl_Contarios::guardaObservaciones() {
     const auto numero = numeroPlanilla(caja(0)->Text());
     if (!numero)
         return;
-    // Only a sheet that is stored and still open takes it; the header keeps
-    // the text without apostrophes, so that is what is compared.
+    // Only a stored header takes it, and only when they changed; the header
+    // keeps the text without apostrophes, so that is what is compared. A
+    // sheet another workstation closed or merged meanwhile is refused by
+    // the store, which tells the clerk.
     ado::Recordset rs;
-    p.base().AbrirRecordset(QStringLiteral("SELECT OBSERVACIONES, FINALIZADA, CONSOLIDADO FROM PL_CONTARIOScab "
-                                           "WHERE IDINVENTARIO = ")
+    p.base().AbrirRecordset(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = ")
                                 + QString::number(*numero),
                             rs);
     if (rs.State() != ado::adStateOpen)
         return;
-    bool guardar = false;
-    if (!rs.Eof()) {
-        const QString obs = observacionesGrabables(caja(9)->Text());
-        const bool abierta = rs.Fields(QStringLiteral("FINALIZADA")).Value().toDouble() == 0
-                             && rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble() <= 0
-                             && rs.Fields(QStringLiteral("CONSOLIDADO")).Value().toDouble() != -2;
-        guardar = abierta && rs.Fields(QStringLiteral("OBSERVACIONES")).Value().text().trimmed() != obs;
-    }
+    const bool guardar = !rs.Eof()
+                         && rs.Fields(QStringLiteral("OBSERVACIONES")).Value().text().trimmed()
+                                != observacionesGrabables(caja(9)->Text());
     p.base().CierraRecordset(rs);
     // Only the observations: a date or depot typed without Enter has not
     // been accepted (nor the stock recalculated for it).

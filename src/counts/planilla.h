@@ -138,10 +138,87 @@ struct EstadoEscritura {
     bool existe = false;    // the header is stored
     bool abierta = false;   // counts may still be written (not closed, merged nor being closed)
     QString motivo;         // why not, naming the sheet's state ("" when open or missing)
+    int consolidado = 0;    // CONSOLIDADO as stored
+    QString ajuste;         // AJUSTESTOCK as stored, trimmed
 };
 EstadoEscritura estadoParaEscribir(ado::Connection& cn, qint64 planilla);
+// The same without the lock, for a look before a unit begins.
+EstadoEscritura estadoPlanilla(ado::Connection& cn, qint64 planilla);
 // The refusal of a sheet that is missing (when it should exist) or not open.
 QString motivoPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e);
+
+// ---- The gate of every write into a sheet ------------------------------------------
+// What a write admits of the sheet's state as stored.
+enum class EstadoAdmitido {
+    Abierta,         // open for counts: not closed, merged nor being closed
+    AbiertaONueva,   // the same, or a sheet whose header is not stored yet
+    Borrable,        // may be deleted: open, and no stock adjustment posted from it
+    Cualquiera,      // any state: a revaluation, which the window offers on a closed sheet too
+};
+
+// One write into a sheet, as one unit of work on `cn`: abre() begins it,
+// holds the sheet's lock row and header row until it ends, and checks there
+// that this workstation still holds the sheet and that the sheet's state as
+// stored admits the write. A workstation's window may show a sheet that
+// another one took, merged or closed meanwhile: only what is stored counts,
+// and it stays so until the commit. The unit is rolled back when it ends
+// without confirma(), also when a statement raises. Every write into a
+// sheet goes through one, so that none forgets either check.
+//
+// A refusal is noted for the window, which then shows the sheet read-only
+// (tomaPlanillaAjena, tomaPlanillaNoEditable give it once).
+class EscrituraPlanilla {
+public:
+    EscrituraPlanilla(ado::Connection& cn, qint64 planilla, QString dueno, EstadoAdmitido admite);
+    ~EscrituraPlanilla();
+    EscrituraPlanilla(const EscrituraPlanilla&) = delete;
+    EscrituraPlanilla& operator=(const EscrituraPlanilla&) = delete;
+
+    // Begins the unit and checks: why the write may not go on (the unit
+    // then already undone), or empty. Raises core::VbError when the
+    // database refuses a statement.
+    QString abre();
+    // Commits the unit (its level, inside another unit).
+    void confirma();
+    // Rolls the unit back now; a failure is passed over (the engine may
+    // have given the transaction up itself).
+    void deshace();
+    // Begun inside no other unit of the connection.
+    bool propia() const { return nivel_ == 1; }
+    // The sheet's state as read by abre() (not read for Cualquiera).
+    const EstadoEscritura& estado() const { return estado_; }
+    // abre() refused the write because another workstation holds the sheet.
+    bool deOtraEstacion() const { return deOtra_; }
+
+private:
+    ado::Connection& cn_;
+    qint64 planilla_;
+    QString dueno_;
+    EstadoAdmitido admite_;
+    long nivel_ = 0;
+    EstadoEscritura estado_;
+    bool deOtra_ = false;
+};
+
+// A refusal of a write into `planilla` for its state as stored, noted for
+// the window (which then shows the sheet read-only); given once.
+void anotaPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e);
+std::optional<EstadoEscritura> tomaPlanillaNoEditable(qint64 planilla);
+
+// Why a write failed for something beside it, as the clerk is told it,
+// followed by the write's own line: the link lost (won back first), a
+// deadlock, a unit undone inside it (motivoEnlacePerdido), another
+// workstation holding what it needed past the lock wait, or a statement
+// past its command time. Nullopt for any other failure, which the caller
+// tells as it always did.
+std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
+                                        const QString& dueno);
+std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e);
+
+// Runs `lectura`, a read outside any unit of work: a link the server ended
+// is won back (the lost-connection policy) and the read runs again; any
+// other failure, or a link not won back, raises to the caller.
+void leeConEnlace(db::DB_Dll& base, const std::function<void()>& lectura);
 
 // This workstation's lock owner when no window gives another: the
 // computer's name, "|" and the logged-in application user.
@@ -164,6 +241,8 @@ std::optional<QString> tomaPlanillaAjena(qint64 planilla);
 // Who is told when a refusal is noted (the window, which then looks, once
 // the handler that met it has ended); none by default.
 void setAvisoPlanillaAjena(std::function<void()> aviso);
+// Tells it that a refusal was just noted.
+void avisaRechazoAnotado();
 // The refusal of a write into `planilla` that failed with `e` because the
 // link to the server was lost: the link is won back first (the
 // lost-connection policy: silent reopens, then the question), and the text
@@ -324,13 +403,22 @@ public:
     // this workstation's; when another holds it the user is told, naming the
     // holder, and the sheet is given up. True when it was given up.
     bool compruebaPropiedad();
-    // Inside the caller's transaction: the refusal (told and noted) when
-    // another workstation holds the open sheet; empty when it may be written.
+    // Inside the caller's transaction: the refusal (noted, and the sheet
+    // given up) when another workstation holds the open sheet; empty when
+    // it may be written. For a unit that checks the sheet's state itself
+    // (a closing marks it as it checks it).
     QString rechazoPorTitular(ado::Connection& cn, qint64 planilla);
-    // The same, then the sheet's state as stored (closed, merged, being
-    // closed, or missing unless `admiteNueva`), both held until the commit:
-    // why the write may not go on, or empty.
-    QString rechazoParaEscribir(ado::Connection& cn, qint64 planilla, bool admiteNueva);
+    // The gate of a write into the open sheet by this workstation.
+    EscrituraPlanilla escritura(qint64 planilla, EstadoAdmitido admite);
+    // What a write into the open sheet admits: an open sheet, or a new one
+    // whose header is not stored yet.
+    EstadoAdmitido admiteAbierta() const { return ModoAlta ? EstadoAdmitido::AbiertaONueva : EstadoAdmitido::Abierta; }
+    // The open sheet shown read-only as stored in `e` (closed, merged or
+    // being closed): a write found it so, and told the user.
+    void cedeEstado(const EstadoEscritura& e);
+    // After a write into `planilla` was refused: the sheet given up to its
+    // holder, or shown read-only in its stored state, as the refusal noted.
+    void aplicaRechazo(qint64 planilla);
 
     // ---- Opening and validation -----------------------------------------------------------------
     void AsignarDatos();
@@ -396,8 +484,10 @@ private:
     // transaction: stored, refused (the user told), or its line is gone.
     enum class CeldaReintentada { Grabada, Rechazada, SinLinea };
     CeldaReintentada reintentaCelda(const QString& sql, qint64 planilla);
-    // A count not stored: the open transaction undone and the user told why.
+    // A count not stored (its unit already undone): the user told why.
     void rechazaConteo(const QString& motivo);
+    // A count whose unit failed with `e`: told once, as what happened beside
+    // it when something did, else as the engine reports it.
     void fallaConteo(const core::VbError& e, qint64 planilla);
     void stockCompartido(const QString& articulo, const QString& depositoComparado, const std::function<QString(const QString&)>& sentencia,
                          double& stock);

@@ -89,35 +89,24 @@ ado::Connection* conexionPlanilla() {
     return &base.gCnn;
 }
 
-// Runs `trabajo` in one transaction on the sheet while this workstation
-// holds its lock: committed when it returns, rolled back when it raises. The
-// reason it was refused or failed, or an empty text on success.
+// Runs `trabajo` in one unit on the sheet while this workstation holds it
+// and its state as stored admits the work: committed when it returns,
+// rolled back when it raises. The reason it was refused or failed, or an
+// empty text on success.
 QString enTransaccionPlanilla(ado::Connection& cn, const PlanillaLeida& p, const CabeceraPlanilla& cab,
-                              const std::function<void()>& trabajo) {
+                              EstadoAdmitido admite, const std::function<void()>& trabajo) {
     const QString dueno = cab.dueno.isEmpty() ? duenoEstacion() : cab.dueno;
-    const auto motivo = [&](const core::VbError& e) {
-        if (const auto perdido = motivoEnlacePerdido(db::gBaseDatos(), e, p.numero, dueno))
-            return *perdido;
-        return e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
-    };
     try {
-        cn.BeginTrans();
-    } catch (const core::VbError& e) {
-        return motivo(e);
-    }
-    try {
-        if (const QString titular = titularAjeno(cn, p.numero, dueno); !titular.isEmpty())
-            throw core::VbError(core::err::UserObjectError, motivoPlanillaDeOtro(p.numero, titular));
+        EscrituraPlanilla unidad(cn, p.numero, dueno, admite);
+        if (QString motivo = unidad.abre(); !motivo.isEmpty())
+            return motivo;
         trabajo();
-        cn.CommitTrans();
+        unidad.confirma();
         return {};
     } catch (const core::VbError& e) {
-        try {
-            cn.RollbackTrans();
-        } catch (const core::VbError&) {
-            // The connection gave up the transaction itself; nothing was kept.
-        }
-        return motivo(e);
+        if (const auto ajena = motivoFallaAjena(db::gBaseDatos(), e, p.numero, dueno))
+            return *ajena;
+        return e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
     }
 }
 
@@ -237,18 +226,22 @@ ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void
     };
     std::vector<LineaStock> lineas;
     try {
-        ado::Recordset rs = cn->Execute(sqlLineasLeerStock(p->numero));
-        vexalon2::Utiles u;
-        while (rs.State() == ado::adStateOpen && !rs.Eof()) {
-            lineas.push_back({qlonglong(rs.Fields(QStringLiteral("ID")).Value().toDouble()),
-                              rs.Fields(QStringLiteral("IdArticulo")).Value().text(),
-                              rs.Fields(QStringLiteral("IDUNIDAD")).Value().text(),
-                              conteoVigente(u.TextoANumero(rs.Fields(QStringLiteral("conteo1")).Value().text()),
-                                            u.TextoANumero(rs.Fields(QStringLiteral("Conteo2")).Value().text()))});
-            rs.MoveNext();
-        }
+        leeConEnlace(db::gBaseDatos(), [&] {
+            lineas.clear();
+            ado::Recordset rs = cn->Execute(sqlLineasLeerStock(p->numero));
+            vexalon2::Utiles u;
+            while (rs.State() == ado::adStateOpen && !rs.Eof()) {
+                lineas.push_back({qlonglong(rs.Fields(QStringLiteral("ID")).Value().toDouble()),
+                                  rs.Fields(QStringLiteral("IdArticulo")).Value().text(),
+                                  rs.Fields(QStringLiteral("IDUNIDAD")).Value().text(),
+                                  conteoVigente(u.TextoANumero(rs.Fields(QStringLiteral("conteo1")).Value().text()),
+                                                u.TextoANumero(rs.Fields(QStringLiteral("Conteo2")).Value().text()))});
+                rs.MoveNext();
+            }
+        });
     } catch (const core::VbError& e) {
-        avisoFalloPlanilla(QStringLiteral("No se pudieron leer las líneas de la planilla."), e.description());
+        avisoFalloPlanilla(QStringLiteral("No se pudieron leer las líneas de la planilla."),
+                           motivoFallaAjena(db::gBaseDatos(), e).value_or(e.description()));
         return ResultadoProceso::Fallo;
     }
     if (lineas.empty())
@@ -256,7 +249,7 @@ ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void
 
     const bool alDia = lectores.hoy && lectores.hoy() == p->fecha;
     const QString deposito = cab.deposito.trimmed();
-    const QString error = enTransaccionPlanilla(*cn, *p, cab, [&] {
+    const QString error = enTransaccionPlanilla(*cn, *p, cab, EstadoAdmitido::Abierta, [&] {
         for (size_t i = 0; i < lineas.size(); ++i) {
             const LineaStock& l = lineas[i];
             if (progreso)
@@ -280,6 +273,8 @@ ResultadoProceso LeerStock(Planilla& p, const LectoresStock& lectores) {
         LeerStock(CabeceraPlanilla{p.IdInventario, p.Fecha, p.IdDeposito, p.duenoBloqueo()}, p.barraEstado, lectores);
     if (r == ResultadoProceso::Hecho)
         CargarArticulos(p);
+    else if (const auto n = p.numero(false))
+        p.aplicaRechazo(*n);
     return r;
 }
 
@@ -297,7 +292,9 @@ ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab) {
         return ResultadoProceso::Fallo;
     app::gCartel().CartelInicio(QStringLiteral("REVALORIZAR COSTOS"), false);
     muestraCartelPlanilla(vb::Value(QStringLiteral("Revalorizando costos")), vb::Value(QStringLiteral("espere por favor...")));
-    const QString error = enTransaccionPlanilla(*cn, *p, cab, [&] { cn->Execute(sqlRevalorizaCostoActual(p->numero)); });
+    // The window offers the revaluations on any sheet it shows, a closed one too.
+    const QString error = enTransaccionPlanilla(*cn, *p, cab, EstadoAdmitido::Cualquiera,
+                                                [&] { cn->Execute(sqlRevalorizaCostoActual(p->numero)); });
     app::gCartel().CartelCerrar();
     if (!error.isEmpty()) {
         avisoFalloPlanilla(QStringLiteral("No se pudo revalorizar la planilla."), error);
@@ -335,7 +332,7 @@ ResultadoProceso ValorizaCostoSegunFecha(const CabeceraPlanilla& cab) {
             rs.Close();
         return r;
     };
-    const QString error = enTransaccionPlanilla(*cn, *p, cab, [&] {
+    const QString error = enTransaccionPlanilla(*cn, *p, cab, EstadoAdmitido::Cualquiera, [&] {
         QStringList articulos;
         {
             ado::Recordset rs = cn->Execute(sqlLineasValorizar(p->numero));

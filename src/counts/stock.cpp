@@ -192,35 +192,29 @@ bool Planilla::RecalculaStock() {
         porId.insert(l.id, i);
     }
     cartel.CartelCerrar();
-    // The header's date and every line's stock and difference, in one
-    // transaction: all of them are written, or none.
+    // The header's date and every line's stock and difference, in one unit:
+    // all of them are written, or none, and only while the sheet is this
+    // workstation's and still open.
     ado::Connection& cn = base_.gCnn;
-    const auto deshace = [&] {
-        try {
-            cn.RollbackTrans();
-        } catch (const core::VbError&) {
-        }
-    };
-    try {
-        cn.BeginTrans();
-        if (const QString motivo = rechazoPorTitular(cn, *n); !motivo.isEmpty()) {
-            deshace();
-            ui::msgBox(motivo + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Buttons::OK, ui::Icon::Exclamation,
-                       QStringLiteral("Aviso al operador..."));
-            ErrorValidacion = true;
-            return false;
-        }
-        for (const QString& s : sentencias)
-            cn.Execute(s, nullptr, ado::adExecuteNoRecords);
-        cn.CommitTrans();
-    } catch (const core::VbError& e) {
-        deshace();
-        const auto perdido = motivoEnlacePerdido(base_, e, *n, duenoBloqueo());
-        ui::msgBox(QString::fromUtf8("No se pudo recalcular el stock de la planilla; no se grabó ningún cambio.\r\n")
-                       + (perdido ? *perdido : e.description()),
-                   ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador..."));
+    const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
+        aplicaRechazo(*n);
+        ui::msgBox(motivo, ui::Buttons::OK, icono, QStringLiteral("Aviso al operador..."));
         ErrorValidacion = true;
         return false;
+    };
+    try {
+        EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty())
+            return rechaza(motivo + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Icon::Exclamation);
+        for (const QString& s : sentencias)
+            cn.Execute(s, nullptr, ado::adExecuteNoRecords);
+        unidad.confirma();
+    } catch (const core::VbError& e) {
+        if (const auto ajena = motivoFallaAjena(base_, e, *n, duenoBloqueo()))
+            return rechaza(*ajena + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Icon::Critical);
+        return rechaza(QString::fromUtf8("No se pudo recalcular el stock de la planilla; no se grabó ningún cambio.\r\n")
+                           + e.description(),
+                       ui::Icon::Critical);
     }
     // The grid shows what was stored; rows not stored yet get their stock
     // too, and a row without an article has none.

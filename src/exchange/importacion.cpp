@@ -796,7 +796,7 @@ struct ImportadorConteos::Corrida {
     std::vector<LineaLeida> lineas;
     std::vector<FilaGrilla> grillaAntes;   // what a failure puts back
     app::Dll_Display* cartel = nullptr;
-    bool transaccion = false;
+    counts::EscrituraPlanilla* unidad = nullptr;   // the unit of the counts, while it runs
 };
 
 // What the count of a file builds in its transaction, and lets go of with
@@ -1063,9 +1063,21 @@ bool ImportadorConteos::guardaConteos(Corrida& c) {
     c.cartel = &app::gCartel();
     c.cartel->CartelInicio(c.dl.tituloProgreso, false);
     try {
-        base_.gCnn.BeginTrans();
-        c.transaccion = true;
-        if (!admitePlanilla(c))
+        // The sheet's lock row and header are held from the checks to the
+        // commit: the window's view of the sheet may be old.
+        counts::EscrituraPlanilla unidad(base_.gCnn, c.planilla, c.dueno,
+                                         c.pedido.planillaNueva ? counts::EstadoAdmitido::AbiertaONueva
+                                                                : counts::EstadoAdmitido::Abierta);
+        c.unidad = &unidad;
+        struct FinUnidad {
+            Corrida& c;
+            ~FinUnidad() { c.unidad = nullptr; }
+        } fin{c};
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            rechazaPlanilla(c, motivo);
+            return false;
+        }
+        if (!admitePlanilla(c, unidad.estado()))
             return false;
         // The articles in batches, then the lines in file order, every
         // count in one call to the store, and the record of the file last.
@@ -1077,44 +1089,22 @@ bool ImportadorConteos::guardaConteos(Corrida& c) {
         registraArchivo(c, t);
         if (alPasar)
             alPasar(EtapaImportacion::AntesDeConfirmar);
-        base_.gCnn.CommitTrans();
-        c.transaccion = false;
+        unidad.confirma();
     } catch (const core::VbError& e) {
-        // The transaction goes before the link is won back.
+        // The unit is undone (the engine's words kept) before the link is won back.
         const QString motivo = motivoDeFalla(base_.gCnn, e);
-        if (c.transaccion) {
-            try {
-                base_.gCnn.RollbackTrans();
-            } catch (const core::VbError&) {
-            }
-            c.transaccion = false;
-        }
         deshace(c, counts::motivoEnlacePerdido(base_, e, c.planilla, c.dueno).value_or(motivo));
         return false;
     }
     return true;
 }
 
-// Whether the sheet takes counts, read in the transaction and held until the
-// commit: the window's view of it may be old. A new sheet's header is stored
-// here, with its first counts.
-bool ImportadorConteos::admitePlanilla(Corrida& c) {
+// What the sheet's records say of this file, read in the transaction once
+// the gate let the import in. A new sheet's header is stored here, with its
+// first counts.
+bool ImportadorConteos::admitePlanilla(Corrida& c, const counts::EstadoEscritura& estado) {
     const PedidoImportacion& pedido = c.pedido;
     const qint32 planilla = c.planilla;
-    // Another workstation may have taken the sheet (this one's server
-    // session ended meanwhile): its lock row is held until the commit.
-    if (const QString titular = counts::titularAjeno(base_.gCnn, planilla, c.dueno); !titular.isEmpty()) {
-        rechazaPlanilla(c, counts::motivoPlanillaDeOtro(planilla, titular));
-        return false;
-    }
-    // The sheet's state as stored, locked until the commit: another
-    // workstation may have closed, merged or deleted it since the window
-    // read it.
-    const counts::EstadoEscritura estado = counts::estadoParaEscribir(base_.gCnn, planilla);
-    if (estado.existe ? !estado.abierta : !pedido.planillaNueva) {
-        rechazaPlanilla(c, counts::motivoPlanillaNoEditable(planilla, estado));
-        return false;
-    }
     // Another workstation may have imported the same bytes into the sheet
     // since the clerk was asked (or since nobody had to be). Fewer records
     // than when the clerk was asked went with a sheet deleted meanwhile.
@@ -1419,12 +1409,8 @@ void ImportadorConteos::registraArchivo(Corrida& c, Cuenta& t) {
 // put back. Nothing was written to disk before the commit: the file and its
 // earlier copies stay as they are.
 void ImportadorConteos::deshace(Corrida& c, const QString& motivo) {
-    if (c.transaccion) {
-        try {
-            base_.gCnn.RollbackTrans();
-        } catch (const core::VbError&) {
-        }
-    }
+    if (c.unidad)
+        c.unidad->deshace();
     c.grilla = c.grillaAntes;
     c.cartel->CartelCerrar();
     avisoImport(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n") +
@@ -1439,10 +1425,8 @@ void ImportadorConteos::deshace(Corrida& c, const QString& motivo) {
 
 // The sheet cannot take counts as stored: nothing is done.
 void ImportadorConteos::rechazaPlanilla(Corrida& c, const QString& motivo) {
-    try {
-        base_.gCnn.RollbackTrans();
-    } catch (const core::VbError&) {
-    }
+    if (c.unidad)
+        c.unidad->deshace();
     c.cartel->CartelCerrar();
     avisoImport(motivo + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."), ui::Icon::Exclamation);
     c.inf.resultado = InformeImportacion::Rechazado;

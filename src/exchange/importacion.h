@@ -48,6 +48,10 @@
 #include <vector>
 
 namespace counts {
+struct EstadoEscritura;
+}
+
+namespace counts {
 class Planilla;
 }
 
@@ -175,7 +179,7 @@ private:
     bool guardaConteos(Corrida& c);    // counts and record, in one transaction
     void terminaImportacion(Corrida& c);   // the copies, the deletion, the final message
     // The steps of the transaction.
-    bool admitePlanilla(Corrida& c);
+    bool admitePlanilla(Corrida& c, const counts::EstadoEscritura& estado);
     void buscaArticulos(Corrida& c, Cuenta& t);
     qint32 resuelveCodigo(const Corrida& c, Cuenta& t, qint32 codigo);
     void cuentaLineas(Corrida& c, Cuenta& t);

@@ -397,13 +397,11 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
     ado::Connection& cn = p.base().gCnn;
     std::vector<std::pair<int, QString>> sinRenglon;
     std::unordered_map<qint64, LineaHojaPersonalizada> escritas;
-    bool transaccion = false;
     try {
-        cn.BeginTrans();
-        transaccion = true;
         // The sheet's lock and state as stored, held until the commit.
-        if (const QString motivo = p.rechazoParaEscribir(cn, *n, false); !motivo.isEmpty()) {
-            cn.RollbackTrans();
+        counts::EscrituraPlanilla unidad = p.escritura(*n, counts::EstadoAdmitido::Abierta);
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            p.aplicaRechazo(*n);
             cartel.CartelCerrar();
             avisoUsuario(motivo +
                              QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."),
@@ -434,18 +432,13 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
                         ado::adExecuteNoRecords);
             escritas[h.id] = h;
         }
-        cn.CommitTrans();
-        transaccion = false;
+        unidad.confirma();
     } catch (const core::VbError& e) {
-        if (transaccion) {
-            try {
-                cn.RollbackTrans();
-            } catch (const core::VbError&) {
-            }
-        }
         cartel.CartelCerrar();
+        const auto ajena = counts::motivoFallaAjena(p.base(), e, *n, p.duenoBloqueo());
+        p.aplicaRechazo(*n);
         avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n")
-                         + counts::motivoEnlacePerdido(p.base(), e, *n, p.duenoBloqueo()).value_or(e.description()),
+                         + ajena.value_or(e.description()),
                      true);
         return FinImportacion::SinConteos;
     }

@@ -2,10 +2,14 @@
 #include "planilla_fixture.h"
 
 #include "db/dbdll.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/errors.h"
 #include "platform/vb/convert.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -157,6 +161,59 @@ TEST_P(AlmacenPlanilla, ADeleteTheDatabaseRefusesLeavesTheWholeSheet) {
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 20")), 1);
     EXPECT_EQ(duenoDe(20), p_->duenoBloqueo());
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), 1);
+}
+
+// An engine error taken for a lost link while the header is stored (on the
+// embedded engine a failed disk, on a server a link error while the server
+// still answers) undoes the unit, tells it once and lets go of what the unit
+// held: another workstation writes the header at once, and the next save
+// stores it.
+TEST_P(AlmacenPlanilla, AHeaderSaveUndoneByAnEngineErrorLetsGoOfTheSheetAtOnce) {
+    ASSERT_TRUE(listo());
+    const bool sqlite = GetParam() == sql::Engine::SQLite;
+    cabecera(12);
+    p_->IdInventario = QStringLiteral("12");
+    p_->Fecha = QStringLiteral("31/01/2024");
+    p_->IdDeposito = QStringLiteral("1");
+    p_->Obs = QStringLiteral("primera");
+    bool lanzado = false;
+    ado::setStatementObserver([&](const QString& s) {
+        if (lanzado || !s.contains(QStringLiteral("OBSERVACIONES"), Qt::CaseInsensitive)
+            || !s.trimmed().startsWith(QStringLiteral("UPDATE"), Qt::CaseInsensitive))
+            return;
+        lanzado = true;
+        throw sqlite ? ado::detail::fromSqlite(SQLITE_IOERR, QStringLiteral("disk I/O error"))
+                     : ado::detail::fromPostgres(QStringLiteral("08006"), QStringLiteral("could not send data to server"));
+    });
+    // While the clerk reads the message, another workstation writes the
+    // header without waiting for this one.
+    const auto otraEscribe = [&] {
+        ado::Connection otra;
+        otra.Open(bd_.texto(bd_.base));
+        if (!sqlite)
+            EXPECT_TRUE(QSqlQuery(otra.database()).exec(QStringLiteral("SET lock_timeout = 1000")));
+        else
+            otra.setCommandTimeout(1);
+        otra.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = 'otra' WHERE IDINVENTARIO = 12"));
+        otra.Close();
+        return int(ui::OK);
+    };
+    ui_->answerWith(otraEscribe);
+    const bool grabado = p_->ActualizaEncabezado(QStringLiteral("V"));
+    ado::setStatementObserver({});
+    ASSERT_TRUE(lanzado);
+    EXPECT_FALSE(grabado);
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_TRUE(m[0].text.endsWith(QStringLiteral("vuelva a intentarlo.\r\nNo se grabó el encabezado.")))
+        << m[0].text.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")).text(),
+              QStringLiteral("otra"));
+    EXPECT_TRUE(p_->ActualizaEncabezado(QStringLiteral("V")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12")).text(),
+              QStringLiteral("primera"));
+    EXPECT_EQ(db::gBaseDatos().gCnn.TransactionDepth(), 0);
+    EXPECT_TRUE(mensajes().empty());
 }
 
 PLANILLA_ON_ENGINES(AlmacenPlanilla);

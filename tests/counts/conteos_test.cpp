@@ -97,6 +97,14 @@ TEST_P(ConteosPlanilla, ASheetClosedOrMergedElsewhereTakesNoTypedCountAndIsNotRe
                              numero(QStringLiteral("SELECT CONSOLIDADO FROM PL_CONTARIOScab WHERE IDINVENTARIO = 12"))};
         };
         const auto antes = cabeza();
+        // Each refusal leaves a closed or merged sheet shown read-only, as
+        // stored; a deleted one stays as it was shown. The next write is
+        // tried as if the window had not known yet.
+        const auto soloLectura = [&] {
+            EXPECT_EQ(p_->PlanillaFinalizada, c.estado != nullptr);
+            EXPECT_EQ(p_->controles.cerrarHabilitado, c.estado == nullptr);
+            p_->PlanillaFinalizada = false;
+        };
 
         // A typed count on a stored line.
         grilla_.setRow(1);
@@ -106,6 +114,7 @@ TEST_P(ConteosPlanilla, ASheetClosedOrMergedElsewhereTakesNoTypedCountAndIsNotRe
         p_->txtEditKeyDown(13);
         EXPECT_TRUE(p_->ErrorValidacion);
         EXPECT_DOUBLE_EQ(de(id101_, "CONTEO1"), 4);
+        soloLectura();
         // A new article's line.
         p_->ErrorValidacion = false;
         nuevaFila(QStringLiteral("103"), QStringLiteral("2"));
@@ -113,6 +122,7 @@ TEST_P(ConteosPlanilla, ASheetClosedOrMergedElsewhereTakesNoTypedCountAndIsNotRe
         p_->UpdateaCampo(p_->TxtEdit, true);
         EXPECT_TRUE(p_->ErrorValidacion);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 2);
+        soloLectura();
         // The header.
         if (c.estado)
             ui_->answer(ui::OK);

@@ -13,6 +13,7 @@
 #include "lookup/clscons3.h"
 #include "planilla_fixture.h"
 #include "platform/ui/scriptedport.h"
+#include "support/corte_sesion.h"
 #include "support/papeles.h"
 
 #include <QDateTime>
@@ -1350,9 +1351,6 @@ TEST_P(EstacionesServidor, AClosingWhoseSessionEndsAtAnyReadClosesOnceAndTellsSo
         ado::Recordset rs = mira.Execute(consulta);
         return rs.Eof() || rs.Fields(0).Value().isNull() ? QString() : rs.Fields(0).Value().text().trimmed();
     };
-    const auto pid = [] {
-        return qint64(db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong());
-    };
     const QString aviso = QStringLiteral("Se perdió la conexión con el servidor mientras se grababa (ya se volvió a "
                                          "conectar): vuelva a intentarlo.\r\nNo se cerró la planilla; no se grabó nada.");
     int enTransaccion = 0;
@@ -1365,21 +1363,17 @@ TEST_P(EstacionesServidor, AClosingWhoseSessionEndsAtAnyReadClosesOnceAndTellsSo
         const auto cabecera = [&](const char* campo) {
             return cuanto(QStringLiteral("SELECT %1 FROM PL_CONTARIOScab WHERE IDINVENTARIO = %2").arg(QLatin1String(campo)).arg(n));
         };
-        const qint64 sesion = pid();
+        const qint64 sesion = testsupport::sesionServidor(db::gBaseDatos().gCnn);
         ASSERT_NE(sesion, 0);
-        int lecturas = 0;
-        bool cortada = false;
-        ado::setStatementObserver([&](const QString& sentencia) {
-            if (cortada || !sentencia.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++lecturas != k)
-                return;
-            cortada = true;
-            mira.Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sesion));
-            for (int i = 0; i < 500 && !cuanto(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE pid = %1").arg(sesion)).isEmpty(); ++i)
-                QThread::msleep(10);
-        });
         ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
-        const bool cerrada = cerrar(n, QStringLiteral("2"));
-        ado::setStatementObserver({});
+        bool cortada = false, cerrada = false;
+        {
+            testsupport::CorteDeSesion corte(k, sesion, cuanto, [](const QString& sentencia) {
+                return sentencia.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+            });
+            cerrada = cerrar(n, QStringLiteral("2"));
+            cortada = corte.cortada();
+        }
         const QStringList dichos = textos();
         if (!cortada) {
             // Past the closing's last read: every one of them was tried.
@@ -1417,7 +1411,7 @@ TEST_P(EstacionesServidor, AClosingUndoneByADeadlockIsToldAsAnotherWorkstationsW
     ASSERT_TRUE(listo());
     conAsientos();
     planilla(30, QStringLiteral("   2"), {"101", "102"});
-    const qint64 sesion = qint64(db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong());
+    const qint64 sesion = testsupport::sesionServidor(db::gBaseDatos().gCnn);
     const QString texto = bd_.texto(bd_.base);
     std::atomic<bool> tomado{false};
     std::thread otra([&] {
@@ -1452,7 +1446,7 @@ TEST_P(EstacionesServidor, AClosingUndoneByADeadlockIsToldAsAnotherWorkstationsW
     EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 30")).text().trimmed(),
               QStringLiteral("otra"));
     // The same session: a deadlock is no lost link.
-    EXPECT_EQ(qint64(db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong()), sesion);
+    EXPECT_EQ(testsupport::sesionServidor(db::gBaseDatos().gCnn), sesion);
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     EXPECT_TRUE(cerrar(30, QStringLiteral("2")));
     EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));

@@ -8,6 +8,7 @@
 #include "exchange/conteos.h"
 #include "exchange/importacion.h"
 #include "intercambio_fixture.h"
+#include "support/corte_sesion.h"
 #include "support/papeles.h"
 
 #include <QSqlQuery>
@@ -186,12 +187,6 @@ TEST_P(PlanillaTomada, AnImportWhoseSessionEndsAtAnyStatementCountsTheFileOnceAn
     if (GetParam() != sql::Engine::PostgreSQL)
         GTEST_SKIP() << "the embedded engine has no server session to end";
     ASSERT_TRUE(a_->TomaBloqueo(20));
-    const auto pid = [] {
-        return qint64(db::gBaseDatos().gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong());
-    };
-    const auto viva = [&](qint64 sesion) {
-        return numero(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(sesion)) > 0;
-    };
     const QString aviso = QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n"
                                          "Se perdió la conexión con el servidor mientras se grababa (ya se volvió a "
                                          "conectar): vuelva a intentarlo.");
@@ -206,21 +201,16 @@ TEST_P(PlanillaTomada, AnImportWhoseSessionEndsAtAnyStatementCountsTheFileOnceAn
         SCOPED_TRACE(k);
         bd_.exec(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 3 WHERE IDINVENTARIO = 20"));
         bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS_ARCHIVOS"));
-        const qint64 sesion = pid();
+        const qint64 sesion = testsupport::sesionServidor(db::gBaseDatos().gCnn);
         ASSERT_NE(sesion, 0);
-        int vistas = 0;
-        bool cortada = false;
-        ado::setStatementObserver([&](const QString&) {
-            if (cortada || ++vistas != k)
-                return;
-            cortada = true;
-            bd_.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sesion));
-            for (int i = 0; i < 500 && viva(sesion); ++i)
-                QThread::msleep(10);
-        });
         textos();
-        const InformeImportacion r = importa();
-        ado::setStatementObserver({});
+        bool cortada = false;
+        InformeImportacion r;
+        {
+            testsupport::CorteDeSesion corte(k, sesion, [&](const QString& s) { return bd_.valor(s).text(); });
+            r = importa();
+            cortada = corte.cortada();
+        }
         const QStringList dichos = textos();
         if (r.resultado == InformeImportacion::Fallido) {
             ASSERT_EQ(dichos.size(), 1) << dichos.join(QLatin1Char('|')).toStdString();

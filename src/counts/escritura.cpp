@@ -1,0 +1,183 @@
+// The gate of every write into a sheet: one unit of work that holds the
+// sheet's lock row and header row from its checks to its end, and the words
+// the clerk reads when a write was refused there or failed for something
+// beside it.
+#include "counts/planilla.h"
+#include "platform/ado/errors.h"
+
+namespace counts {
+
+namespace {
+
+constexpr char kNoBorrable[] = "La planilla ya fue cerrada o consolidada: no se puede borrar.";
+
+// What is refused to a workstation whose sheet was closed, merged or deleted
+// elsewhere: noted where the window looks after each command.
+struct PlanillaNoEditableAnotada {
+    qint64 planilla = 0;
+    std::optional<EstadoEscritura> estado;
+};
+PlanillaNoEditableAnotada& planillaNoEditableAnotada() {
+    static PlanillaNoEditableAnotada a;
+    return a;
+}
+
+// Another workstation held what the write needed past the lock wait: the
+// unit that waited was undone for it, or its one statement refused.
+bool esperaVencida(const ado::Connection& cn) {
+    if (cn.TransactionUndone() == ado::Undone::LockWait)
+        return true;
+    const std::vector<ado::Error>& errores = cn.Errors().all();
+    return !errores.empty() && ado::esEsperaDeBloqueo(errores.front());
+}
+
+// A statement went past its command time, in a unit or alone.
+QString tiempoAgotado(db::DB_Dll& base, const core::VbError& e) {
+    if (QString motivo = base.MotivoTiempoAgotado(e); !motivo.isEmpty())
+        return motivo;
+    if (base.gCnn.TransactionUndone() == ado::Undone::Timeout)
+        return base.MotivoUnidadDeshecha(e);
+    return {};
+}
+
+// A wait given up is told as whose the wait was: on the embedded engine a
+// writer holds the whole database, on a server another workstation the
+// sheet's rows.
+QString textoEsperaVencida(const ado::Connection& cn, std::optional<qint64> planilla) {
+    if (!planilla || cn.engine() == sql::Engine::SQLite)
+        return QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a intentarlo en unos "
+                              "momentos.");
+    return QStringLiteral("Otra estación de trabajo está usando la planilla %1: vuelva a intentarlo en unos momentos.")
+        .arg(*planilla);
+}
+
+} // namespace
+
+EscrituraPlanilla::EscrituraPlanilla(ado::Connection& cn, qint64 planilla, QString dueno, EstadoAdmitido admite)
+    : cn_(cn), planilla_(planilla), dueno_(std::move(dueno)), admite_(admite) {}
+
+EscrituraPlanilla::~EscrituraPlanilla() { deshace(); }
+
+QString EscrituraPlanilla::abre() {
+    nivel_ = cn_.BeginTrans();
+    if (const QString titular = titularAjeno(cn_, planilla_, dueno_); !titular.isEmpty()) {
+        deshace();
+        deOtra_ = true;
+        return motivoPlanillaDeOtro(planilla_, titular);
+    }
+    if (admite_ == EstadoAdmitido::Cualquiera)
+        return {};
+    estado_ = estadoParaEscribir(cn_, planilla_);
+    QString motivo;
+    if (!estado_.existe) {
+        // Never stored, or deleted elsewhere: only a new sheet's write, or
+        // a delete (which then has nothing to keep), goes on.
+        if (admite_ == EstadoAdmitido::Abierta)
+            motivo = motivoPlanillaNoEditable(planilla_, estado_);
+    } else if (!estado_.abierta) {
+        motivo = admite_ == EstadoAdmitido::Borrable ? QString::fromUtf8(kNoBorrable) : estado_.motivo;
+    } else if (admite_ == EstadoAdmitido::Borrable && !estado_.ajuste.isEmpty()) {
+        motivo = QString::fromUtf8(kNoBorrable);   // its stock adjustment refers to its lines
+    }
+    if (motivo.isEmpty())
+        return {};
+    deshace();
+    // A sheet deleted elsewhere is not shown read-only: its header, saved
+    // again, stores it as a new one.
+    if (estado_.existe && !estado_.abierta)
+        anotaPlanillaNoEditable(planilla_, estado_);
+    return motivo;
+}
+
+void EscrituraPlanilla::confirma() {
+    // A refused commit ends the transaction, or leaves an inner level to
+    // deshace(), which the destructor runs.
+    cn_.CommitTrans();
+    nivel_ = 0;
+}
+
+void EscrituraPlanilla::deshace() {
+    if (nivel_ == 0)
+        return;
+    // The failure that ended the unit stays for its caller to read and tell.
+    const std::vector<ado::Error> errores = cn_.Errors().all();
+    if (cn_.State() == ado::adStateOpen && cn_.TransactionDepth() >= nivel_) {
+        try {
+            cn_.RollbackTrans();
+        } catch (const core::VbError&) {
+            // The engine gave the transaction up itself: nothing was kept.
+        }
+    }
+    nivel_ = 0;
+    cn_.Errors().set(errores);
+}
+
+void anotaPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e) {
+    planillaNoEditableAnotada() = {planilla, e};
+    avisaRechazoAnotado();
+}
+
+std::optional<EstadoEscritura> tomaPlanillaNoEditable(qint64 planilla) {
+    PlanillaNoEditableAnotada& a = planillaNoEditableAnotada();
+    if (!a.estado || a.planilla != planilla)
+        return std::nullopt;
+    const EstadoEscritura e = *a.estado;
+    a = {};
+    return e;
+}
+
+std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
+                                        const QString& dueno) {
+    if (esperaVencida(base.gCnn))
+        return textoEsperaVencida(base.gCnn, planilla);
+    if (QString motivo = tiempoAgotado(base, e); !motivo.isEmpty())
+        return motivo;
+    return motivoEnlacePerdido(base, e, planilla, dueno);
+}
+
+std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e) {
+    if (esperaVencida(base.gCnn))
+        return textoEsperaVencida(base.gCnn, std::nullopt);
+    if (QString motivo = tiempoAgotado(base, e); !motivo.isEmpty())
+        return motivo;
+    return motivoEnlacePerdido(base, e);
+}
+
+void leeConEnlace(db::DB_Dll& base, const std::function<void()>& lectura) {
+    int reaperturas = 0;
+    for (;;) {
+        try {
+            lectura();
+            return;
+        } catch (const core::VbError& e) {
+            if (!base.RecuperaEnlace(e, reaperturas))
+                throw;
+        }
+    }
+}
+
+EscrituraPlanilla Planilla::escritura(qint64 planilla, EstadoAdmitido admite) {
+    return EscrituraPlanilla(base_.gCnn, planilla, duenoBloqueo(), admite);
+}
+
+void Planilla::cedeEstado(const EstadoEscritura& e) {
+    PlanillaFinalizada = true;
+    Consolidado = e.consolidado;
+    AjusteStock = e.ajuste;
+    TxtEdit.Visible = false;
+    if (Consolidado > 0)
+        controles.mensajeEstado = QStringLiteral("Consolidado en la Planilla") + QString::number(Consolidado);
+    // As a closed sheet is opened, without telling it again.
+    controles.numeroHabilitado = controles.fechaHabilitada = controles.depositoHabilitado = false;
+    HabilitaFiltros(false);
+    controles.cerrarHabilitado = controles.importarHabilitado = controles.borrarHabilitado = false;
+}
+
+void Planilla::aplicaRechazo(qint64 planilla) {
+    if (const auto titular = tomaPlanillaAjena(planilla))
+        cedePlanilla(*titular);
+    if (const auto e = tomaPlanillaNoEditable(planilla))
+        cedeEstado(*e);
+}
+
+} // namespace counts
