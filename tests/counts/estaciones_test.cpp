@@ -1087,6 +1087,46 @@ TEST_P(Estaciones, AClosingWaitsForAHeldEntryCounterAndPastTheWaitIsToldTheDatab
     EXPECT_EQ(libro(), 9);
 }
 
+// A closing whose statement runs past the command time (here, waiting for a
+// counter another workstation holds, with the lock wait longer than that
+// time) is told once, in Spanish, as the server's time given up; nothing is
+// stored, and once the other workstation is gone the same closing goes
+// through.
+TEST_P(EstacionesServidor, AClosingPastTheCommandTimeIsToldOnceInSpanishAndClosesNextTime) {
+    ASSERT_TRUE(listo());
+    conAsientos();
+    // A first closing makes the counter of entry numbers.
+    planilla(30, QStringLiteral("   2"), {"102"});
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    ASSERT_TRUE(cerrar(30, QStringLiteral("2"))) << textos().join(QLatin1Char('|')).toStdString();
+    planilla(20, QStringLiteral("   1"), {"101"});
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    const long tiempo = cn.CommandTimeout();
+    nativo(QStringLiteral("SET lock_timeout = 10000"));
+    cn.setCommandTimeout(1);
+    QProcessEnvironment e = entorno(QStringLiteral("CAJA2"), 0);
+    e.insert(QStringLiteral("PAPEL_SENTENCIA"), QStringLiteral("UPDATE AUX_NRO_ASIENTO SET ULTIMO = ULTIMO"));
+    auto caja2 = std::make_unique<testsupport::OtraEstacion>("retiene", e);
+    ASSERT_EQ(caja2->espera(QStringLiteral("RETIENE")), QStringLiteral("RETIENE")) << caja2->errores().toStdString();
+    const double libroAntes = libro();
+    mensajes();
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_FALSE(cerrar(20, QStringLiteral("1")));
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("El servidor tardó más que el tiempo permitido (1 segundos) y canceló la operación: vuelva a "
+                             "intentarlo, o aumente el tiempo de espera (TimeOut) en la configuración.\r\nNo se cerró la "
+                             "planilla; no se grabó nada.")
+                  .toStdString());
+    EXPECT_EQ(estado(20), QStringLiteral("0|0|"));
+    EXPECT_EQ(libro(), libroAntes);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDDEPOSITO = '   1'")), 0);
+    caja2->mata();
+    cn.setCommandTimeout(tiempo);
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    EXPECT_TRUE(cerrar(20, QStringLiteral("1"))) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(libro(), libroAntes + 1);
+}
+
 // A count typed while another workstation's closing holds the database
 // (on a server, its own rows) waits for the closing and is then stored; in
 // the sheet that closing took, it is told whose the sheet is.
