@@ -1055,6 +1055,9 @@ TEST_P(CierrePlanilla, MergedPostingOrRunningSheetsAreNotClosedAgain) {
         ASSERT_EQ(m.size(), 1u);
         EXPECT_EQ(m[0].text, QString::fromUtf8(c.mensaje));
         EXPECT_EQ(numero(kSi), 0);
+        // The window, which showed it open, shows it read-only from now on.
+        EXPECT_TRUE(p_->PlanillaFinalizada);
+        p_->PlanillaFinalizada = false;
     }
 
     // A second start while the closing runs does nothing.
