@@ -19,15 +19,8 @@ namespace ventanaconsolidadatest {
 
 using counts::col::Conteo1;
 
-class VentanaConsolidada : public ventanatest::VentanaEnMotores {
+class VentanaConsolidada : public ventanatest::VentanaActiva {
 protected:
-    void SetUp() override {
-        VentanaEnMotores::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        activa();
-    }
-    QLineEdit* cajaGrilla() const { return w_->QvDbGrid()->TxtEdit(); }
     // Headers and lines of the sheets as stored, read on a connection of
     // the test's own.
     QString guardado(int n, int m) const {
@@ -137,7 +130,7 @@ TEST_P(VentanaConsolidada, WritesIntoASheetMergedElsewhereStoreNothingAndLeaveIt
         EXPECT_FALSE(item("BORRAR"));
         clicCelda(1, Conteo1);
         escribe("8");
-        EXPECT_FALSE(cajaGrilla()->isVisible());
+        EXPECT_FALSE(caja()->isVisible());
         tecla(Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(guardado(n, m).toStdString(), antes.toStdString());

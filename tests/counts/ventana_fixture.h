@@ -16,6 +16,7 @@
 #include "support/pg_server.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QTest>
@@ -156,6 +157,19 @@ protected:
 class VentanaEnMotores : public VentanaPlanilla, public ::testing::WithParamInterface<sql::Engine> {
 protected:
     sql::Engine motor() const override { return GetParam(); }
+};
+
+// The same window, active, for the clerk's keys and clicks.
+class VentanaActiva : public VentanaEnMotores {
+protected:
+    void SetUp() override {
+        VentanaEnMotores::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        activa();
+    }
+    // The grid's edit box.
+    QLineEdit* caja() const { return w_->QvDbGrid()->TxtEdit(); }
 };
 
 } // namespace ventanatest

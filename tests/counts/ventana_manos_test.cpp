@@ -19,18 +19,8 @@
 
 namespace {
 
-using ventanatest::VentanaEnMotores;
 
-class VentanaManos : public VentanaEnMotores {
-protected:
-    void SetUp() override {
-        VentanaEnMotores::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        activa();
-    }
-    QLineEdit* caja() const { return w_->QvDbGrid()->TxtEdit(); }
-};
+class VentanaManos : public ventanatest::VentanaActiva {};
 
 TEST_P(VentanaManos, WhatIsTypedIntoACountIsWhatIsStored) {
     abre(7, {10, 4, 6});
