@@ -216,20 +216,21 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
     // state: writing it from this window would open it again. A header not
     // stored yet is created here.
     const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
-        aplicaRechazo(*n);
         ui::msgBox(motivo + QStringLiteral("\r\nNo se grabó el encabezado."), ui::Buttons::OK, icono,
                    QString::fromLatin1(kTituloOperador));
         return false;
     };
     try {
         EscrituraPlanilla unidad = escritura(*n, EstadoAdmitido::AbiertaONueva);
-        if (const QString motivo = unidad.abre(); !motivo.isEmpty())
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            aplicaRechazo(unidad.rechazo());
             return rechaza(motivo, ui::Icon::Exclamation);
+        }
         if (!grabaPlanilla(base_, sql))
             return false;
         unidad.confirma();
     } catch (const core::VbError& ex) {
-        if (const auto motivo = motivoFallaAjena(base_, ex, *n, duenoBloqueo()))
+        if (const auto motivo = fallaAjena(ex, *n))
             return rechaza(*motivo, ui::Icon::Critical);
         ui::msgBox(ex.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
         return false;
@@ -242,7 +243,6 @@ bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones)
         return false;
     const QString obs = observacionesGrabables(observaciones);
     const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
-        aplicaRechazo(planilla);
         ui::msgBox(motivo + QStringLiteral("\r\nNo se grabaron las observaciones."), ui::Buttons::OK, icono,
                    QString::fromLatin1(kTituloOperador));
         return false;
@@ -250,8 +250,10 @@ bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones)
     long filas = 0;
     try {
         EscrituraPlanilla unidad = escritura(planilla, admiteAbierta());
-        if (const QString motivo = unidad.abre(); !motivo.isEmpty())
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            aplicaRechazo(unidad.rechazo());
             return rechaza(motivo, ui::Icon::Exclamation);
+        }
         ado::Command cmd;
         cmd.setActiveConnection(base_.gCnn);
         cmd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = ? WHERE IDINVENTARIO = ? "
@@ -259,7 +261,7 @@ bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones)
         cmd.Execute(&filas, {vb::Value(obs), vb::Value(planilla)}, ado::adExecuteNoRecords);
         unidad.confirma();
     } catch (const core::VbError& e) {
-        if (const auto motivo = motivoFallaAjena(base_, e, planilla, duenoBloqueo()))
+        if (const auto motivo = fallaAjena(e, planilla))
             return rechaza(*motivo, ui::Icon::Critical);
         ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
         return false;
@@ -299,7 +301,7 @@ void Planilla::ActualizarDatos() {
     try {
         EscrituraPlanilla unidad = escritura(*n, EstadoAdmitido::Borrable);
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
-            aplicaRechazo(*n);
+            aplicaRechazo(unidad.rechazo());
             if (unidad.deOtraEstacion())
                 ui::msgBox(motivo + QString::fromUtf8(kPlanillaNoBorrada), ui::Buttons::OK, ui::Icon::Exclamation,
                            QString::fromLatin1(kTituloOperador));
@@ -319,8 +321,7 @@ void Planilla::ActualizarDatos() {
         // A wait for another workstation given up, a lost link (another
         // workstation may have taken the sheet while it was down: read-only
         // here), a deadlock: told once, with nothing for the error log.
-        if (const auto motivo = motivoFallaAjena(base_, e, *n, duenoBloqueo())) {
-            aplicaRechazo(*n);
+        if (const auto motivo = fallaAjena(e, *n)) {
             ui::msgBox(*motivo + QString::fromUtf8(kPlanillaNoBorrada), ui::Buttons::OK, ui::Icon::Exclamation,
                        QString::fromLatin1(kTituloOperador));
             return;
@@ -447,7 +448,7 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
                 // Another workstation held the sheet past the lock wait, or
                 // the server gave the statement up: waiting again would
                 // only wait as long once more.
-                if ((ajena = motivoFallaAjena(base_, e, *n, dueno)))
+                if ((ajena = fallaAjena(e, *n)))
                     return core::AnswerAbort;
                 return vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
             });
@@ -481,8 +482,7 @@ void Planilla::rechazaConteo(const QString& motivo) {
 }
 
 void Planilla::fallaConteo(const core::VbError& e, qint64 planilla) {
-    if (const auto motivo = motivoFallaAjena(base_, e, planilla, duenoBloqueo())) {
-        aplicaRechazo(planilla);
+    if (const auto motivo = fallaAjena(e, planilla)) {
         return rechazaConteo(*motivo + QString::fromUtf8(kConteoNoGrabado));
     }
     vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
@@ -495,7 +495,7 @@ Planilla::CeldaReintentada Planilla::reintentaCelda(const QString& sql, qint64 n
     try {
         EscrituraPlanilla unidad = escritura(n, admiteAbierta());
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
-            aplicaRechazo(n);
+            aplicaRechazo(unidad.rechazo());
             rechazaConteo(unidad.deOtraEstacion() ? motivo + QString::fromUtf8(kConteoNoGrabado) : motivo);
             return CeldaReintentada::Rechazada;
         }
@@ -533,7 +533,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     try {
         EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
-            aplicaRechazo(*n);
+            aplicaRechazo(unidad.rechazo());
             return rechazaConteo(unidad.deOtraEstacion() ? motivo + QString::fromUtf8(kConteoNoGrabado) : motivo);
         }
         if (!idDeLinea(cn, *n, articulo25)) {
@@ -598,8 +598,10 @@ void Planilla::EliminaRenglones() {
     std::optional<QString> rechazo;
     try {
         EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
-        if (const QString motivo = unidad.abre(); !motivo.isEmpty())
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
             rechazo = motivo;
+            aplicaRechazo(unidad.rechazo());
+        }
         for (int i = primera; !rechazo; i += paso) {
             ui::port().processEvents();
             grilla_.setRow(i);
@@ -624,11 +626,9 @@ void Planilla::EliminaRenglones() {
         if (!rechazo)
             unidad.confirma();
     } catch (const core::VbError& e) {
-        const auto ajena = motivoFallaAjena(base_, e, *n, duenoBloqueo());
+        const auto ajena = fallaAjena(e, *n);
         rechazo = ajena ? *ajena : (e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description());
     }
-    if (rechazo)
-        aplicaRechazo(*n);
     if (rechazo) {
         app::gCartel().CartelCerrar();
         ui::msgBox(*rechazo + QStringLiteral("\r\nNo se eliminó ningún renglón."), ui::Buttons::OK, ui::Icon::Exclamation,

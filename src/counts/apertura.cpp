@@ -81,7 +81,6 @@ void Planilla::AsignarDatos() {
         return;
     }
     TitularAjeno.clear();
-    tomaPlanillaAjena(*n);   // a refusal noted before this opening is no longer news
     ado::Recordset rs;
     QString sql = sqlCabecera(*n);
     base_.AbrirRecordset(sql, rs, nullptr, 0, 1);
@@ -275,6 +274,7 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
         ModoAlta = true;
         ModoModificacion = false;
         Fecha = textoFecha(app::FechaServidor().date());
+        FechaAnterior.clear();   // no date of this sheet accepted yet
         return;
     }
     ModoAlta = false;
@@ -304,8 +304,13 @@ void Planilla::validaFecha(CampoTexto& t, QString& mensaje) {
         return;
     if (RecalculaStock())
         FechaAnterior = texto;
-    else if (PlanillaFinalizada)
-        Fecha = t.Text = FechaAnterior;   // refused for good: shown with its stored date, read-only
+    else if (!FechaAnterior.isEmpty())
+        // Not stored, whatever the cause (the sheet held, closed or merged
+        // elsewhere, the link or the command time lost): the box shows the
+        // stored date again, so that no later command stores the refused
+        // one without a word. A new sheet before its first date keeps the
+        // one typed.
+        Fecha = t.Text = FechaAnterior;
 }
 
 void Planilla::validaDeposito(CampoTexto& t, QString& mensaje) {

@@ -125,22 +125,6 @@ bool titularTerminado(ado::Connection& cn, qint64 planilla, const QString& holde
            && db::vidaSesion(cn, sesion) == db::VidaSesion::Terminada;
 }
 
-// What is refused to a workstation that no longer holds a sheet, and who
-// holds it: noted where the window looks after each command.
-struct PlanillaAjenaAnotada {
-    qint64 planilla = 0;
-    QString titular;
-};
-PlanillaAjenaAnotada& planillaAjenaAnotada() {
-    static PlanillaAjenaAnotada a;
-    return a;
-}
-
-std::function<void()>& avisoPlanillaAjena() {
-    static std::function<void()> aviso;
-    return aviso;
-}
-
 } // namespace
 
 QString duenoEstacion() { return vexalon2::gEntorno().NombreEquipo() + QStringLiteral("|") + app::gUsuarioLogeado; }
@@ -176,29 +160,11 @@ QString titularAjeno(ado::Connection& cn, qint64 planilla, const QString& dueno,
     return {};
 }
 
-void setAvisoPlanillaAjena(std::function<void()> aviso) { avisoPlanillaAjena() = std::move(aviso); }
-
-void avisaRechazoAnotado() {
-    if (avisoPlanillaAjena())
-        avisoPlanillaAjena()();
-}
-
 QString motivoPlanillaDeOtro(qint64 planilla, const QString& titular) {
-    planillaAjenaAnotada() = {planilla, titular};
-    avisaRechazoAnotado();
     return QStringLiteral("El usuario: %1 tomó la planilla %2 en otra estación de trabajo y la está modificando: "
                           "en esta estación ya no puede modificarse.")
         .arg(titular)
         .arg(planilla);
-}
-
-std::optional<QString> tomaPlanillaAjena(qint64 planilla) {
-    PlanillaAjenaAnotada& a = planillaAjenaAnotada();
-    if (a.titular.isEmpty() || a.planilla != planilla)
-        return std::nullopt;
-    const QString t = a.titular;
-    a = {};
-    return t;
 }
 
 std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e) {
@@ -210,7 +176,7 @@ std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError
 }
 
 std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
-                                           const QString& dueno) {
+                                           const QString& dueno, QString* titularHallado) {
     const auto perdido = motivoEnlacePerdido(base, e);
     if (!perdido)
         return std::nullopt;
@@ -220,7 +186,11 @@ std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError
     } catch (const core::VbError&) {
         base.gCnn.Errors().Clear();
     }
-    return titular.isEmpty() ? *perdido : motivoPlanillaDeOtro(planilla, titular);
+    if (titular.isEmpty())
+        return *perdido;
+    if (titularHallado)
+        *titularHallado = titular;
+    return motivoPlanillaDeOtro(planilla, titular);
 }
 
 QString condicionBloqueoPropio(qint64 planilla, const QString& dueno, const QString& sesion) {
@@ -315,14 +285,15 @@ bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {
             }
             if (holder)
                 holder->clear();
+            // Inside someone else's unit, its owner tells the clerk once what
+            // failed (a wait, the command time, a link lost undo it whole).
+            if (ajena)
+                throw;
             // A lost link is won back, and the take, which went whole with
             // the old session, runs again from its start.
-            if (!ajena && base_.RecuperaEnlace(e, reaperturas))
+            if (base_.RecuperaEnlace(e, reaperturas))
                 continue;
-            // The transaction around it was undone: its owner tells the clerk.
-            if (base_.EnUnidadDeshecha())
-                return false;
-            const auto ajenaAlBloqueo = ajena ? std::nullopt : motivoFallaAjena(base_, e);
+            const auto ajenaAlBloqueo = motivoFallaAjena(base_, e);
             ui::msgBox(ajenaAlBloqueo ? *ajenaAlBloqueo
                        : e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number())
                                                    : e.description(),
@@ -365,6 +336,8 @@ void Planilla::cedePlanilla(const QString& titular) {
     HabilitaFiltros(false);
     controles.cerrarHabilitado = controles.importarHabilitado = controles.borrarHabilitado = false;
     controles.revalorizarHabilitado = false;
+    if (alQuedarSoloLectura)
+        alQuedarSoloLectura();
 }
 
 bool Planilla::compruebaPropiedad() {
@@ -387,7 +360,6 @@ bool Planilla::compruebaPropiedad() {
         return false;
     cedePlanilla(titular);
     ui::msgBox(motivoPlanillaDeOtro(*n, titular), ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
-    tomaPlanillaAjena(*n);
     return true;
 }
 

@@ -1213,6 +1213,7 @@ bool CargarArticulos(Planilla& p) {
         EscrituraPlanilla unidad = p.escritura(*n, p.admiteAbierta());
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
             error = motivo;
+            p.aplicaRechazo(unidad.rechazo());
         } else {
             // Inside a transaction of someone else's, what it changed is not
             // committed: the candidates are then read on this connection alone.
@@ -1226,11 +1227,9 @@ bool CargarArticulos(Planilla& p) {
                 unidad.confirma();
         }
     } catch (const core::VbError& e) {
-        const auto ajena = motivoFallaAjena(base, e, *n, p.duenoBloqueo());
+        const auto ajena = p.fallaAjena(e, *n);
         error = ajena ? *ajena : e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
     }
-    if (!error.isEmpty())
-        p.aplicaRechazo(*n);
     cartel.CartelCerrar();
     if (p.barraEstado)
         p.barraEstado(QString());

@@ -941,7 +941,7 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
         if (!controlOtrasPlanillas(p, cn, *n, o))
             return detenido();
     } catch (const core::VbError& e) {
-        ui::msgBox(motivoFallaAjena(base, e, *n, p.duenoBloqueo()).value_or(e.description()), ui::Buttons::OK,
+        ui::msgBox(p.fallaAjena(e, *n).value_or(e.description()), ui::Buttons::OK,
                    ui::Icon::Critical, QStringLiteral("Aviso al operador"));
         return detenido();
     }
@@ -993,7 +993,7 @@ bool CerrarPlanilla(Planilla& p, const OpcionesCierre& o) {
             const FalloCierre f = otroCierreEnCurso(cn, numero, false);
             detalle = f.detalle;
             avisoGeneral = !f.sinAvisoGeneral;
-        } else if (const auto perdido = motivoFallaAjena(base, e, *n, p.duenoBloqueo())) {
+        } else if (const auto perdido = p.fallaAjena(e, *n)) {
             detalle = *perdido + QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada.");
             avisoGeneral = false;
         }

@@ -72,9 +72,12 @@ bool eligeDepositoYFecha(QDate& fecha, QString& deposito) {
     return true;
 }
 
+constexpr char kConsolidadoNoHecho[] = "No se pudo hacer el cierre consolidado; no se grabó ningún cambio.";
+constexpr char kTituloFalloConsolidado[] = "Aviso al operador";
+
 void avisoFalloConsolidado(const QString& detalle) {
-    ui::msgBox(QStringLiteral("No se pudo hacer el cierre consolidado; no se grabó ningún cambio.\r\n") + detalle,
-               ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al operador"));
+    ui::msgBox(QString::fromUtf8(kConsolidadoNoHecho) + QStringLiteral("\r\n") + detalle, ui::Buttons::OK,
+               ui::Icon::Critical, QString::fromLatin1(kTituloFalloConsolidado));
 }
 
 struct FalloConsolidado {
@@ -110,11 +113,11 @@ qint64 reservaPlanillaNueva(Planilla& p, ado::Connection& cn, const QDate& fecha
             cn.Errors().Clear();
             continue;
         }
+        // A statement of the take that the database refuses raises here:
+        // inside this unit the take tells nothing itself.
         QString holder;
         if (p.TomaBloqueo(n, &holder))
             return n;
-        if (holder.isEmpty())
-            throw FalloConsolidado{};   // the database refused the lock; the user was told
         // A stale lock of someone else on that number: leave the number.
         cn.Execute(QStringLiteral("DELETE FROM PL_CONTARIOScab WHERE IDINVENTARIO = ") + QString::number(n), nullptr,
                    ado::adExecuteNoRecords);
@@ -191,7 +194,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
         for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
             planillas << qint64(rs.Fields(0L).Value().toDouble());
     } catch (const core::VbError& e) {
-        avisoFalloConsolidado(e.description());
+        avisoFalloConsolidado(motivoFallaAjena(base, e).value_or(e.description()));
         return false;
     }
     if (planillas.isEmpty())
@@ -219,7 +222,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")),
                          vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(QStringLiteral("...")));
     qint64 nueva = 0;
-    std::optional<QString> fallo;
+    std::optional<QString> fallo, ajenaAlConsolidado;
     try {
         enTransaccionCierre(cn, [&] {
             p.LiberaBloqueos();
@@ -277,12 +280,24 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     } catch (const FalloConsolidado& f) {
         fallo = f.detalle;
     } catch (const core::VbError& e) {
-        fallo = motivoFallaAjena(base, e).value_or(e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number())
-                                                                                 : e.description());
+        // Undone by something beside it (another workstation holding what
+        // it needed past the wait, the command time, a deadlock, the link
+        // lost): told as the other writes tell it, then that nothing was
+        // stored, as a closing tells it.
+        if (const auto ajena = motivoFallaAjena(base, e))
+            ajenaAlConsolidado = *ajena;
+        else
+            fallo = e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
     }
     cartel.CartelCerrar();
     if (o.estado)
         o.estado(QString());
+    if (ajenaAlConsolidado) {
+        p.ErrorValidacion = true;
+        ui::msgBox(*ajenaAlConsolidado + QStringLiteral("\r\n") + QString::fromUtf8(kConsolidadoNoHecho), ui::Buttons::OK,
+                   ui::Icon::Critical, QString::fromLatin1(kTituloFalloConsolidado));
+        return false;
+    }
     if (fallo) {
         p.ErrorValidacion = true;
         avisoFalloConsolidado(*fallo);

@@ -11,17 +11,6 @@ namespace {
 
 constexpr char kNoBorrable[] = "La planilla ya fue cerrada o consolidada: no se puede borrar.";
 
-// What is refused to a workstation whose sheet was closed, merged or deleted
-// elsewhere: noted where the window looks after each command.
-struct PlanillaNoEditableAnotada {
-    qint64 planilla = 0;
-    std::optional<EstadoEscritura> estado;
-};
-PlanillaNoEditableAnotada& planillaNoEditableAnotada() {
-    static PlanillaNoEditableAnotada a;
-    return a;
-}
-
 // Another workstation held what the write needed past the lock wait: the
 // unit that waited was undone for it, or its one statement refused.
 bool esperaVencida(const ado::Connection& cn) {
@@ -31,11 +20,15 @@ bool esperaVencida(const ado::Connection& cn) {
     return !errores.empty() && ado::esEsperaDeBloqueo(errores.front());
 }
 
-// A statement went past its command time, in a unit or alone.
+// A statement went past its command time, or the server cancelled it, in a
+// unit or alone.
 QString tiempoAgotado(db::DB_Dll& base, const core::VbError& e) {
     if (QString motivo = base.MotivoTiempoAgotado(e); !motivo.isEmpty())
         return motivo;
-    if (base.gCnn.TransactionUndone() == ado::Undone::Timeout)
+    if (QString motivo = base.MotivoCancelada(e); !motivo.isEmpty())
+        return motivo;
+    const ado::Undone causa = base.gCnn.TransactionUndone();
+    if (causa == ado::Undone::Timeout || causa == ado::Undone::Cancelled)
         return base.MotivoUnidadDeshecha(e);
     return {};
 }
@@ -60,9 +53,10 @@ EscrituraPlanilla::~EscrituraPlanilla() { deshace(); }
 
 QString EscrituraPlanilla::abre() {
     nivel_ = cn_.BeginTrans();
+    rechazo_ = {};
     if (const QString titular = titularAjeno(cn_, planilla_, dueno_); !titular.isEmpty()) {
         deshace();
-        deOtra_ = true;
+        rechazo_.titular = titular;
         return motivoPlanillaDeOtro(planilla_, titular);
     }
     if (admite_ == EstadoAdmitido::Cualquiera)
@@ -85,7 +79,7 @@ QString EscrituraPlanilla::abre() {
     // A sheet deleted elsewhere is not shown read-only: its header, saved
     // again, stores it as a new one.
     if (estado_.existe && !estado_.abierta)
-        anotaPlanillaNoEditable(planilla_, estado_);
+        rechazo_.estado = estado_;
     return motivo;
 }
 
@@ -112,33 +106,23 @@ void EscrituraPlanilla::deshace() {
     cn_.Errors().set(errores);
 }
 
-void anotaPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e) {
-    planillaNoEditableAnotada() = {planilla, e};
-    avisaRechazoAnotado();
-}
-
-std::optional<EstadoEscritura> tomaPlanillaNoEditable(qint64 planilla) {
-    PlanillaNoEditableAnotada& a = planillaNoEditableAnotada();
-    if (!a.estado || a.planilla != planilla)
-        return std::nullopt;
-    const EstadoEscritura e = *a.estado;
-    a = {};
-    return e;
-}
-
-std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
-                                        const QString& dueno) {
+std::optional<QString> motivoEsperaOTiempo(db::DB_Dll& base, const core::VbError& e, std::optional<qint64> planilla) {
     if (esperaVencida(base.gCnn))
         return textoEsperaVencida(base.gCnn, planilla);
     if (QString motivo = tiempoAgotado(base, e); !motivo.isEmpty())
         return motivo;
-    return motivoEnlacePerdido(base, e, planilla, dueno);
+    return std::nullopt;
+}
+
+std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
+                                        const QString& dueno, QString* titular) {
+    if (auto motivo = motivoEsperaOTiempo(base, e, planilla))
+        return motivo;
+    return motivoEnlacePerdido(base, e, planilla, dueno, titular);
 }
 
 std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e) {
-    if (esperaVencida(base.gCnn))
-        return textoEsperaVencida(base.gCnn, std::nullopt);
-    if (QString motivo = tiempoAgotado(base, e); !motivo.isEmpty())
+    if (auto motivo = motivoEsperaOTiempo(base, e, std::nullopt))
         return motivo;
     return motivoEnlacePerdido(base, e);
 }
@@ -171,13 +155,23 @@ void Planilla::cedeEstado(const EstadoEscritura& e) {
     controles.numeroHabilitado = controles.fechaHabilitada = controles.depositoHabilitado = false;
     HabilitaFiltros(false);
     controles.cerrarHabilitado = controles.importarHabilitado = controles.borrarHabilitado = false;
+    if (alQuedarSoloLectura)
+        alQuedarSoloLectura();
 }
 
-void Planilla::aplicaRechazo(qint64 planilla) {
-    if (const auto titular = tomaPlanillaAjena(planilla))
-        cedePlanilla(*titular);
-    if (const auto e = tomaPlanillaNoEditable(planilla))
-        cedeEstado(*e);
+void Planilla::aplicaRechazo(const RechazoPlanilla& r) {
+    if (!r.titular.isEmpty())
+        cedePlanilla(r.titular);
+    if (r.estado)
+        cedeEstado(*r.estado);
+}
+
+std::optional<QString> Planilla::fallaAjena(const core::VbError& e, qint64 planilla) {
+    QString titular;
+    auto motivo = motivoFallaAjena(base_, e, planilla, duenoBloqueo(), &titular);
+    if (!titular.isEmpty())
+        cedePlanilla(titular);
+    return motivo;
 }
 
 } // namespace counts

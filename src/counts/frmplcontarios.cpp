@@ -150,10 +150,13 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     planilla_->TxtEditGrilla = &campoActual_;
     planilla_->pasaFoco = [this](int index, int keyCode) { pasaFoco(index, keyCode); };
     planilla_->barraEstado = [this](const QString& t) { muestraProgreso(t); };
-    // A sheet another workstation took from this one is shown read-only once
-    // the handler that found it out has ended; after the connection was
-    // opened again on a new session, the open sheet is looked at then.
-    setAvisoPlanillaAjena([this] { QMetaObject::invokeMethod(this, [this] { aplicaControles(); }, Qt::QueuedConnection); });
+    // A refusal that showed the sheet read-only (found by whichever command
+    // met it, and handed back to it) is shown once that command's handler
+    // has ended; after the connection was opened again on a new session,
+    // the open sheet is looked at then.
+    planilla_->alQuedarSoloLectura = [this] {
+        QMetaObject::invokeMethod(this, [this] { aplicaControles(); }, Qt::QueuedConnection);
+    };
     // While the sheet's logic writes and turns the message loop (a closing,
     // a load, a count being stored...), the clerk's keys and clicks on this
     // window are dropped, wherever the work was started from.
@@ -192,7 +195,6 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
 Frm_Pl_Contarios::~Frm_Pl_Contarios() {
     qApp->removeEventFilter(this);
     db::cancelaReconexion(idReconexion_);
-    setAvisoPlanillaAjena({});
     setBloqueoDuranteTrabajo({});
     if (intercambio().registraVentana)
         intercambio().registraVentana(nullptr);
@@ -423,11 +425,6 @@ void Frm_Pl_Contarios::DetalleOn(bool on) {
 bool Frm_Pl_Contarios::hayPlanilla() const { return planilla_->controles.detalleOn; }
 
 void Frm_Pl_Contarios::aplicaControles() {
-    // A write that had no sheet object at hand (an import, a revaluation)
-    // found the sheet in another workstation's hands.
-    if (const auto n = numeroPlanilla(planilla_->IdInventario))
-        if (const auto titular = tomaPlanillaAjena(*n))
-            planilla_->cedePlanilla(*titular);
     const Planilla& p = *planilla_;
     if (!p.TitularAjeno.isEmpty() && QvDbGrid_->TxtEdit()->isVisible())
         QvDbGrid_->TxtEdit()->hide();

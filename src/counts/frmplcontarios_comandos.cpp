@@ -536,8 +536,15 @@ void Frm_Pl_Contarios::CmdRevaloriza_Click() {
         return;
     ui::BloqueoEntrada manos(this);
     recogeCabecera();
-    if (RevalorizaCostoActual(cabecera()) == ResultadoProceso::Hecho)
+    RechazoPlanilla rechazo;
+    CabeceraPlanilla cab = cabecera();
+    cab.rechazo = &rechazo;
+    if (RevalorizaCostoActual(cab) == ResultadoProceso::Hecho) {
         recargaPlanilla();
+        return;
+    }
+    planilla_->aplicaRechazo(rechazo);
+    sincroniza();
 }
 
 void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
@@ -547,8 +554,15 @@ void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
     if (!aceptaCabecera())
         return;
     recogeCabecera();
-    if (ValorizaCostoSegunFecha(cabecera()) == ResultadoProceso::Hecho)
+    RechazoPlanilla rechazo;
+    CabeceraPlanilla cab = cabecera();
+    cab.rechazo = &rechazo;
+    if (ValorizaCostoSegunFecha(cab) == ResultadoProceso::Hecho) {
         recargaPlanilla();
+        return;
+    }
+    planilla_->aplicaRechazo(rechazo);
+    sincroniza();
 }
 
 void Frm_Pl_Contarios::cmdReporte_Click() {

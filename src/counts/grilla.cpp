@@ -184,6 +184,19 @@ private:
     std::vector<QString> celdas_;
 };
 
+// A typed value not stored (the sheet closed, taken, held elsewhere or out
+// of reach; the clerk was told why): the row shows what is stored, and the
+// box closes holding nothing, so that leaving the cell writes nothing the
+// clerk did not type again.
+void dejaNoGrabado(Planilla& p, const FilaGuardada& antes) {
+    ctl::FlexGrid& g = p.grilla();
+    if (antes.restaura(g))
+        p.TxtEdit.Text = g.TextMatrix(g.Row(), g.Col());
+    p.TxtEdit.Visible = false;
+    if (p.focoGrilla)
+        p.focoGrilla();
+}
+
 } // namespace
 
 void Planilla::txtEditKeyDown(int keyCode) {
@@ -203,11 +216,8 @@ void Planilla::txtEditKeyDown(int keyCode) {
                 UpdateaCampo(TxtEdit, false);
                 if (!ErrorValidacion)
                     EditKeyCode(keyCode);
-                else if (antes.restaura(grilla_))
-                    // Not stored (the sheet closed, taken or out of reach):
-                    // the row shows what is stored, and the box that may be
-                    // copied back into the cell holds it too.
-                    TxtEdit.Text = grilla_.TextMatrix(grilla_.Row(), grilla_.Col());
+                else
+                    dejaNoGrabado(*this, antes);
             }
         }
     }

@@ -32,8 +32,11 @@ struct PestanaInterfaces {
 enum class FinImportacion {
     SinConteos,      // cancelled, refused or failed: the header is stored as it stands
     ConConteos,      // counts stored: the header is stored and the sheet shown again
-    SinEncabezado,   // the personalised layout was refused, the user answered No, or
-                     // the sheet no longer takes counts: nothing more is stored
+    SinEncabezado,   // the personalised layout was refused, the user answered No, the
+                     // sheet no longer takes counts (shown read-only by then), or
+                     // something beside the import undid it (another workstation
+                     // holding the sheet, the command time, the link lost): nothing
+                     // more is stored
 };
 
 struct Intercambio {

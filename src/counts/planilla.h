@@ -156,6 +156,16 @@ enum class EstadoAdmitido {
     Cualquiera,      // any state: a revaluation, which the window offers on a closed sheet too
 };
 
+// What a refused or failed write found of the sheet, handed back to the
+// command that met it (never kept for a later one): the workstation that
+// holds the sheet now, or its state as stored when that takes no write.
+// Empty: the sheet is as the window shows it.
+struct RechazoPlanilla {
+    QString titular;
+    std::optional<EstadoEscritura> estado;
+    bool vacio() const { return titular.isEmpty() && !estado; }
+};
+
 // One write into a sheet, as one unit of work on `cn`: abre() begins it,
 // holds the sheet's lock row and header row until it ends, and checks there
 // that this workstation still holds the sheet and that the sheet's state as
@@ -165,8 +175,8 @@ enum class EstadoAdmitido {
 // without confirma(), also when a statement raises. Every write into a
 // sheet goes through one, so that none forgets either check.
 //
-// A refusal is noted for the window, which then shows the sheet read-only
-// (tomaPlanillaAjena, tomaPlanillaNoEditable give it once).
+// What a refusal found (rechazo()) goes back to the command, which shows
+// the sheet read-only with it (Planilla::aplicaRechazo).
 class EscrituraPlanilla {
 public:
     EscrituraPlanilla(ado::Connection& cn, qint64 planilla, QString dueno, EstadoAdmitido admite);
@@ -188,7 +198,10 @@ public:
     // The sheet's state as read by abre() (not read for Cualquiera).
     const EstadoEscritura& estado() const { return estado_; }
     // abre() refused the write because another workstation holds the sheet.
-    bool deOtraEstacion() const { return deOtra_; }
+    bool deOtraEstacion() const { return !rechazo_.titular.isEmpty(); }
+    // What abre() found when it refused the write (empty otherwise). A sheet
+    // deleted elsewhere gives none: its header, saved again, stores it anew.
+    const RechazoPlanilla& rechazo() const { return rechazo_; }
 
 private:
     ado::Connection& cn_;
@@ -197,23 +210,25 @@ private:
     EstadoAdmitido admite_;
     long nivel_ = 0;
     EstadoEscritura estado_;
-    bool deOtra_ = false;
+    RechazoPlanilla rechazo_;
 };
-
-// A refusal of a write into `planilla` for its state as stored, noted for
-// the window (which then shows the sheet read-only); given once.
-void anotaPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e);
-std::optional<EstadoEscritura> tomaPlanillaNoEditable(qint64 planilla);
 
 // Why a write failed for something beside it, as the clerk is told it,
 // followed by the write's own line: the link lost (won back first), a
 // deadlock, a unit undone inside it (motivoEnlacePerdido), another
-// workstation holding what it needed past the lock wait, or a statement
-// past its command time. Nullopt for any other failure, which the caller
-// tells as it always did.
+// workstation holding what it needed past the lock wait, a statement past
+// its command time, or one the server cancelled. Nullopt for any other
+// failure, which the caller tells as it always did. With `titular`, the
+// workstation found holding the sheet once the link was won back (else
+// left empty).
 std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
-                                        const QString& dueno);
+                                        const QString& dueno, QString* titular = nullptr);
 std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e);
+// The first two of those alone, which a write's unit always meets whole
+// (nothing of it was stored, the link stands): another workstation holding
+// what it needed past the lock wait, a statement past its command time or
+// cancelled by the server. Nullopt for any other failure.
+std::optional<QString> motivoEsperaOTiempo(db::DB_Dll& base, const core::VbError& e, std::optional<qint64> planilla);
 
 // Runs `lectura`, a read outside any unit of work: a link the server ended
 // is won back (the lost-connection policy) and the read runs again; any
@@ -233,23 +248,16 @@ QString duenoEstacion();
 // between this check and the write; a lock recorded under a former session
 // of ours (a link lost and won back) then moves to this one.
 QString titularAjeno(ado::Connection& cn, qint64 planilla, const QString& dueno, bool retiene = true);
-// The refusal of a write into a sheet that `titular` holds now. It is noted
-// for the window, which then shows the sheet read-only (tomaPlanillaAjena
-// gives it once).
+// The refusal of a write into a sheet that `titular` holds now.
 QString motivoPlanillaDeOtro(qint64 planilla, const QString& titular);
-std::optional<QString> tomaPlanillaAjena(qint64 planilla);
-// Who is told when a refusal is noted (the window, which then looks, once
-// the handler that met it has ended); none by default.
-void setAvisoPlanillaAjena(std::function<void()> aviso);
-// Tells it that a refusal was just noted.
-void avisaRechazoAnotado();
 // The refusal of a write into `planilla` that failed with `e` because the
 // link to the server was lost: the link is won back first (the
 // lost-connection policy: silent reopens, then the question), and the text
-// names who holds the sheet now when another workstation took it meanwhile.
-// Nullopt for any other failure, which the caller tells as it always did.
+// names who holds the sheet now when another workstation took it meanwhile
+// (given in `titular` too). Nullopt for any other failure, which the caller
+// tells as it always did.
 std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e, qint64 planilla,
-                                           const QString& dueno);
+                                           const QString& dueno, QString* titular = nullptr);
 // The same for a write that names no sheet.
 std::optional<QString> motivoEnlacePerdido(db::DB_Dll& base, const core::VbError& e);
 // The statement condition that keeps a single-statement write (a typed
@@ -362,6 +370,10 @@ public:
     std::function<void(int index, int keyCode)> pasaFoco;
     // Writes a message into the window's status bar ("" clears it).
     std::function<void(const QString&)> barraEstado;
+    // Told when a refusal has just shown this sheet read-only (given up to
+    // its holder, or in its state as stored): the window shows it so once
+    // the handler that met the refusal has ended.
+    std::function<void()> alQuedarSoloLectura;
 
     ctl::FlexGrid& grilla() { return grilla_; }
     db::DB_Dll& base() { return base_; }
@@ -389,7 +401,9 @@ public:
     // Takes the sheet's lock for this owner (or, after a take-over, from its
     // holder); false with the holder in *holder when someone else has it,
     // false with *holder empty (and the user told) when the database
-    // refused the statement.
+    // refused the statement. Inside a unit of someone else's (a
+    // consolidation takes its new sheet's lock in its own) a refused
+    // statement raises core::VbError instead, for the unit's owner to tell.
     bool TomaBloqueo(qint64 planilla, QString* holder = nullptr);
     void LiberaBloqueos();
     // This workstation's session for the statements that free the owner's
@@ -403,8 +417,8 @@ public:
     // this workstation's; when another holds it the user is told, naming the
     // holder, and the sheet is given up. True when it was given up.
     bool compruebaPropiedad();
-    // Inside the caller's transaction: the refusal (noted, and the sheet
-    // given up) when another workstation holds the open sheet; empty when
+    // Inside the caller's transaction: the refusal (and the sheet given up
+    // here) when another workstation holds the open sheet; empty when
     // it may be written. For a unit that checks the sheet's state itself
     // (a closing marks it as it checks it).
     QString rechazoPorTitular(ado::Connection& cn, qint64 planilla);
@@ -416,9 +430,12 @@ public:
     // The open sheet shown read-only as stored in `e` (closed, merged or
     // being closed): a write found it so, and told the user.
     void cedeEstado(const EstadoEscritura& e);
-    // After a write into `planilla` was refused: the sheet given up to its
-    // holder, or shown read-only in its stored state, as the refusal noted.
-    void aplicaRechazo(qint64 planilla);
+    // After a write was refused: the sheet given up to its holder, or shown
+    // read-only in its stored state, as the refusal found it.
+    void aplicaRechazo(const RechazoPlanilla& r);
+    // motivoFallaAjena for a write into `planilla` by this workstation; a
+    // holder found once the link was won back takes the sheet from it here.
+    std::optional<QString> fallaAjena(const core::VbError& e, qint64 planilla);
 
     // ---- Opening and validation -----------------------------------------------------------------
     void AsignarDatos();

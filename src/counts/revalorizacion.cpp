@@ -98,14 +98,21 @@ QString enTransaccionPlanilla(ado::Connection& cn, const PlanillaLeida& p, const
     const QString dueno = cab.dueno.isEmpty() ? duenoEstacion() : cab.dueno;
     try {
         EscrituraPlanilla unidad(cn, p.numero, dueno, admite);
-        if (QString motivo = unidad.abre(); !motivo.isEmpty())
+        if (QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            if (cab.rechazo)
+                *cab.rechazo = unidad.rechazo();
             return motivo;
+        }
         trabajo();
         unidad.confirma();
         return {};
     } catch (const core::VbError& e) {
-        if (const auto ajena = motivoFallaAjena(db::gBaseDatos(), e, p.numero, dueno))
+        QString titular;
+        if (const auto ajena = motivoFallaAjena(db::gBaseDatos(), e, p.numero, dueno, &titular)) {
+            if (cab.rechazo && !titular.isEmpty())
+                cab.rechazo->titular = titular;
             return *ajena;
+        }
         return e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();
     }
 }
@@ -269,12 +276,13 @@ ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void
 }
 
 ResultadoProceso LeerStock(Planilla& p, const LectoresStock& lectores) {
-    const ResultadoProceso r =
-        LeerStock(CabeceraPlanilla{p.IdInventario, p.Fecha, p.IdDeposito, p.duenoBloqueo()}, p.barraEstado, lectores);
+    RechazoPlanilla rechazo;
+    const ResultadoProceso r = LeerStock(
+        CabeceraPlanilla{p.IdInventario, p.Fecha, p.IdDeposito, p.duenoBloqueo(), &rechazo}, p.barraEstado, lectores);
     if (r == ResultadoProceso::Hecho)
         CargarArticulos(p);
-    else if (const auto n = p.numero(false))
-        p.aplicaRechazo(*n);
+    else
+        p.aplicaRechazo(rechazo);
     return r;
 }
 

@@ -43,11 +43,16 @@ QString sqlActualizaCosto(qlonglong planilla, vb::Currency costo, const QString&
 
 // The header fields as the window holds them: the sheet number and the depot
 // as typed, the date as day/month/year text.
+struct RechazoPlanilla;
 struct CabeceraPlanilla {
     QString numero;
     QString fecha;
     QString deposito;
     QString dueno;   // the sheet's lock owner here; empty: this workstation's
+    // Where a refused command hands back what it found of the sheet (who
+    // holds it now, its state as stored), for the window that asked; none:
+    // only the clerk is told.
+    RechazoPlanilla* rechazo = nullptr;
 };
 
 // Where "Leer Stock" takes each line's stock from: the present stock when the

@@ -197,20 +197,21 @@ bool Planilla::RecalculaStock() {
     // workstation's and still open.
     ado::Connection& cn = base_.gCnn;
     const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
-        aplicaRechazo(*n);
         ui::msgBox(motivo, ui::Buttons::OK, icono, QStringLiteral("Aviso al operador..."));
         ErrorValidacion = true;
         return false;
     };
     try {
         EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
-        if (const QString motivo = unidad.abre(); !motivo.isEmpty())
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            aplicaRechazo(unidad.rechazo());
             return rechaza(motivo + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Icon::Exclamation);
+        }
         for (const QString& s : sentencias)
             cn.Execute(s, nullptr, ado::adExecuteNoRecords);
         unidad.confirma();
     } catch (const core::VbError& e) {
-        if (const auto ajena = motivoFallaAjena(base_, e, *n, duenoBloqueo()))
+        if (const auto ajena = fallaAjena(e, *n))
             return rechaza(*ajena + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Icon::Critical);
         return rechaza(QString::fromUtf8("No se pudo recalcular el stock de la planilla; no se grabó ningún cambio.\r\n")
                            + e.description(),

@@ -57,6 +57,13 @@ QString textoTiempoAgotado(long segundos) {
         .arg(segundos);
 }
 
+// What the user reads of a statement the server cancelled for another
+// reason than its time.
+QString textoCancelada() {
+    return QStringLiteral("El servidor canceló la operación (la canceló un administrador o el propio servidor): vuelva a "
+                          "intentarlo.");
+}
+
 } // namespace
 
 void setLoginWindowFactory(LoginWindowFactory f) { loginFactory() = std::move(f); }
@@ -359,7 +366,7 @@ QString DB_Dll::MotivoUnidadDeshecha(const core::VbError& e) {
     // statements met.
     const long n = e.number();
     if (n != ado::hr::TransactionAborted && !isLostConnectionNumber(n) && n != ado::hr::ErrorsInCommand
-        && n != ado::hr::Timeout)
+        && n != ado::hr::Timeout && n != ado::hr::Cancelled)
         return {};
     switch (causa) {
     case ado::Undone::LostLink:
@@ -378,6 +385,8 @@ QString DB_Dll::MotivoUnidadDeshecha(const core::VbError& e) {
         return QStringLiteral("Otra operación se deshizo en medio de esta: vuelva a intentarlo.");
     case ado::Undone::Timeout:
         return textoTiempoAgotado(gCnn.CommandTimeout());
+    case ado::Undone::Cancelled:
+        return textoCancelada();
     case ado::Undone::No:
         break;
     }
@@ -391,6 +400,12 @@ QString DB_Dll::MotivoTiempoAgotado(const core::VbError& e) {
     const std::vector<ado::Error>& errores = gCnn.Errors().all();
     const bool tiempo = errores.empty() ? e.number() == ado::hr::Timeout : ado::esTiempoAgotado(errores.front());
     return tiempo ? textoTiempoAgotado(gCnn.CommandTimeout()) : QString();
+}
+
+QString DB_Dll::MotivoCancelada(const core::VbError& e) {
+    const std::vector<ado::Error>& errores = gCnn.Errors().all();
+    const bool cancelada = errores.empty() ? e.number() == ado::hr::Cancelled : ado::esCancelada(errores.front());
+    return cancelada ? textoCancelada() : QString();
 }
 
 bool DB_Dll::AsegurarConexion() {

@@ -209,6 +209,10 @@ public:
     // was stored), else empty. For units of one statement in autocommit; a
     // unit so undone also has it from MotivoUnidadDeshecha.
     QString MotivoTiempoAgotado(const core::VbError& e);
+    // The same for a statement the server cancelled for another reason (an
+    // administrator's cancel): told as that, without the command time's
+    // advice, which would not help.
+    QString MotivoCancelada(const core::VbError& e);
     // Inside a transaction already undone: its statements fail, and the
     // routines and steps that meet that fail quietly, the unit telling the
     // user once when it ends.

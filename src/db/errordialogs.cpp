@@ -66,7 +66,7 @@ QString origenError(const core::VbError& error) {
 }
 
 core::VbError errorParaMostrar(const core::VbError& error) {
-    if (error.number() != ado::hr::Timeout)
+    if (error.number() != ado::hr::Timeout && error.number() != ado::hr::Cancelled)
         return error;
     return core::VbError(error.number(), ado::explicaFalla(error.description()), error.source());
 }

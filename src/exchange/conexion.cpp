@@ -92,7 +92,10 @@ counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaI
     importador.stock = [&p](const QString& deposito, const QString& articulo, const QString& unidad,
                             const QString& fecha) { return stockDeLaPlanilla(p, deposito, articulo, unidad, fecha); };
     const InformeImportacion informe = importador.importa(pedido, filas);
-    if (informe.planillaCerrada)
+    // A refusal shows the sheet as the import found it; after a refusal or
+    // a failure beside the import nothing more is written now.
+    p.aplicaRechazo(informe.rechazo);
+    if (informe.planillaCerrada || informe.fallaAjena)
         return counts::FinImportacion::SinEncabezado;
     if (informe.resultado != InformeImportacion::Importado)
         return counts::FinImportacion::SinConteos;

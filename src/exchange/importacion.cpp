@@ -505,6 +505,9 @@ QString motivoDeFalla(ado::Connection& cn, const core::VbError& e) {
     return ado::explicaFalla(e.description(), nativo);
 }
 
+// The last line of an import refused, or undone by something beside it.
+constexpr char kNadaImportado[] = "\r\nNo se importó nada: el archivo quedó como estaba.";
+
 QString mensajeProcesado(const QString& hoja) {
     return QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla ") + hoja;
 }
@@ -917,7 +920,9 @@ bool ImportadorConteos::revisaRegistro(Corrida& c) {
     // in plain words, with who holds the sheet now if another took it.
     const auto motivoDeFallaEnPlanilla = [&](const core::VbError& e) {
         const QString motivo = motivoDeFalla(base_.gCnn, e);
-        return counts::motivoEnlacePerdido(base_, e, planilla, c.dueno).value_or(motivo);
+        const auto perdido = counts::motivoEnlacePerdido(base_, e, planilla, c.dueno, &inf.rechazo.titular);
+        inf.fallaAjena = perdido.has_value();
+        return perdido.value_or(motivo);
     };
     try {
         c.previos = importacionesDelContenido(base_.gCnn, planilla, c.registro.huella);
@@ -1074,6 +1079,7 @@ bool ImportadorConteos::guardaConteos(Corrida& c) {
             ~FinUnidad() { c.unidad = nullptr; }
         } fin{c};
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            c.inf.rechazo = unidad.rechazo();
             rechazaPlanilla(c, motivo);
             return false;
         }
@@ -1091,9 +1097,19 @@ bool ImportadorConteos::guardaConteos(Corrida& c) {
             alPasar(EtapaImportacion::AntesDeConfirmar);
         unidad.confirma();
     } catch (const core::VbError& e) {
+        // Another workstation holding the sheet past the wait, or a statement
+        // past its time or cancelled: told as every write tells it, once.
+        if (const auto motivo = counts::motivoEsperaOTiempo(base_, e, c.planilla)) {
+            c.inf.fallaAjena = true;
+            deshaceSinAviso(c);
+            avisoImport(*motivo + QString::fromUtf8(kNadaImportado), ui::Icon::Critical);
+            return false;
+        }
         // The unit is undone (the engine's words kept) before the link is won back.
         const QString motivo = motivoDeFalla(base_.gCnn, e);
-        deshace(c, counts::motivoEnlacePerdido(base_, e, c.planilla, c.dueno).value_or(motivo));
+        const auto perdido = counts::motivoEnlacePerdido(base_, e, c.planilla, c.dueno, &c.inf.rechazo.titular);
+        c.inf.fallaAjena = perdido.has_value();
+        deshace(c, perdido.value_or(motivo));
         return false;
     }
     return true;
@@ -1409,13 +1425,17 @@ void ImportadorConteos::registraArchivo(Corrida& c, Cuenta& t) {
 // put back. Nothing was written to disk before the commit: the file and its
 // earlier copies stay as they are.
 void ImportadorConteos::deshace(Corrida& c, const QString& motivo) {
+    deshaceSinAviso(c);
+    avisoImport(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n") +
+                    motivo,
+                ui::Icon::Critical);
+}
+
+void ImportadorConteos::deshaceSinAviso(Corrida& c) {
     if (c.unidad)
         c.unidad->deshace();
     c.grilla = c.grillaAntes;
     c.cartel->CartelCerrar();
-    avisoImport(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como estaban.\r\n") +
-                    motivo,
-                ui::Icon::Critical);
     InformeImportacion& inf = c.inf;
     inf.resultado = InformeImportacion::Fallido;
     inf.copiaTestigo.clear();
@@ -1428,7 +1448,7 @@ void ImportadorConteos::rechazaPlanilla(Corrida& c, const QString& motivo) {
     if (c.unidad)
         c.unidad->deshace();
     c.cartel->CartelCerrar();
-    avisoImport(motivo + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."), ui::Icon::Exclamation);
+    avisoImport(motivo + QString::fromUtf8(kNadaImportado), ui::Icon::Exclamation);
     c.inf.resultado = InformeImportacion::Rechazado;
     c.inf.planillaCerrada = true;
 }

@@ -34,6 +34,7 @@
 // article (the first kInexistentesEnGrilla such codes get a row). While an
 // import runs, importacionEnCurso() is true: the window refuses every command
 // that changes the sheet meanwhile.
+#include "counts/planilla.h"
 #include "db/dbdll.h"
 #include "exchange/conteos.h"
 #include "exchange/lectores.h"
@@ -47,13 +48,6 @@
 #include <utility>
 #include <vector>
 
-namespace counts {
-struct EstadoEscritura;
-}
-
-namespace counts {
-class Planilla;
-}
 
 namespace exchange {
 
@@ -121,6 +115,13 @@ struct InformeImportacion {
     int inexistentes = 0;            // lines whose code names no article
     bool originalBorrado = false;
     bool planillaCerrada = false;   // refused: the sheet is closed, merged, being closed or gone
+    // Failed for something beside it (another workstation holding the sheet
+    // past the lock wait, the command time, a deadlock, the link lost):
+    // nothing was stored, and nothing more should be written now.
+    bool fallaAjena = false;
+    // What the refusal or the failure found of the sheet (who holds it now,
+    // its state as stored), for the window that asked.
+    counts::RechazoPlanilla rechazo;
     std::vector<std::pair<int, QString>> invalidas;   // line number, reason
     int distintosInexistentes = 0;                    // distinct codes that name no article
     QStringList codigosInexistentes;                  // the first of them (those the message names), as read
@@ -187,6 +188,7 @@ private:
     void registraArchivo(Corrida& c, Cuenta& t);
     // A failure before the commit, and a sheet that takes no counts.
     void deshace(Corrida& c, const QString& motivo);
+    void deshaceSinAviso(Corrida& c);   // the same, the clerk told by the caller
     void rechazaPlanilla(Corrida& c, const QString& motivo);
 
     // The copies and the deletion that follow a committed import; each is

@@ -401,7 +401,7 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
         // The sheet's lock and state as stored, held until the commit.
         counts::EscrituraPlanilla unidad = p.escritura(*n, counts::EstadoAdmitido::Abierta);
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
-            p.aplicaRechazo(*n);
+            p.aplicaRechazo(unidad.rechazo());
             cartel.CartelCerrar();
             avisoUsuario(motivo +
                              QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."),
@@ -435,12 +435,18 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
         unidad.confirma();
     } catch (const core::VbError& e) {
         cartel.CartelCerrar();
-        const auto ajena = counts::motivoFallaAjena(p.base(), e, *n, p.duenoBloqueo());
-        p.aplicaRechazo(*n);
+        // Another workstation holding the sheet past the wait, or a statement
+        // past its time or cancelled: told as every write tells it, once.
+        if (const auto motivo = counts::motivoEsperaOTiempo(p.base(), e, *n)) {
+            avisoUsuario(*motivo + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."), true);
+            return FinImportacion::SinEncabezado;
+        }
+        const auto ajena = p.fallaAjena(e, *n);
         avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n")
                          + ajena.value_or(e.description()),
                      true);
-        return FinImportacion::SinConteos;
+        // Nothing more is written after a failure beside the import.
+        return ajena ? FinImportacion::SinEncabezado : FinImportacion::SinConteos;
     }
 
     // The grid rows that show a written line follow the stored counts.

@@ -131,7 +131,10 @@ TEST_P(BloqueosPlanilla, EveryWriteIntoASheetAnotherWorkstationHoldsIsRefusedNam
     bloqueo(30, QStringLiteral("CAJA2|CLARA"));
     const QString aviso = QStringLiteral("El usuario: CAJA2|CLARA tomó la planilla 30 en otra estación de trabajo y la está "
                                          "modificando: en esta estación ya no puede modificarse.");
-    const counts::CabeceraPlanilla cab{QStringLiteral("30"), QStringLiteral("31/01/2024"), QStringLiteral("1"), p_->duenoBloqueo()};
+    // The commands without the window's sheet hand back who holds it now.
+    counts::RechazoPlanilla rechazo;
+    const counts::CabeceraPlanilla cab{QStringLiteral("30"), QStringLiteral("31/01/2024"), QStringLiteral("1"),
+                                       p_->duenoBloqueo(), &rechazo};
     // The sheet's stored line in grid row 1, and a new article's count in row 2.
     const auto grilla = [&] {
         p_->InicializaGrids();
@@ -176,6 +179,7 @@ TEST_P(BloqueosPlanilla, EveryWriteIntoASheetAnotherWorkstationHoldsIsRefusedNam
         p_->IdDeposito = QStringLiteral("1");
         p_->PlanillaFinalizada = false;
         p_->TitularAjeno.clear();
+        rechazo = {};
         p_->ModoModificacion = true;
         grilla();
         if (c.confirma)
@@ -189,8 +193,7 @@ TEST_P(BloqueosPlanilla, EveryWriteIntoASheetAnotherWorkstationHoldsIsRefusedNam
         if (c.confirma && !textos.isEmpty())
             textos.removeFirst();   // "Esta seguro de Revalorizar la planilla actual?"
         EXPECT_EQ(textos, QStringList{c.mensaje});
-        EXPECT_EQ(p_->TitularAjeno.isEmpty() ? counts::tomaPlanillaAjena(30).value_or(QString()) : p_->TitularAjeno,
-                  QStringLiteral("CAJA2|CLARA"));
+        EXPECT_EQ(p_->TitularAjeno.isEmpty() ? rechazo.titular : p_->TitularAjeno, QStringLiteral("CAJA2|CLARA"));
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 30")), 1);
         EXPECT_EQ(numero(QStringLiteral("SELECT STOCK + CONTEO1 * 100 + COSTO * 10000 FROM PL_CONTARIOS WHERE ID = %1").arg(id)),
                   10 + 400 + 10000);

@@ -9,6 +9,7 @@
 #include "documents/posting.h"
 #include "lookup/clscons3.h"
 #include "planilla_fixture.h"
+#include "planillas_guardadas.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -1134,6 +1135,59 @@ TEST_P(ConsolidadoPlanillas, MergesTheOpenSheetsOfTheDepotAndDateIntoANewLockedS
     EXPECT_EQ(m[0].text, QStringLiteral("¿A qué fecha desea comparar el Stock?"));
     EXPECT_EQ(m[0].title, QStringLiteral("Atención"));
     EXPECT_TRUE(mensajes().empty());
+}
+
+// Another workstation holds, past the lock wait, what a step of the
+// consolidation needs (a merged sheet's header, or the lock row of the new
+// sheet's number; on the embedded engine, the whole database): the
+// consolidation is undone, says why once in Spanish and then that nothing
+// was stored, and goes through once the other workstation is done.
+TEST_P(ConsolidadoPlanillas, AConsolidationMetByAHeldSheetOrNumberSaysWhyOnceAndStoresNothing) {
+    ASSERT_TRUE(listo());
+    ado::EngineSettings motor = ado::engineSettings();
+    motor.lockTimeoutMs = 1500;
+    ado::setEngineSettings(motor);
+    ASSERT_TRUE(bd_.abre());
+    const QString dicho = QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a intentarlo "
+                                         "en unos momentos.\r\nNo se pudo hacer el cierre consolidado; no se grabó "
+                                         "ningún cambio.");
+    const struct {
+        const char* nombre;
+        QString retiene;
+    } casos[] = {
+        {"a merged sheet's header", QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = FINALIZADA WHERE IDINVENTARIO = 22")},
+        {"the new number's lock row",
+         QStringLiteral("INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, USUARIO) VALUES ('INVE', '0000', '%1', "
+                        "'X', 'CAJA9|OTRO')")
+             .arg(counts::numeroBloqueo(41))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString antes = planillatest::planillasGuardadas(bd_.texto(bd_.base), QString());
+        ado::Connection otra;
+        otra.Open(bd_.texto(bd_.base));
+        otra.BeginTrans();
+        otra.Execute(c.retiene);
+        ui_->answerInput(QString());
+        ui_->answer(ui::OK);
+        counts::OpcionesConsolidado o;
+        o.hoy = [] { return QDate(2024, 3, 1); };
+        EXPECT_FALSE(counts::CierreConsolidado(*p_, o));
+        otra.RollbackTrans();
+        otra.Close();
+        EXPECT_TRUE(ui_->allAnswered());
+        QStringList textos;
+        for (const ui::Shown& m : mensajes())
+            textos << m.text;
+        EXPECT_EQ(textos.join(QLatin1Char('|')).toStdString(), dicho.toStdString());
+        EXPECT_EQ(planillatest::planillasGuardadas(bd_.texto(bd_.base), QString()).toStdString(), antes.toStdString());
+    }
+    ui_->answerInput(QString());
+    counts::OpcionesConsolidado o;
+    o.hoy = [] { return QDate(2024, 3, 1); };
+    ASSERT_TRUE(counts::CierreConsolidado(*p_, o));
+    EXPECT_EQ(estado(21), QStringLiteral("1|41|"));
+    EXPECT_EQ(estado(22), QStringLiteral("1|41|"));
 }
 
 TEST_P(ConsolidadoPlanillas, TheStockIsReadNowWhenTheDateGivenIsTodayAndACancelledChoiceDoesNothing) {

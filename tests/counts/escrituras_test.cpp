@@ -318,6 +318,68 @@ TEST_P(EscriturasPlanilla, AWriteMetByAHeldSheetWaitsOnceIsToldOnceInSpanishAndG
     }
 }
 
+// A count and a date refused because another workstation held the sheet
+// past the lock wait leave nothing behind to store: the date box shows the
+// stored date again and the count's box is closed on the stored value, so
+// that leaving the cell and the next command ("Leer Stock", which accepts
+// the date box first and ends with the header saved) write nothing the
+// clerk did not type again, even once the other workstation is done.
+TEST_P(EscriturasPlanilla, ARefusedCountOrDateIsNotStoredByALaterStep) {
+    ASSERT_TRUE(listo());
+    ado::EngineSettings motor = ado::engineSettings();
+    motor.lockTimeoutMs = 2000;
+    ado::setEngineSettings(motor);
+    ASSERT_TRUE(bd_.abre());
+    ASSERT_NO_FATAL_FAILURE(abre(47));
+    textos();
+    ado::Connection otra;
+    otra.Open(bd_.texto(bd_.base));
+    otra.BeginTrans();
+    otra.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = FINALIZADA WHERE IDINVENTARIO = 47"));
+
+    // A new date and Enter.
+    counts::CampoTexto fecha;
+    fecha.DataField = QStringLiteral("Fecha");
+    fecha.Text = QStringLiteral("15/01/2024");
+    ui_->answer(ui::OK);
+    p_->CampoValida(fecha);
+    EXPECT_TRUE(p_->ErrorValidacion);
+    EXPECT_EQ(textos().size(), 1);
+    EXPECT_EQ(fecha.Text.toStdString(), "31/01/2024");
+    EXPECT_EQ(p_->Fecha.toStdString(), "31/01/2024");
+
+    // 150 typed in the first line's count and Enter.
+    grilla_.setRow(1);
+    grilla_.setCol(counts::col::Conteo1);
+    p_->TxtEdit.Text = QStringLiteral("150");
+    p_->TxtEdit.Visible = true;
+    ui_->answer(ui::OK);
+    p_->ErrorValidacion = false;
+    p_->txtEditKeyDown(13);
+    EXPECT_EQ(textos().size(), 1);
+    EXPECT_FALSE(p_->TxtEdit.Visible) << "the box still holds " << p_->TxtEdit.Text.toStdString();
+    EXPECT_EQ(grilla_.TextMatrix(1, counts::col::Conteo1).toStdString(), "7");
+
+    // The other workstation is done; the clerk clicks elsewhere, then
+    // "Leer Stock" (which reads the stock at the date the box shows).
+    otra.RollbackTrans();
+    otra.Close();
+    QStringList escritas;
+    ado::setStatementObserver([&escritas](const QString& sql) {
+        if (sql.contains(QLatin1String("CONTEO1 ="), Qt::CaseInsensitive))
+            escritas << sql;
+    });
+    EXPECT_TRUE(p_->GuardaEditAlSalir());
+    ado::setStatementObserver({});
+    EXPECT_EQ(escritas.join(QLatin1Char('\n')).toStdString(), "");
+    leeStock();
+    EXPECT_EQ(textos().join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_EQ(vb::CDate(valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 47"))).date(),
+              QDate(2024, 1, 31));
+    EXPECT_EQ(de("101", "CONTEO1"), 7);
+    EXPECT_EQ(de("101", "STOCK"), 6) << "the stock at the stored date";
+}
+
 // The server ends this workstation's session (as it ends one whose link
 // was cut) at one statement of a write after another: each time the write
 // either went through whole, or stored nothing and said so once, and then

@@ -6,7 +6,12 @@
 
 #include "platform/ado/errors.h"
 
+#include <QSqlQuery>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace db;
 using dbdlltest::OnEngines;
@@ -21,6 +26,8 @@ QString textoTiempo(long segundos) {
 }
 
 const QString kNoRespondio = QStringLiteral("La base de datos no respondió a tiempo");
+const QString kCancelada = QStringLiteral("El servidor canceló la operación (la canceló un administrador o el propio "
+                                          "servidor): vuelva a intentarlo.");
 
 // Counts the reopens of any database object while it lives.
 class Reaperturas {
@@ -188,6 +195,103 @@ TEST(TiempoAgotadoPostgres, AStatementPastItsTimeUndoesItsUnitAndIsToldOnce) {
     EXPECT_EQ(reaperturas.veces, 0);
     EXPECT_EQ(d.gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong(), pid);
     otra.Close();
+    d.gCnn.Close();
+}
+
+// Another session of the server cancels the statement that session `pid`
+// runs (as an administrator does with pg_cancel_backend) once it is seen
+// running pg_sleep; on a thread of its own with a connection of its own,
+// since the session it cancels is blocked in that statement meanwhile.
+class Cancelacion {
+public:
+    Cancelacion(const TestDatabase& db, qint64 pid)
+        : hilo_([host = db.servidor, base = db.base, usuario = db.usuario, clave = db.password,
+                 puerto = ado::engineSettings().postgresPort, pid, this] {
+              {
+                  QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cancelacion"));
+                  c.setHostName(host);
+                  c.setPort(puerto);
+                  c.setDatabaseName(base.toLower());
+                  c.setUserName(usuario);
+                  c.setPassword(clave);
+                  if (c.open()) {
+                      QSqlQuery q(c);
+                      for (int i = 0; i < 200 && !hecha_; ++i) {
+                          q.exec(QStringLiteral("SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE pid = %1 "
+                                                "AND state = 'active' AND query LIKE '%%pg_sleep%%'")
+                                     .arg(pid));
+                          hecha_ = q.next() && q.value(0).toBool();
+                          if (!hecha_)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                      }
+                      c.close();
+                  }
+              }
+              QSqlDatabase::removeDatabase(QStringLiteral("cancelacion"));
+          }) {}
+    ~Cancelacion() { espera(); }
+    Cancelacion(const Cancelacion&) = delete;
+    Cancelacion& operator=(const Cancelacion&) = delete;
+    bool espera() {
+        if (hilo_.joinable())
+            hilo_.join();
+        return hecha_;
+    }
+
+private:
+    std::atomic<bool> hecha_{false};
+    std::thread hilo_;
+};
+
+// A statement the server cancels for another reason than the command time
+// (an administrator's cancel): inside a unit it undoes the unit, alone it is
+// told once; both say that the server cancelled it and to try again, never
+// the command time's advice, which would not help; no reopen either.
+TEST(CanceladaPostgres, AStatementCancelledOnTheServerIsToldAsACancelNotAsTheCommandTime) {
+    TestDatabase db;
+    if (!db.create(sql::Engine::PostgreSQL, dbdlltest::uniqueName("dbdll")))
+        SKIP_WITHOUT_POSTGRES(db.why().toStdString());
+    testsupport::ScriptedUi ui;
+    DB_Dll d;
+    ASSERT_TRUE(db.open(d));
+    Reaperturas reaperturas;
+    const qint64 pid = d.gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong();
+    d.gCnn.setCommandTimeout(60);
+
+    d.gCnn.BeginTrans();
+    ASSERT_TRUE(d.EjecutaConsultaSQL(QStringLiteral("UPDATE MA_CUENTAS SET RAZON_SOCIAL = 'Unidad' WHERE CODIGO = 'C2'")));
+    {
+        Cancelacion cancela(db, pid);
+        EXPECT_FALSE(d.EjecutaConsultaSQL(QStringLiteral("SELECT pg_sleep(20)")));
+        ASSERT_TRUE(cancela.espera());
+    }
+    EXPECT_EQ(d.gCnn.TransactionUndone(), ado::Undone::Cancelled);
+    EXPECT_TRUE(d.EnUnidadDeshecha());
+    d.gCnn.RollbackTrans();
+    EXPECT_TRUE(ui->shown().empty());
+    EXPECT_EQ(d.MotivoUnidadDeshecha(core::VbError(ado::hr::TransactionAborted, QString())), kCancelada);
+    EXPECT_EQ(d.MotivoTiempoAgotado(core::VbError(ado::hr::Cancelled, QString())), QString());
+
+    // Alone: one box in Spanish, without the advice about TimeOut.
+    ui->answer(ui::OK);
+    {
+        Cancelacion cancela(db, pid);
+        EXPECT_FALSE(d.EjecutaConsultaSQL(QStringLiteral("SELECT pg_sleep(20)")));
+        ASSERT_TRUE(cancela.espera());
+    }
+    ASSERT_EQ(ui->messages().size(), 1u);
+    const QString dicho = ui->messages().front().text;
+    EXPECT_TRUE(dicho.startsWith(kCancelada)) << dicho.toStdString();
+    EXPECT_FALSE(dicho.contains(QStringLiteral("TimeOut"))) << dicho.toStdString();
+    EXPECT_FALSE(dicho.contains(kNoRespondio)) << dicho.toStdString();
+    ASSERT_GE(d.gCnn.Errors().Count(), 1);
+    const core::VbError e(d.gCnn.Errors().Item(0).Number(), d.gCnn.Errors().Item(0).Description());
+    EXPECT_EQ(d.MotivoCancelada(e), kCancelada);
+    EXPECT_EQ(d.MotivoTiempoAgotado(e), QString());
+    EXPECT_FALSE(d.RecuperaEnlace(e));
+
+    EXPECT_EQ(reaperturas.veces, 0);
+    EXPECT_EQ(d.gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong(), pid);
     d.gCnn.Close();
 }
 

@@ -1183,8 +1183,9 @@ TEST_P(ImportaConteos, UnaSumaFueraDeRangoNombraElArticuloYSusLineas) {
     EXPECT_TRUE(grilla.empty());
 }
 
-// The engine's refusals reach the clerk in Spanish, with its own words as
-// a detail: another workstation holds the sheet past the wait.
+// Another workstation holds the sheet past the wait: told once, in the
+// words every write uses for it (no engine words), then that nothing was
+// imported and the file stayed as it was.
 TEST_P(ImportaConteos, UnaBaseOcupadaSeExplicaEnCastellano) {
     if (!listo())
         return;
@@ -1205,17 +1206,21 @@ TEST_P(ImportaConteos, UnaBaseOcupadaSeExplicaEnCastellano) {
     std::vector<FilaGrilla> grilla;
     ui_->answerFile(archivo).answer(ui::OK);
 
-    EXPECT_EQ(importa(pedido(LectorColector::Symbol), grilla).resultado, InformeImportacion::Fallido);
+    const InformeImportacion inf = importa(pedido(LectorColector::Symbol), grilla);
     otra.RollbackTrans();
     otra.Close();
+    EXPECT_EQ(inf.resultado, InformeImportacion::Fallido);
+    EXPECT_TRUE(inf.fallaAjena);
+    EXPECT_TRUE(inf.rechazo.vacio());
 
-    const QString texto = ui_->messages().at(0).text;
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("La importación no se completó: la planilla y el archivo quedaron como "
-                                                "estaban.\r\nLa base de datos está ocupada por otra estación y no "
-                                                "respondió a tiempo: vuelva a intentarlo en unos momentos.\r\nDetalle: ")))
-        << texto.toStdString();
-    EXPECT_TRUE(texto.contains(bd_.sqlite() ? QStringLiteral("database is locked") : QStringLiteral("lock timeout")))
-        << texto.toStdString();
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages().at(0).text.toStdString(),
+              ((bd_.sqlite() ? QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a "
+                                              "intentarlo en unos momentos.")
+                             : QStringLiteral("Otra estación de trabajo está usando la planilla 12: vuelva a intentarlo "
+                                              "en unos momentos."))
+               + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."))
+                  .toStdString());
     EXPECT_EQ(contenido(archivo), datos);
     EXPECT_EQ(lineasPlanilla(), 0);
 }

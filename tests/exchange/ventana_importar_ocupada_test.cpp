@@ -2,11 +2,13 @@
 // engines, through real keys and clicks: the clerk's hands on the window
 // while the import writes change nothing, and a sheet another workstation
 // took over is told once, before the file dialog.
+#include "counts/papel_consolida_dia.h"
 #include "counts/papel_toma_ocupada.h"
 #include "counts/ventana_fixture.h"
 #include "exchange/conexion.h"
 #include "support/papeles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRadioButton>
 #include <QThread>
@@ -110,6 +112,129 @@ TEST_P(VentanaImportarOcupada, ASheetAnotherWorkstationTookIsToldOnceBeforeTheFi
     EXPECT_FALSE(w_->cmdImportar()->isEnabled());
     EXPECT_EQ(cifra(QStringLiteral("SELECT SUM(CONTEO1) FROM PL_CONTARIOS WHERE IDINVENTARIO = 8")), 0);
     EXPECT_TRUE(QFile::exists(ruta));
+}
+
+// Another workstation holds the sheet's header (on the embedded engine, the
+// whole database) past the lock wait when the clerk clicks "Importar": one
+// wait, one message in the words every write uses for it and the import's
+// own last line, no header saved after it (which would wait again), nothing
+// stored, the file where it was; once the other workstation is done the
+// same import goes through.
+TEST_P(VentanaImportarOcupada, AnImportMetByAHeldSheetWaitsOnceSaysWhyOnceAndGoesThroughAfterwards) {
+    ado::EngineSettings motor = ado::engineSettings();
+    motor.lockTimeoutMs = 2000;
+    ado::setEngineSettings(motor);
+    ASSERT_TRUE(bd_.abre());
+    abre(9, {10, 4});
+    const QString ruta = archivo();
+    const QString cabecera = QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 9");
+    const QString obs = bd_.valor(cabecera).text();
+    ado::Connection otra;
+    otra.Open(bd_.texto(bd_.base));
+    otra.BeginTrans();
+    otra.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = FINALIZADA WHERE IDINVENTARIO = 9"));
+    // Typed and not stored: a header saved after the import would store it.
+    w_->campo(QStringLiteral("obs"))->setText(QStringLiteral("Cambiada"));
+    ui_->clear();
+    ui_->answerFile(ruta).answer(ui::OK);
+    QElapsedTimer reloj;
+    reloj.start();
+    QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const qint64 espera = reloj.elapsed();
+    otra.RollbackTrans();
+    otra.Close();
+
+    EXPECT_TRUE(ui_->allAnswered());
+    const QString ocupada = GetParam() == sql::Engine::PostgreSQL
+                                ? QStringLiteral("Otra estación de trabajo está usando la planilla 9: vuelva a intentarlo "
+                                                 "en unos momentos.")
+                                : QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a "
+                                                 "intentarlo en unos momentos.");
+    EXPECT_EQ(mensajes().toStdString(),
+              (ocupada + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba.")).toStdString());
+    EXPECT_LT(espera, 3500) << "waited more than once";
+    EXPECT_EQ(cifra(QStringLiteral("SELECT SUM(CONTEO1) FROM PL_CONTARIOS WHERE IDINVENTARIO = 9")), 0);
+    EXPECT_EQ(bd_.valor(cabecera).text(), obs);
+    EXPECT_TRUE(QFile::exists(ruta));
+    EXPECT_TRUE(w_->cmdImportar()->isEnabled()) << "the sheet is still this workstation's and open";
+
+    ui_->clear();
+    ui_->answerFile(ruta).answer(ui::OK);
+    QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mensajes().startsWith(QStringLiteral("Proceso finalizado"))) << mensajes().toStdString();
+    EXPECT_EQ(cifra(QStringLiteral("SELECT SUM(CONTEO1) FROM PL_CONTARIOS WHERE IDINVENTARIO = 9")), 3);
+    EXPECT_FALSE(QFile::exists(ruta));
+}
+
+// "Importar" on a sheet another workstation merged into a consolidation:
+// refused with one message, and the window is read-only at once (no second
+// refusal needed). The refusal goes no further than its command: once the
+// merge is undone elsewhere and the sheet opened again, a later command that
+// fails for its own reason leaves it as stored, open.
+TEST_P(VentanaImportarOcupada, ARefusedImportLeavesTheWindowReadOnlyAndNothingForALaterCommand) {
+    abre(70, {12345, 12345});
+    const QString ruta = archivo();
+    QProcessEnvironment e;
+    bd_.paraOtroProceso(e);
+    e.insert(QStringLiteral("PAPEL_EQUIPO"), QStringLiteral("CAJA2"));
+    e.insert(QStringLiteral("PAPEL_FECHA"), QStringLiteral("01/12/2026"));
+    e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("   1"));
+    int m = 0;
+    {
+        testsupport::OtraEstacion caja2("consolida_dia", e);
+        const QString dicho = caja2.espera(QStringLiteral("CONSOLIDADO"));
+        m = dicho.section(QLatin1Char(' '), 1, 1).toInt();
+        ASSERT_GT(m, 70) << dicho.toStdString() << caja2.errores().toStdString();
+    }
+    ui_->clear();
+    ui_->answerFile(ruta).answer(ui::OK);
+    QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui_->allAnswered());
+    EXPECT_EQ(mensajes().toStdString(), QStringLiteral("La planilla 70 fue consolidada en la planilla %1: ya no admite "
+                                                       "conteos.\r\nNo se importó nada: el archivo quedó como estaba.")
+                                            .arg(m)
+                                            .toStdString());
+    EXPECT_TRUE(QFile::exists(ruta));
+    for (const char* campo : {"IdInventario", "Fecha", "IdDeposito"})
+        EXPECT_FALSE(w_->campo(QString::fromLatin1(campo))->isEnabled()) << campo;
+    EXPECT_FALSE(w_->cmdImportar()->isEnabled());
+    EXPECT_FALSE(w_->cmdCerrar()->isEnabled());
+    EXPECT_FALSE(w_->cmdFiltrar()->isEnabled());
+    EXPECT_FALSE(w_->CmdLeerStock()->isEnabled());
+    ui_->clear();
+    clicCelda(1, counts::col::Conteo1);
+    escribe("8");
+    EXPECT_FALSE(w_->QvDbGrid()->TxtEdit()->isVisible());
+
+    // The consolidation sheet deleted elsewhere frees sheet 70 again, with
+    // no lines left; the clerk opens it anew and clicks "Leer Stock", which
+    // finds nothing to read.
+    bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOS WHERE IDINVENTARIO IN (70, %1)").arg(m));
+    bd_.exec(QStringLiteral("DELETE FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(m));
+    bd_.exec(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 0, CONSOLIDADO = 0 WHERE IDINVENTARIO = 70"));
+    w_->Inicializa();
+    QWidget* numero = w_->campo(QStringLiteral("IdInventario"))->editor();
+    numero->setFocus();
+    QTest::keyClick(numero, Qt::Key_A, Qt::ControlModifier);
+    escribe("70");
+    tecla(Qt::Key_Return);
+    ASSERT_TRUE(w_->planilla().ModoModificacion);
+    ASSERT_TRUE(w_->cmdCerrar()->isEnabled());
+    ui_->clear();
+    const auto avisoPrevio = ui_->onUnexpected;
+    ui_->onUnexpected = [](const QString&) {};
+    QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ui_->onUnexpected = avisoPrevio;
+    EXPECT_FALSE(w_->planilla().PlanillaFinalizada);
+    EXPECT_TRUE(w_->cmdCerrar()->isEnabled());
+    EXPECT_TRUE(w_->cmdImportar()->isEnabled());
+    EXPECT_TRUE(w_->campo(QStringLiteral("Fecha"))->isEnabled());
+    EXPECT_FALSE(w_->planilla().controles.mensajeEstado.contains(QStringLiteral("Consolidado")))
+        << w_->planilla().controles.mensajeEstado.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaImportarOcupada, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),

@@ -59,6 +59,7 @@ Undone undoneBy(const ProviderFailure& f) {
     const Error& e = f.first();
     if (esEsperaDeBloqueo(e)) return Undone::LockWait;
     if (esTiempoAgotado(e)) return Undone::Timeout;
+    if (esCancelada(e)) return Undone::Cancelled;
     if (f.lostLink) return Undone::LostLink;
     if (e.NativeError() == native::Deadlock) return Undone::Deadlock;
     return Undone::No;
@@ -601,6 +602,8 @@ QString describeUndone(Undone u) {
     case Undone::Timeout:
         return QStringLiteral("El servidor tardó más que el tiempo permitido y canceló la operación. "
                               "No se grabó nada; vuelva a hacerla.");
+    case Undone::Cancelled:
+        return QStringLiteral("El servidor canceló la operación. No se grabó nada; vuelva a hacerla.");
     }
     return {};
 }

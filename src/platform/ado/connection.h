@@ -39,6 +39,7 @@ enum class Undone {
     Deadlock,        // the server chose it to break a deadlock with another session
     LockWait,        // a wait for what another session holds was given up
     Timeout,         // a statement ran past the command's time and the server cancelled it
+    Cancelled,       // the server cancelled a statement for another reason (an administrator)
 };
 
 // For tests that act at a given statement: called with each statement's

@@ -54,6 +54,8 @@ bool esEsperaDeBloqueo(const Error& e) {
 
 bool esTiempoAgotado(const Error& e) { return e.SQLState() == QLatin1String("HYT00") && !esEsperaDeBloqueo(e); }
 
+bool esCancelada(const Error& e) { return e.SQLState() == QLatin1String("HY008"); }
+
 QString explicaFalla(const QString& description, long nativeError) {
     const QString d = description.toLower();
     const auto dice = [&d](std::initializer_list<const char*> textos) {
@@ -73,6 +75,9 @@ QString explicaFalla(const QString& description, long nativeError) {
              nativeError == native::LockTimeout || nativeError == native::Deadlock)
         frase = QStringLiteral("La base de datos está ocupada por otra estación y no respondió a tiempo: vuelva a "
                                "intentarlo en unos momentos.");
+    else if (dice({"due to user request", "petición del usuario", "operation canceled", "operation cancelled"}))
+        frase = QStringLiteral("El servidor canceló la operación (la canceló un administrador o el propio servidor): "
+                               "vuelva a intentarlo.");
     else if (dice({"statement timeout", "query timeout", "(57014)"}))
         frase = QStringLiteral("La base de datos no respondió a tiempo (puede estar ocupada por otra estación): "
                                "vuelva a intentarlo en unos momentos.");
@@ -269,8 +274,17 @@ ProviderFailure fromPostgres(const QString& state, const QString& message) {
     if (state == QLatin1String("23514"))
         return serverError(isLengthCheck(message) ? native::Truncation : native::Constraint, message, src);
     if (state == QLatin1String("57014")) {
+        // One state for a statement past statement_timeout and for one
+        // cancelled on the server (an administrator's pg_cancel_backend, a
+        // client's cancel request): only the server's words tell them
+        // apart, in English or Spanish. Another language's is taken for a
+        // cancel, whose advice (try again) holds for both.
+        const QString m = message.toLower();
+        const bool tiempo = m.contains(QLatin1String("statement timeout"))
+                            || m.contains(QLatin1String("tiempo de espera de sentencias"));
         ProviderFailure f;
-        f.errors.emplace_back(hr::Timeout, 0, QStringLiteral("HYT00"), message, src);
+        f.errors.emplace_back(tiempo ? hr::Timeout : hr::Cancelled, 0,
+                              tiempo ? QStringLiteral("HYT00") : QStringLiteral("HY008"), message, src);
         return f;
     }
     for (const Map& m : map)
@@ -289,7 +303,9 @@ ProviderFailure fromOdbc(const QString& state, long nativeError, const QString& 
         // result, as on PostgreSQL, and never the one a dropped link shares
         // with it; a lock timeout keeps its own.
         const bool tiempo = state == QLatin1String("HYT00") && nativeError != native::LockTimeout;
-        f.errors.front() = Error(tiempo ? hr::Timeout : f.first().Number(), nativeError, state, message, src);
+        const bool cancelada = state == QLatin1String("HY008");
+        f.errors.front() = Error(tiempo ? hr::Timeout : cancelada ? hr::Cancelled : f.first().Number(), nativeError,
+                                 state, message, src);
     }
     return f;
 }

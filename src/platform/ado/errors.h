@@ -27,6 +27,7 @@ constexpr long ErrorsInCommand = core::hresult(0x80040E14);  // the command has 
 constexpr long MultipleStep = core::hresult(0x80040E21);     // a field refused its value
 constexpr long IntegrityViolation = core::hresult(0x80040E2F);
 constexpr long Timeout = core::hresult(0x80040E31);
+constexpr long Cancelled = core::hresult(0x80040E4E);        // the server cancelled the statement
 constexpr long NoTable = core::hresult(0x80040E37);
 constexpr long RowNotLocated = core::hresult(0x80040E38);    // optimistic update lost
 constexpr long DataOverflow = core::hresult(0x80040E57);     // text too long for its column
@@ -130,6 +131,12 @@ bool esEsperaDeBloqueo(const Error& e);
 // state) nor a lost link: the session is sound and the statement may be
 // run again.
 bool esTiempoAgotado(const Error& e);
+
+// Whether an error is a statement the server cancelled for another reason
+// than its time: an administrator's cancel, or the server's own (SQLSTATE
+// HY008). The session is sound, nothing of the statement was kept, and it
+// may be run again; more time would not have helped it.
+bool esCancelada(const Error& e);
 
 // A failure of the database as the user reads it: the engine's own words
 // (SQLite's, or the server's with or without its SQLSTATE) told in a Spanish

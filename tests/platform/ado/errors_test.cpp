@@ -27,6 +27,9 @@ TEST(ExplicaFalla, LasPalabrasDelMotorEnCastellanoConElDetalle) {
         {"canceling statement due to statement timeout(57014)", 0,
          QStringLiteral("La base de datos no respondió a tiempo (puede estar ocupada por otra estación): vuelva a "
                         "intentarlo en unos momentos.")},
+        {"canceling statement due to user request(57014)", 0,
+         QStringLiteral("El servidor canceló la operación (la canceló un administrador o el propio servidor): vuelva a "
+                        "intentarlo.")},
         {"database or disk is full", 50000, llena},
         {"could not extend file \"base/16384/2619\": No space left on device(53100)", 50000, llena},
         {"disk I/O error", ado::native::NetworkError, disco},
@@ -65,13 +68,14 @@ TEST(EsperaDeBloqueo, ElBloqueoDeOtraSesionYNoUnEnlacePerdido) {
             << c.nativo << " " << c.estado;
 }
 
-// A statement the server cancelled for its time, a wait given up on what
-// another session holds, and a lost link, as each engine's failure maps
-// them: told apart whichever engine said them, and a timeout never carries
-// the number a dropped link shares with other failures.
+// A statement the server cancelled for its time, one it cancelled for
+// another reason (an administrator), a wait given up on what another
+// session holds, and a lost link, as each engine's failure maps them: told
+// apart whichever engine said them, and neither a timeout nor a cancel
+// carries the number a dropped link shares with other failures.
 TEST(TiempoAgotado, NiUnaEsperaDeBloqueoNiUnEnlacePerdido) {
     using namespace ado::detail;
-    enum Clase { Tiempo, Espera, Enlace, Otra };
+    enum Clase { Tiempo, Cancelada, Espera, Enlace, Otra };
     const struct {
         const char* caso;
         ProviderFailure falla;
@@ -80,8 +84,19 @@ TEST(TiempoAgotado, NiUnaEsperaDeBloqueoNiUnEnlacePerdido) {
     } casos[] = {
         {"PostgreSQL 57014", fromPostgres(QStringLiteral("57014"), QStringLiteral("canceling statement due to statement timeout")),
          Tiempo, ado::hr::Timeout},
+        {"PostgreSQL 57014 in Spanish",
+         fromPostgres(QStringLiteral("57014"),
+                      QStringLiteral("cancelando la sentencia debido a que se agotó el tiempo de espera de sentencias")),
+         Tiempo, ado::hr::Timeout},
         {"ODBC HYT00", fromOdbc(QStringLiteral("HYT00"), 0, QStringLiteral("[FreeTDS][SQL Server]Query timeout expired")),
          Tiempo, ado::hr::Timeout},
+        {"PostgreSQL 57014 cancelled", fromPostgres(QStringLiteral("57014"), QStringLiteral("canceling statement due to user request")),
+         Cancelada, ado::hr::Cancelled},
+        {"PostgreSQL 57014 cancelled in Spanish",
+         fromPostgres(QStringLiteral("57014"), QStringLiteral("cancelando la sentencia debido a una petición del usuario")),
+         Cancelada, ado::hr::Cancelled},
+        {"ODBC HY008", fromOdbc(QStringLiteral("HY008"), 0, QStringLiteral("[FreeTDS][SQL Server]Operation canceled")),
+         Cancelada, ado::hr::Cancelled},
         {"SQLite BUSY", fromSqlite(SQLITE_BUSY, QStringLiteral("database is locked")), Espera, ado::hr::Fail},
         {"PostgreSQL 55P03", fromPostgres(QStringLiteral("55P03"), QStringLiteral("canceling statement due to lock timeout")),
          Espera, ado::hr::ErrorsInCommand},
@@ -101,6 +116,7 @@ TEST(TiempoAgotado, NiUnaEsperaDeBloqueoNiUnEnlacePerdido) {
         SCOPED_TRACE(c.caso);
         const ado::Error& e = c.falla.first();
         EXPECT_EQ(ado::esTiempoAgotado(e), c.clase == Tiempo);
+        EXPECT_EQ(ado::esCancelada(e), c.clase == Cancelada);
         EXPECT_EQ(ado::esEsperaDeBloqueo(e), c.clase == Espera);
         EXPECT_EQ(c.falla.lostLink && !ado::esEsperaDeBloqueo(e), c.clase == Enlace);
         EXPECT_EQ(e.Number(), c.numero);
