@@ -302,14 +302,17 @@ void Planilla::validaFecha(CampoTexto& t, QString& mensaje) {
     // storing the date over the old date's stock.
     if (texto.compare(FechaAnterior, Qt::CaseInsensitive) == 0)
         return;
-    if (RecalculaStock())
+    bool ajena = false;
+    if (RecalculaStock(&ajena))
         FechaAnterior = texto;
-    else if (!FechaAnterior.isEmpty())
-        // Not stored, whatever the cause (the sheet held, closed or merged
-        // elsewhere, the link or the command time lost): the box shows the
-        // stored date again, so that no later command stores the refused
-        // one without a word. A new sheet before its first date keeps the
-        // one typed.
+    else if ((ajena || PlanillaFinalizada) && !FechaAnterior.isEmpty())
+        // Not stored for something beside it (the sheet held, taken, closed
+        // or merged elsewhere, the command time, the link lost): the box
+        // shows the stored date again, so that no later command stores the
+        // refused one without a word; the clerk types it again once the
+        // sheet is free. A date the database itself refused stays, and the
+        // next command that accepts it recalculates again. A new sheet
+        // before its first date keeps the one typed.
         Fecha = t.Text = FechaAnterior;
 }
 

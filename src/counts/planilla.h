@@ -485,7 +485,10 @@ public:
     db::DB_Dll& servidorGrupo();
     // The sheet's date and its lines' stock at that date, stored together;
     // false (ErrorValidacion set, the user told) when nothing was stored.
-    bool RecalculaStock();
+    // With `ajena`, whether that was for something beside the write: the
+    // sheet held past the lock wait, the command time, a cancel, the link
+    // lost, a deadlock, another holder or its state as stored.
+    bool RecalculaStock(bool* ajena = nullptr);
 
 private:
     void validaNumero(CampoTexto& t, QString& mensaje);

@@ -143,7 +143,9 @@ double Planilla::StockDeLinea(const QString& articulo, const QString& unidad) {
     return stock;
 }
 
-bool Planilla::RecalculaStock() {
+bool Planilla::RecalculaStock(bool* ajena) {
+    if (ajena)
+        *ajena = false;
     const auto n = numero(false);
     const auto dia = db::readDateText(Fecha.trimmed());
     if (!n || !dia)
@@ -205,14 +207,19 @@ bool Planilla::RecalculaStock() {
         EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
             aplicaRechazo(unidad.rechazo());
+            if (ajena)
+                *ajena = true;
             return rechaza(motivo + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Icon::Exclamation);
         }
         for (const QString& s : sentencias)
             cn.Execute(s, nullptr, ado::adExecuteNoRecords);
         unidad.confirma();
     } catch (const core::VbError& e) {
-        if (const auto ajena = fallaAjena(e, *n))
-            return rechaza(*ajena + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Icon::Critical);
+        if (const auto motivo = fallaAjena(e, *n)) {
+            if (ajena)
+                *ajena = true;
+            return rechaza(*motivo + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Icon::Critical);
+        }
         return rechaza(QString::fromUtf8("No se pudo recalcular el stock de la planilla; no se grabó ningún cambio.\r\n")
                            + e.description(),
                        ui::Icon::Critical);

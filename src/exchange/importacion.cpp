@@ -1105,10 +1105,13 @@ bool ImportadorConteos::guardaConteos(Corrida& c) {
             avisoImport(*motivo + QString::fromUtf8(kNadaImportado), ui::Icon::Critical);
             return false;
         }
-        // The unit is undone (the engine's words kept) before the link is won back.
+        // The unit is undone (the engine's words kept) before the link is won
+        // back. A unit the engine undid, or a link lost and not won back,
+        // takes no further write now either.
         const QString motivo = motivoDeFalla(base_.gCnn, e);
+        const bool deshecha = base_.gCnn.TransactionUndone() != ado::Undone::No || base_.gCnn.LinkLost();
         const auto perdido = counts::motivoEnlacePerdido(base_, e, c.planilla, c.dueno, &c.inf.rechazo.titular);
-        c.inf.fallaAjena = perdido.has_value();
+        c.inf.fallaAjena = deshecha || perdido.has_value();
         deshace(c, perdido.value_or(motivo));
         return false;
     }

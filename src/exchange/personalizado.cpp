@@ -441,12 +441,14 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
             avisoUsuario(*motivo + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."), true);
             return FinImportacion::SinEncabezado;
         }
+        // A unit the engine undid, or a link lost and not won back, takes no
+        // further write now either.
+        const bool deshecha = cn.TransactionUndone() != ado::Undone::No || cn.LinkLost();
         const auto ajena = p.fallaAjena(e, *n);
         avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n")
                          + ajena.value_or(e.description()),
                      true);
-        // Nothing more is written after a failure beside the import.
-        return ajena ? FinImportacion::SinEncabezado : FinImportacion::SinConteos;
+        return ajena || deshecha ? FinImportacion::SinEncabezado : FinImportacion::SinConteos;
     }
 
     // The grid rows that show a written line follow the stored counts.

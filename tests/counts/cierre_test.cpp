@@ -9,6 +9,7 @@
 #include "documents/posting.h"
 #include "lookup/clscons3.h"
 #include "planilla_fixture.h"
+#include "espera_bloqueo.h"
 #include "planillas_guardadas.h"
 
 #include <QRegularExpression>
@@ -1144,9 +1145,7 @@ TEST_P(ConsolidadoPlanillas, MergesTheOpenSheetsOfTheDepotAndDateIntoANewLockedS
 // was stored, and goes through once the other workstation is done.
 TEST_P(ConsolidadoPlanillas, AConsolidationMetByAHeldSheetOrNumberSaysWhyOnceAndStoresNothing) {
     ASSERT_TRUE(listo());
-    ado::EngineSettings motor = ado::engineSettings();
-    motor.lockTimeoutMs = 1500;
-    ado::setEngineSettings(motor);
+    esperatest::esperaDeBloqueo(1500);
     ASSERT_TRUE(bd_.abre());
     const QString dicho = QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a intentarlo "
                                          "en unos momentos.\r\nNo se pudo hacer el cierre consolidado; no se grabó "

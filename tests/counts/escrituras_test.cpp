@@ -5,6 +5,7 @@
 // through once it is free; a write whose server session ends at any of its
 // statements stores all of itself or nothing, and goes through repeated.
 #include "counts/carga.h"
+#include "counts/espera_bloqueo.h"
 #include "counts/papel_consolida_dia.h"
 #include "counts/revalorizacion.h"
 #include "planilla_fixture.h"
@@ -268,18 +269,9 @@ TEST_P(EscriturasPlanilla, ASheetMergedOnAnotherWorkstationTakesNoWriteAndIsShow
 // ends, the same write goes through.
 TEST_P(EscriturasPlanilla, AWriteMetByAHeldSheetWaitsOnceIsToldOnceInSpanishAndGoesThroughAfterwards) {
     ASSERT_TRUE(listo());
-    ado::EngineSettings motor = ado::engineSettings();
-    motor.lockTimeoutMs = 2000;
-    ado::setEngineSettings(motor);
+    esperatest::esperaDeBloqueo(2000);
     ASSERT_TRUE(bd_.abre());
-    // On the embedded engine the other workstation holds the whole database.
-    const auto ocupada = [this](qint64 planilla) {
-        return pg() ? QStringLiteral("Otra estación de trabajo está usando la planilla %1: vuelva a intentarlo en unos "
-                                     "momentos.")
-                          .arg(planilla)
-                    : QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a intentarlo en "
-                                     "unos momentos.");
-    };
+    const auto ocupada = [this](qint64 planilla) { return esperatest::textoOcupada(GetParam(), planilla); };
     qint64 n = 40;
     for (const Escritura& e : escrituras()) {
         SCOPED_TRACE(e.nombre);
@@ -326,9 +318,7 @@ TEST_P(EscriturasPlanilla, AWriteMetByAHeldSheetWaitsOnceIsToldOnceInSpanishAndG
 // clerk did not type again, even once the other workstation is done.
 TEST_P(EscriturasPlanilla, ARefusedCountOrDateIsNotStoredByALaterStep) {
     ASSERT_TRUE(listo());
-    ado::EngineSettings motor = ado::engineSettings();
-    motor.lockTimeoutMs = 2000;
-    ado::setEngineSettings(motor);
+    esperatest::esperaDeBloqueo(2000);
     ASSERT_TRUE(bd_.abre());
     ASSERT_NO_FATAL_FAILURE(abre(47));
     textos();

@@ -13,6 +13,7 @@
 #include "support/papeles.h"
 
 #include <QDate>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <cstdio>
@@ -50,5 +51,22 @@ inline const bool kPapelConsolidaDia = testsupport::registraPapel("consolida_dia
     std::fflush(stdout);
     return 0;
 });
+
+// Runs that workstation on the database `bd` for depot `deposito` and day
+// `fecha` (dd/mm/yyyy) and waits for it: what it said ("CONSOLIDADO <n>" or
+// "CONSOLIDADO 0 <told>"), and in *errores what it wrote to its error output.
+inline QString consolidaEnOtraEstacion(const settingstest::BaseDePrueba& bd, const QString& fecha, const QString& deposito,
+                                       QString* errores = nullptr) {
+    QProcessEnvironment e;
+    bd.paraOtroProceso(e);
+    e.insert(QStringLiteral("PAPEL_EQUIPO"), QStringLiteral("CAJA2"));
+    e.insert(QStringLiteral("PAPEL_FECHA"), fecha);
+    e.insert(QStringLiteral("PAPEL_DEPOSITO"), deposito);
+    testsupport::OtraEstacion caja2("consolida_dia", e);
+    const QString dicho = caja2.espera(QStringLiteral("CONSOLIDADO"));
+    if (errores)
+        *errores = caja2.errores();
+    return dicho;
+}
 
 } // namespace consolidadiatest

@@ -88,18 +88,11 @@ TEST_P(VentanaConsolidada, WritesIntoASheetMergedElsewhereStoreNothingAndLeaveIt
         ASSERT_NO_FATAL_FAILURE(abre(n, {12345, 12345}));
         ASSERT_TRUE(w_->cmdCerrar()->isEnabled());
         ASSERT_TRUE(w_->campo(QStringLiteral("Fecha"))->isEnabled());
-        QProcessEnvironment e;
-        bd_.paraOtroProceso(e);
-        e.insert(QStringLiteral("PAPEL_EQUIPO"), QStringLiteral("CAJA2"));
-        e.insert(QStringLiteral("PAPEL_FECHA"), QStringLiteral("01/12/2026"));
-        e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("   1"));
-        int m = 0;
-        {
-            testsupport::OtraEstacion caja2("consolida_dia", e);
-            const QString dicho = caja2.espera(QStringLiteral("CONSOLIDADO"));
-            m = dicho.section(QLatin1Char(' '), 1, 1).toInt();
-            ASSERT_GT(m, n) << dicho.toStdString() << caja2.errores().toStdString();
-        }
+        QString errores;
+        const QString dicho = consolidadiatest::consolidaEnOtraEstacion(bd_, QStringLiteral("01/12/2026"),
+                                                                       QStringLiteral("   1"), &errores);
+        const int m = dicho.section(QLatin1Char(' '), 1, 1).toInt();
+        ASSERT_GT(m, n) << dicho.toStdString() << errores.toStdString();
         ASSERT_EQ(bd_.valor(QStringLiteral("SELECT CONSOLIDADO FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n)).toInt(), m);
         const QString antes = guardado(n, m);
         ui_->clear();

@@ -5,6 +5,7 @@
 // next command, writes nothing the clerk did not type again. Both engines,
 // through the clerk's own keys and clicks.
 #include "counts/ventana_fixture.h"
+#include "counts/espera_bloqueo.h"
 
 #include "platform/vb/convert.h"
 
@@ -21,9 +22,7 @@ protected:
         ventanatest::VentanaActiva::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ado::EngineSettings motor = ado::engineSettings();
-        motor.lockTimeoutMs = 2000;
-        ado::setEngineSettings(motor);
+        esperatest::esperaDeBloqueo(2000);
         ASSERT_TRUE(bd_.abre());
     }
     void TearDown() override {
@@ -45,14 +44,7 @@ protected:
         otra_.RollbackTrans();
         otra_.Close();
     }
-    QString ocupada(int n) const {
-        return GetParam() == sql::Engine::PostgreSQL
-                   ? QStringLiteral("Otra estación de trabajo está usando la planilla %1: vuelva a intentarlo en unos "
-                                    "momentos.")
-                         .arg(n)
-                   : QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a intentarlo en "
-                                    "unos momentos.");
-    }
+    QString ocupada(int n) const { return esperatest::textoOcupada(GetParam(), n); }
     QStringList textos() {
         QStringList t;
         for (const ui::Shown& m : ui_->messages())

@@ -1,4 +1,5 @@
 // Count files read into a sheet, all or nothing, on both engines.
+#include "counts/espera_bloqueo.h"
 #include "exchange/archivos_importados.h"
 #include "exchange/importacion.h"
 #include "intercambio_fixture.h"
@@ -1215,11 +1216,7 @@ TEST_P(ImportaConteos, UnaBaseOcupadaSeExplicaEnCastellano) {
 
     ASSERT_EQ(ui_->messages().size(), 1u);
     EXPECT_EQ(ui_->messages().at(0).text.toStdString(),
-              ((bd_.sqlite() ? QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a "
-                                              "intentarlo en unos momentos.")
-                             : QStringLiteral("Otra estación de trabajo está usando la planilla 12: vuelva a intentarlo "
-                                              "en unos momentos."))
-               + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."))
+              (esperatest::textoOcupada(GetParam(), 12) + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."))
                   .toStdString());
     EXPECT_EQ(contenido(archivo), datos);
     EXPECT_EQ(lineasPlanilla(), 0);

@@ -1,12 +1,14 @@
 // Personalised export and import of a count sheet: the record format, and
 // a sheet written to a file and read back on SQLite and PostgreSQL.
 #include "counts/planilla_fixture.h"
+#include "counts/espera_bloqueo.h"
 #include "exchange/diseno_personalizado.h"
 #include "exchange/importacion.h"
 #include "exchange/personalizado.h"
 #include "platform/companion/globales.h"
 #include "platform/vb/codec.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,16 @@ protected:
                     QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12"), QStringLiteral("12")};
         return d;
     }
+    // Artículo and Conteo 1, delimited by tabs.
+    static DisenoInterfaz disenoArticuloConteo1() {
+        DisenoInterfaz d = counts::LeeDisenoInterfaz(QStringLiteral(" "));
+        exchange::MarcaCampo(d, 0, false);
+        exchange::MarcaCampo(d, 1, true);
+        exchange::MarcaCampo(d, 5, true);
+        d.tipoDatos = {true, false};
+        d.separadores = {true, false, false};
+        return d;
+    }
     double conteo(qint64 id, const char* campo) const {
         return numero(QStringLiteral("SELECT %1 FROM PL_CONTARIOS WHERE ID = %2").arg(QLatin1String(campo)).arg(id));
     }
@@ -180,13 +192,7 @@ TEST_P(Personalizado, ASheetExportedAndImportedKeepsItsCounts) {
 
 TEST_P(Personalizado, AnImportReplacesOnlyTheCountsItCarriesAndReportsUnknownArticles) {
     ASSERT_TRUE(listo());
-    DisenoInterfaz d = counts::LeeDisenoInterfaz(QStringLiteral(" "));
-    exchange::MarcaCampo(d, 0, false);
-    exchange::MarcaCampo(d, 1, true);
-    exchange::MarcaCampo(d, 5, true);
-    d.tipoDatos = {true, false};
-    d.separadores = {true, false, false};
-    p_->diseno = d;
+    p_->diseno = disenoArticuloConteo1();
     // The grid shows line 102 only: line 101 is written all the same.
     fila(1, {QStringLiteral("102"), QStringLiteral("Azucar"), QStringLiteral("UN"), QStringLiteral("5"),
              QStringLiteral("5,5"), QStringLiteral("6"), QStringLiteral("1"), QString::number(l102_)});
@@ -207,13 +213,7 @@ TEST_P(Personalizado, AnImportReplacesOnlyTheCountsItCarriesAndReportsUnknownArt
 
 TEST_P(Personalizado, AFileWithAnUnreadableCountOrRefusedByTheUserStoresNothing) {
     ASSERT_TRUE(listo());
-    DisenoInterfaz d = counts::LeeDisenoInterfaz(QStringLiteral(" "));
-    exchange::MarcaCampo(d, 0, false);
-    exchange::MarcaCampo(d, 1, true);
-    exchange::MarcaCampo(d, 5, true);
-    d.tipoDatos = {true, false};
-    d.separadores = {true, false, false};
-    p_->diseno = d;
+    p_->diseno = disenoArticuloConteo1();
 
     escribe(QStringLiteral("7\r\n102\t4\r\n101\tdoce\r\n"));
     EXPECT_EQ(importaHasta({ui::OK}), counts::FinImportacion::SinConteos);   // the header is stored after it
@@ -262,6 +262,39 @@ TEST_P(Personalizado, AFileWithAnUnreadableCountOrRefusedByTheUserStoresNothing)
                                         "configuración e intentelo nuevamente."));
     EXPECT_EQ(pestana, 1);
     exchange::ventanaPersonalizada().muestraPestana = nullptr;
+}
+
+// Another workstation holds the sheet's header (on the embedded engine, the
+// whole database) past the lock wait: one wait, one message in the words
+// every write uses for it and the import's own last line, nothing stored,
+// and no header to be saved after it; once it is free the file imports.
+TEST_P(Personalizado, AnImportMetByAHeldSheetWaitsOnceSaysWhyOnceAndWritesNothingMore) {
+    ASSERT_TRUE(listo());
+    esperatest::esperaDeBloqueo(1500);
+    ASSERT_TRUE(bd_.abre());
+    p_->diseno = disenoArticuloConteo1();
+    escribe(QStringLiteral("7\r\n101\t3\r\n"));
+    ado::Connection otra;
+    otra.Open(bd_.texto(bd_.base));
+    otra.BeginTrans();
+    otra.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = FINALIZADA WHERE IDINVENTARIO = 7"));
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_EQ(importaHasta({ui::OK}), counts::FinImportacion::SinEncabezado);
+    const qint64 espera = reloj.elapsed();
+    otra.RollbackTrans();
+    otra.Close();
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text.toStdString(),
+              (esperatest::textoOcupada(GetParam(), 7) + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba.")).toStdString());
+    EXPECT_LT(espera, 2700) << "waited more than once";
+    EXPECT_EQ(conteo(l101_, "CONTEO1"), 8);
+    EXPECT_FALSE(p_->PlanillaFinalizada);
+
+    EXPECT_TRUE(importa({ui::OK}));
+    mensajes();
+    EXPECT_EQ(conteo(l101_, "CONTEO1"), 3);
 }
 
 TEST_P(Personalizado, AnExportThatWritesNoFileSaysSo) {

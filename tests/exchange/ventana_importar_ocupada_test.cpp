@@ -3,6 +3,7 @@
 // while the import writes change nothing, and a sheet another workstation
 // took over is told once, before the file dialog.
 #include "counts/papel_consolida_dia.h"
+#include "counts/espera_bloqueo.h"
 #include "counts/papel_toma_ocupada.h"
 #include "counts/ventana_fixture.h"
 #include "exchange/conexion.h"
@@ -121,9 +122,7 @@ TEST_P(VentanaImportarOcupada, ASheetAnotherWorkstationTookIsToldOnceBeforeTheFi
 // stored, the file where it was; once the other workstation is done the
 // same import goes through.
 TEST_P(VentanaImportarOcupada, AnImportMetByAHeldSheetWaitsOnceSaysWhyOnceAndGoesThroughAfterwards) {
-    ado::EngineSettings motor = ado::engineSettings();
-    motor.lockTimeoutMs = 2000;
-    ado::setEngineSettings(motor);
+    esperatest::esperaDeBloqueo(2000);
     ASSERT_TRUE(bd_.abre());
     abre(9, {10, 4});
     const QString ruta = archivo();
@@ -146,13 +145,8 @@ TEST_P(VentanaImportarOcupada, AnImportMetByAHeldSheetWaitsOnceSaysWhyOnceAndGoe
     otra.Close();
 
     EXPECT_TRUE(ui_->allAnswered());
-    const QString ocupada = GetParam() == sql::Engine::PostgreSQL
-                                ? QStringLiteral("Otra estación de trabajo está usando la planilla 9: vuelva a intentarlo "
-                                                 "en unos momentos.")
-                                : QStringLiteral("La base de datos está ocupada por otra estación de trabajo: vuelva a "
-                                                 "intentarlo en unos momentos.");
     EXPECT_EQ(mensajes().toStdString(),
-              (ocupada + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba.")).toStdString());
+              (esperatest::textoOcupada(GetParam(), 9) + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba.")).toStdString());
     EXPECT_LT(espera, 3500) << "waited more than once";
     EXPECT_EQ(cifra(QStringLiteral("SELECT SUM(CONTEO1) FROM PL_CONTARIOS WHERE IDINVENTARIO = 9")), 0);
     EXPECT_EQ(bd_.valor(cabecera).text(), obs);
@@ -176,18 +170,11 @@ TEST_P(VentanaImportarOcupada, AnImportMetByAHeldSheetWaitsOnceSaysWhyOnceAndGoe
 TEST_P(VentanaImportarOcupada, ARefusedImportLeavesTheWindowReadOnlyAndNothingForALaterCommand) {
     abre(70, {12345, 12345});
     const QString ruta = archivo();
-    QProcessEnvironment e;
-    bd_.paraOtroProceso(e);
-    e.insert(QStringLiteral("PAPEL_EQUIPO"), QStringLiteral("CAJA2"));
-    e.insert(QStringLiteral("PAPEL_FECHA"), QStringLiteral("01/12/2026"));
-    e.insert(QStringLiteral("PAPEL_DEPOSITO"), QStringLiteral("   1"));
-    int m = 0;
-    {
-        testsupport::OtraEstacion caja2("consolida_dia", e);
-        const QString dicho = caja2.espera(QStringLiteral("CONSOLIDADO"));
-        m = dicho.section(QLatin1Char(' '), 1, 1).toInt();
-        ASSERT_GT(m, 70) << dicho.toStdString() << caja2.errores().toStdString();
-    }
+    QString errores;
+    const QString dicho = consolidadiatest::consolidaEnOtraEstacion(bd_, QStringLiteral("01/12/2026"),
+                                                                   QStringLiteral("   1"), &errores);
+    const int m = dicho.section(QLatin1Char(' '), 1, 1).toInt();
+    ASSERT_GT(m, 70) << dicho.toStdString() << errores.toStdString();
     ui_->clear();
     ui_->answerFile(ruta).answer(ui::OK);
     QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
