@@ -127,20 +127,31 @@ TEST_P(TiempoAgotado, AloneItIsToldInSpanishAndIsNoLostLink) {
     EXPECT_TRUE(d_.MotivoTiempoAgotado(core::VbError(ado::hr::Fail, QString())).isEmpty());
 }
 
+// A database object logged in to a fresh database of the tests' server,
+// with a scripted UI and its reopens counted.
+class EnServidor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!db.create(sql::Engine::PostgreSQL, dbdlltest::uniqueName("dbdll")))
+            SKIP_WITHOUT_POSTGRES(db.why().toStdString());
+        ASSERT_TRUE(db.open(d));
+        reaperturas.veces = 0;   // only those after the first opening count
+    }
+    TestDatabase db;
+    testsupport::ScriptedUi ui;
+    DB_Dll d;
+    Reaperturas reaperturas;
+};
+class TiempoAgotadoPostgres : public EnServidor {};
+class CanceladaPostgres : public EnServidor {};
+
 // On the server itself, with a short command time: the unit met by the
 // timeout is undone, its later statements fail without a dialog, the
 // server's transaction and its row locks are gone at once, and the unit's
 // message says what happened with the connection's own time; the session is
 // the same one and the next unit commits. Alone, the statement is told once
 // in Spanish.
-TEST(TiempoAgotadoPostgres, AStatementPastItsTimeUndoesItsUnitAndIsToldOnce) {
-    TestDatabase db;
-    if (!db.create(sql::Engine::PostgreSQL, dbdlltest::uniqueName("dbdll")))
-        SKIP_WITHOUT_POSTGRES(db.why().toStdString());
-    testsupport::ScriptedUi ui;
-    DB_Dll d;
-    ASSERT_TRUE(db.open(d));
-    Reaperturas reaperturas;
+TEST_F(TiempoAgotadoPostgres, AStatementPastItsTimeUndoesItsUnitAndIsToldOnce) {
     ado::Connection otra;
     otra.Open(db.texto());
     QSqlQuery(otra.database()).exec(QStringLiteral("SET lock_timeout = 1000"));
@@ -247,14 +258,7 @@ private:
 // (an administrator's cancel): inside a unit it undoes the unit, alone it is
 // told once; both say that the server cancelled it and to try again, never
 // the command time's advice, which would not help; no reopen either.
-TEST(CanceladaPostgres, AStatementCancelledOnTheServerIsToldAsACancelNotAsTheCommandTime) {
-    TestDatabase db;
-    if (!db.create(sql::Engine::PostgreSQL, dbdlltest::uniqueName("dbdll")))
-        SKIP_WITHOUT_POSTGRES(db.why().toStdString());
-    testsupport::ScriptedUi ui;
-    DB_Dll d;
-    ASSERT_TRUE(db.open(d));
-    Reaperturas reaperturas;
+TEST_F(CanceladaPostgres, AStatementCancelledOnTheServerIsToldAsACancelNotAsTheCommandTime) {
     const qint64 pid = d.gCnn.Execute(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).Value().toLong();
     d.gCnn.setCommandTimeout(60);
 
