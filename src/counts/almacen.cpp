@@ -155,13 +155,15 @@ EstadoEscritura estadoPlanilla(ado::Connection& cn, qint64 planilla) {
     lee.setActiveConnection(cn);
     lee.setCommandText(QStringLiteral("SELECT FINALIZADA, CONSOLIDADO, AJUSTESTOCK FROM PL_CONTARIOScab WHERE IDINVENTARIO = ?"));
     ado::Recordset rs = lee.Execute(nullptr, {vb::Value(planilla)});
-    EstadoEscritura e;
     if (rs.State() != ado::adStateOpen || rs.Eof())
-        return e;
-    const vb::Value fin = rs.Fields(0).Value();
-    const vb::Value consolidado = rs.Fields(1).Value();
-    const QString ajuste = rs.Fields(2).Value().isNull() ? QString() : rs.Fields(2).Value().text().trimmed();
-    rs.Close();
+        return {};
+    return estadoDeCabecera(planilla, rs.Fields(0).Value(), rs.Fields(1).Value(), rs.Fields(2).Value());
+}
+
+EstadoEscritura estadoDeCabecera(qint64 planilla, const vb::Value& fin, const vb::Value& consolidado,
+                                 const vb::Value& ajusteLeido) {
+    EstadoEscritura e;
+    const QString ajuste = ajusteLeido.isNull() ? QString() : ajusteLeido.text().trimmed();
     e.existe = true;
     const bool finalizada = !fin.isNull() && fin.toDouble() != 0;
     const int estado = consolidado.isNull() ? 0 : int(consolidado.toDouble());

@@ -99,14 +99,15 @@ bool cierrePermitido(ado::Connection& cn, qint64 n, const QString& numero, Plani
     }
     const vb::Value fin = rs.Fields(QStringLiteral("FINALIZADA")).Value();
     const vb::Value estado = rs.Fields(QStringLiteral("CONSOLIDADO")).Value();
+    const vb::Value ajusteLeido = rs.Fields(QStringLiteral("AJUSTESTOCK")).Value();
     const int consolidado = estado.isNull() ? 0 : int(estado.toDouble());
-    const QString ajuste = rs.Fields(QStringLiteral("AJUSTESTOCK")).Value().text().trimmed();
+    const QString ajuste = ajusteLeido.text().trimmed();
     rs.Close();
     const bool finalizada = !fin.isNull() && fin.toDouble() != 0;
     // Closed, merged or being closed elsewhere since the window showed it
     // open: shown read-only from now on, as stored.
     if (consolidado == -2 || finalizada || consolidado > 0)
-        p.cedeEstado(estadoPlanilla(cn, n));
+        p.cedeEstado(estadoDeCabecera(n, fin, estado, ajusteLeido));
     if (consolidado == -2) {
         ui::msgBox(QStringLiteral("La planilla número: %1 tiene un cierre en curso o sin terminar (ajuste %2).\r\n"
                                   "No se puede cerrar de nuevo.")

@@ -144,6 +144,10 @@ struct EstadoEscritura {
 EstadoEscritura estadoParaEscribir(ado::Connection& cn, qint64 planilla);
 // The same without the lock, for a look before a unit begins.
 EstadoEscritura estadoPlanilla(ado::Connection& cn, qint64 planilla);
+// The state of a stored header from its FINALIZADA, CONSOLIDADO and
+// AJUSTESTOCK, as read by the caller.
+EstadoEscritura estadoDeCabecera(qint64 planilla, const vb::Value& finalizada, const vb::Value& consolidado,
+                                 const vb::Value& ajuste);
 // The refusal of a sheet that is missing (when it should exist) or not open.
 QString motivoPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e);
 

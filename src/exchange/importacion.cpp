@@ -505,9 +505,6 @@ QString motivoDeFalla(ado::Connection& cn, const core::VbError& e) {
     return ado::explicaFalla(e.description(), nativo);
 }
 
-// The last line of an import refused, or undone by something beside it.
-constexpr char kNadaImportado[] = "\r\nNo se importó nada: el archivo quedó como estaba.";
-
 QString mensajeProcesado(const QString& hoja) {
     return QStringLiteral("El archivo seleccionado ya se encuentra procesado en la planilla ") + hoja;
 }
@@ -597,6 +594,10 @@ double stockDeLaPlanilla(counts::Planilla& planilla, const QString& deposito, co
         planilla.ControlStockAFecha(dep, art, unidad, fecha, saldo);
     }
     return saldo;
+}
+
+bool unidadDeshecha(const ado::Connection& cn) {
+    return cn.TransactionUndone() != ado::Undone::No || cn.LinkLost();
 }
 
 bool importacionEnCurso() {
@@ -1109,7 +1110,7 @@ bool ImportadorConteos::guardaConteos(Corrida& c) {
         // back. A unit the engine undid, or a link lost and not won back,
         // takes no further write now either.
         const QString motivo = motivoDeFalla(base_.gCnn, e);
-        const bool deshecha = base_.gCnn.TransactionUndone() != ado::Undone::No || base_.gCnn.LinkLost();
+        const bool deshecha = unidadDeshecha(base_.gCnn);
         const auto perdido = counts::motivoEnlacePerdido(base_, e, c.planilla, c.dueno, &c.inf.rechazo.titular);
         c.inf.fallaAjena = deshecha || perdido.has_value();
         deshace(c, perdido.value_or(motivo));

@@ -135,6 +135,12 @@ struct InformeImportacion {
 // read not yet deleted.
 enum class EtapaImportacion { TrasHuella, AntesDeConfirmar, DespuesDeConfirmar, TrasCopiaProcesada, TrasCopiaTestigo };
 
+// The last line of an import refused, or undone by something beside it.
+inline constexpr char kNadaImportado[] = "\r\nNo se importó nada: el archivo quedó como estaba.";
+// After an import's unit failed: whether the engine undid it or the link was
+// lost (won back or not). Nothing more is written into the sheet then.
+bool unidadDeshecha(const ado::Connection& cn);
+
 class ImportadorConteos {
 public:
     explicit ImportadorConteos(CountSink& destino, db::DB_Dll& base = db::gBaseDatos());

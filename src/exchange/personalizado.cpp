@@ -403,9 +403,7 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
             p.aplicaRechazo(unidad.rechazo());
             cartel.CartelCerrar();
-            avisoUsuario(motivo +
-                             QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."),
-                         true);
+            avisoUsuario(motivo + QString::fromUtf8(kNadaImportado), true);
             return FinImportacion::SinEncabezado;
         }
         auto lineas = lineasHojaPersonalizada(cn, *n);
@@ -438,12 +436,12 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
         // Another workstation holding the sheet past the wait, or a statement
         // past its time or cancelled: told as every write tells it, once.
         if (const auto motivo = counts::motivoEsperaOTiempo(p.base(), e, *n)) {
-            avisoUsuario(*motivo + QStringLiteral("\r\nNo se importó nada: el archivo quedó como estaba."), true);
+            avisoUsuario(*motivo + QString::fromUtf8(kNadaImportado), true);
             return FinImportacion::SinEncabezado;
         }
         // A unit the engine undid, or a link lost and not won back, takes no
         // further write now either.
-        const bool deshecha = cn.TransactionUndone() != ado::Undone::No || cn.LinkLost();
+        const bool deshecha = unidadDeshecha(cn);
         const auto ajena = p.fallaAjena(e, *n);
         avisoUsuario(QStringLiteral("La importación no se completó: la planilla quedó como estaba.\r\n")
                          + ajena.value_or(e.description()),
