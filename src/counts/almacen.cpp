@@ -200,10 +200,18 @@ std::optional<qint64> Planilla::numero(bool avisa) const {
     return n;
 }
 
+std::optional<qint64> Planilla::numeroParaGrabar(const QString& queNo) const {
+    const auto n = numeroPlanilla(IdInventario);
+    if (!n)
+        ui::msgBox(QString::fromUtf8(kMensajeSinPlanilla) + queNo, ui::Buttons::OK,
+                   ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
+    return n;
+}
+
 bool Planilla::ActualizaEncabezado(const QString& abm) {
     if (rechazaDuranteTrabajo())
         return false;
-    const auto n = numero();
+    const auto n = numeroParaGrabar(QStringLiteral("\r\nNo se grabó el encabezado."));
     if (!n)
         return false;
     const auto fecha = db::readDateText(Fecha.trimmed());
@@ -237,6 +245,7 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
         ui::msgBox(ex.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
         return false;
     }
+    muestraCabeceraGrabada();
     return true;
 }
 
@@ -420,9 +429,11 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
         const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text),
                                               literalNumeroCelda(grilla_.TextMatrix(r, col::Diferencia)), id)
                             + condicionPlanillaAbierta();
-        const auto n = numero(false);
-        if (!n)
+        const auto n = numeroParaGrabar(QString::fromUtf8(kConteoNoGrabado));
+        if (!n) {
+            ErrorValidacion = true;
             return;
+        }
         // The lock is looked at in the statement itself, so a typed count
         // costs one keyed statement; what it refuses is looked at again
         // below, where the user is told why.
@@ -520,7 +531,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     const QString articulo = grilla_.TextMatrix(r, col::Articulo).trimmed();
     if (articulo.isEmpty())
         return;
-    const auto n = numero();
+    const auto n = numeroParaGrabar(QString::fromUtf8("\r\nNo se grabó el renglón."));
     if (!n) {
         ErrorValidacion = true;
         return;
@@ -586,13 +597,15 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
 void Planilla::EliminaRenglones() {
     if (PlanillaFinalizada || rechazaDuranteTrabajo())
         return;
+    const auto n = numeroParaGrabar(QString::fromUtf8("\r\nNo se eliminó ningún renglón."));
+    if (!n) {
+        ErrorValidacion = true;
+        return;
+    }
     TrabajoEnCurso trabajo(TrabajoPlanilla::Eliminacion);
-    const auto n = numero(false);
     const int primera = grilla_.Row();
     const int ultima = grilla_.RowSel();
     const int paso = ultima < primera ? -1 : 1;
-    if (!n)
-        return;   // a sheet without a number has no stored lines
     app::gCartel().CartelInicio(QStringLiteral("Eliminando Registros!!!"), false);
     // The lines go in one unit that holds the sheet's lock row and header:
     // a sheet another workstation took, closed or merged keeps every one.

@@ -51,6 +51,19 @@ void Planilla::DetalleOn(bool on) {
     controles.filtrarHabilitado = on;
     controles.porConsolidado = false;
     controles.revalorizarHabilitado = true;
+    // A load switches the window on again: a sheet whose header is stored
+    // keeps its number (and depot) closed, so that no number typed there can
+    // take the commands over to another sheet.
+    if (on && CabeceraGrabada)
+        muestraCabeceraGrabada();
+}
+
+void Planilla::muestraCabeceraGrabada() {
+    CabeceraGrabada = true;
+    if (!controles.detalleOn)
+        return;
+    controles.numeroHabilitado = controles.depositoHabilitado = false;
+    controles.fechaHabilitada = controles.fechaHabilitada && Consolidado == 0;
 }
 
 void Planilla::HabilitaFiltros(bool habilitar) {
@@ -68,7 +81,6 @@ void Planilla::AsignarDatos() {
     if (!n)
         return;
     ModoModificacion = true;
-    InicializaGrids();
     QString holder;
     if (!TomaBloqueo(*n, &holder)) {
         // Another workstation took the sheet between the test and now.
@@ -80,7 +92,6 @@ void Planilla::AsignarDatos() {
         ErrorValidacion = true;
         return;
     }
-    TitularAjeno.clear();
     ado::Recordset rs;
     QString sql = sqlCabecera(*n);
     base_.AbrirRecordset(sql, rs, nullptr, 0, 1);
@@ -92,6 +103,11 @@ void Planilla::AsignarDatos() {
         ErrorValidacion = true;
         return;
     }
+    // The grid is laid out anew only now: a sheet that cannot be opened
+    // leaves the lines shown as they were.
+    InicializaGrids();
+    TitularAjeno.clear();
+    CabeceraGrabada = true;
     IdInventario = valorTexto(rs, "IDINVENTARIO").trimmed();
     const vb::Value fecha = rs.Fields(QStringLiteral("FECHA")).Value();
     Fecha = fecha.isNull() ? QString() : textoFecha(vb::CDate(fecha).date());
@@ -194,6 +210,7 @@ void Planilla::cargaTodasLasFilas(const QString& sql) {
 
 void Planilla::CampoValida(CampoTexto& texto) {
     ErrorValidacion = false;
+    articuloRepetido_.clear();
     // A header field accepted, or a cell, would be written in the middle of
     // the work under way.
     if (rechazaDuranteTrabajo()) {
@@ -260,9 +277,29 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
         ErrorValidacion = true;
         return;
     }
+    // The sheet the window shows, if any: an open that is refused leaves the
+    // window on it, so that no number proposed here is taken as the sheet
+    // while its lines are shown.
+    struct Mostrada {
+        QString numero;
+        bool alta, baja, modificacion, tomado;
+    };
+    const std::optional<Mostrada> antes =
+        muestraPlanilla() ? std::optional<Mostrada>(Mostrada{IdInventario, ModoAlta, ModoBaja, ModoModificacion, BloqueoTomado})
+                          : std::nullopt;
+    const auto quedaEnLaMostrada = [&] {
+        if (!antes)
+            return;
+        IdInventario = antes->numero;
+        ModoAlta = antes->alta;
+        ModoBaja = antes->baja;
+        ModoModificacion = antes->modificacion;
+        BloqueoTomado = antes->tomado;
+    };
     IdInventario = t.Text;
     BloqueoTomado = false;
     if (EstaBloqueado()) {
+        quedaEnLaMostrada();
         t.Text = IdInventario;
         ErrorValidacion = true;
         return;
@@ -275,11 +312,24 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
         ModoModificacion = false;
         Fecha = textoFecha(app::FechaServidor().date());
         FechaAnterior.clear();   // no date of this sheet accepted yet
+        if (antes && numeroPlanilla(antes->numero) != n) {
+            // A new sheet in place of the one shown: none of its lines,
+            // nor its state, belongs to this one.
+            InicializaGrids();
+            PlanillaFinalizada = false;
+            Consolidado = 0;
+            AjusteStock.clear();
+            TitularAjeno.clear();
+            CabeceraGrabada = false;
+            DetalleOn(true);
+        }
         return;
     }
     ModoAlta = false;
     ModoModificacion = true;
     AsignarDatos();
+    if (ErrorValidacion)
+        quedaEnLaMostrada();
     t.Text = IdInventario;
 }
 
@@ -296,24 +346,32 @@ void Planilla::validaFecha(CampoTexto& t, QString& mensaje) {
         ErrorValidacion = true;
         return;
     }
-    Fecha = t.Text;
     // A date counts as accepted once the lines hold its stock: after a
     // recalculation that failed, the next try recalculates again instead of
-    // storing the date over the old date's stock.
-    if (texto.compare(FechaAnterior, Qt::CaseInsensitive) == 0)
+    // storing the date over the old date's stock. Until then the sheet
+    // keeps the date it has: a new line's stock, or a header stored
+    // meanwhile, takes no date that is not the sheet's.
+    if (texto.compare(FechaAnterior, Qt::CaseInsensitive) == 0 || !numeroPlanilla(IdInventario)) {
+        Fecha = t.Text;
         return;
+    }
+    const QString guardada = Fecha;
+    Fecha = t.Text;
     bool ajena = false;
-    if (RecalculaStock(&ajena))
+    if (RecalculaStock(&ajena)) {
         FechaAnterior = texto;
-    else if ((ajena || PlanillaFinalizada) && !FechaAnterior.isEmpty())
-        // Not stored for something beside it (the sheet held, taken, closed
-        // or merged elsewhere, the command time, the link lost): the box
-        // shows the stored date again, so that no later command stores the
-        // refused one without a word; the clerk types it again once the
-        // sheet is free. A date the database itself refused stays, and the
-        // next command that accepts it recalculates again. A new sheet
-        // before its first date keeps the one typed.
-        Fecha = t.Text = FechaAnterior;
+        return;
+    }
+    // Not stored: the sheet keeps the date it has. Refused for something
+    // beside it (the sheet held, taken, closed or merged elsewhere, the
+    // command time, the link lost), the box shows the stored date again, so
+    // that no later command stores the refused one without a word; the
+    // clerk types it again once the sheet is free. A date the database
+    // itself refused stays in the box, and the next command that accepts it
+    // recalculates again; so does a new sheet's first date.
+    Fecha = guardada;
+    if ((ajena || PlanillaFinalizada) && !FechaAnterior.isEmpty())
+        t.Text = FechaAnterior;
 }
 
 void Planilla::validaDeposito(CampoTexto& t, QString& mensaje) {
@@ -323,7 +381,6 @@ void Planilla::validaDeposito(CampoTexto& t, QString& mensaje) {
         ErrorValidacion = true;
         return;
     }
-    IdDeposito = t.Text;
     const QString codigo = vexalon2::gUtiles().CompletaCodigo(texto, 4);
     if (!base_.ExisteEnTabla(QStringLiteral("V_TA_DEPOSITO"), codigo, QStringLiteral("IDDEPOSITO"), nullptr, 8, QString(),
                              true)) {
@@ -332,6 +389,7 @@ void Planilla::validaDeposito(CampoTexto& t, QString& mensaje) {
         ErrorValidacion = true;
         return;
     }
+    IdDeposito = t.Text;
     controles.lblDep = base_.DatosTabla(QStringLiteral("V_TA_DEPOSITO"), codigo, QStringLiteral("DESCRIPCION"),
                                         QStringLiteral("IDDEPOSITO"), 8, QString(), true, false)
                            .text();
@@ -368,7 +426,13 @@ void Planilla::validaArticulo(CampoTexto& t) {
                                  QStringLiteral(" IDARTICULO = ") + db::quoteText(articulo25)
                                      + QStringLiteral(" AND IDINVENTARIO=") + QString::number(*n),
                                  true)) {
+        // Told, not passed over: the clerk's next keys are the count meant
+        // for that article, which the cell would otherwise take as a code.
+        ui::msgBox(QString::fromUtf8(kMensajeArticuloRepetido).arg(codigo), ui::Buttons::OK, ui::Icon::Exclamation,
+                   QStringLiteral("Aviso al Usuario"));
         t.Text.clear();
+        ErrorValidacion = true;
+        articuloRepetido_ = codigo;
         return;
     }
     const QString tipo = base_.DatosTabla(QStringLiteral("V_TA_TIPOARTICULO"), valorTexto(rs, "idTipo"),

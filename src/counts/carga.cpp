@@ -386,8 +386,13 @@ bool planillaSinAltas(const EstadoEscritura& e) { return e.existe && (!e.abierta
 // user holds it or the database refused the statement.
 bool bloqueaPlanillaNueva(Planilla& p, qint64 n) {
     p.BloqueoTomado = false;
-    if (p.EstaBloqueado())
+    // The number the refusal proposes is not taken as the sheet: the window
+    // stays on the one it shows.
+    const QString mostrada = p.IdInventario;
+    if (p.EstaBloqueado()) {
+        p.IdInventario = mostrada;
         return false;
+    }
     QString holder;
     if (p.TomaBloqueo(n, &holder))
         return true;
@@ -1153,7 +1158,7 @@ std::vector<CandidatoCarga> candidatosCarga(ado::Connection& cn, const QString& 
 bool CargarArticulos(Planilla& p) {
     if (rechazaDuranteTrabajo())
         return false;
-    const auto n = p.numero();
+    const auto n = p.numeroParaGrabar(QString());
     if (!n)
         return false;
     db::DB_Dll& base = p.base();

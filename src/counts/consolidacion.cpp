@@ -180,9 +180,15 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     QString depositoElegido;
     if (!eligeDepositoYFecha(fecha, depositoElegido))
         return false;
-    p.IdInventario.clear();
-    p.Fecha = textoFechaConsolidado(fecha);
-    p.IdDeposito = depositoElegido;
+    // The header it prepares reaches the window only with the new sheet: a
+    // consolidation that makes none, for any cause, leaves the window on the
+    // sheet it shows, whose writes go on into it. With none shown, the
+    // window takes the prepared header at once.
+    if (!p.muestraPlanilla()) {
+        p.IdInventario.clear();
+        p.Fecha = textoFechaConsolidado(fecha);
+        p.IdDeposito = depositoElegido;
+    }
     // The new header keeps the depot as the store writes it: trimmed.
     const QString deposito = depositoElegido.trimmed();
 
@@ -202,9 +208,9 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
 
     // The stock date is asked before anything is written: nothing waits on
     // the user inside the transaction.
-    QString fechaStock = p.Fecha;
+    QString fechaStock = textoFechaConsolidado(fecha);
     const QString respuesta = ui::port().input(QStringLiteral("¿A qué fecha desea comparar el Stock?"),
-                                               QStringLiteral("Atención"), p.Fecha);
+                                               QStringLiteral("Atención"), fechaStock);
     const auto fechaRespuesta = db::readDateText(respuesta.trimmed());
     if (fechaRespuesta)
         fechaStock = textoFechaConsolidado(fechaRespuesta->date());
@@ -223,6 +229,8 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
                          vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(QStringLiteral("...")));
     qint64 nueva = 0;
     std::optional<QString> fallo, ajenaAlConsolidado;
+    // The shown sheet's take-over stays its own when no new sheet is made.
+    const bool tomado = p.BloqueoTomado;
     try {
         enTransaccionCierre(cn, [&] {
             p.LiberaBloqueos();
@@ -292,6 +300,8 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     cartel.CartelCerrar();
     if (o.estado)
         o.estado(QString());
+    if (ajenaAlConsolidado || fallo)
+        p.BloqueoTomado = tomado;
     if (ajenaAlConsolidado) {
         p.ErrorValidacion = true;
         ui::msgBox(*ajenaAlConsolidado + QStringLiteral("\r\n") + QString::fromUtf8(kConsolidadoNoHecho), ui::Buttons::OK,
@@ -304,6 +314,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
         return false;
     }
     p.IdInventario = QString::number(nueva);
+    p.IdDeposito = depositoElegido;
     p.Fecha = fechaStock;
     p.Obs = obs;
     p.OtrosFiltros.clear();

@@ -26,7 +26,7 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         // What the sheet's routines left in the box (a count emptied by its
         // validation, or nothing after a merge) is what reaches the cell.
         QLineEdit* e = qv_.TxtEdit();
-        if (p_.TxtEdit.Visible && e->isVisible())
+        if (p_.TxtEdit.Visible && !e->isHidden())
             qv_.MsFlexGrid()->setText(p_.TxtEdit.Text);
         e->hide();
         p_.TxtEdit.Visible = false;
@@ -56,6 +56,11 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         propiedades();
     });
     connect(qv, &grid::QvDbGrid::MSFlexGridLeaveCell, this, [this] { guardaEdit(); });
+    // The grid reloads its rows (its own tool buttons, a page key, a search,
+    // an ordering, or a load of the sheet): the value typed is stored on the
+    // line it was typed on first, not on whatever row the reload leaves
+    // current.
+    connect(qv, &grid::QvDbGrid::txtEditPendiente, this, [this] { guardaEdit(); });
     connect(qv, &grid::QvDbGrid::MSFlexGridKeyPress, this, [this, propiedades](int& keyAscii) {
         propiedades();
         p_.MsflexGridEdt(keyAscii);
@@ -197,7 +202,7 @@ bool EnlaceGrilla::eventFilter(QObject* o, QEvent* e) {
 
 void EnlaceGrilla::leeEdit() {
     p_.TxtEdit.Text = qv_.TxtEdit()->text();
-    p_.TxtEdit.Visible = qv_.TxtEdit()->isVisible();
+    p_.TxtEdit.Visible = !qv_.TxtEdit()->isHidden();
 }
 
 void EnlaceGrilla::muestraEdit() {
@@ -229,7 +234,7 @@ void EnlaceGrilla::sigueEdit() {
 
 void EnlaceGrilla::guardaEdit() {
     QLineEdit* e = qv_.TxtEdit();
-    if (guardando_ || !e->isVisible())
+    if (guardando_ || e->isHidden())
         return;
     guardando_ = true;
     leeEdit();
@@ -241,7 +246,7 @@ void EnlaceGrilla::guardaEdit() {
 
 void EnlaceGrilla::vuelcaEdit() {
     QLineEdit* e = qv_.TxtEdit();
-    if (!e->isVisible())
+    if (e->isHidden())
         return;
     qv_.MsFlexGrid()->setText(e->text());
     e->hide();

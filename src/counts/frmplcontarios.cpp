@@ -361,7 +361,16 @@ void Frm_Pl_Contarios::Inicializa() {
     auto manejo = [](const core::VbError& e) { return vexalon2::gUtiles().MuestraError(e, QStringLiteral("Inicializa")); };
     core::runSteps(
         {
-            [&p] { p.ModoAlta = p.ModoBaja = p.ModoModificacion = false; },
+            [this, &p] {
+                p.ModoAlta = p.ModoBaja = p.ModoModificacion = false;
+                p.CabeceraGrabada = false;
+                // The boxes are emptied next: the sheet's values with them
+                // (the boxes no longer hand them over unaccepted).
+                p.Fecha.clear();
+                p.IdDeposito.clear();
+                p.TxtEdit.Visible = false;
+                QvDbGrid_->TxtEdit()->hide();
+            },
             [this] { vexalon2::gControles().LimpiaFormulario(this, QStringLiteral("txtfields")); },
             [this] { vexalon2::gControles().ConfiguraCampos(*txtFields_, NombreTabla, planilla_->base().gConnString); },
             [this, &p] {
@@ -426,7 +435,7 @@ bool Frm_Pl_Contarios::hayPlanilla() const { return planilla_->controles.detalle
 
 void Frm_Pl_Contarios::aplicaControles() {
     const Planilla& p = *planilla_;
-    if (!p.TitularAjeno.isEmpty() && QvDbGrid_->TxtEdit()->isVisible())
+    if (!p.TitularAjeno.isEmpty() && celdaAbierta())
         QvDbGrid_->TxtEdit()->hide();
     for (const char* nombre : {"CmdRevaloriza", "cmdValorizaXFecha"})
         if (auto* b = findChild<QPushButton*>(QString::fromLatin1(nombre)))
@@ -480,9 +489,10 @@ void Frm_Pl_Contarios::DeshabilitaPorConsolidado() {
 void Frm_Pl_Contarios::recogeCabecera() {
     Planilla& p = *planilla_;
     const auto texto = [this](int i) { return caja(i)->Text(); };
-    p.IdInventario = texto(0);
-    p.Fecha = texto(1);
-    p.IdDeposito = texto(2);
+    // The number, date and depot reach the sheet only as accepted (Enter, a
+    // lookup, or a command that accepts them first): a number typed and not
+    // accepted would take every command over to another sheet, and a date
+    // or depot not accepted would reach a new line's stock or the header.
     p.Obs = texto(9);
     p.filtros.RubroDesde = texto(3);
     p.filtros.RubroHasta = texto(4);
@@ -505,9 +515,21 @@ void Frm_Pl_Contarios::sincroniza() {
         if (caja(i)->Text() != t)
             caja(i)->setText(t);
     };
+    // The number box shows the sheet the window works on: a number typed
+    // there and not accepted names no sheet. A date or depot typed and not
+    // accepted stays in its box until Enter or a command accepts it, unless
+    // the sheet's own changed meanwhile (another sheet shown, a value
+    // accepted or given back).
+    const bool otra = p.IdInventario != numeroMostrado_;
     pon(0, p.IdInventario);
-    pon(1, p.Fecha);
-    pon(2, p.IdDeposito);
+    numeroMostrado_ = p.IdInventario;
+    const auto sigue = [&](int i, const QString& valor, QString& mostrado) {
+        if (otra || valor != mostrado || caja(i)->Text() == mostrado)
+            pon(i, valor);
+        mostrado = valor;
+    };
+    sigue(1, p.Fecha, fechaMostrada_);
+    sigue(2, p.IdDeposito, depositoMostrado_);
     pon(9, p.Obs);
     pon(3, p.filtros.RubroDesde);
     pon(4, p.filtros.RubroHasta);

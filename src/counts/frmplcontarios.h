@@ -165,6 +165,11 @@ public:
     // their click. False when the cell's value was refused (the command
     // does not run).
     bool guardaCeldaAbierta();
+    // The grid's edit box holds typing not yet stored (also while its tab
+    // is not the one shown).
+    bool celdaAbierta() const;
+    // True, and the clerk told, when the window shows no sheet to write into.
+    bool sinPlanilla();
     // The observation box's text into the open sheet's header, when it
     // differs from the stored one.
     void guardaObservaciones();
@@ -264,6 +269,8 @@ private:
     bool planillaDeOtro();
     bool importacionActiva() const;
     DisenoInterfaz disenoMostrado_;
+    // What sincroniza last put in the number, date and depot boxes.
+    QString numeroMostrado_, fechaMostrada_, depositoMostrado_;
     QLineEdit* txtDepComp1_ = nullptr;
     QLineEdit* txtDepComp2_ = nullptr;
     ctl::TextBox* TxtMotivo_ = nullptr;

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -188,7 +189,19 @@ void Frm_Pl_Contarios::txtFields_Validate(int index) {
     ctl::TextBox* t = caja(index);
     if (!esCampo(t, "obs"))
         return;
-    app::GrabaDfg(QStringLiteral("PLNV") + caja(0)->Text().trimmed(), vb::Value(t->Text().trimmed()), QString(), false,
+    Planilla& p = *planilla_;
+    // The sheet's number, not what the number box holds: a number typed
+    // there and not accepted names no sheet.
+    if (!numeroPlanilla(p.IdInventario)) {
+        // No sheet to keep them: told, and the box shows what is stored.
+        if (!t->Text().trimmed().isEmpty()) {
+            p.numeroParaGrabar(QString::fromUtf8("\r\nNo se grabaron las observaciones."));
+            p.Obs.clear();
+            t->setText(QString());
+        }
+        return;
+    }
+    app::GrabaDfg(QStringLiteral("PLNV") + p.IdInventario.trimmed(), vb::Value(t->Text().trimmed()), QString(), false,
                   QStringLiteral("DATOS"), true, false);
     guardaObservaciones();
 }
@@ -197,7 +210,7 @@ void Frm_Pl_Contarios::guardaObservaciones() {
     Planilla& p = *planilla_;
     if (!hayPlanilla() || p.PlanillaFinalizada)
         return;
-    const auto numero = numeroPlanilla(caja(0)->Text());
+    const auto numero = numeroPlanilla(p.IdInventario);
     if (!numero)
         return;
     // Only a stored header takes it, and only when they changed; the header
@@ -220,9 +233,13 @@ void Frm_Pl_Contarios::guardaObservaciones() {
         p.Obs = caja(9)->Text();
 }
 
+bool Frm_Pl_Contarios::celdaAbierta() const { return !QvDbGrid_->TxtEdit()->isHidden(); }
+
+bool Frm_Pl_Contarios::sinPlanilla() { return !planilla_->numeroParaGrabar(QString()); }
+
 bool Frm_Pl_Contarios::guardaPendiente() {
     bool bien = true;
-    if (QvDbGrid_->TxtEdit()->isVisible()) {
+    if (celdaAbierta()) {
         recogeCabecera();
         planilla_->ErrorValidacion = false;
         enlace_->guardaEdit();
@@ -234,18 +251,39 @@ bool Frm_Pl_Contarios::guardaPendiente() {
 }
 
 bool Frm_Pl_Contarios::guardaCeldaAbierta() {
-    return !QvDbGrid_->TxtEdit()->isVisible() || guardaPendiente();
+    return !celdaAbierta() || guardaPendiente();
 }
 
 bool Frm_Pl_Contarios::aceptaCabecera() {
     if (!hayPlanilla())
         return true;
+    Planilla& p = *planilla_;
     recogeCabecera();
-    CampoTexto fecha, deposito;
+    CampoTexto numero, fecha, deposito;
+    copiaCampo(caja(0), numero);
     copiaCampo(caja(1), fecha);
     copiaCampo(caja(2), deposito);
-    planilla_->ErrorValidacion = false;
-    const CampoTexto* rechazado = planilla_->AceptaCabecera(fecha, deposito);
+    // No number accepted yet (the reset's proposal): the box's is accepted
+    // first, as Enter accepts it (its lock looked at, a new sheet prepared).
+    // One that opens a stored sheet stops the command: the window shows
+    // that sheet now, and the clerk gives the command again on it.
+    if (!p.ModoAlta && !p.ModoModificacion) {
+        p.ErrorValidacion = false;
+        p.CampoValida(numero);
+        caja(0)->setText(numero.Text);
+        if (p.ErrorValidacion || p.ModoModificacion) {
+            sincroniza();
+            if (p.ErrorValidacion)
+                foco(0);
+            return false;
+        }
+    }
+    p.ErrorValidacion = false;
+    const CampoTexto* rechazado = p.AceptaCabecera(fecha, deposito);
+    // What the validation left in the boxes (a refused date given back).
+    for (const CampoTexto* c : {&fecha, &deposito})
+        if (caja(c->Index)->Text() != c->Text)
+            caja(c->Index)->setText(c->Text);
     sincroniza();
     if (rechazado)
         foco(rechazado->Index);
@@ -294,6 +332,12 @@ void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
          || comando == ComandoBarra::Cerrar)
         && ventanaOcupada())
         return;
+    // A count still typed is stored on its line before the sheet is left or
+    // deleted (the bar takes no focus from the cell); one refused keeps the
+    // clerk where he is. Closing the window stores it on its own way out.
+    if ((comando == ComandoBarra::Nuevo || comando == ComandoBarra::Borrar || comando == ComandoBarra::Cancelar)
+        && !guardaCeldaAbierta())
+        return;
     switch (comando) {
     case ComandoBarra::Nuevo:
         core::runSteps(
@@ -315,6 +359,8 @@ void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
             trampa);
         break;
     case ComandoBarra::Borrar: {
+        if (sinPlanilla())
+            return;
         if (ui::msgBox(QStringLiteral("Confirma la baja de esta Planilla"), ui::Buttons::YesNo, ui::Icon::Exclamation,
                        QStringLiteral("Atención!"), 1)
             != ui::Yes)
@@ -405,6 +451,19 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
             guardaPendiente();
         return app::MainWindow::eventFilter(o, e);
     }
+    if (e->type() == QEvent::WindowDeactivate && o == this && celdaAbierta()) {
+        // The window losing the focus to another program's window ends the
+        // typing too: the count is stored on its line. A dialog of this
+        // program (a question, the file dialog, the progress display of a
+        // work) leaves it open; that is looked at once the change is over.
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow() || !celdaAbierta() || QApplication::activeModalWidget() || QApplication::activePopupWidget()
+                || trabajoEnCurso() || importacionActiva())
+                return;
+            guardaPendiente();
+        });
+        return app::MainWindow::eventFilter(o, e);
+    }
     if (e->type() != QEvent::KeyPress || !o->isWidgetType())
         return app::MainWindow::eventFilter(o, e);
     auto* w = static_cast<QWidget*>(o);
@@ -439,7 +498,8 @@ void Frm_Pl_Contarios::MsflexKey(int keyCode) {
         QvDbGrid_->TxtEdit()->hide();
         break;
     case 46:
-        if (g.Rows() <= 2 || ventanaOcupada())
+        if (g.Rows() <= 2 || ventanaOcupada()
+            || !p.numeroParaGrabar(QString::fromUtf8("\r\nNo se eliminó ningún renglón.")))
             return;
         if (ui::msgBox(QString::fromUtf8("Está seguro que desea eliminar el / los registros seleccionado?"), ui::Buttons::YesNo,
                        ui::Icon::Question, QString::fromUtf8("ATENCIÓN"), 1)
@@ -487,7 +547,7 @@ void Frm_Pl_Contarios::cmdFiltrar_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
-    if (!aceptaCabecera())
+    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
         return;
     recogeCabecera();
     CargarArticulos(*planilla_);
@@ -500,7 +560,9 @@ void Frm_Pl_Contarios::cmdOtrosFiltros_Click() {
 }
 
 CabeceraPlanilla Frm_Pl_Contarios::cabecera() const {
-    return CabeceraPlanilla{caja(0)->Text(), caja(1)->Text(), caja(2)->Text(), planilla_->duenoBloqueo()};
+    // The sheet's accepted values, not what the boxes hold.
+    const Planilla& p = *planilla_;
+    return CabeceraPlanilla{p.IdInventario, p.Fecha, p.IdDeposito, p.duenoBloqueo()};
 }
 
 void Frm_Pl_Contarios::muestraProgreso(const QString& texto) {
@@ -512,7 +574,7 @@ void Frm_Pl_Contarios::CmdLeerStock_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
-    if (!aceptaCabecera())
+    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
         return;
     recogeCabecera();
     // The re-read ends with "Cargar >>>" on the sheet.
@@ -535,6 +597,8 @@ void Frm_Pl_Contarios::CmdRevaloriza_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
+    if (!guardaCeldaAbierta() || sinPlanilla())
+        return;
     recogeCabecera();
     RechazoPlanilla rechazo;
     CabeceraPlanilla cab = cabecera();
@@ -551,7 +615,7 @@ void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
-    if (!aceptaCabecera())
+    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
         return;
     recogeCabecera();
     RechazoPlanilla rechazo;
@@ -567,12 +631,12 @@ void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
 
 void Frm_Pl_Contarios::cmdReporte_Click() {
     if (guardaCeldaAbierta())
-        ReporteConSaldos(caja(0)->Text());
+        ReporteConSaldos(planilla_->IdInventario);
 }
 
 void Frm_Pl_Contarios::cmdRptCiego_Click() {
     if (guardaCeldaAbierta())
-        ReporteCiego(caja(0)->Text());
+        ReporteCiego(planilla_->IdInventario);
 }
 
 void Frm_Pl_Contarios::CmdValorizado_Click() {
@@ -596,7 +660,7 @@ void Frm_Pl_Contarios::cmdCerrar_Click() {
     // The date and depot typed without Enter are accepted first, as Enter
     // accepts them (a new date reads the lines' stock again): the closing
     // posts what the box shows, or stops with the box's refusal.
-    if (!guardaCeldaAbierta() || !aceptaCabecera())
+    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
         return;
     recogeCabecera();
     // The adjustment's stock motive is the one typed on the interfaces tab.
@@ -613,6 +677,8 @@ void Frm_Pl_Contarios::CmdConsolidado_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
+    if (!guardaCeldaAbierta())
+        return;
     recogeCabecera();
     if (!CierreConsolidado(*planilla_)) {
         sincroniza();
@@ -643,7 +709,7 @@ void Frm_Pl_Contarios::cmdImportar_Click() {
     ui::BloqueoEntrada manos(this);
     if (planillaDeOtro())
         return;
-    if (!guardaCeldaAbierta() || !aceptaCabecera())
+    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();

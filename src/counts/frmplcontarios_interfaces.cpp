@@ -298,6 +298,12 @@ void Frm_Pl_Contarios::opcionColector_Click(Interfaz i) {
 }
 
 void Frm_Pl_Contarios::SSTab1_Click(int tab) {
+    // Leaving the grid's tab leaves the cell being typed: its count is stored
+    // on its line, or refused with a word and the grid shown again.
+    if (tab != 0 && celdaAbierta() && !guardaPendiente()) {
+        SSTab1_->setCurrentIndex(0);
+        return;
+    }
     if (tab == 1) {
         if (CmbCalificador_->currentIndex() < 0 && CmbCalificador_->count() > 2)
             CmbCalificador_->setCurrentIndex(2);

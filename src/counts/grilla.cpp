@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include <utility>
+
 namespace counts {
 
 namespace {
@@ -207,7 +209,14 @@ void Planilla::txtEditKeyDown(int keyCode) {
         const FilaGuardada antes(grilla_);
         TextPropiedades(TxtEdit, grilla_.Col());
         CampoValida(TxtEdit);
-        if (!ErrorValidacion) {
+        if (ErrorValidacion && !articuloRepetido_.isEmpty()) {
+            // The clerk has been told the sheet has that article: the box
+            // closes and the grid goes to the article's line, where the
+            // next keys type its count.
+            const QString articulo = std::exchange(articuloRepetido_, QString());
+            dejaNoGrabado(*this, antes);
+            vaALineaDe(articulo);
+        } else if (!ErrorValidacion) {
             TxtEditGrilla = &TxtEdit;
             TextPropiedades(TxtEdit, grilla_.Col());
             const bool nadaQueGuardar = grilla_.TextMatrix(grilla_.Row(), col::Id).trimmed().isEmpty()
@@ -253,8 +262,19 @@ bool Planilla::GuardaEditAlSalir() {
     }
     if (!ok)
         antes.restaura(grilla_);
+    articuloRepetido_.clear();
     TxtEdit.Visible = false;
     return ok;
+}
+
+void Planilla::vaALineaDe(const QString& articulo) {
+    for (int r = grilla_.FixedRows(); r < grilla_.Rows(); ++r)
+        if (r != grilla_.Row() && !grilla_.TextMatrix(r, col::Id).trimmed().isEmpty()
+            && grilla_.TextMatrix(r, col::Articulo).trimmed().compare(articulo, Qt::CaseInsensitive) == 0) {
+            grilla_.setRow(r);
+            grilla_.setCol(col::Conteo1);
+            return;
+        }
 }
 
 int Planilla::txtEditKeyPress(int keyAscii) {

@@ -42,11 +42,14 @@
 #include "platform/controls/flexgrid.h"
 #include "platform/vb/value.h"
 
+#include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace counts {
 
@@ -341,6 +344,10 @@ public:
     bool ErrorValidacion = false;
     bool PlanillaFinalizada = false;
     bool BloqueoTomado = false;
+    // The shown sheet's header is stored (opened, or saved by a load or an
+    // import): its number and depot are then shown closed, as an opened
+    // sheet's are, and no longer taken from the boxes.
+    bool CabeceraGrabada = false;
     // Another workstation took the open sheet from this one (whose server
     // session ended): its owner text. The sheet is then shown read-only.
     QString TitularAjeno;
@@ -383,6 +390,13 @@ public:
     db::DB_Dll& base() { return base_; }
     // The validated sheet number; nullopt (and the user told) when the text is not one.
     std::optional<qint64> numero(bool avisa = true) const;
+    // The number of the sheet a write goes into: the one the window shows
+    // (accepted by Enter, opened, or proposed by a reset). Without one the
+    // clerk is told, once, that nothing was stored (`queNo`, the write's own
+    // line such as "\r\nNo se grabó el conteo."), and nullopt comes back.
+    std::optional<qint64> numeroParaGrabar(const QString& queNo) const;
+    // The window shows a sheet (its sheet-open state).
+    bool muestraPlanilla() const { return controles.detalleOn; }
 
     // ---- Store ----------------------------------------------------------------------------
     bool ActualizaEncabezado(const QString& abm);
@@ -495,6 +509,9 @@ public:
     bool RecalculaStock(bool* ajena = nullptr);
 
 private:
+    // The header is stored: the sheet is shown as an opened one is (its
+    // number and depot closed, its date open while the sheet is plain open).
+    void muestraCabeceraGrabada();
     void validaNumero(CampoTexto& t, QString& mensaje);
     void validaFecha(CampoTexto& t, QString& mensaje);
     void validaDeposito(CampoTexto& t, QString& mensaje);
@@ -517,10 +534,29 @@ private:
                          double& stock);
     bool esHoy(const QString& fecha) const;
     void alNuevaFila();
+    // The grid moves to the stored line of `articulo` (its first count), when
+    // the grid shows it.
+    void vaALineaDe(const QString& articulo);
+
+    // A line's stock at the sheet's (new) date, as the recalculation
+    // writes it.
+    struct LineaRecalculada {
+        qint64 id;
+        QString articulo, unidad;
+        double conteo1, conteo2, stock = 0, diferencia = 0;
+    };
+    // The grid given the recalculated stock (true, for the caller to return).
+    bool muestraStockRecalculado(const std::vector<LineaRecalculada>& lineas, const QHash<qint64, size_t>& porId);
+    // After the link was lost at the commit of a new date: which date the
+    // header holds now (the link won back first).
+    enum class FechaGuardada { Nueva, Anterior, Desconocida };
+    FechaGuardada fechaTrasConfirmacionPerdida(qint64 planilla, const QDate& nueva);
 
     ctl::FlexGrid& grilla_;
     db::DB_Dll& base_;
     ado::Recordset rs_;
+    // The article the last validation refused because the sheet has it.
+    QString articuloRepetido_;
     std::unique_ptr<db::DB_Dll> grupo_;
 };
 

@@ -47,6 +47,12 @@ inline constexpr char kMensajeConteoNoNumero[] = "El conteo ingresado debe ser u
 QString numeroBloqueo(qint64 planilla);
 inline constexpr qint64 kMayorNumeroPlanilla = 99999999;
 inline constexpr char kMensajeNumeroGrande[] = "El Número de Planilla no puede ser mayor que 99.999.999.";
+// A write over the lines or the header while the window shows no sheet.
+inline constexpr char kMensajeSinPlanilla[] =
+    "La ventana no muestra ninguna planilla: escriba su número en \"Planilla Nro:\" y presione Enter.";
+// An article typed on a new line that the sheet already has.
+inline constexpr char kMensajeArticuloRepetido[] =
+    "El artículo %1 ya está en la planilla: cargue su conteo en el renglón que ya tiene.";
 
 // ---- Store ----------------------------------------------------------------------
 

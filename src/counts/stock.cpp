@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "counts/planilla.h"
 #include "db/quoting.h"
+#include "platform/ado/command.h"
 #include "platform/companion/globales.h"
 #include "platform/core/steps.h"
 #include "platform/ui/uiport.h"
@@ -153,11 +154,7 @@ bool Planilla::RecalculaStock(bool* ajena) {
     // The lines are read and the display turns the message loop before they
     // are written back: a count typed meanwhile would be written over.
     TrabajoEnCurso trabajo(TrabajoPlanilla::Recalculo);
-    struct LineaStock {
-        qint64 id;
-        QString articulo, unidad;
-        double conteo1, conteo2, stock = 0, diferencia = 0;
-    };
+    using LineaStock = LineaRecalculada;
     std::vector<LineaStock> lineas;
     {
         ado::Recordset rs;
@@ -203,6 +200,7 @@ bool Planilla::RecalculaStock(bool* ajena) {
         ErrorValidacion = true;
         return false;
     };
+    bool confirmando = false;
     try {
         EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
@@ -213,9 +211,32 @@ bool Planilla::RecalculaStock(bool* ajena) {
         }
         for (const QString& s : sentencias)
             cn.Execute(s, nullptr, ado::adExecuteNoRecords);
+        confirmando = true;
         unidad.confirma();
     } catch (const core::VbError& e) {
+        // The link lost at the commit: the server may have committed before
+        // its answer was lost. Once the link is back, the sheet's date as
+        // stored says which: the date and the lines' stock went together.
+        const bool enDuda = confirmando && cn.LinkLost();
         if (const auto motivo = fallaAjena(e, *n)) {
+            if (enDuda) {
+                switch (fechaTrasConfirmacionPerdida(*n, dia->date())) {
+                case FechaGuardada::Nueva:
+                    ui::msgBox(QString::fromUtf8("Se perdió la conexión con el servidor al confirmar la nueva fecha (ya se "
+                                                 "volvió a conectar), pero el servidor la había grabado: la planilla quedó "
+                                                 "con la fecha %1 y el stock de sus renglones a esa fecha.")
+                                   .arg(dia->date().toString(QStringLiteral("dd/MM/yyyy"))),
+                               ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Aviso al operador..."));
+                    return muestraStockRecalculado(lineas, porId);
+                case FechaGuardada::Anterior:
+                    break;
+                case FechaGuardada::Desconocida:
+                    // Whatever was stored, the next date accepted (the box's)
+                    // writes the date and its stock again, together.
+                    FechaAnterior.clear();
+                    break;
+                }
+            }
             if (ajena)
                 *ajena = true;
             return rechaza(*motivo + QString::fromUtf8("\r\nNo se grabó ningún cambio."), ui::Icon::Critical);
@@ -224,6 +245,30 @@ bool Planilla::RecalculaStock(bool* ajena) {
                            + e.description(),
                        ui::Icon::Critical);
     }
+    return muestraStockRecalculado(lineas, porId);
+}
+
+Planilla::FechaGuardada Planilla::fechaTrasConfirmacionPerdida(qint64 n, const QDate& nueva) {
+    std::optional<QDate> guardada;
+    try {
+        leeConEnlace(base_, [&] {
+            ado::Command cmd;
+            cmd.setActiveConnection(base_.gCnn);
+            cmd.setCommandText(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab WHERE IDINVENTARIO = ?"));
+            ado::Recordset rs = cmd.Execute(nullptr, {vb::Value(n)});
+            if (rs.State() == ado::adStateOpen && !rs.Eof() && !rs.Fields(0L).Value().isNull())
+                guardada = vb::CDate(rs.Fields(0L).Value()).date();
+        });
+    } catch (const core::VbError&) {
+        base_.gCnn.Errors().Clear();
+        return FechaGuardada::Desconocida;
+    }
+    if (!guardada)
+        return FechaGuardada::Desconocida;
+    return *guardada == nueva ? FechaGuardada::Nueva : FechaGuardada::Anterior;
+}
+
+bool Planilla::muestraStockRecalculado(const std::vector<LineaRecalculada>& lineas, const QHash<qint64, size_t>& porId) {
     // The grid shows what was stored; rows not stored yet get their stock
     // too, and a row without an article has none.
     const auto numeroDe = [&](int r, int c) { return vexalon2::gUtiles().TextoANumero(grilla_.TextMatrix(r, c)).toDouble(); };

@@ -65,7 +65,15 @@ std::vector<CampoSql> QvDbGrid::leeCampos(const QString& sql, bool* abierto) {
     return r;
 }
 
+void QvDbGrid::cierraEdicion() {
+    if (txtEdit1_->isHidden())
+        return;
+    emit txtEditPendiente();
+    txtEdit1_->hide();
+}
+
 void QvDbGrid::LoadQvDBGrid() {
+    cierraEdicion();
     if (contiene(sql_, QStringLiteral(" join ")) || contiene(sql_, QStringLiteral(" group by "))) {
         columnas_ = false;
         ocultarOrdenar_ = true;
@@ -147,6 +155,7 @@ void QvDbGrid::llenaListaPaginas(qint32 paginas) {
 }
 
 void QvDbGrid::CargarPaginas() {
+    cierraEdicion();
     pbar_->setRange(0, 100);
     ui::port().processEvents();
     pbar_->setValue(30);
@@ -289,6 +298,7 @@ void QvDbGrid::ArmarOrdenActual() {
 void QvDbGrid::CargarGrid() {
     if (cargando_)
         return;
+    cierraEdicion();
     cargando_ = true;
     const bool bien = cargaPagina();
     cargando_ = false;

@@ -172,6 +172,9 @@ QString QvDbGrid::tituloColumna(int col) const {
 }
 
 void QvDbGrid::BuscarTexto() {
+    // The search marks or narrows rows: a value being typed is stored first,
+    // on its own row.
+    cierraEdicion();
     QString t = txtBuscar_->text().trimmed();
     if (t.compare(placeholder(), Qt::CaseInsensitive) == 0)
         t.clear();   // the placeholder is no search text

@@ -58,7 +58,7 @@ TEST_P(AlmacenPlanilla, AWriteTheDatabaseRefusesReturnsFailureAndShowsIt) {
     const auto m = mensajes();
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0].text, QStringLiteral("No se pudo grabar la planilla: un valor es demasiado largo o no es válido."));
-    EXPECT_EQ(m[1].text, QString::fromUtf8("El Número de Planilla debe ser un número entero positivo."));
+    EXPECT_EQ(m[1].text, QString::fromUtf8(counts::kMensajeSinPlanilla) + QString::fromUtf8("\r\nNo se grabó el encabezado."));
 }
 
 TEST_P(AlmacenPlanilla, LineProcedureAddsRewritesAndDeletesWithTheDifference) {

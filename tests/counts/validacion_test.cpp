@@ -284,15 +284,20 @@ TEST_P(ValidacionPlanilla, ArticleCodesFillTheRowOrAreRefused) {
     EXPECT_EQ(planillatest::num(grilla_.TextMatrix(1, 7)), -10);
     EXPECT_EQ(grilla_.TextMatrix(1, 11), QStringLiteral("2,5"));
 
-    // An article the sheet already has: the box is emptied, nothing else.
+    // An article the sheet already has: refused with a word (the count the
+    // clerk types next is not taken as a code), the box emptied, the row
+    // not filled.
     grilla_.setRows(3);
     grilla_.setRow(2);
     p_->TxtEdit.Text = QStringLiteral("102");
+    ui_->answer(ui::OK);
     valida(p_->TxtEdit);
-    EXPECT_FALSE(p_->ErrorValidacion);
+    EXPECT_TRUE(p_->ErrorValidacion);
     EXPECT_TRUE(p_->TxtEdit.Text.isEmpty());
     EXPECT_TRUE(grilla_.TextMatrix(2, 2).isEmpty());
-    EXPECT_TRUE(mensajes().empty());
+    const auto repetido = mensajes();
+    ASSERT_EQ(repetido.size(), 1u);
+    EXPECT_EQ(repetido[0].text, QString::fromUtf8(counts::kMensajeArticuloRepetido).arg(QStringLiteral("102")));
 
     p_->TxtEdit.Text = QStringLiteral("999");
     ui_->answer(ui::OK);

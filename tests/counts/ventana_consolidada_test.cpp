@@ -27,15 +27,6 @@ protected:
         return planillatest::planillasGuardadas(bd_.texto(bd_.base),
                                                 QStringLiteral(" WHERE IDINVENTARIO IN (%1, %2)").arg(n).arg(m));
     }
-    // A header box clicked and its text replaced by what is typed.
-    void tecleaEn(const char* campo, const char* texto) {
-        QWidget* editor = w_->campo(QString::fromLatin1(campo))->editor();
-        QPlainTextEdit* multi = qobject_cast<QPlainTextEdit*>(editor);
-        QTest::mouseClick(multi ? multi->viewport() : editor, Qt::LeftButton);
-        ASSERT_EQ(QApplication::focusWidget(), editor);
-        tecla(Qt::Key_A, Qt::ControlModifier);
-        escribe(texto);
-    }
     // The messages told so far, the questions left out.
     std::vector<ui::Shown> avisos() {
         std::vector<ui::Shown> a;

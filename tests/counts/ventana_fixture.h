@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QTest>
@@ -131,6 +132,15 @@ protected:
         QWidget* f = QApplication::focusWidget();
         ASSERT_TRUE(f);
         QTest::keyClick(f, k, m);
+    }
+    // A header box clicked and its text replaced by what is typed.
+    void tecleaEn(const char* campo, const char* texto) {
+        QWidget* editor = w_->campo(QString::fromLatin1(campo))->editor();
+        QPlainTextEdit* multi = qobject_cast<QPlainTextEdit*>(editor);
+        QTest::mouseClick(multi ? multi->viewport() : editor, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        tecla(Qt::Key_A, Qt::ControlModifier);
+        escribe(texto);
     }
     // Sheet `n` of depot 1, opened by typing its number.
     void abre(int n, std::initializer_list<double> stocks) {

@@ -52,14 +52,6 @@ protected:
         ui_->clear();
         return t;
     }
-    // A header box clicked and its text replaced by what is typed.
-    void tecleaEn(const char* campo, const char* texto) {
-        QWidget* editor = w_->campo(QString::fromLatin1(campo))->editor();
-        QTest::mouseClick(editor, Qt::LeftButton);
-        ASSERT_EQ(QApplication::focusWidget(), editor);
-        tecla(Qt::Key_A, Qt::ControlModifier);
-        escribe(texto);
-    }
 
     ado::Connection otra_;
 };

@@ -18,6 +18,15 @@ std::function<void(const QString&)>& statementObserver() {
 
 void setStatementObserver(std::function<void(const QString&)> observer) { statementObserver() = std::move(observer); }
 
+namespace {
+std::function<void()>& commitObserver() {
+    static std::function<void()> f;
+    return f;
+}
+} // namespace
+
+void setCommitObserver(std::function<void()> observer) { commitObserver() = std::move(observer); }
+
 namespace detail {
 
 namespace {
@@ -98,6 +107,8 @@ void commitTran(ConnectionData& c, bool fromText) {
     if (--c.tranCount > 0) return;
     try {
         c.backend->commit();
+        if (commitObserver())
+            commitObserver()();
     } catch (const ProviderFailure&) {
         // A commit the engine refused (a lock it could not get in time) would
         // leave the transaction open with nobody to end it: undo it.

@@ -46,6 +46,11 @@ enum class Undone {
 // text, in the engine's dialect, just before a connection sends it. Empty:
 // none (the default).
 void setStatementObserver(std::function<void(const QString&)> observer);
+// For tests of a commit whose answer never comes back: called once the
+// engine has committed a connection's outermost transaction, before the
+// commit returns. A ProviderFailure it throws is met as the engine's own
+// (detail::lostLink() for a link that went with the answer). Empty: none.
+void setCommitObserver(std::function<void()> observer);
 
 // What the user reads of a unit of work so undone: nothing of it was stored,
 // and it is to be done again. Empty for No.
