@@ -234,7 +234,11 @@ bool Planilla::RecalculaStock(bool* ajena) {
                     // Whatever was stored, the next date accepted (the box's)
                     // writes the date and its stock again, together.
                     FechaAnterior.clear();
-                    break;
+                    if (ajena)
+                        *ajena = true;
+                    return rechaza(*motivo + QString::fromUtf8("\r\nNo se pudo comprobar si la nueva fecha quedó grabada: "
+                                                               "acéptela otra vez para grabarla con el stock de esa fecha."),
+                                   ui::Icon::Critical);
                 }
             }
             if (ajena)
