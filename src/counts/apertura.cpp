@@ -278,8 +278,8 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
         return;
     }
     // The sheet the window shows, if any: an open that is refused leaves the
-    // window on it, so that no number proposed here is taken as the sheet
-    // while its lines are shown.
+    // window on it (the lock test then proposes no number either), so that
+    // no other number is taken as the sheet while its lines are shown.
     struct Mostrada {
         QString numero;
         bool alta, baja, modificacion, tomado;

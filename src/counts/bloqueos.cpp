@@ -248,7 +248,11 @@ bool Planilla::EstaBloqueado() {
     } else {
         ui::msgBox(textoBloqueo(holder, false), ui::Buttons::OK, ui::Icon::Critical);
     }
-    IdInventario = QString::number(*n + 1);
+    // The next number is proposed only to a window that shows no sheet: one
+    // that shows a sheet stays on it, so that no command takes the proposed
+    // number for the sheet whose lines are shown.
+    if (!muestraPlanilla())
+        IdInventario = QString::number(*n + 1);
     return true;
 }
 

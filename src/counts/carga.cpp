@@ -386,13 +386,8 @@ bool planillaSinAltas(const EstadoEscritura& e) { return e.existe && (!e.abierta
 // user holds it or the database refused the statement.
 bool bloqueaPlanillaNueva(Planilla& p, qint64 n) {
     p.BloqueoTomado = false;
-    // The number the refusal proposes is not taken as the sheet: the window
-    // stays on the one it shows.
-    const QString mostrada = p.IdInventario;
-    if (p.EstaBloqueado()) {
-        p.IdInventario = mostrada;
+    if (p.EstaBloqueado())
         return false;
-    }
     QString holder;
     if (p.TomaBloqueo(n, &holder))
         return true;

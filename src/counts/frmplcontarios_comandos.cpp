@@ -266,8 +266,9 @@ bool Frm_Pl_Contarios::aceptaCabecera() {
     // No number accepted yet (the reset's proposal): the box's is accepted
     // first, as Enter accepts it (its lock looked at, a new sheet prepared).
     // One that opens a stored sheet stops the command: the window shows
-    // that sheet now, and the clerk gives the command again on it.
-    if (!p.ModoAlta && !p.ModoModificacion) {
+    // that sheet now, and the clerk gives the command again on it. A stored
+    // sheet shown is accepted whatever a refused step left in the modes.
+    if (!p.ModoAlta && !p.ModoModificacion && !p.CabeceraGrabada) {
         p.ErrorValidacion = false;
         p.CampoValida(numero);
         caja(0)->setText(numero.Text);

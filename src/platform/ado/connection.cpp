@@ -14,16 +14,13 @@ std::function<void(const QString&)>& statementObserver() {
     static std::function<void(const QString&)> f;
     return f;
 }
-} // namespace
-
-void setStatementObserver(std::function<void(const QString&)> observer) { statementObserver() = std::move(observer); }
-
-namespace {
 std::function<void()>& commitObserver() {
     static std::function<void()> f;
     return f;
 }
 } // namespace
+
+void setStatementObserver(std::function<void(const QString&)> observer) { statementObserver() = std::move(observer); }
 
 void setCommitObserver(std::function<void()> observer) { commitObserver() = std::move(observer); }
 
