@@ -95,18 +95,21 @@ void ArticuloForm::VerRelacion(bool soloProveedor)
         const char* columna;
         const char* clave;
         QString* destino;
+        QString* leidaDe;   // the code a description box shows the name of
     };
     const Relacion relaciones[] = {
-        {"IdRubro", "v_ta_rubros", "Descripcion", "IdRubro", &descRubro},
-        {"IdTipo", "v_ta_tipoArticulo", "Descripcion", "idTipo", &descMarca},
-        {"IdUnidad", "V_ta_unidad", "descripcion", "IdUnidad", &descUnidad},
-        {"CuentaProveedor", "MA_CUENTAS", "DESCRIPCION", "CODIGO", &descProveedor},
+        {"IdRubro", "v_ta_rubros", "Descripcion", "IdRubro", &descRubro, &descripcionLeidaDe_[0]},
+        {"IdTipo", "v_ta_tipoArticulo", "Descripcion", "idTipo", &descMarca, &descripcionLeidaDe_[1]},
+        {"IdUnidad", "V_ta_unidad", "descripcion", "IdUnidad", &descUnidad, &descripcionLeidaDe_[2]},
+        {"CuentaProveedor", "MA_CUENTAS", "DESCRIPCION", "CODIGO", &descProveedor, nullptr},
     };
     for (const Relacion& r : relaciones) {
         const QString codigo = texto(QString::fromLatin1(r.campo)).trimmed();
         const bool proveedor = r.destino == &descProveedor;
         if (soloProveedor && !proveedor)
             continue;
+        if (r.leidaDe)
+            *r.leidaDe = codigo;
         if (codigo.isEmpty()) {
             // The supplier's label shows "..."; the description boxes stay
             // empty, so that the save never takes "..." for a description.

@@ -130,9 +130,10 @@ void ArticuloForm::Inicializa()
             + (nombre.isNull() || nombre.isEmpty() ? QString() : nombre.text());
     }
     setTexto(QStringLiteral("TasaIVA"), tasaIvaDefecto.toLocaleString(vb::locale()));
-    descRubro.clear();
-    descMarca.clear();
-    descUnidad.clear();
+    for (int i = 0; i < 3; ++i) {
+        descripcion(i).clear();
+        descripcionLeidaDe_[i].clear();
+    }
     exento = false;
     pesable = false;
     lblProceso.clear();
@@ -140,6 +141,32 @@ void ArticuloForm::Inicializa()
     grabando = false;
     precioAnterior = {};
     costoAnterior = {};
+}
+
+QString& ArticuloForm::descripcion(int i)
+{
+    return i == 0 ? descRubro : i == 1 ? descMarca : descUnidad;
+}
+
+QString ArticuloForm::campoDeDescripcion(int i)
+{
+    return i == 0 ? QStringLiteral("IdRubro") : i == 1 ? QStringLiteral("IdTipo") : QStringLiteral("IdUnidad");
+}
+
+bool ArticuloForm::descripcionEsDelCodigo(int i) const
+{
+    return descripcionLeidaDe_[i].isEmpty() || descripcionLeidaDe_[i] == texto(campoDeDescripcion(i)).trimmed();
+}
+
+void ArticuloForm::tomaDescripciones(const QString& rubro, const QString& marca, const QString& unidad)
+{
+    const QString* textos[] = {&rubro, &marca, &unidad};
+    for (int i = 0; i < 3; ++i) {
+        if (descripcion(i) == *textos[i])
+            continue;
+        descripcion(i) = *textos[i];
+        descripcionLeidaDe_[i].clear();
+    }
 }
 
 void ArticuloForm::PonerCodigo()
@@ -297,8 +324,10 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
                 descRubro = limpiaDescripcion(r.descRubro);
                 descMarca = limpiaDescripcion(r.descMarca);
                 descUnidad = limpiaDescripcion(r.descUnidad);
-                for (const char* campo : {"IdRubro", "IdTipo", "IdUnidad"})
-                    setTexto(QString::fromLatin1(campo), QString());
+                for (int i = 0; i < 3; ++i) {
+                    setTexto(campoDeDescripcion(i), QString());
+                    descripcionLeidaDe_[i].clear();
+                }
                 fondoProceso = Fondo::Verde;
                 // The service knows the article: the product master adds
                 // its reference prices only.
@@ -348,11 +377,11 @@ void ArticuloForm::descargaImagenBarra()
 
 void ArticuloForm::buscaCodigoTabla(const QString& campo, const QString& t)
 {
-    struct Tabla { const char* campo; const char* tabla; const char* columna; QString* descripcion; };
+    struct Tabla { const char* campo; const char* tabla; const char* columna; int descripcion; };
     const Tabla tablas[] = {
-        {"IdUnidad", "v_ta_unidad", "idunidad", &descUnidad},
-        {"IdTipo", "v_ta_tipoarticulo", "idTipo", &descMarca},
-        {"IdRubro", "v_ta_rubros", "idRubro", &descRubro},
+        {"IdUnidad", "v_ta_unidad", "idunidad", 2},
+        {"IdTipo", "v_ta_tipoarticulo", "idTipo", 1},
+        {"IdRubro", "v_ta_rubros", "idRubro", 0},
     };
     for (const Tabla& x : tablas) {
         if (!esCampo(campo, x.campo))
@@ -361,10 +390,20 @@ void ArticuloForm::buscaCodigoTabla(const QString& campo, const QString& t)
                                       + QStringLiteral(" with(nolock)  WHERE LTRIM(RTRIM(")
                                       + QString::fromLatin1(x.columna) + QStringLiteral(")) = ")
                                       + db::quoteText(t.trimmed()));
-        if (fila)
-            *x.descripcion = textoDe(*fila, "Descripcion");
-        else
+        QString& leidaDe = descripcionLeidaDe_[x.descripcion];
+        if (fila) {
+            descripcion(x.descripcion) = textoDe(*fila, "Descripcion");
+            leidaDe = t.trimmed();
+        } else {
+            // A new code: the box is there for its name. The name of the
+            // code it showed before is not this code's, so it goes; a name
+            // the clerk typed stays with the code.
+            if (!leidaDe.isEmpty() && leidaDe != t.trimmed()) {
+                descripcion(x.descripcion).clear();
+                leidaDe.clear();
+            }
             foco = QStringLiteral("desc:") + QString::fromLatin1(x.campo);
+        }
         // A rubro may say whether its articles are weighed.
         if (esCampo(campo, "IdRubro") && fila && fila->contains(QStringLiteral("PESABLE"))) {
             const vb::Value p = fila->value(QStringLiteral("PESABLE"));
@@ -482,9 +521,11 @@ DatosArticulo ArticuloForm::datos() const
     d.idUnidad = texto(QStringLiteral("IdUnidad"));
     d.idRubro = texto(QStringLiteral("IdRubro"));
     d.idTipo = texto(QStringLiteral("IdTipo"));
-    d.descUnidad = descUnidad;
-    d.descRubro = descRubro;
-    d.descTipo = descMarca;
+    // A name read for another code than the one shown describes nothing the
+    // save writes: the code shown is taken as if its name were blank.
+    d.descRubro = descripcionEsDelCodigo(0) ? descRubro : QString();
+    d.descTipo = descripcionEsDelCodigo(1) ? descMarca : QString();
+    d.descUnidad = descripcionEsDelCodigo(2) ? descUnidad : QString();
     d.cuentaProveedor = texto(QStringLiteral("CuentaProveedor"));
     d.codigoArtProveedor = texto(QStringLiteral("CodigoArtProveedor"));
     d.rutaImagen = texto(QStringLiteral("RutaImagen"));

@@ -33,6 +33,9 @@ public:
     void setTexto(const QString& campo, const QString& valor);
     // The rubro, brand and unit description boxes.
     QString descRubro, descMarca, descUnidad;
+    // The description boxes as the clerk left them: a text that changed is
+    // the clerk's own, and goes with the code its box shows.
+    void tomaDescripciones(const QString& rubro, const QString& marca, const QString& unidad);
     bool exento = false;    // "Exento de IVA"
     bool pesable = false;   // "Producto para Balanza"
     // The two picture controls. `imagen` is the hidden image "imglogo": the
@@ -152,8 +155,20 @@ private:
     void eligeMejorReferencia();
     void avisaCodigoProveedor(const QString& t);
     DatosArticulo datos() const;
+    // The rubro, brand and unit description boxes by index (0, 1, 2), with
+    // the data field of their code box.
+    QString& descripcion(int i);
+    static QString campoDeDescripcion(int i);
+    // A description box's text goes with its code box's code unless it is
+    // the stored name of another code.
+    bool descripcionEsDelCodigo(int i) const;
 
     QMap<QString, QString> textos_;   // keyed by upper-case data field
+    // The code whose stored row each description box shows (rubro, brand,
+    // unit); empty when the clerk or a service wrote the text. A code
+    // retyped later leaves a name read for another code, which the save
+    // must never write over the code shown.
+    QString descripcionLeidaDe_[3];
 };
 
 } // namespace articles::alta

@@ -34,6 +34,13 @@ QString completa(const QString& codigo, int ancho)
     return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), ancho);
 }
 
+// A rubro, brand or unit code as the article's rows carry it: a stored
+// code kept as it stands, a shown one in its stored form.
+QString codigoDeFila(const QString& codigo, bool guardado)
+{
+    return guardado ? codigo : completa(codigo, 4);
+}
+
 QString numeroSql(const QString& texto)
 {
     return db::SQLValue(vb::Value(texto.trimmed()), QStringLiteral("@"));
@@ -76,20 +83,25 @@ struct FilaDeCodigo {
     const char* clase;   // the kind ElCodigo numbers
     QString* codigo;
     QString* descripcion;
+    bool conservado;   // the stored code kept: no row is looked up or written
 };
 
 // The rubro, brand and unit rows. New articles take the typed codes (a code
 // found or numbered from the description when the box is empty); existing
 // ones follow their descriptions, keeping the code when none is shown. A
-// row is never written with an empty code.
+// row is never written with an empty code, and an empty description never
+// replaces the name of a row that exists: a box the reset emptied names
+// nothing. A missing unit row without a name shown is named "UNIDAD".
 void aseguraRubroMarcaUnidad(DatosArticulo& d, bool actualizacion)
 {
     FilaDeCodigo filas[] = {
-        {"v_ta_rubros", "idrubro", "v_ta_rubros", &d.idRubro, &d.descRubro},
-        {"v_ta_TipoArticulo", "idTipo", "V_TA_TipoArticulo", &d.idTipo, &d.descTipo},
-        {"v_ta_unidad", "idunidad", "v_ta_unidad", &d.idUnidad, &d.descUnidad},
+        {"v_ta_rubros", "idrubro", "v_ta_rubros", &d.idRubro, &d.descRubro, d.conservaRubro},
+        {"v_ta_TipoArticulo", "idTipo", "V_TA_TipoArticulo", &d.idTipo, &d.descTipo, d.conservaTipo},
+        {"v_ta_unidad", "idunidad", "v_ta_unidad", &d.idUnidad, &d.descUnidad, d.conservaUnidad},
     };
     for (FilaDeCodigo& f : filas) {
+        if (f.conservado)
+            continue;
         QString codigo = actualizacion ? *f.codigo : completa(*f.codigo, 4);
         const bool desdeDescripcion = actualizacion ? !f.descripcion->isEmpty()
                                                     : codigo.trimmed().isEmpty() && !f.descripcion->isEmpty();
@@ -97,17 +109,18 @@ void aseguraRubroMarcaUnidad(DatosArticulo& d, bool actualizacion)
             codigo = ElCodigo(QString::fromLatin1(f.clase), *f.descripcion);
         *f.codigo = completa(codigo, 4);
     }
-    if (d.idUnidad.trimmed().isEmpty())
+    if (!d.conservaUnidad && d.idUnidad.trimmed().isEmpty())
         d.idUnidad = QStringLiteral("UD");
-    if (d.descUnidad.isEmpty())
-        d.descUnidad = QStringLiteral("UNIDAD");
     for (const FilaDeCodigo& f : filas) {
-        if (f.codigo->trimmed().isEmpty())
+        if (f.conservado || f.codigo->trimmed().isEmpty())
             continue;
         const QString tabla = QString::fromLatin1(f.tabla);
         const QString columna = QString::fromLatin1(f.columna);
-        ejecutaFila(sqlInsertaSiFalta(tabla, columna, *f.codigo, *f.descripcion));
-        ejecutaFila(sqlActualizaSiExiste(tabla, columna, *f.codigo, *f.descripcion));
+        const bool unidad = f.codigo == &d.idUnidad;
+        ejecutaFila(sqlInsertaSiFalta(tabla, columna, *f.codigo,
+                                      unidad && f.descripcion->isEmpty() ? QStringLiteral("UNIDAD") : *f.descripcion));
+        if (!f.descripcion->isEmpty())
+            ejecutaFila(sqlActualizaSiExiste(tabla, columna, *f.codigo, *f.descripcion));
     }
 }
 
@@ -130,13 +143,17 @@ QStringList columnasArticulo(const DatosArticulo& d, const ReglasGrabacion& r)
 {
     QStringList pares;
     const auto par = [&](const QString& columna, const QString& literal) { pares << columna << literal; };
-    par(QStringLiteral("CodigoBarra"), db::quoteText(completa(d.codigoBarra, 25)));
+    if (!d.conservaBarra)
+        par(QStringLiteral("CodigoBarra"), db::quoteText(completa(d.codigoBarra, 25)));
     par(QStringLiteral("Descripcion"), db::quoteText(d.descripcion.trimmed()));
-    par(QStringLiteral("IdUnidad"), db::quoteText(completa(d.idUnidad, 4)));
+    if (!d.conservaUnidad)
+        par(QStringLiteral("IdUnidad"), db::quoteText(completa(d.idUnidad, 4)));
     par(QStringLiteral("Exento"), d.exento ? QStringLiteral("1") : QStringLiteral("0"));
     par(QStringLiteral("Pesable"), d.pesable ? QStringLiteral("1") : QStringLiteral("0"));
-    par(QStringLiteral("idTipo"), db::quoteText(completa(d.idTipo, 4)));
-    par(QStringLiteral("idRubro"), db::quoteText(completa(d.idRubro, 4)));
+    if (!d.conservaTipo)
+        par(QStringLiteral("idTipo"), db::quoteText(completa(d.idTipo, 4)));
+    if (!d.conservaRubro)
+        par(QStringLiteral("idRubro"), db::quoteText(completa(d.idRubro, 4)));
     par(QStringLiteral("Costo"), numeroSql(d.costo));
     par(QStringLiteral("precio") + r.claseVenta, numeroSql(d.precio));
     if (r.modoRetail && r.claseProveedor.compare(r.claseVenta, Qt::CaseInsensitive) != 0)
@@ -202,14 +219,14 @@ void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString
                          QStringLiteral("COSTO"), QStringLiteral("UTILIDAD"), QStringLiteral("PRECIO") + r.claseVenta,
                          QStringLiteral("DESDETRIGGER")};
     QStringList valores{db::quoteText(nombreDeLista(lista)), db::quoteText(d.descripcion.trimmed()),
-                        db::quoteText(completa(d.idUnidad, 4)), numeroSql(d.costo),
+                        db::quoteText(codigoDeFila(d.idUnidad, d.conservaUnidad)), numeroSql(d.costo),
                         numeroSql(d.utilidad), numeroSql(d.precio), QStringLiteral("0")};
     if (nuevo) {
         columnas << QStringLiteral("CONIVA");
         valores << QStringLiteral("1");
     } else {
         columnas << QStringLiteral("IDMONEDA") << QStringLiteral("RUBRO");
-        valores << db::quoteText(QStringLiteral("   1")) << db::quoteText(completa(d.idRubro, 4));
+        valores << db::quoteText(QStringLiteral("   1")) << db::quoteText(codigoDeFila(d.idRubro, d.conservaRubro));
     }
     if (nuevo || r.modoRetail) {
         const QString columnaProveedor = QStringLiteral("PRECIO") + (r.modoRetail ? r.claseProveedor : QString());
@@ -309,15 +326,62 @@ void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
 
 // The existing article that the save rewrites: by barcode, or by
 // description when there is no barcode.
-std::optional<QString> articuloExistente(const DatosArticulo& d)
+struct Existente {
+    QString codigo;
+    bool porDescripcion = false;
+};
+
+std::optional<Existente> articuloExistente(const DatosArticulo& d)
 {
     const QString barra = d.codigoBarra.trimmed();
+    std::optional<QString> codigo;
     if (!barra.isEmpty())
-        return primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
-                                          "LTRIM(RTRIM(codigobarra)) = ")
-                           + db::quoteText(barra));
-    return primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE DESCRIPCION = ")
-                       + db::quoteText(d.descripcion.trimmed()));
+        codigo = primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
+                                            "LTRIM(RTRIM(codigobarra)) = ")
+                             + db::quoteText(barra));
+    else
+        codigo = primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE DESCRIPCION = ")
+                             + db::quoteText(d.descripcion.trimmed()));
+    if (!codigo)
+        return std::nullopt;
+    return Existente{*codigo, barra.isEmpty()};
+}
+
+// An article found by its description need not be the one the window
+// showed: where the window has nothing for its barcode, rubro, brand or unit
+// its stored value stays as it is, so that it never loses them to blanks.
+void conservaLoGuardado(DatosArticulo& d, const QString& codigo)
+{
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    base.AbrirRecordset(QStringLiteral("SELECT CODIGOBARRA, IDRUBRO, IDTIPO, IDUNIDAD FROM V_MA_ARTICULOS WHERE IDARTICULO = ")
+                            + db::quoteText(codigo),
+                        rs);
+    if (rs.State() != ado::adStateOpen)
+        throw FilaRechazada{0, QStringLiteral("No se pudo leer el articulo ") + codigo.trimmed()
+                                   + QStringLiteral(" de la base de datos.")};
+    if (!rs.Eof()) {
+        struct Conservado {
+            QString* valor;
+            const QString* descripcion;   // nullptr for the barcode
+            bool* conserva;
+        };
+        const Conservado campos[] = {{&d.codigoBarra, nullptr, &d.conservaBarra},
+                                     {&d.idRubro, &d.descRubro, &d.conservaRubro},
+                                     {&d.idTipo, &d.descTipo, &d.conservaTipo},
+                                     {&d.idUnidad, &d.descUnidad, &d.conservaUnidad}};
+        for (long i = 0; i < 4; ++i) {
+            const Conservado& c = campos[i];
+            const vb::Value v = rs.Fields(i).Value();
+            const QString guardado = v.isNull() || v.isEmpty() ? QString() : v.text();
+            if (c.valor->trimmed().isEmpty() && (!c.descripcion || c.descripcion->isEmpty())
+                && !guardado.trimmed().isEmpty()) {
+                *c.valor = guardado;
+                *c.conserva = true;
+            }
+        }
+    }
+    base.CierraRecordset(rs);
 }
 
 void avisaNoGrabado(const QString& motivo)
@@ -436,8 +500,10 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
             return out;
         }
         try {
-            const std::optional<QString> existente = articuloExistente(trabajo);
+            const std::optional<Existente> existente = articuloExistente(trabajo);
             nuevo = !existente;
+            if (existente && existente->porDescripcion)
+                conservaLoGuardado(trabajo, existente->codigo);
             aseguraRubroMarcaUnidad(trabajo, !nuevo);
             if (nuevo) {
                 codigo = siguienteCodigoArticulo(aviso);
@@ -445,7 +511,7 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
                     throw FilaRechazada{0, QStringLiteral("Error al obtener el nuevo codigo ") + codigo.trimmed()
                                                + QStringLiteral("\r\nNo se pudo dar de alta automaticamente")};
             } else {
-                codigo = completa(*existente, 25);
+                codigo = completa(existente->codigo, 25);
             }
             trabajo.idArticulo = codigo.trimmed();
             if (trabajo.pesable && trabajo.codigoBarra.trimmed().isEmpty()) {

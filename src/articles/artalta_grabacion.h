@@ -29,6 +29,10 @@ struct DatosArticulo {
     bool exento = false;
     bool pesable = false;
     bool conImagen = false;      // the window shows a picture
+    // Set by the save: an article found by its description keeps its
+    // stored barcode, rubro, brand and unit where the window shows none;
+    // the fields then hold the stored values, which are not written again.
+    bool conservaBarra = false, conservaRubro = false, conservaTipo = false, conservaUnidad = false;
 };
 
 // The settings the save follows.

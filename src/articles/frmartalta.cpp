@@ -135,6 +135,11 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
             caja->setAlignment(Qt::AlignRight);
         etiqueta->setBuddy(caja);
         caja->installEventFilter(this);
+        // What the clerk types, until the box's check sees it.
+        connect(caja, &QLineEdit::textEdited, this, [this, df](const QString& t) {
+            tecleado_ = df.toUpper();
+            textoTecleado_ = t;
+        });
         grilla->addWidget(etiqueta, fila, 0);
         if (df == u"Descripcion")
             grilla->addWidget(caja, fila, 1, 1, 2);
@@ -443,9 +448,7 @@ void FrmArtAlta::recoge()
 {
     for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
         form_.setTexto(it.key(), it.value()->text());
-    form_.descRubro = descRubro_->text();
-    form_.descMarca = descMarca_->text();
-    form_.descUnidad = descUnidad_->text();
+    form_.tomaDescripciones(descRubro_->text(), descMarca_->text(), descUnidad_->text());
     form_.exento = exento_->isChecked();
     form_.pesable = pesable_->isChecked();
     form_.limpiar = limpiar_->isChecked();
@@ -470,13 +473,20 @@ void FrmArtAlta::enfoca(const QString& foco)
         destino->setFocus();
 }
 
-void FrmArtAlta::avanza(const QString& dataField, bool haciaAtras)
+void FrmArtAlta::valida(const QString& dataField)
 {
     recoge();
     form_.foco.clear();
     validarAlSalir_.remove(dataField.toUpper());
+    if (tecleado_ == dataField.toUpper())
+        tecleado_.clear();
     form_.CampoValida(dataField);
     muestra();
+}
+
+void FrmArtAlta::avanza(const QString& dataField, bool haciaAtras)
+{
+    valida(dataField);
     if (form_.errorValidacion) {
         enfoca(dataField);
         return;
@@ -496,8 +506,16 @@ void FrmArtAlta::avanza(const QString& dataField, bool haciaAtras)
     focusNextChild();
 }
 
-void FrmArtAlta::alEntrar(QLineEdit* caja, const QString& dataField)
+void FrmArtAlta::alEntrar(QLineEdit* caja, const QString& dataField, Qt::FocusReason razon)
 {
+    // The window coming back to the front gives the box no new start: what
+    // was typed before stays unchecked.
+    if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
+        entrado_ = dataField;
+        textoAlEntrar_ = caja->text();
+        if (tecleado_ == dataField)
+            tecleado_.clear();
+    }
     form_.campoConFoco = dataField;
     QPalette paleta = caja->palette();
     paleta.setColor(QPalette::Base, ctl::toQColor(ctl::VbColor(app::gColorFondo)));
@@ -520,16 +538,41 @@ void FrmArtAlta::alSalir(QLineEdit* caja, const QString& dataField)
     // only by the advance key. The move is never refused.
     if (!validarAlSalir_.contains(dataField) || dataField == u"DESCRIPCION" || validando_)
         return;
-    validarAlSalir_.remove(dataField);
     validando_ = true;
-    recoge();
-    form_.CampoValida(dataField);
-    muestra();
+    valida(dataField);
     validando_ = false;
+}
+
+bool FrmArtAlta::validaCampoEnFoco()
+{
+    const QString df = campoDe(focusWidget());
+    if (df.isEmpty() || df == u"DESCRIPCION" || tecleado_ != df)
+        return true;
+    const QLineEdit* caja = campo(df);
+    // Typed back to what it held when it got the focus: nothing to check,
+    // and a barcode the window shows is not loaded again over typed values.
+    if (caja->text() != textoTecleado_ || (entrado_ == df && caja->text() == textoAlEntrar_)) {
+        tecleado_.clear();
+        return true;
+    }
+    valida(df);
+    if (form_.errorValidacion) {
+        enfoca(df);
+        return false;
+    }
+    if (df == u"CODIGO" && form_.modoModificacion) {
+        // The barcode of a stored article: it is shown, as Enter shows it,
+        // and this keystroke saves nothing over it.
+        enfoca(form_.foco.isEmpty() ? QStringLiteral("Precio") : form_.foco);
+        return false;
+    }
+    return true;
 }
 
 void FrmArtAlta::CmdAlta_Click()
 {
+    if (!validaCampoEnFoco())
+        return;
     recoge();
     validarAlSalir_.clear();
     const bool cerrar = form_.CmdAlta();
@@ -633,7 +676,7 @@ bool FrmArtAlta::eventFilter(QObject* o, QEvent* e)
         auto* caja = static_cast<QLineEdit*>(o);
         switch (e->type()) {
         case QEvent::FocusIn:
-            alEntrar(caja, df);
+            alEntrar(caja, df, static_cast<QFocusEvent*>(e)->reason());
             break;
         case QEvent::FocusOut:
             alSalir(caja, df);

@@ -83,7 +83,15 @@ protected:
 private:
     void enfoca(const QString& foco);
     void muestraProceso();
-    void alEntrar(QLineEdit* caja, const QString& dataField);
+    void alEntrar(QLineEdit* caja, const QString& dataField, Qt::FocusReason razon);
+    // Checks one field as the clerk's keys check it (CampoValida) and shows
+    // the result.
+    void valida(const QString& dataField);
+    // Before the save: the focused box, when typed into since it got the
+    // focus and not yet checked, is checked as leaving it would check it.
+    // False when the save must not run: the check failed (the focus stays),
+    // or the barcode loaded a stored article (shown, nothing saved over it).
+    bool validaCampoEnFoco();
     void alSalir(QLineEdit* caja, const QString& dataField);
     void guardaOpcion(QCheckBox* c);
     QString campoDe(const QObject* o) const;
@@ -110,6 +118,11 @@ private:
     // get the focus, disarmed by the advance key).
     QSet<QString> validarAlSalir_;
     bool validando_ = false;
+    // The box the clerk typed into (upper-case data field) and its text then,
+    // until the box's check runs; and the box that last got the focus, with
+    // its text at that moment.
+    QString tecleado_, textoTecleado_;
+    QString entrado_, textoAlEntrar_;
     QLabel* banner_ = nullptr;
     QLabel* lblPreciosIva_ = nullptr;
     QLabel* lblLista_ = nullptr;

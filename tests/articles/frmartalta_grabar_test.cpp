@@ -1,0 +1,406 @@
+// The article window's save driven as a clerk drives it: keys and clicks on
+// the focused box of the shown window, then every row involved read back.
+#include "articles/frmartalta.h"
+#include "articles/propagation.h"
+
+#include "app/globals.h"
+#include "app/settings_fixture.h"
+#include "cmdbar/utilqv.h"
+#include "db/quoting.h"
+#include "platform/companion/archivoini.h"
+#include "platform/controls/units.h"
+#include "platform/vb/locale.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+namespace alta = articles::alta;
+
+QString enVeinticinco(const char* c)
+{
+    return QString::fromLatin1(c).rightJustified(25);
+}
+
+// Two stored articles, Arroz (12) and Fideos (13), each with its rubro,
+// brand, unit and sale price row.
+class VentanaGrabaArticulo : public ::testing::TestWithParam<sql::Engine> {
+protected:
+    void SetUp() override
+    {
+        vb::setLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
+        if (!bd_.crea(GetParam(), settingstest::nombreUnico("gart"))) {
+            if (GetParam() == sql::Engine::PostgreSQL)
+                SKIP_WITHOUT_POSTGRES(bd_.why.toStdString());
+            FAIL() << bd_.why.toStdString();
+        }
+        ASSERT_TRUE(bd_.abre());
+        bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21'), "
+                                "('DATOS', 'Brel_ListaPR', '   1'), "
+                                "('DATOS', 'WS_PRODUCTINFO_URL', 'http://127.0.0.1:9/api/v1')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOSCAB (IDLISTA, TIPOLISTA, NOMBRE) VALUES ('   1', 'V', 'Mostrador')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_TA_RUBROS (IDRUBRO, DESCRIPCION) VALUES ('   3', 'Almacen'), ('   4', 'Bebidas')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   5', 'Molinos'), ('   6', 'Arcor')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('   1', 'Unidad'), ('   2', 'Kilo')"));
+        bd_.exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, DESCRIPCION, TIPOVISTA) VALUES "
+                                "('P1', 'Proveedor uno', 'Distribuidora Uno', 'PR')"));
+        articulo("12", "Arroz", "7790012", "3", "5", "1", 100);
+        articulo("13", "Fideos", "7790013", "4", "6", "2", 200);
+    }
+    void TearDown() override
+    {
+        w_.reset();
+        articles::propagation::releaseBaseDestino();
+        vb::resetLocale();
+    }
+
+    void articulo(const char* id, const char* descripcion, const char* barra, const char* rubro, const char* marca,
+                  const char* unidad, int precio)
+    {
+        const QString codigo = db::quoteText(enVeinticinco(id));
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDRUBRO, IDTIPO, "
+                                "IDUNIDAD, PRECIO1, COSTO, TASAIVA) VALUES (%1, %2, %3, %4, %5, %6, %7, 50, 21)")
+                     .arg(codigo, db::quoteText(QString::fromLatin1(descripcion)), db::quoteText(enVeinticinco(barra)),
+                          db::quoteText(QString::fromLatin1(rubro).rightJustified(4)),
+                          db::quoteText(QString::fromLatin1(marca).rightJustified(4)),
+                          db::quoteText(QString::fromLatin1(unidad).rightJustified(4)))
+                     .arg(precio));
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, IDARTICULO, TIPOLISTA, PRECIO1, COSTO) "
+                                "VALUES ('   1', %1, 'V', %2, 50)")
+                     .arg(codigo)
+                     .arg(precio));
+    }
+
+    // The window, shown and active, with "Mantener valores al grabar" as given.
+    alta::FrmArtAlta& abre(bool mantenerValores = false, bool desdeConsulta = false)
+    {
+        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"),
+                                         app::gSeccionIni + QStringLiteral("LimpiarPantallaDeArticulos"),
+                                         QStringLiteral("Valor"), mantenerValores ? QStringLiteral("1") : QStringLiteral("0"));
+        w_ = std::make_unique<alta::FrmArtAlta>();
+        w_->form().desdeConsulta = desdeConsulta;
+        w_->show();
+        w_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w_.get()));
+        return *w_;
+    }
+    QLineEdit* caja(const char* campo) const { return w_->campo(QString::fromLatin1(campo)); }
+    // A click in the box, its text selected and replaced by the clerk's keys.
+    void escribe(QWidget* destino, const QString& texto)
+    {
+        QTest::mouseClick(destino, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), destino);
+        QTest::keyClick(destino, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(destino, texto);
+    }
+    void escribe(const char* campo, const char* texto) { escribe(caja(campo), QString::fromUtf8(texto)); }
+    // The widget the clerk's next key reaches.
+    QWidget* foco() const
+    {
+        QWidget* f = QApplication::focusWidget();
+        EXPECT_NE(f, nullptr) << "no box has the focus";
+        return f ? f : w_.get();
+    }
+    void enter() { QTest::keyClick(foco(), Qt::Key_Return); }
+    void carga(const char* barra)
+    {
+        escribe("Codigo", barra);
+        enter();
+    }
+    void f2() { QTest::keyClick(foco(), Qt::Key_F2); }
+    // The command bar's "Grabar", clicked: the bar takes no focus.
+    void grabarConClic()
+    {
+        cmdbar::UtilQv& barra = w_->barra();
+        const int slot = barra.FindItem(QStringLiteral("GRABAR"));
+        ASSERT_GE(slot, 0);
+        const QRect r = barra.elemento(slot).pic;
+        const QPoint centro(ctl::toPixels(r.x() + r.width() / 2), ctl::toPixels(r.y() + r.height() / 2));
+        ASSERT_EQ(barra.slotEn(centro), slot);
+        QTest::mouseClick(&barra, Qt::LeftButton, {}, centro);
+    }
+    // The two ways a clerk saves.
+    using Grabar = std::function<void()>;
+    std::vector<std::pair<const char*, Grabar>> formasDeGrabar()
+    {
+        return {{"F2", [this] { f2(); }}, {"Grabar", [this] { grabarConClic(); }}};
+    }
+
+    QString de(const char* id, const char* columna) const
+    {
+        return bd_.valor(QStringLiteral("SELECT %1 FROM V_MA_ARTICULOS WHERE IDARTICULO = %2")
+                             .arg(QString::fromLatin1(columna), db::quoteText(enVeinticinco(id))))
+            .text();
+    }
+    double precio(const char* id) const
+    {
+        return bd_.valor(QStringLiteral("SELECT PRECIO1 FROM V_MA_ARTICULOS WHERE IDARTICULO = %1").arg(db::quoteText(enVeinticinco(id))))
+            .toDouble();
+    }
+    QString nombre(const char* tabla, const char* columna, const char* codigo) const
+    {
+        return bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE %2 = %3")
+                             .arg(QString::fromLatin1(tabla), QString::fromLatin1(columna),
+                                  db::quoteText(QString::fromLatin1(codigo).rightJustified(4))))
+            .text();
+    }
+    // Neither stored article nor any rubro, brand or unit row changed.
+    void todoComoEstaba()
+    {
+        EXPECT_EQ(de("12", "DESCRIPCION"), QStringLiteral("Arroz"));
+        EXPECT_DOUBLE_EQ(precio("12"), 100.0);
+        EXPECT_EQ(de("12", "IDRUBRO"), QStringLiteral("   3"));
+        EXPECT_EQ(de("13", "DESCRIPCION"), QStringLiteral("Fideos"));
+        EXPECT_DOUBLE_EQ(precio("13"), 200.0);
+        EXPECT_EQ(de("13", "IDRUBRO"), QStringLiteral("   4"));
+        EXPECT_EQ(de("13", "CODIGOBARRA"), enVeinticinco("7790013"));
+        rubrosComoEstaban();
+    }
+    void rubrosComoEstaban()
+    {
+        EXPECT_EQ(nombre("V_TA_RUBROS", "IDRUBRO", "3"), QStringLiteral("Almacen"));
+        EXPECT_EQ(nombre("V_TA_RUBROS", "IDRUBRO", "4"), QStringLiteral("Bebidas"));
+        EXPECT_EQ(nombre("V_TA_TIPOARTICULO", "IDTIPO", "5"), QStringLiteral("Molinos"));
+        EXPECT_EQ(nombre("V_TA_TIPOARTICULO", "IDTIPO", "6"), QStringLiteral("Arcor"));
+        EXPECT_EQ(nombre("V_TA_UNIDAD", "IDUNIDAD", "1"), QStringLiteral("Unidad"));
+        EXPECT_EQ(nombre("V_TA_UNIDAD", "IDUNIDAD", "2"), QStringLiteral("Kilo"));
+    }
+    int articulos() const { return bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toInt(); }
+    QString proceso() const { return w_->findChild<QLabel*>(QStringLiteral("LblProceso"))->text(); }
+
+    testsupport::ScriptedUi ui_;
+    settingstest::BaseDePrueba bd_;
+    std::unique_ptr<alta::FrmArtAlta> w_;
+};
+
+TEST_P(VentanaGrabaArticulo, ABarcodeRetypedWithoutEnterShowsItsArticleAndSavesNothingOverIt)
+{
+    for (const auto& [forma, grabar] : formasDeGrabar()) {
+        SCOPED_TRACE(forma);
+        abre();
+        carga("7790012");
+        ASSERT_EQ(caja("IdArticulo")->text(), QStringLiteral("12"));
+        escribe("Precio", "111");
+        escribe("Codigo", "7790013");
+        grabar();
+        // Fideos is shown as Enter shows it, and nothing was written.
+        EXPECT_TRUE(ui_->messages().empty());
+        EXPECT_EQ(caja("IdArticulo")->text(), QStringLiteral("13"));
+        EXPECT_EQ(caja("Descripcion")->text(), QStringLiteral("Fideos"));
+        EXPECT_EQ(QApplication::focusWidget(), caja("Precio"));
+        EXPECT_FALSE(proceso().startsWith(QStringLiteral("Se ha grabado")));
+        todoComoEstaba();
+
+        // The next save stores what the window shows: Fideos at its new price.
+        escribe("Precio", "222");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty());
+        EXPECT_EQ(de("13", "DESCRIPCION"), QStringLiteral("Fideos"));
+        EXPECT_DOUBLE_EQ(precio("13"), 222.0);
+        EXPECT_EQ(de("13", "IDRUBRO"), QStringLiteral("   4"));
+        EXPECT_DOUBLE_EQ(precio("12"), 100.0);
+        EXPECT_EQ(articulos(), 2);
+        rubrosComoEstaban();
+        for (const char* tabla : {"V_MA_ARTICULOS", "V_MA_PRECIOS"})
+            bd_.exec(QStringLiteral("UPDATE %1 SET PRECIO1 = 200 WHERE IDARTICULO = %2")
+                         .arg(QString::fromLatin1(tabla), db::quoteText(enVeinticinco("13"))));
+    }
+}
+
+TEST_P(VentanaGrabaArticulo, ABoxLeftWithoutEnterIsCheckedBeforeTheSave)
+{
+    for (const auto& [forma, grabar] : formasDeGrabar()) {
+        SCOPED_TRACE(forma);
+        // A cost that fails its check: told once, nothing saved, the focus stays.
+        abre();
+        carga("7790012");
+        escribe("Costo", "12345678901");
+        ui_->answer(ui::OK);
+        grabar();
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("Verifique el campo COSTO, limite 10 caracteres"));
+        EXPECT_EQ(QApplication::focusWidget(), caja("Costo"));
+        EXPECT_DOUBLE_EQ(de("12", "COSTO").toDouble(), 50.0);
+        ui_->clear();
+
+        // An unknown supplier: the same.
+        escribe("Costo", "50");
+        escribe("CuentaProveedor", "ZZ");
+        ui_->answer(ui::OK);
+        grabar();
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("El Codigo Ingresado es inexistente!!!"));
+        EXPECT_EQ(QApplication::focusWidget(), caja("CuentaProveedor"));
+        EXPECT_TRUE(de("12", "CUENTAPROVEEDOR").trimmed().isEmpty());
+        ui_->clear();
+
+        // A cost that passes: the price follows it as leaving the box would
+        // make it (cost 50, price 100: the margin is 100%), then the save.
+        escribe("CuentaProveedor", "P1");
+        escribe("Costo", "80");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty());
+        EXPECT_DOUBLE_EQ(de("12", "COSTO").toDouble(), 80.0);
+        EXPECT_DOUBLE_EQ(precio("12"), 160.0);
+        EXPECT_EQ(de("12", "CUENTAPROVEEDOR").trimmed(), QStringLiteral("P1"));
+        bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET PRECIO1 = 100, COSTO = 50, CUENTAPROVEEDOR = NULL "
+                                "WHERE IDARTICULO = %1").arg(db::quoteText(enVeinticinco("12"))));
+        bd_.exec(QStringLiteral("UPDATE V_MA_PRECIOS SET PRECIO1 = 100, COSTO = 50 WHERE IDARTICULO = %1")
+                     .arg(db::quoteText(enVeinticinco("12"))));
+    }
+}
+
+TEST_P(VentanaGrabaArticulo, ARubroRetypedWithoutEnterIsTheOneSavedAndRenamesNoRow)
+{
+    const auto nuevo = [this](const char* barra, const char* descripcion) {
+        carga(barra);
+        escribe("Descripcion", descripcion);
+        escribe("IdRubro", "3");
+        enter();
+        ASSERT_EQ(w_->form().descRubro, QStringLiteral("Almacen"));
+    };
+    const auto rubroDe = [this](const char* descripcion) {
+        return bd_.valor(QStringLiteral("SELECT IDRUBRO FROM V_MA_ARTICULOS WHERE DESCRIPCION = %1")
+                             .arg(db::quoteText(QString::fromLatin1(descripcion))))
+            .text();
+    };
+    for (const auto& [forma, grabar] : formasDeGrabar()) {
+        SCOPED_TRACE(forma);
+        // A new article: rubro 3 entered with Enter, then 4 typed over it.
+        // Opened from a lookup, the window stays open after each save.
+        abre(false, true);
+        nuevo("7790099", "Galletitas");
+        escribe("IdRubro", "4");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty());
+        EXPECT_EQ(rubroDe("Galletitas"), QStringLiteral("   4"));
+        todoComoEstaba();
+
+        // An existing article takes the rubro typed.
+        carga("7790012");
+        escribe("IdRubro", "4");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty());
+        EXPECT_EQ(de("12", "IDRUBRO"), QStringLiteral("   4"));
+        rubrosComoEstaban();
+
+        // A rubro that does not exist yet: the box for its name no longer
+        // shows rubro 3's, and the name typed there is the one stored.
+        nuevo("7790098", "Bizcochos");
+        escribe("IdRubro", "9");
+        enter();
+        EXPECT_TRUE(ui_->messages().empty());
+        EXPECT_TRUE(w_->form().descRubro.isEmpty());
+        QWidget* nombreRubro = foco();
+        ASSERT_NE(nombreRubro, caja("IdRubro"));
+        QTest::keyClicks(nombreRubro, QStringLiteral("Limpieza"));
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty());
+        EXPECT_EQ(rubroDe("Bizcochos"), QStringLiteral("   9"));
+        EXPECT_EQ(nombre("V_TA_RUBROS", "IDRUBRO", "9"), QStringLiteral("Limpieza"));
+
+        // Typed and saved at once on an existing article: stored under its
+        // code, with no other rubro's name.
+        carga("7790012");
+        escribe("IdRubro", "8");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty());
+        EXPECT_EQ(de("12", "IDRUBRO"), QStringLiteral("   8"));
+        EXPECT_TRUE(nombre("V_TA_RUBROS", "IDRUBRO", "8").isEmpty());
+        EXPECT_EQ(nombre("V_TA_RUBROS", "IDRUBRO", "9"), QStringLiteral("Limpieza"));
+        rubrosComoEstaban();
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_RUBROS WHERE DESCRIPCION IN ('Almacen', 'Bebidas')"))
+                      .toInt(),
+                  2);
+
+        bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET IDRUBRO = '   3' WHERE IDARTICULO = %1").arg(db::quoteText(enVeinticinco("12"))));
+        bd_.exec(QStringLiteral("DELETE FROM V_MA_ARTICULOS WHERE DESCRIPCION IN ('Galletitas', 'Bizcochos')"));
+        bd_.exec(QStringLiteral("DELETE FROM V_MA_PRECIOS WHERE IDARTICULO NOT IN (%1, %2)")
+                     .arg(db::quoteText(enVeinticinco("12")), db::quoteText(enVeinticinco("13"))));
+        bd_.exec(QStringLiteral("DELETE FROM V_TA_RUBROS WHERE IDRUBRO IN ('   8', '   9')"));
+    }
+}
+
+TEST_P(VentanaGrabaArticulo, KeptValuesNeverBlankTheNamesOfTheirRows)
+{
+    // Opened from a lookup with the values kept: after a save the reset
+    // empties the name boxes and keeps the codes.
+    alta::FrmArtAlta& w = abre(true, true);
+    ASSERT_TRUE(w.form().limpiar);
+    ui_->answer(ui::OK);
+    carga("7790101");   // unknown: the clerk is told to describe it
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    ui_->clear();
+    escribe("Descripcion", "Galletitas");
+    escribe("Precio", "30");
+    const std::pair<const char*, const char*> codigos[] = {{"IdRubro", "3"}, {"IdTipo", "5"}, {"IdUnidad", "1"}};
+    for (const auto& [campo, codigo] : codigos) {
+        escribe(campo, codigo);
+        enter();
+    }
+    f2();
+    EXPECT_TRUE(ui_->messages().empty());
+    ASSERT_EQ(articulos(), 3);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(caja("IdRubro")->text(), QStringLiteral("3"));
+    EXPECT_TRUE(w.form().descRubro.isEmpty());
+
+    // The next article keeps codes whose names the window no longer shows.
+    ui_->answer(ui::OK);
+    carga("7790102");
+    ui_->clear();
+    escribe("Descripcion", "Bizcochos");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty());
+    ASSERT_EQ(articulos(), 4);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT IDRUBRO FROM V_MA_ARTICULOS WHERE DESCRIPCION = 'Bizcochos'")).text(),
+              QStringLiteral("   3"));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT IDUNIDAD FROM V_MA_ARTICULOS WHERE DESCRIPCION = 'Bizcochos'")).text(),
+              QStringLiteral("   1"));
+    todoComoEstaba();
+}
+
+TEST_P(VentanaGrabaArticulo, AnArticleFoundByItsDescriptionKeepsWhatTheWindowLeavesBlank)
+{
+    abre();
+    escribe("Descripcion", "Arroz");
+    escribe("Precio", "80");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty());
+    EXPECT_EQ(articulos(), 2);
+    EXPECT_DOUBLE_EQ(precio("12"), 80.0);
+    EXPECT_EQ(de("12", "CODIGOBARRA"), enVeinticinco("7790012"));
+    EXPECT_EQ(de("12", "IDRUBRO"), QStringLiteral("   3"));
+    EXPECT_EQ(de("12", "IDTIPO"), QStringLiteral("   5"));
+    EXPECT_EQ(de("12", "IDUNIDAD"), QStringLiteral("   1"));
+    EXPECT_DOUBLE_EQ(bd_.valor(QStringLiteral("SELECT PRECIO1 FROM V_MA_PRECIOS WHERE IDARTICULO = %1")
+                                   .arg(db::quoteText(enVeinticinco("12"))))
+                         .toDouble(),
+                     80.0);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT RUBRO FROM V_MA_PRECIOS WHERE IDARTICULO = %1")
+                            .arg(db::quoteText(enVeinticinco("12"))))
+                  .text(),
+              QStringLiteral("   3"));
+    rubrosComoEstaban();
+    // A code the window does show is the one written.
+    abre();
+    escribe("Descripcion", "Arroz");
+    escribe("IdRubro", "4");
+    enter();
+    f2();
+    EXPECT_EQ(de("12", "IDRUBRO"), QStringLiteral("   4"));
+    EXPECT_EQ(de("12", "CODIGOBARRA"), enVeinticinco("7790012"));
+    rubrosComoEstaban();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VentanaGrabaArticulo,
+                         ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
+
+} // namespace
