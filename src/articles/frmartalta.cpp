@@ -543,10 +543,12 @@ void FrmArtAlta::alSalir(QLineEdit* caja, const QString& dataField)
     validando_ = false;
 }
 
-bool FrmArtAlta::validaCampoEnFoco()
+bool FrmArtAlta::validaCampoTecleado()
 {
-    const QString df = campoDe(focusWidget());
-    if (df.isEmpty() || df == u"DESCRIPCION" || tecleado_ != df)
+    // Normally the focused box: the focus does not leave it on F2 or on a
+    // click on the command bar, which takes none.
+    const QString df = tecleado_;
+    if (df.isEmpty() || df == u"DESCRIPCION")
         return true;
     const QLineEdit* caja = campo(df);
     // Typed back to what it held when it got the focus: nothing to check,
@@ -571,7 +573,7 @@ bool FrmArtAlta::validaCampoEnFoco()
 
 void FrmArtAlta::CmdAlta_Click()
 {
-    if (!validaCampoEnFoco())
+    if (!validaCampoTecleado())
         return;
     recoge();
     validarAlSalir_.clear();

@@ -87,11 +87,12 @@ private:
     // Checks one field as the clerk's keys check it (CampoValida) and shows
     // the result.
     void valida(const QString& dataField);
-    // Before the save: the focused box, when typed into since it got the
-    // focus and not yet checked, is checked as leaving it would check it.
-    // False when the save must not run: the check failed (the focus stays),
-    // or the barcode loaded a stored article (shown, nothing saved over it).
-    bool validaCampoEnFoco();
+    // Before the save: the box typed into since it got the focus and not yet
+    // checked (the description excepted) is checked as leaving it would
+    // check it. False when the save must not run: the check failed (the
+    // focus goes to the box), or the barcode loaded a stored article (shown,
+    // nothing saved over it).
+    bool validaCampoTecleado();
     void alSalir(QLineEdit* caja, const QString& dataField);
     void guardaOpcion(QCheckBox* c);
     QString campoDe(const QObject* o) const;

@@ -257,6 +257,27 @@ TEST_P(VentanaGrabaArticulo, ABoxLeftWithoutEnterIsCheckedBeforeTheSave)
     }
 }
 
+TEST_P(VentanaGrabaArticulo, ABoxTypedAgainAfterItsCheckIsCheckedBeforeTheSave)
+{
+    // A cost refused by Enter, typed again and left by a click: leaving does
+    // not check it again, so the save does.
+    abre();
+    carga("7790012");
+    escribe("Costo", "12345678901");
+    ui_->answer(ui::OK);
+    enter();
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    ui_->clear();
+    QTest::keyClick(caja("Costo"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caja("Costo"), QStringLiteral("90"));
+    QTest::mouseClick(caja("Precio"), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), caja("Precio"));
+    f2();
+    EXPECT_TRUE(ui_->messages().empty());
+    EXPECT_DOUBLE_EQ(de("12", "COSTO").toDouble(), 90.0);
+    EXPECT_DOUBLE_EQ(precio("12"), 180.0);
+}
+
 TEST_P(VentanaGrabaArticulo, ARubroRetypedWithoutEnterIsTheOneSavedAndRenamesNoRow)
 {
     const auto nuevo = [this](const char* barra, const char* descripcion) {
