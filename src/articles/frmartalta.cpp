@@ -513,8 +513,7 @@ void FrmArtAlta::alEntrar(QLineEdit* caja, const QString& dataField, Qt::FocusRe
     if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
         entrado_ = dataField;
         textoAlEntrar_ = caja->text();
-        if (tecleado_ == dataField)
-            tecleado_.clear();
+        entradaSinPendiente_ = tecleado_ != dataField;
     }
     form_.campoConFoco = dataField;
     QPalette paleta = caja->palette();
@@ -551,9 +550,10 @@ bool FrmArtAlta::validaCampoTecleado()
     if (df.isEmpty() || df == u"DESCRIPCION")
         return true;
     const QLineEdit* caja = campo(df);
-    // Typed back to what it held when it got the focus: nothing to check,
-    // and a barcode the window shows is not loaded again over typed values.
-    if (caja->text() != textoTecleado_ || (entrado_ == df && caja->text() == textoAlEntrar_)) {
+    // Typed back to what it held, checked, when it got the focus: nothing to
+    // check, and a barcode the window shows is not loaded again over typed
+    // values.
+    if (caja->text() != textoTecleado_ || (entrado_ == df && entradaSinPendiente_ && caja->text() == textoAlEntrar_)) {
         tecleado_.clear();
         return true;
     }

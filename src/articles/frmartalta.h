@@ -121,9 +121,10 @@ private:
     bool validando_ = false;
     // The box the clerk typed into (upper-case data field) and its text then,
     // until the box's check runs; and the box that last got the focus, with
-    // its text at that moment.
+    // its text at that moment and whether that text had been checked.
     QString tecleado_, textoTecleado_;
     QString entrado_, textoAlEntrar_;
+    bool entradaSinPendiente_ = true;
     QLabel* banner_ = nullptr;
     QLabel* lblPreciosIva_ = nullptr;
     QLabel* lblLista_ = nullptr;

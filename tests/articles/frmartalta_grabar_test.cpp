@@ -214,6 +214,21 @@ TEST_P(VentanaGrabaArticulo, ABarcodeRetypedWithoutEnterShowsItsArticleAndSavesN
     }
 }
 
+TEST_P(VentanaGrabaArticulo, ABarcodeTypedAsItWasKeepsTheValuesTypedElsewhere)
+{
+    // The shown article's own barcode typed again is not loaded again over
+    // the price typed: the save stores that price.
+    abre();
+    carga("7790012");
+    escribe("Precio", "111");
+    escribe("Codigo", "7790012");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty());
+    EXPECT_DOUBLE_EQ(precio("12"), 111.0);
+    EXPECT_EQ(de("12", "DESCRIPCION"), QStringLiteral("Arroz"));
+    EXPECT_DOUBLE_EQ(precio("13"), 200.0);
+}
+
 TEST_P(VentanaGrabaArticulo, ABoxLeftWithoutEnterIsCheckedBeforeTheSave)
 {
     for (const auto& [forma, grabar] : formasDeGrabar()) {
