@@ -325,42 +325,28 @@ void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
 }
 
 // The existing article that the save rewrites: by barcode, or by
-// description when there is no barcode.
-struct Existente {
-    QString codigo;
-    bool porDescripcion = false;
-};
-
-std::optional<Existente> articuloExistente(const DatosArticulo& d)
+// description when there is no barcode. An article found by its description
+// need not be the one the window showed: where the window has nothing for
+// its barcode, rubro, brand or unit, its stored value stays as it is, so
+// that it never loses them to blanks.
+std::optional<QString> articuloExistente(DatosArticulo& d)
 {
     const QString barra = d.codigoBarra.trimmed();
-    std::optional<QString> codigo;
     if (!barra.isEmpty())
-        codigo = primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
-                                            "LTRIM(RTRIM(codigobarra)) = ")
-                             + db::quoteText(barra));
-    else
-        codigo = primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE DESCRIPCION = ")
-                             + db::quoteText(d.descripcion.trimmed()));
-    if (!codigo)
-        return std::nullopt;
-    return Existente{*codigo, barra.isEmpty()};
-}
-
-// An article found by its description need not be the one the window
-// showed: where the window has nothing for its barcode, rubro, brand or unit
-// its stored value stays as it is, so that it never loses them to blanks.
-void conservaLoGuardado(DatosArticulo& d, const QString& codigo)
-{
+        return primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
+                                          "LTRIM(RTRIM(codigobarra)) = ")
+                           + db::quoteText(barra));
     db::DB_Dll& base = db::gBaseDatos();
     ado::Recordset rs;
-    base.AbrirRecordset(QStringLiteral("SELECT CODIGOBARRA, IDRUBRO, IDTIPO, IDUNIDAD FROM V_MA_ARTICULOS WHERE IDARTICULO = ")
-                            + db::quoteText(codigo),
+    base.AbrirRecordset(QStringLiteral("SELECT TOP 1 IDARTICULO, CODIGOBARRA, IDRUBRO, IDTIPO, IDUNIDAD FROM "
+                                       "V_MA_ARTICULOS with(nolock)  WHERE DESCRIPCION = ")
+                            + db::quoteText(d.descripcion.trimmed()),
                         rs);
     if (rs.State() != ado::adStateOpen)
-        throw FilaRechazada{0, QStringLiteral("No se pudo leer el articulo ") + codigo.trimmed()
-                                   + QStringLiteral(" de la base de datos.")};
+        throw FilaRechazada{0, QStringLiteral("No se pudo leer la base de datos.")};
+    std::optional<QString> codigo;
     if (!rs.Eof()) {
+        codigo = rs.Fields(0).Value().text();
         struct Conservado {
             QString* valor;
             const QString* descripcion;   // nullptr for the barcode
@@ -372,7 +358,7 @@ void conservaLoGuardado(DatosArticulo& d, const QString& codigo)
                                      {&d.idUnidad, &d.descUnidad, &d.conservaUnidad}};
         for (long i = 0; i < 4; ++i) {
             const Conservado& c = campos[i];
-            const vb::Value v = rs.Fields(i).Value();
+            const vb::Value v = rs.Fields(i + 1).Value();
             const QString guardado = v.isNull() || v.isEmpty() ? QString() : v.text();
             if (c.valor->trimmed().isEmpty() && (!c.descripcion || c.descripcion->isEmpty())
                 && !guardado.trimmed().isEmpty()) {
@@ -382,6 +368,7 @@ void conservaLoGuardado(DatosArticulo& d, const QString& codigo)
         }
     }
     base.CierraRecordset(rs);
+    return codigo;
 }
 
 void avisaNoGrabado(const QString& motivo)
@@ -500,10 +487,8 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
             return out;
         }
         try {
-            const std::optional<Existente> existente = articuloExistente(trabajo);
+            const std::optional<QString> existente = articuloExistente(trabajo);
             nuevo = !existente;
-            if (existente && existente->porDescripcion)
-                conservaLoGuardado(trabajo, existente->codigo);
             aseguraRubroMarcaUnidad(trabajo, !nuevo);
             if (nuevo) {
                 codigo = siguienteCodigoArticulo(aviso);
@@ -511,7 +496,7 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
                     throw FilaRechazada{0, QStringLiteral("Error al obtener el nuevo codigo ") + codigo.trimmed()
                                                + QStringLiteral("\r\nNo se pudo dar de alta automaticamente")};
             } else {
-                codigo = completa(existente->codigo, 25);
+                codigo = completa(*existente, 25);
             }
             trabajo.idArticulo = codigo.trimmed();
             if (trabajo.pesable && trabajo.codigoBarra.trimmed().isEmpty()) {
