@@ -356,10 +356,13 @@ void FlexGridView::applyScroll() {
 
 void FlexGridView::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
-    if (applying_ || !grid_) return;
-    const int top = rowAt(0), left = columnAt(0);
-    grid_->syncScroll(top < 0 ? grid_->TopRow() : top + model_->fixedRows(),
-                      left < 0 ? grid_->LeftCol() : left + model_->fixedCols());
+    if (!grid_) return;
+    if (!applying_) {
+        const int top = rowAt(0), left = columnAt(0);
+        grid_->syncScroll(top < 0 ? grid_->TopRow() : top + model_->fixedRows(),
+                          left < 0 ? grid_->LeftCol() : left + model_->fixedCols());
+    }
+    if (dx != 0 || dy != 0) emit scroll();
 }
 
 void FlexGridView::sectionResized(int section, int newSize) {

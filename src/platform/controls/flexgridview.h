@@ -57,6 +57,10 @@ signals:
     void mouseUp(int button, int shift, float x, float y);
     void gotFocus();
     void lostFocus();
+    // The cells moved under the view (the scroll bars, the wheel, the keys,
+    // or TopRow/LeftCol set by code): whatever stands over a cell, such as an
+    // edit box, must follow its cell or close.
+    void scroll();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

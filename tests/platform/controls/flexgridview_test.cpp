@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,30 @@ TEST_F(ViewFixture, CellGeometryLiesOverTheCellOnScreen) {
                         ctl::toPixels(g.CellTop() + g.CellHeight() / 2));
     EXPECT_EQ(view.cellAt(middle), QPoint(2, 4));
     EXPECT_EQ(g.CellWidth(), g.ColWidth(2));
+}
+
+TEST_F(ViewFixture, TellsWhenTheCellsMoveUnderIt) {
+    g.setRows(60);
+    QApplication::processEvents();
+    int scrolls = 0;
+    QObject::connect(&view, &FlexGridView::scroll, [&] { ++scrolls; });
+    // The wheel: the cells move and the grid knows its new top row.
+    const QPoint vp = view.viewport()->rect().center();
+    QWheelEvent wheel(vp, view.viewport()->mapToGlobal(vp), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_GT(scrolls, 0);
+    EXPECT_GT(g.TopRow(), 1);
+    // The program's own TopRow moves them too.
+    scrolls = 0;
+    g.setTopRow(30);
+    QApplication::processEvents();
+    EXPECT_GT(scrolls, 0);
+    // Nothing moved, nothing told.
+    scrolls = 0;
+    g.setRow(31);
+    QApplication::processEvents();
+    EXPECT_EQ(scrolls, 0);
 }
 
 TEST(FlexGridView, ShowsAGridOwnedElsewhereUntilItGoes) {
