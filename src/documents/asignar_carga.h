@@ -34,7 +34,7 @@ public:
     struct Argumentos {
         QString tc;
         QString sucNroLetra;
-        qint32 idComplemento = 0;
+        QString idComplemento;   // as the caller gave it; checked before use
         ctl::FlexGrid* tareas = nullptr;
         ctl::FlexGrid* articulos = nullptr;
         ctl::FlexGrid* otros = nullptr;
@@ -54,6 +54,14 @@ public:
     bool ejecuta(ado::Recordset* cabecera);
 
     // ---- frame (asignar_marco.cpp) --------------------------------------------------
+    // A sales document's complement as a whole number; an empty or other
+    // text is told and refused (SalidaCarga).
+    void leeComplemento();
+    // A sales document that the number and complement do not name is told
+    // and refused (SalidaCarga): the load never takes another document.
+    void compruebaExistencia();
+    // Tells the clerk why the document is not loaded.
+    void rechaza(const QString& motivo) const;
     void leeAjustes();
     void leeLimiteLineas();
     void reparaPedidos9999();
@@ -90,6 +98,9 @@ public:
     // Runs one step with the loader's error answers; throws SalidaCarga when
     // the user leaves.
     void paso(const core::Step& s);
+    // Opens a read-only statement as one step; a statement that does not open
+    // is an error of that step.
+    void abreLectura(const QString& sql, ado::Recordset& rs);
     // Field of the current line / header through ValorCampo (Null as "").
     vb::Value valor(const ado::Recordset& rs, const char* campo) const;
     // The same as text, trimmed.
@@ -138,6 +149,7 @@ public:
 
     QString prefijo_;
     QString filtro_;
+    qint32 complemento_ = 0;
     int limiteLineas_ = 9999;
     bool invierteSigno_ = false;
     bool origenCompras_ = false;

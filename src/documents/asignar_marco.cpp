@@ -18,6 +18,7 @@
 #include "platform/vb/text.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -27,7 +28,18 @@ QString ClsCmnCptes::ProgramaEnCurso() const {
     return programaEnCurso_.isEmpty() ? QCoreApplication::applicationName() : programaEnCurso_;
 }
 
-void ClsCmnCptes::AsignarDatosComprobante(const QString& TC, const QString& SucNroLetra, qint32 IdComplemento,
+bool ClsCmnCptes::AsignarDatosComprobante(const QString& TC, const QString& SucNroLetra, qint32 IdComplemento,
+                                          ctl::FlexGrid& MSFlexGrid1, ctl::FlexGrid& MSFlexGrid2,
+                                          ctl::FlexGrid& MSFlexGrid3, ado::Recordset* LrcsCpte, bool Compras,
+                                          const QString& Proveedor, qint16& IdRepartoRM, bool ConvertirMoneda,
+                                          const CondicionCpte& WhrTareas, const QString& CpteDestino,
+                                          QString& LetraDestino, bool esModificacion, const CondicionCpte& WhrInsumos) {
+    return AsignarDatosComprobante(TC, SucNroLetra, QString::number(IdComplemento), MSFlexGrid1, MSFlexGrid2,
+                                   MSFlexGrid3, LrcsCpte, Compras, Proveedor, IdRepartoRM, ConvertirMoneda, WhrTareas,
+                                   CpteDestino, LetraDestino, esModificacion, WhrInsumos);
+}
+
+bool ClsCmnCptes::AsignarDatosComprobante(const QString& TC, const QString& SucNroLetra, const QString& IdComplemento,
                                           ctl::FlexGrid& MSFlexGrid1, ctl::FlexGrid& MSFlexGrid2,
                                           ctl::FlexGrid& MSFlexGrid3, ado::Recordset* LrcsCpte, bool Compras,
                                           const QString& Proveedor, qint16& IdRepartoRM, bool ConvertirMoneda,
@@ -48,7 +60,7 @@ void ClsCmnCptes::AsignarDatosComprobante(const QString& TC, const QString& SucN
     a.cpteDestino = CpteDestino;
     a.esModificacion = esModificacion;
     carga::CargaComprobante c(*this, a, IdRepartoRM, LetraDestino);
-    c.ejecuta(LrcsCpte);
+    return c.ejecuta(LrcsCpte);
 }
 
 namespace carga {
@@ -69,6 +81,52 @@ CargaComprobante::CargaComprobante(ClsCmnCptes& cls, Argumentos args, qint16& id
         programa_ = Programa::SoloRemitos;
     else if (igual(nombre, QLatin1String(ClsCmnCptes::kProgramaPedidoFactura)))
         programa_ = Programa::PedidoFactura;
+}
+
+void CargaComprobante::abreLectura(const QString& sql, ado::Recordset& rs) {
+    paso([&] {
+        base_.AbrirRecordset(sql, rs, nullptr, ado::adOpenStatic, ado::adLockReadOnly);
+        if (rs.State() != ado::adStateOpen)
+            throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudo leer el comprobante."));
+    });
+}
+
+void CargaComprobante::rechaza(const QString& motivo) const {
+    ui::msgBox(QStringLiteral("No se cargó el comprobante %1 %2: %3").arg(vb::Trim(a_.tc), vb::Trim(a_.sucNroLetra), motivo),
+               ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
+}
+
+void CargaComprobante::leeComplemento() {
+    // A purchases document is found by its supplier; its complement is not read.
+    if (a_.compras)
+        return;
+    // An empty text is no complement 0: reading it as one would load
+    // whatever document has that number and complement 0.
+    const QString t = vb::Trim(a_.idComplemento);
+    if (t.isEmpty()) {
+        rechaza(QStringLiteral("falta su complemento."));
+        throw SalidaCarga{};
+    }
+    static const QRegularExpression entero(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = entero.match(t).hasMatch();
+    complemento_ = ok ? t.toInt(&ok) : 0;
+    if (!ok) {
+        rechaza(QStringLiteral("el complemento \"%1\" no es un número entero.").arg(t));
+        throw SalidaCarga{};
+    }
+}
+
+void CargaComprobante::compruebaExistencia() {
+    if (a_.compras)
+        return;
+    abreLectura(QStringLiteral("SELECT * FROM ") + prefijo_ + QStringLiteral("MV_CPTE  ") + filtro_ +
+                    QStringLiteral(" ORDER BY ID "),
+                cab_);
+    // A header that could not be read was told by the error dialog already.
+    if (cab_.State() == ado::adStateOpen && cab_.Eof()) {
+        rechaza(QStringLiteral("no existe con el complemento %1.").arg(complemento_));
+        throw SalidaCarga{};
+    }
 }
 
 void CargaComprobante::paso(const core::Step& s) {
@@ -128,6 +186,7 @@ bool CargaComprobante::sustituyeKilos() const {
 bool CargaComprobante::ejecuta(ado::Recordset* cabecera) {
     bool completa = true;
     try {
+        leeComplemento();
         paso([&] { leeAjustes(); });
         paso([&] { leeLimiteLineas(); });
         paso([&] {
@@ -137,8 +196,9 @@ bool CargaComprobante::ejecuta(ado::Recordset* cabecera) {
             const QString nro = db::quoteText(vb::Trim(a_.sucNroLetra));
             filtro_ = QStringLiteral(" WHERE TC = ") + tc4 + QStringLiteral(" AND IDCOMPROBANTE = ") + nro;
             filtro_ += a_.compras ? QStringLiteral(" AND CUENTA = ") + db::quoteText(a_.proveedor)
-                                  : QStringLiteral(" AND IdComplemento = ") + QString::number(a_.idComplemento);
+                                  : QStringLiteral(" AND IdComplemento = ") + QString::number(complemento_);
         });
+        compruebaExistencia();
         if (igual(vb::Left(a_.sucNroLetra, 4), QLatin1String("9999")) && tipoEs(a_.tc, {"NP"}))
             reparaPedidos9999();
         abreConsultas();
@@ -292,13 +352,7 @@ void CargaComprobante::abreConsultas() {
                                    .text(),
                                QLatin1String("COMPRAS"));
     });
-    const auto abre = [&](const QString& sql, ado::Recordset& rs) {
-        paso([&] {
-            base_.AbrirRecordset(sql, rs, nullptr, ado::adOpenStatic, ado::adLockReadOnly);
-            if (rs.State() != ado::adStateOpen)
-                throw core::VbError(core::hresult(0x80004005), QStringLiteral("No se pudo leer el comprobante."));
-        });
-    };
+    const auto abre = [&](const QString& sql, ado::Recordset& rs) { abreLectura(sql, rs); };
     const QString de = QStringLiteral("SELECT * FROM ") + prefijo_;
     abre(de + QStringLiteral("MV_CPTE  ") + filtro_ + QStringLiteral(" ORDER BY ID "), cab_);
     abre(de + QStringLiteral("MV_CPTETAREAS  ") + filtro_ + a_.whrTareas + QStringLiteral(" ORDER BY ID "), tareasRs_);

@@ -183,7 +183,18 @@ public:
     // on return it holds the header's delivery run (sales sources).
     // `LetraDestino` becomes "A" when an order is copied to an invoice
     // without letter. Errors go to the program's error dialog.
-    void AsignarDatosComprobante(const QString& TC, const QString& SucNroLetra, qint32 IdComplemento,
+    // A sales document is the one of that complement and no other: an empty
+    // complement, one that is not a whole number, or one the number has no
+    // document with, is told once and nothing is loaded. The result is false
+    // then, and when the user left from the error dialog.
+    bool AsignarDatosComprobante(const QString& TC, const QString& SucNroLetra, const QString& IdComplemento,
+                                 ctl::FlexGrid& MSFlexGrid1, ctl::FlexGrid& MSFlexGrid2, ctl::FlexGrid& MSFlexGrid3,
+                                 ado::Recordset* LrcsCpte, bool Compras, const QString& Proveedor,
+                                 qint16& IdRepartoRM, bool ConvertirMoneda, const CondicionCpte& WhrTareas,
+                                 const QString& CpteDestino, QString& LetraDestino, bool esModificacion,
+                                 const CondicionCpte& WhrInsumos);
+    // The same with the complement as a number.
+    bool AsignarDatosComprobante(const QString& TC, const QString& SucNroLetra, qint32 IdComplemento,
                                  ctl::FlexGrid& MSFlexGrid1, ctl::FlexGrid& MSFlexGrid2, ctl::FlexGrid& MSFlexGrid3,
                                  ado::Recordset* LrcsCpte, bool Compras, const QString& Proveedor,
                                  qint16& IdRepartoRM, bool ConvertirMoneda, const CondicionCpte& WhrTareas,

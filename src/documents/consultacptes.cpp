@@ -22,11 +22,15 @@ QString cpteLiteral(const QString& t) {
     return q.mid(1, q.size() - 2);
 }
 
+// H3, H5 and H16 read the complement as well: accepting answers it for
+// delivery notes and "FP" documents, whose rows leave their "ID" column empty,
+// and two documents may share a number. H2 and H4 read the suite's own view
+// of pending delivery notes and name only what it is known to hold.
 const QString H1 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM C_RemitosPendientes with(nolock) WHERE TC = '");
 const QString H2 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, '' AS OBSERVACIONES FROM V_RemitosPendientes with(nolock) WHERE TC = '");
-const QString H3 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS COMENTARIOS ,FechaHora_Grabacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = '");
+const QString H3 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe, CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS COMENTARIOS ,FechaHora_Grabacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = '");
 const QString H4 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM V_RemitosPendientes with(nolock) WHERE TC = '");
-const QString H5 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = '");
+const QString H5 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = '");
 const QString H6 = QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock)  WHERE TC = '");
 const QString H7 = QStringLiteral("SELECT * FROM C_MV_CPTE  with(nolock)  WHERE TC = '");
 const QString H8 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento,ID,FECHA, Importe,FechaHora_Grabacion,FechaHOra_Modificacion FROM V_OT_Pendientes with(nolock) WHERE TC = '");
@@ -37,7 +41,7 @@ const QString H12 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, 
 const QString H13 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = '");
 const QString H14 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, comentarios FROM V_PR_PENDIENTES with(nolock)  WHERE TC = '");
 const QString H15 = QStringLiteral(" SELECT FECHA, CUENTA , NOMBRE, ANULADA, APROBADO, TC,IDCOMPROBANTE, ID,Importe, comentarios, Garantia FROM C_MV_CPTE  with(nolock) WHERE TC = '");
-const QString H16 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = '");
+const QString H16 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe,Fechahora_grabacion,fechahora_modificacion FROM V_MV_CPTE with(nolock) WHERE TC = '");
 const QString H17 = QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE  COMPLEMENTARIO = 0 AND TC = '");
 const QString H18 = QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE TC = '");
 const QString H19 = QStringLiteral("SELECT * FROM V_MV_CPTE  with(nolock)  WHERE COMPLEMENTARIO = 0 AND BLOQUEADA = 0 AND TC = '");
@@ -229,16 +233,21 @@ QStringList etiquetasImagenesCpte() {
 
 namespace {
 
-// A field as the row shows it: Null as "", a field the result lacks as "".
-QString cpteTexto(const LectorCampoCpte& campo, const QString& nombre) {
+// A field as the row shows it, Null as ""; nothing when the result lacks it.
+std::optional<QString> cpteCampo(const LectorCampoCpte& campo, const QString& nombre) {
     try {
         const vb::Value v = campo(nombre);
         return v.isNull() ? QString() : v.toString();
     } catch (const core::VbError& e) {
         if (e.number() == 3265)
-            return {};
+            return std::nullopt;
         throw;
     }
+}
+
+// A field as the row shows it: Null as "", a field the result lacks as "".
+QString cpteTexto(const LectorCampoCpte& campo, const QString& nombre) {
+    return cpteCampo(campo, nombre).value_or(QString());
 }
 
 bool cpteBooleano(const LectorCampoCpte& campo, const QString& nombre) {
@@ -271,6 +280,7 @@ std::optional<FilaCpte> filaCpte(const QString& tc, bool pendientes, bool transp
                                  const ConsultasFilaCpte& consultas) {
     FilaCpte f;
     f.textos = QStringList(6, QString());
+    f.complemento = cpteCampo(campo, QStringLiteral("IdComplemento"));
     const auto texto = [&](const char* n) { return cpteTexto(campo, QString::fromLatin1(n)); };
     if (cpteEs(tc, "RM") && transporte) {
         f.soloIconoChico = true;
@@ -357,14 +367,15 @@ std::optional<FilaCpte> filaCpte(const QString& tc, bool pendientes, bool transp
     return f;
 }
 
-RespuestaCpte aceptarCpte(const QString& tc, const QStringList& sel, const QStringList& tildadas) {
+RespuestaCpte aceptarCpte(const QString& tc, const QStringList& sel, const QStringList& tildadas,
+                          const std::optional<QString>& complemento) {
     RespuestaCpte r;
     if (sel.isEmpty())
         return r;
     const auto col = [&](int i) { return i < sel.size() ? sel[i] : QString(); };
     if (cpteEnLista(tc, {"OT", "NP", "FC", "RM", "ND", "NC", "NCFP", "OP", "FP", "GF"})) {
         r.nroComprobante = col(1);
-        r.idComplemento = col(2);
+        r.idComplemento = complemento ? *complemento : col(2);
     } else if (cpteEnLista(tc, {"FCC", "NCC", "LNCC", "NCPE", "NDPR", "NCCP", "NDC", "LNDC", "RMC"})) {
         r.nroComprobante = col(1);
         r.proveedor = col(2);

@@ -61,12 +61,16 @@ int indiceImagenCpte(const QString& clave);
 QStringList etiquetasImagenesCpte();
 
 // One list row: six texts (first column, sub-items 1..5), its picture
-// (0: none) and whether sub-item 4 is the highlighted comment.
+// (0: none), whether sub-item 4 is the highlighted comment, and the
+// document's complement as the result gives it (unset when the result has
+// no complement). The complement is kept even where the layout leaves its
+// column empty, so that accepting answers the row's own document.
 struct FilaCpte {
     QStringList textos;
     int imagen = 0;
     bool soloIconoChico = false;
     bool comentarioResaltado = false;
+    std::optional<QString> complemento;
 };
 // A field of the row being read; a field the result lacks raises 3265.
 using LectorCampoCpte = std::function<vb::Value(const QString& campo)>;
@@ -81,12 +85,16 @@ std::optional<FilaCpte> filaCpte(const QString& tc, bool pendientes, bool transp
 
 // What accepting answers. `seleccionada` holds the selected row's six texts
 // (empty: no row selected); `tildadas` the column-3 texts of the ticked rows
-// in the list's order (purchase orders only).
+// in the list's order (purchase orders only); `complemento` the selected
+// row's own complement (FilaCpte::complemento). For the types answered with
+// their complement, the row's own one is answered; column 3 stands in only
+// for a row that carries none.
 struct RespuestaCpte {
     QString nroComprobante;
     std::optional<QString> idComplemento;   // unset: left as it was
     std::optional<QString> proveedor;
 };
-RespuestaCpte aceptarCpte(const QString& tc, const QStringList& seleccionada, const QStringList& tildadas);
+RespuestaCpte aceptarCpte(const QString& tc, const QStringList& seleccionada, const QStringList& tildadas,
+                          const std::optional<QString>& complemento = std::nullopt);
 
 } // namespace documents

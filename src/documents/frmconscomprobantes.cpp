@@ -50,6 +50,8 @@ QIcon pickerIcono(const QString& etiqueta, int lado) {
 }
 
 const QColor kComentarioNaranja(255, 128, 0);
+// The row's own complement, kept on the item whether its column shows it or not.
+constexpr int kRolComplemento = Qt::UserRole + 1;
 
 } // namespace
 
@@ -151,11 +153,13 @@ void FrmConsComprobantes::ConsultaCptes() {
             } catch (...) {
             }
             v->reordena();
+            v->eligePrimeraFila();
             v->buscar_->setEnabled(true);
             v->llenando_ = false;
         }
     } fin{this, rs, base};
     lista_->clear();
+    filaElegidaSola_ = nullptr;
     if (!tcInicialTomado_) {
         tcInicial_ = TC;
         tcInicialTomado_ = true;
@@ -221,9 +225,15 @@ void FrmConsComprobantes::ConsultaCptes() {
         // A row that fails is skipped whole: its values never land in another row.
         const bool seguir = core::runStep([&] {
             if (const auto fila = filaCpte(TC, pendientes_, transporte_, campo, consultas)) {
-                agregarFila(*fila);
+                QTreeWidgetItem* it = agregarFila(*fila);
                 if (conTildes)
-                    lista_->topLevelItem(lista_->topLevelItemCount() - 1)->setCheckState(0, Qt::Unchecked);
+                    it->setCheckState(0, Qt::Unchecked);
+                // The first row listed is the one chosen until the clerk
+                // picks another, so Enter at once answers the row drawn.
+                if (!lista_->currentItem()) {
+                    lista_->setCurrentItem(it);
+                    filaElegidaSola_ = it;
+                }
             }
         }, enError);
         if (!seguir)
@@ -239,7 +249,19 @@ void FrmConsComprobantes::reordena() {
         lista_->sortItems(columnaOrden_, orden_);
 }
 
-void FrmConsComprobantes::agregarFila(const FilaCpte& fila) {
+void FrmConsComprobantes::eligePrimeraFila() {
+    // The row chosen by the run itself follows the sort to the top; a row
+    // the clerk picked while the list filled stays chosen.
+    QTreeWidgetItem* actual = lista_->currentItem();
+    const bool elegidaPorLaCarga = actual && actual == filaElegidaSola_;
+    if (lista_->topLevelItemCount() > 0 && (!actual || elegidaPorLaCarga)) {
+        lista_->setCurrentItem(lista_->topLevelItem(0));
+        lista_->scrollToItem(lista_->topLevelItem(0));
+    }
+    filaElegidaSola_ = nullptr;
+}
+
+QTreeWidgetItem* FrmConsComprobantes::agregarFila(const FilaCpte& fila) {
     auto* it = new QTreeWidgetItem(lista_);
     for (int i = 0; i < fila.textos.size() && i < lista_->columnCount(); ++i)
         it->setText(i, fila.textos[i]);
@@ -259,6 +281,9 @@ void FrmConsComprobantes::agregarFila(const FilaCpte& fila) {
         it->setFont(4, f);
         it->setForeground(4, kComentarioNaranja);
     }
+    if (fila.complemento)
+        it->setData(0, kRolComplemento, *fila.complemento);
+    return it;
 }
 
 void FrmConsComprobantes::configurarModoTouch() {
@@ -286,16 +311,21 @@ void FrmConsComprobantes::aceptar() {
     if (sel && !sel->isSelected())
         sel = nullptr;
     QStringList fila;
-    if (sel)
+    std::optional<QString> complemento;
+    if (sel) {
         for (int i = 0; i < lista_->columnCount(); ++i)
             fila << sel->text(i);
+        const QVariant c = sel->data(0, kRolComplemento);
+        if (c.isValid())
+            complemento = c.toString();
+    }
     QStringList tildadas;
     for (int i = 0; i < lista_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* it = lista_->topLevelItem(i);
         if (it->data(0, Qt::CheckStateRole).isValid() && it->checkState(0) == Qt::Checked)
             tildadas << it->text(2);
     }
-    const RespuestaCpte r = aceptarCpte(TC, fila, tildadas);
+    const RespuestaCpte r = aceptarCpte(TC, fila, tildadas, complemento);
     NroComprobante = r.nroComprobante;
     if (r.idComplemento)
         IdComplemento = *r.idComplemento;
@@ -316,8 +346,15 @@ void FrmConsComprobantes::closeEvent(QCloseEvent* event) {
 }
 
 void FrmConsComprobantes::keyPressEvent(QKeyEvent* event) {
-    // Neither Esc nor Enter closes this window; only its buttons and the list do.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Neither Esc nor Enter closes this window; only its buttons and the list
+    // do. Enter handed to the window while the list has the focus is the
+    // list's.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == lista_) {
+        aceptar();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape || enter) {
         event->accept();
         return;
     }

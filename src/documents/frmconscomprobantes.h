@@ -59,7 +59,10 @@ protected:
 
 private:
     void configurarModoTouch();
-    void agregarFila(const FilaCpte& fila);
+    QTreeWidgetItem* agregarFila(const FilaCpte& fila);
+    // After a run: the list's first row is the chosen one unless the clerk
+    // chose another while it filled.
+    void eligePrimeraFila();
     AjustesConsultaCptes leerAjustes() const;
     // Sorts the list by the column last clicked, when there is one.
     void reordena();
@@ -79,6 +82,8 @@ private:
     Qt::SortOrder orden_ = Qt::AscendingOrder;
     int columnaOrden_ = -1;
     QString tcColumnas_;
+    // The row the running fill made current by itself (compared, never read).
+    QTreeWidgetItem* filaElegidaSola_ = nullptr;
 };
 
 } // namespace documents
