@@ -320,8 +320,17 @@ bool VentanaEditorCeldas::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::KeyPress:
+        if (watched != vista_)
+            break;
+        // A key that reaches the grid while the box is open is typed into
+        // the box, which takes the focus back: it never starts another value.
+        if (cajaAbierta()) {
+            edit_->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(edit_, event);
+            return true;
+        }
         // Escape in the grid leaves the dialog, as the Cancel button would.
-        if (watched == vista_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             reject();
             return true;
         }

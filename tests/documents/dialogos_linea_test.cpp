@@ -288,7 +288,9 @@ TEST_P(DialogosDeLinea, TheSerialsHandedBackAreWhatTheGridShows) {
         escribe(QStringLiteral("S1"));
         clicCelda(v, 3, 1);
         EXPECT_EQ(grillaDe(v).TextMatrix(2, 1), QString());
-        escribe(QStringLiteral("S3"));
+        // Keys that reach the grid while the box is open go into the box.
+        QTest::keyClicks(v.MSFlexGrid1(), QStringLiteral("S3"));
+        EXPECT_EQ(v.TxtEdit()->text(), QStringLiteral("S3"));
         QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
     });
     EXPECT_EQ(d.lista, QStringLiteral("|S1|-|S3|"));
