@@ -322,8 +322,10 @@ public:
     // false when an error left the call (the outputs are then unchanged);
     // a cancelled dialog is no error.
     //
-    // Incoming line: one serial, lot or size per unit. A quantity of 0 gives
-    // two empty lists without a dialog; cancelling gives two empty lists.
+    // Incoming line: one serial, lot or size per unit, handed back as the
+    // grid shows them. A quantity of 0 gives two empty lists without a
+    // dialog; cancelling (Cancel, Escape, the close box) gives back
+    // `SerieAnt` and `LoteAnt`.
     bool PideSerieLote(const QString& Articulo, double Cantidad, const QString& SerieAnt, const QString& LoteAnt,
                        QString& SerieNvo, QString& LoteNvo, bool Serie, bool Lote, bool Talle);
     // Outgoing line: the depot's lots and serials in stock, lowered by what
@@ -343,7 +345,8 @@ public:
                              QString& CantidadesEnGrid, qint32 FilaExcluida = -1) const;
     // Storage positions (and lots) a line is taken from: "|A1*3|*2|" and
     // "|L1||". A quantity of 0 gives two empty lists without a dialog;
-    // cancelling gives two empty lists and `Cantidad` unchanged.
+    // cancelling gives back `PosicionAnt` and `LoteAnt`, `Cantidad`
+    // unchanged.
     bool PidePosicionLote(const QString& Articulo, const QString& IdUnidad, double& Cantidad, const QString& Deposito,
                           const QString& PosicionAnt, const QString& LoteAnt, QString& PosicionNVO, QString& LoteNvo,
                           bool Posicion, bool Lote);

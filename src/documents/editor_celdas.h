@@ -6,8 +6,8 @@
 // cell and pass keys and clicks on; tests drive it directly.
 //
 // A value reaches its cell only through a check: on Enter, Up and Down, when
-// the user clicks elsewhere while the editor is open, and before an
-// acceptance. A refused value keeps the editor open with its text on the cell
+// the user clicks elsewhere or the grid scrolls while the editor is open,
+// and before a toolbar button or an acceptance. A refused value keeps the editor open with its text on the cell
 // it was opened on; nothing typed is lost silently.
 #include <QString>
 

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,11 +53,7 @@ VentanaEditorCeldas::VentanaEditorCeldas(const Aspecto& aspecto, QWidget* parent
     for (int i = 0; i < aspecto.consejosBarra.size(); ++i) {
         QAction* a = barra_->addAction(iconoBarra(this, i + 1), aspecto.consejosBarra.at(i));
         a->setToolTip(aspecto.consejosBarra.at(i));
-        connect(a, &QAction::triggered, this, [this, i] {
-            tomaTexto();
-            botonBarra(i + 1);
-            muestraEditor();
-        });
+        connect(a, &QAction::triggered, this, [this, i] { orden([this, i] { botonBarra(i + 1); }); });
     }
     etiqueta_ = new QLabel(QStringLiteral("Artículo-Descripción"), this);
     etiqueta_->setObjectName(QStringLiteral("lblArticulo"));
@@ -89,22 +86,12 @@ VentanaEditorCeldas::VentanaEditorCeldas(const Aspecto& aspecto, QWidget* parent
     capas_->addWidget(etiqueta_);
     capas_->addLayout(botones);
 
-    connect(aceptar_, &QPushButton::clicked, this, [this] {
-        tomaTexto();
-        pulsaAceptar();
-    });
-    connect(cancelar_, &QPushButton::clicked, this, [this] {
-        if (editor_)
-            editor_->descarta();
-        reject();
-    });
+    connect(aceptar_, &QPushButton::clicked, this, [this] { orden([this] { pulsaAceptar(); }); });
+    connect(cancelar_, &QPushButton::clicked, this, &VentanaEditorCeldas::reject);
     // The window sees F2 before its controls: it accepts from anywhere.
     auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
     f2->setContext(Qt::WindowShortcut);
-    connect(f2, &QShortcut::activated, this, [this] {
-        tomaTexto();
-        pulsaAceptar();
-    });
+    connect(f2, &QShortcut::activated, this, [this] { orden([this] { pulsaAceptar(); }); });
 }
 
 void VentanaEditorCeldas::prepara(ctl::FlexGrid& grilla, EditorCeldas& editor,
@@ -139,39 +126,50 @@ void VentanaEditorCeldas::enlaza(ctl::FlexGrid& grilla, EditorCeldas& editor) {
     edit_->setFrame(false);
     edit_->hide();
     edit_->installEventFilter(this);
+    // Presses reach the cells, the row and column titles, and the grid's
+    // focus, only once the box has left its cell.
+    vista_->installEventFilter(this);
+    for (QWidget* w : {vista_->viewport(), vista_->horizontalHeader()->viewport(),
+                       vista_->verticalHeader()->viewport()})
+        w->installEventFilter(this);
 
     editor_->setCeldaBajoElBorde([this] {
         const QRect celda = vista_->cellRectTwips(grilla_->Row(), grilla_->Col());
         return ctl::toPixels(celda.y() + celda.height()) > vista_->viewport()->height();
     });
     connect(vista_, &ctl::FlexGridView::keyPress, this, [this](int& keyAscii) {
+        if (!dejaCaja()) {
+            keyAscii = 0;
+            return;
+        }
         editor_->teclaEnGrilla(keyAscii);
         if (editor_->abierto())
             keyAscii = 0;
         muestraEditor();
     });
     connect(vista_, &ctl::FlexGridView::dblClick, this, [this] {
+        if (!dejaCaja())
+            return;
         editor_->teclaEnGrilla(ctl::key::Space);
         muestraEditor();
     });
-    // Leaving the cell, or the grid getting the focus, while the editor is
-    // open: the value is checked like one confirmed with Enter.
+    // The current cell about to change (a click, a key, or the program)
+    // while the box is open: its leave step; a refusal brings the grid back
+    // to the box's cell once the move is done.
     connect(grilla_, &ctl::FlexGrid::leaveCell, this, [this] {
-        if (!volviendo_ && edit_->isVisible() && !confirmaAlSalir())
-            volviendo_ = true;
+        if (!volviendo_ && cajaAbierta() && !dejaCaja())
+            volverAlEntrar_ = true;
     });
     connect(grilla_, &ctl::FlexGrid::enterCell, this, [this] {
-        if (!volviendo_)
+        if (!volverAlEntrar_ || volviendo_)
             return;
-        // A refused value keeps its cell: the grid goes back to it.
-        grilla_->setRow(editor_->filaEditada());
-        grilla_->setCol(editor_->columnaEditada());
-        volviendo_ = false;
-        muestraEditor();
+        volverAlEntrar_ = false;
+        vuelveALaCaja();
     });
-    connect(vista_, &ctl::FlexGridView::gotFocus, this, [this] {
-        if (edit_->isVisible() && !confirmaAlSalir())
-            muestraEditor();
+    // The cells moved under the box: it stands over another row now.
+    connect(vista_, &ctl::FlexGridView::scroll, this, [this] {
+        if (!volviendo_ && cajaAbierta())
+            dejaCaja(Origen::Scroll);
     });
 }
 
@@ -187,29 +185,87 @@ void VentanaEditorCeldas::pulsaAceptar() {
         muestraEditor();
 }
 
+void VentanaEditorCeldas::reject() {
+    if (editor_)
+        editor_->descarta();
+    ocultaCaja();
+    QDialog::reject();
+}
+
+bool VentanaEditorCeldas::cajaAbierta() const { return editor_ && editor_->abierto() && edit_->isVisible(); }
+
 void VentanaEditorCeldas::tomaTexto() {
-    if (editor_ && editor_->abierto() && edit_->isVisible())
+    if (cajaAbierta())
         editor_->setTexto(edit_->text());
 }
 
-bool VentanaEditorCeldas::confirmaAlSalir() {
+bool VentanaEditorCeldas::dejaCaja(Origen origen) {
+    if (!editor_ || !editor_->abierto()) {
+        ocultaCaja();
+        return true;
+    }
+    if (origen == Origen::Scroll && rechazoTrasScroll_) {
+        vuelveALaCaja();
+        return false;
+    }
+    rechazoTrasScroll_ = false;
     tomaTexto();
+    // The check may tell a refusal in a message box; whatever reaches the
+    // grid meanwhile finds the box already being left.
+    volviendo_ = true;
     const bool paso = editor_->confirma();
-    if (paso)
-        edit_->hide();
-    return paso;
+    volviendo_ = false;
+    if (paso) {
+        ocultaCaja();
+        return true;
+    }
+    rechazoTrasScroll_ = origen == Origen::Scroll;
+    vuelveALaCaja();
+    return false;
+}
+
+void VentanaEditorCeldas::orden(const std::function<void()>& hacer) {
+    if (dejaCaja())
+        hacer();
+    muestraEditor();
+}
+
+void VentanaEditorCeldas::vuelveALaCaja() {
+    volviendo_ = true;
+    if (grilla_->isValidCell(editor_->filaEditada(), editor_->columnaEditada()))
+        grilla_->select(editor_->filaEditada(), editor_->columnaEditada(), editor_->filaEditada(),
+                        editor_->columnaEditada());
+    volviendo_ = false;
+    muestraEditor();
+}
+
+void VentanaEditorCeldas::celdaALaVista(int fila, int col) {
+    const QModelIndex i = vista_->model()->index(fila - grilla_->FixedRows(), col - grilla_->FixedCols());
+    if (!i.isValid())
+        return;
+    const bool antes = volviendo_;
+    volviendo_ = true;
+    vista_->scrollTo(i, QAbstractItemView::EnsureVisible);
+    volviendo_ = antes;
+}
+
+void VentanaEditorCeldas::ocultaCaja() {
+    if (!edit_ || edit_->isHidden())
+        return;
+    if (focusWidget() == edit_)
+        vista_->setFocus(Qt::OtherFocusReason);
+    edit_->hide();
 }
 
 void VentanaEditorCeldas::muestraEditor() {
     if (!editor_)
         return;
     if (!editor_->abierto()) {
-        if (edit_->isVisible()) {
-            edit_->hide();
-            vista_->setFocus();
-        }
+        ocultaCaja();
         return;
     }
+    // The box is only ever shown over its own cell, in view.
+    celdaALaVista(editor_->filaEditada(), editor_->columnaEditada());
     const QRect celda = vista_->cellRectTwips(editor_->filaEditada(), editor_->columnaEditada());
     edit_->setGeometry(ctl::toPixels(celda.x()), ctl::toPixels(celda.y()), ctl::toPixels(celda.width()),
                        ctl::toPixels(celda.height()));
@@ -226,6 +282,7 @@ bool VentanaEditorCeldas::eventFilter(QObject* watched, QEvent* event) {
         const int codigo = ctl::keyCode(e);
         if (codigo == ctl::key::F2)
             return false;   // the window's shortcut accepts
+        rechazoTrasScroll_ = false;
         if (codigo == ctl::key::Escape || vexalon2::gControles().EsTeclaAvance(codigo)) {
             tomaTexto();
             editor_->teclaEnEditor(codigo);
@@ -243,6 +300,43 @@ bool VentanaEditorCeldas::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (!vista_ || watched == edit_)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A press on the grid while the box is open is a leave: a refusal
+        // keeps the press from the grid, so the cell and the focus stay.
+        return !dejaCaja();
+    case QEvent::FocusIn:
+        // The clerk reaching the grid by Tab while the box is open (the
+        // window coming back to the front, or the program, is no leave).
+        if (watched == vista_) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+            if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason)
+                dejaCaja();
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched != vista_)
+            break;
+        // A key that reaches the grid while the box is open is typed into
+        // the box, which takes the focus back: it never starts another value.
+        if (cajaAbierta()) {
+            edit_->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(edit_, event);
+            return true;
+        }
+        // Escape in the grid leaves the dialog, as the Cancel button would.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

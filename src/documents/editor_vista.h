@@ -4,6 +4,13 @@
 // Cancel buttons. It only shows the cell editor (editor_celdas.h) over the
 // current cell and passes keys and clicks to it; F2 anywhere accepts, Escape
 // outside the edit box cancels.
+//
+// The open edit box belongs to one cell. Before anything else happens in the
+// window (a key or a click in the grid, a toolbar button, the acceptance, a
+// scroll, a cancel) its leave step runs in one place (dejaCaja): its value is
+// checked and stored on its own row and the box closed, with the focus left
+// in the grid; a refused value is told once and keeps the box open over its
+// cell, which stays current and in view; a cancel drops it.
 #include "platform/ui/uiport.h"
 
 #include <QColor>
@@ -51,6 +58,9 @@ public:
 
     // Runs the acceptance; hides the window when it passed.
     void pulsaAceptar();
+    // Every way out without acceptance (Cancel, Escape, the close box)
+    // drops what the edit box holds.
+    void reject() override;
 
 protected:
     // Shows the dialog's grid and binds its editor; the subclass calls it
@@ -70,8 +80,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What calls the leave step: a scroll keeps quiet about a refusal it
+    // has told already (one turn of the wheel is many scrolls).
+    enum class Origen { Orden, Scroll };
+    bool dejaCaja(Origen origen = Origen::Orden);
+    // A command of the window, run only once the box has left its cell.
+    void orden(const std::function<void()>& hacer);
+    bool cajaAbierta() const;
     void tomaTexto();
-    bool confirmaAlSalir();
+    // The edited cell current and in view again, the box over it.
+    void vuelveALaCaja();
+    void celdaALaVista(int fila, int col);
+    // Hides the box; the focus it had goes to the grid, not to the next
+    // button.
+    void ocultaCaja();
 
     ctl::FlexGrid* grilla_ = nullptr;
     EditorCeldas* editor_ = nullptr;
@@ -82,7 +104,9 @@ private:
     QPushButton* aceptar_ = nullptr;
     QPushButton* cancelar_ = nullptr;
     QVBoxLayout* capas_ = nullptr;
-    bool volviendo_ = false;
+    bool volviendo_ = false;          // the window's own moves and scrolls
+    bool volverAlEntrar_ = false;     // a refused leave: back once the cell moved
+    bool rechazoTrasScroll_ = false;  // a scroll's refusal told, nothing done since
 };
 
 // The wiring both dialogs share over their logic: its grid and editor shown,

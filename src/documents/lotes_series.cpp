@@ -58,7 +58,7 @@ EditorCeldas::Reglas CargaLotesSeries::reglasEditor() {
             e.setMaxLength(0);
         }
     };
-    r.valida = [this](const QString& v, int fila, int col) { return CampoValida(v, fila, col); };
+    r.valida = [this](const QString& v, int fila, int) { return CampoValida(v, fila); };
     r.enter = [this] { enter(); };
     // Down stays in the column the user types in.
     r.columnaAlBajar = [this] { return EsConsultaDeSerieLote ? kLsCantidad : 1; };
@@ -173,6 +173,11 @@ int CargaLotesSeries::ultimaColumna() const {
 }
 
 void CargaLotesSeries::enter() {
+    // The first row's value confirmed with Enter is the clerk's way of
+    // giving every unit still empty the same value; no other way of leaving
+    // a cell, nor the acceptance, fills rows the clerk did not type.
+    if (!EsConsultaDeSerieLote && grilla_.Row() == 1)
+        CompletaTodoIgual();
     const auto ponCol = [&](int c) {
         if (c < grilla_.Cols())
             grilla_.setCol(c);
@@ -194,12 +199,14 @@ void CargaLotesSeries::enter() {
     }
 }
 
-bool CargaLotesSeries::CampoValida(const QString& valor, int fila, int col) {
+bool CargaLotesSeries::CampoValida(const QString& valor, int fila) {
     errorValidacion_ = false;
     const QString v = valor.trimmed();
     QString rechazo;
     const bool paso = core::runStep(
         [&] {
+            // Only a quantity taken from stock is checked; the values of the
+            // entry grid pass as typed.
             if (editor_.dataField().compare(QLatin1String("Cantidad"), Qt::CaseInsensitive) == 0) {
                 if (!EsConsultaDeSerieLote)
                     return;
@@ -223,11 +230,6 @@ bool CargaLotesSeries::CampoValida(const QString& valor, int fila, int col) {
                 if (d > numeroCelda(grilla_.TextMatrix(fila, kLsStock)) && !lote.isEmpty()
                     && serie.compare(QLatin1String("ignorar"), Qt::CaseInsensitive) == 0)
                     rechazo = QStringLiteral("La Cantidad supera a la cantidad disponible en Stock");
-                return;
-            }
-            if (fila == 1) {
-                grilla_.setTextMatrix(fila, col, v);
-                CompletaTodoIgual();
             }
         },
         [](const core::VbError& e) {
@@ -311,7 +313,8 @@ bool CargaLotesSeries::aceptaConsulta() {
 }
 
 bool CargaLotesSeries::aceptaEntrada() {
-    CompletaTodoIgual();
+    // The lists are what the grid shows, row by row: a row left empty gives
+    // the empty item.
     if (EsSerie && serieConCantidad_) {
         for (int f = 1; f < grilla_.Rows(); ++f) {
             const QString v = grilla_.TextMatrix(f, 1).trimmed();

@@ -104,6 +104,7 @@ EditorCeldas::Reglas LoteYPosicion::reglasEditor() {
 }
 
 void LoteYPosicion::CargaDatos() {
+    aceptado_ = false;
     pasoCargaPosiciones([&] { EsPosicionYLote = EsPosicion && EsLote; });
     pasoCargaPosiciones([&] {
         const QString dep = QStringLiteral(" (Deposito: ") + Deposito + QLatin1Char(')');
@@ -343,6 +344,7 @@ bool LoteYPosicion::CmdAceptar_Click() {
         [](const core::VbError& e) {
             return db::gBaseDatos().TratamientoErrores(e, db::EstiloErrorPorDefecto, QString());
         });
+    aceptado_ = aceptado_ || listo;
     return listo;
 }
 

@@ -57,6 +57,8 @@ public:
     // The acceptance; true when it passed and the lists were built. A value
     // still open in the editor is checked and taken first.
     bool CmdAceptar_Click();
+    // Whether the acceptance passed (the lists were built).
+    bool aceptado() const { return aceptado_; }
     // Toolbar: 1 copy down, 2 zero below, 3 propose again.
     void Toolbar1_ButtonClick(int boton);
     double SumaFilas(qint32 MenosCual) const;
@@ -81,6 +83,7 @@ private:
     QString caption_ = QStringLiteral("Posiciones");
     bool errorValidacion_ = false;
     int filaSinPosicion_ = -1;
+    bool aceptado_ = false;
 };
 
 // The three balance statements of an article in a depot (both put in their

@@ -31,6 +31,13 @@ bool ClsCmnCptes::PidePosicionLote(const QString& Articulo, const QString& IdUni
             d.LotesAnteriores = LoteAnt;
         },
         [&] {
+            // Only an acceptance changes the line: Cancel, Escape or the
+            // close box hand back what it had.
+            if (!d.aceptado()) {
+                posiciones = PosicionAnt;
+                lotes = LoteAnt;
+                return;
+            }
             posiciones = d.Posiciones.trimmed();
             lotes = d.Lotes.trimmed();
             cantidad = d.Cantidad1;

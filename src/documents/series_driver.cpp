@@ -52,8 +52,10 @@ bool ClsCmnCptes::PideSerieLote(const QString& Articulo, double Cantidad, const 
             d.LotesAnteriores = LoteAnt;
         },
         [&] {
-            series = d.Series.trimmed();
-            lotes = d.Lotes.trimmed();
+            // Only an acceptance changes the line: Cancel, Escape or the
+            // close box hand back what it had.
+            series = d.aceptado() ? d.Series.trimmed() : SerieAnt;
+            lotes = d.aceptado() ? d.Lotes.trimmed() : LoteAnt;
         },
         QStringLiteral("PideSerieLote"));
     if (!completo)

@@ -138,11 +138,12 @@ TEST_F(EntradaLotes, EditorKeysAndTheValueLeftOpen) {
     d.Toolbar1_ButtonClick(2);
     EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("L1"));
     EXPECT_EQ(g.TextMatrix(2, 1), QString());
-    // A value still open when the user accepts is taken, not lost.
+    // A value still open when the user accepts is taken, not lost; the row
+    // emptied stays empty.
     g.setRow(3);
     e.teclaEnGrilla('Q');
     ASSERT_TRUE(d.CmdAceptar_Click());
-    EXPECT_EQ(d.Lotes, QStringLiteral("|L1|L1|Q|"));
+    EXPECT_EQ(d.Lotes, QStringLiteral("|L1|-|Q|"));
 }
 
 TEST_F(EntradaLotes, LargeQuantitiesGetOneRowPerUnit) {
@@ -181,15 +182,15 @@ TEST_F(EntradaLotes, DriverShowsTheDialogAndReadsItBack) {
     EXPECT_EQ(series, QStringLiteral("|S7|S8|"));
     EXPECT_TRUE(lotes.isEmpty());
 
-    // Cancelled: both lists come back empty, whatever was given before.
+    // Cancelled: both lists come back as the line had them.
     ui_->answerModal(QStringLiteral("FrmCargaLotesySeries"), [](ui::ModalWindow& w) {
         dynamic_cast<documents::FrmCargaLotesySeries&>(w).CmdCancelar()->click();
         return 0;
     });
     EXPECT_TRUE(cls.PideSerieLote(QStringLiteral("A1"), 2, QStringLiteral("|S7|S8|"), QStringLiteral("|L|"), series,
                                   lotes, true, false, false));
-    EXPECT_TRUE(series.isEmpty());
-    EXPECT_TRUE(lotes.isEmpty());
+    EXPECT_EQ(series, QStringLiteral("|S7|S8|"));
+    EXPECT_EQ(lotes, QStringLiteral("|L|"));
 }
 
 } // namespace documentostest

@@ -189,14 +189,15 @@ TEST_P(PosicionesLote, Driver) {
     EXPECT_EQ(pos, QStringLiteral("|A1*3|B2*4|*2|"));
     EXPECT_TRUE(lotes.isEmpty());   // positions only
 
-    // Cancelled: empty lists, the quantity unchanged.
+    // Cancelled: the lists the line had, the quantity unchanged.
     ui_->answerModal(QStringLiteral("FrmLoteyPosicion"), [](ui::ModalWindow& w) {
         dynamic_cast<documents::FrmLoteyPosicion&>(w).CmdCancelar()->click();
         return 0;
     });
     ASSERT_TRUE(cls.PidePosicionLote(QStringLiteral("P1"), QStringLiteral("UN"), cantidad, QStringLiteral("1"),
-                                     QString(), QString(), pos, lotes, true, true));
-    EXPECT_TRUE(pos.isEmpty() && lotes.isEmpty());
+                                     QStringLiteral("|A1*5|*4|"), QStringLiteral("|L1||"), pos, lotes, true, true));
+    EXPECT_EQ(pos, QStringLiteral("|A1*5|*4|"));
+    EXPECT_EQ(lotes, QStringLiteral("|L1||"));
     EXPECT_EQ(cantidad, 9);
 }
 

@@ -1,0 +1,467 @@
+// The line dialogs driven as a document line drives them, through their
+// drivers, with the clerk's own keys, clicks and wheel (offscreen), on
+// SQLite and PostgreSQL: every value typed lands on its row, the lists
+// handed back are what the grid shows, a way out without acceptance gives
+// back what the line had, the open edit box never stands over a row that is
+// not its own, and a refused value is told once.
+#include "lotes_fixture.h"
+
+#include "documents/editor_vista.h"
+#include "documents/lotes_ventana.h"
+#include "documents/posiciones_ventana.h"
+#include "platform/controls/flexgridview.h"
+#include "platform/controls/units.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace documentostest {
+namespace dialogoslinea {
+
+using documents::VentanaEditorCeldas;
+
+// The three grids a document line types into: the serials of an incoming
+// line, the lots of an outgoing one, and the positions.
+enum class Grilla { Series, Lotes, Posiciones };
+
+const char* nombreGrilla(Grilla g) {
+    switch (g) {
+    case Grilla::Series: return "series";
+    case Grilla::Lotes: return "lotes";
+    default: return "posiciones";
+    }
+}
+
+// The column the clerk types in.
+int columnaTecleada(Grilla g) {
+    switch (g) {
+    case Grilla::Series: return 1;
+    case Grilla::Lotes: return 3;
+    default: return 4;
+    }
+}
+
+const QString kItem = QString(QChar(0xFF));
+
+// What a driver handed back: the list typed (serials, quantities taken or
+// positions), the list beside it (lots, items or lots) and the quantity.
+struct Devuelto {
+    QString lista, otra;
+    double cantidad = 0;
+};
+
+ctl::FlexGrid& grillaDe(VentanaEditorCeldas& v) { return v.MSFlexGrid1()->grid(); }
+
+// The centre of a cell, in the window.
+QPoint centroCelda(VentanaEditorCeldas& v, int fila, int col) {
+    ctl::FlexGridView* vista = v.MSFlexGrid1();
+    const QRect t = vista->cellRectTwips(fila, col);
+    return vista->mapTo(&v, QPoint(ctl::toPixels(t.x() + t.width() / 2), ctl::toPixels(t.y() + t.height() / 2)));
+}
+
+// A click through the window system: it reaches whatever stands at the
+// point, the edit box included.
+void clicEn(VentanaEditorCeldas& v, const QPoint& enVentana) {
+    QTest::mouseClick(v.windowHandle(), Qt::LeftButton, {}, enVentana);
+}
+
+void clicCelda(VentanaEditorCeldas& v, int fila, int col) { clicEn(v, centroCelda(v, fila, col)); }
+
+// Each character to whatever has the focus when it is typed.
+void escribe(const QString& texto) {
+    for (QChar c : texto) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_TRUE(f) << "nothing has the focus before '" << c.toLatin1() << "'";
+        QTest::keyClick(f, c.toLatin1());
+    }
+}
+
+void tecla(Qt::Key k) {
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_TRUE(f);
+    QTest::keyClick(f, k);
+}
+
+// Notches of the wheel turned towards the clerk over the grid's cells.
+void rueda(VentanaEditorCeldas& v, int muescas) {
+    QWidget* vp = v.MSFlexGrid1()->viewport();
+    const QPointF p(vp->width() / 2.0, vp->height() / 2.0);
+    for (int i = 0; i < muescas; ++i) {
+        QWheelEvent e(p, vp->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &e);
+    }
+}
+
+void botonBarra(VentanaEditorCeldas& v, int boton) {
+    QAction* a = v.Toolbar1()->actions().at(boton - 1);
+    QTest::mouseClick(v.Toolbar1()->widgetForAction(a), Qt::LeftButton);
+}
+
+// The ways out that accept nothing.
+enum class Salida { Cancelar, Escape, Cierre };
+
+const char* nombreSalida(Salida s) {
+    switch (s) {
+    case Salida::Cancelar: return "Cancelar";
+    case Salida::Escape: return "Esc";
+    default: return "cierre";
+    }
+}
+
+void sale(VentanaEditorCeldas& v, Salida s) {
+    switch (s) {
+    case Salida::Cancelar:
+        QTest::mouseClick(v.CmdCancelar(), Qt::LeftButton);
+        break;
+    case Salida::Escape:
+        // The first closes the open box, the second leaves the dialog.
+        tecla(Qt::Key_Escape);
+        tecla(Qt::Key_Escape);
+        break;
+    case Salida::Cierre:
+        v.close();
+        break;
+    }
+}
+
+class DialogosDeLinea : public LotesEnMotores {
+protected:
+    void SetUp() override {
+        LotesEnMotores::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // LT: three lots of 5. PT: three positions of 5, one lot each.
+        bd_.exec(QStringLiteral("INSERT INTO MA_POSICIONES (IDDEPOSITO, IDPOSICION, ORDENINGRESO) VALUES "
+                                "('   1', 'A1', 1), ('   1', 'A2', 2), ('   1', 'A3', 3)"));
+        for (int i = 1; i <= 3; ++i) {
+            movimiento(QStringLiteral("LT"), QStringLiteral("   1"), QString(), QStringLiteral("L%1").arg(i), QString(), 5);
+            movimiento(QStringLiteral("PT"), QStringLiteral("   1"), QStringLiteral("A%1").arg(i),
+                       QStringLiteral("L%1").arg(i), QString(), 5);
+        }
+    }
+
+    // Thirty rows in every grid: LM has thirty lots of 1, PM thirty
+    // positions of 1, one lot each.
+    void muchasFilas() {
+        QStringList posiciones, movimientos;
+        for (int i = 1; i <= 30; ++i) {
+            const QString n = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            posiciones << QStringLiteral("('   1', 'B%1', %2)").arg(n).arg(i);
+            movimientos << QStringLiteral("('AJP', '1', '   1', NULL, 'LM', 'M%1', NULL, 1, 1, 'UN')").arg(n)
+                        << QStringLiteral("('AJP', '1', '   1', 'B%1', 'PM', 'M%1', NULL, 1, 1, 'UN')").arg(n);
+        }
+        bd_.exec(QStringLiteral("INSERT INTO MA_POSICIONES (IDDEPOSITO, IDPOSICION, ORDENINGRESO) VALUES ")
+                 + posiciones.join(QStringLiteral(", ")));
+        bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDDEPOSITO, IDPOSICION, IDARTICULO, "
+                                "NROLOTE, NROSERIE, CANTIDAD, CANTIDADUD, IDUNIDADBASE) VALUES ")
+                 + movimientos.join(QStringLiteral(", ")));
+    }
+
+    // One call of the grid's driver, as a document line makes it, while
+    // `juego` plays the clerk on the dialog shown. `antes` and `otraAntes`
+    // are what the line had: serials and lots, quantities and items,
+    // positions and lots.
+    Devuelto pide(Grilla g, double cantidad, const QString& antes, const QString& otraAntes,
+                  std::function<void(VentanaEditorCeldas&)> juego, const QString& articulo = {}) {
+        ui_->answerModal(QString::fromLatin1(g == Grilla::Posiciones ? "FrmLoteyPosicion" : "FrmCargaLotesySeries"),
+                         [juego](ui::ModalWindow& w) {
+                             auto& v = dynamic_cast<VentanaEditorCeldas&>(w);
+                             v.show();
+                             v.activateWindow();
+                             EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
+                             juego(v);
+                             const int r = v.result();
+                             v.hide();
+                             return r;
+                         });
+        documents::ClsCmnCptes cls;
+        Devuelto d;
+        d.cantidad = cantidad;
+        switch (g) {
+        case Grilla::Series:
+            EXPECT_TRUE(cls.PideSerieLote(articulo.isEmpty() ? QStringLiteral("ST") : articulo, cantidad, antes,
+                                          otraAntes, d.lista, d.otra, true, false, false));
+            break;
+        case Grilla::Lotes: {
+            ctl::FlexGrid documento;
+            QString deposito = QStringLiteral("1");
+            EXPECT_TRUE(cls.PideSerieLote_Salidas(documento, articulo.isEmpty() ? QStringLiteral("LT") : articulo,
+                                                  QStringLiteral("Tornillo"), d.cantidad, otraAntes, antes, d.otra,
+                                                  d.lista, true, false, false, deposito, true));
+            break;
+        }
+        case Grilla::Posiciones:
+            EXPECT_TRUE(cls.PidePosicionLote(articulo.isEmpty() ? QStringLiteral("PT") : articulo, QStringLiteral("UN"),
+                                             d.cantidad, QStringLiteral("1"), antes, otraAntes, d.lista, d.otra, true,
+                                             true));
+            break;
+        }
+        EXPECT_TRUE(ui_->allAnswered());
+        return d;
+    }
+};
+
+} // namespace dialogoslinea
+
+using namespace dialogoslinea;
+
+TEST_P(DialogosDeLinea, EnterAndDownLeaveTheFocusInTheGridOnTheNextRow) {
+    struct Caso {
+        Grilla grilla;
+        double cantidad;
+        QStringList valores;
+        const char* lista;
+        QString otra;
+    } casos[] = {
+        {Grilla::Series, 3, {"S1", "S2", "S3"}, "|S1|S2|S3|", QString()},
+        // The items of the three lots and of the empty last row.
+        {Grilla::Lotes, 3, {"1", "2", "0"}, "|1|2|0|0|", "|L1" + kItem + "|L2" + kItem + "|L3" + kItem + "|" + kItem + "|"},
+        {Grilla::Posiciones, 6, {"1", "2", "3"}, "|A1*1|A2*2|A3*3|", QStringLiteral("|L1|L2|L3|")},
+    };
+    for (const Caso& c : casos) {
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Down}) {
+            SCOPED_TRACE(std::string(nombreGrilla(c.grilla)) + (k == Qt::Key_Return ? " Enter" : " Down"));
+            const int col = columnaTecleada(c.grilla);
+            const Devuelto d = pide(c.grilla, c.cantidad, QString(), QString(), [&](VentanaEditorCeldas& v) {
+                ctl::FlexGrid& g = grillaDe(v);
+                clicCelda(v, 1, col);
+                for (int i = 0; i < c.valores.size(); ++i) {
+                    escribe(c.valores.at(i));
+                    tecla(k);
+                    const int ultima = g.Rows() - 1;
+                    EXPECT_EQ(g.TextMatrix(i + 1, col), c.valores.at(i));
+                    EXPECT_EQ(g.Row(), std::min(i + 2, ultima));
+                    EXPECT_EQ(g.Col(), col);
+                    EXPECT_FALSE(v.TxtEdit()->isVisible());
+                    // The positions' last row hands Enter on to the Accept button.
+                    const bool aAceptar = c.grilla == Grilla::Posiciones && k == Qt::Key_Return && i + 1 == ultima;
+                    EXPECT_EQ(QApplication::focusWidget(),
+                              aAceptar ? static_cast<QWidget*>(v.CmdAceptar()) : v.MSFlexGrid1())
+                        << "after value " << i + 1;
+                }
+                tecla(Qt::Key_F2);
+            });
+            EXPECT_EQ(d.lista, QString::fromLatin1(c.lista));
+            EXPECT_EQ(d.otra, c.otra);
+            EXPECT_EQ(d.cantidad, c.cantidad);
+            EXPECT_TRUE(ui_->messages().empty());
+        }
+    }
+}
+
+TEST_P(DialogosDeLinea, TheSerialsHandedBackAreWhatTheGridShows) {
+    // Row 1's Enter fills the empty rows; a row the clerk empties after it
+    // stays empty.
+    Devuelto d = pide(Grilla::Series, 3, QString(), QString(), [](VentanaEditorCeldas& v) {
+        clicCelda(v, 1, 1);
+        escribe(QStringLiteral("S1"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(grillaDe(v).TextMatrix(3, 1), QStringLiteral("S1"));
+        escribe(QStringLiteral("S2"));
+        tecla(Qt::Key_Return);
+        clicCelda(v, 2, 1);
+        botonBarra(v, 2);
+        EXPECT_EQ(grillaDe(v).TextMatrix(3, 1), QString());
+        QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+    });
+    EXPECT_EQ(d.lista, QStringLiteral("|S1|S2|-|"));
+    EXPECT_TRUE(d.otra.isEmpty());
+
+    // A first value not confirmed with Enter fills nothing: left open at F2,
+    // or left by a click on another row.
+    d = pide(Grilla::Series, 3, QString(), QString(), [](VentanaEditorCeldas& v) {
+        clicCelda(v, 1, 1);
+        escribe(QStringLiteral("S1"));
+        tecla(Qt::Key_F2);
+    });
+    EXPECT_EQ(d.lista, QStringLiteral("|S1|-|-|"));
+    d = pide(Grilla::Series, 3, QString(), QString(), [](VentanaEditorCeldas& v) {
+        clicCelda(v, 1, 1);
+        escribe(QStringLiteral("S1"));
+        clicCelda(v, 3, 1);
+        EXPECT_EQ(grillaDe(v).TextMatrix(2, 1), QString());
+        // Keys that reach the grid while the box is open go into the box.
+        QTest::keyClicks(v.MSFlexGrid1(), QStringLiteral("S3"));
+        EXPECT_EQ(v.TxtEdit()->text(), QStringLiteral("S3"));
+        QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+    });
+    EXPECT_EQ(d.lista, QStringLiteral("|S1|-|S3|"));
+    EXPECT_TRUE(ui_->messages().empty());
+}
+
+TEST_P(DialogosDeLinea, AWayOutWithoutAcceptanceGivesBackWhatTheLineHad) {
+    struct Caso {
+        Grilla grilla;
+        double cantidad;
+        QString antes, otraAntes;
+        const char* guardado;   // typed and stored with Enter
+        const char* abierto;    // typed and left open
+    } casos[] = {
+        {Grilla::Series, 3, QStringLiteral("|S1|S2|S3|"), QStringLiteral("|L9|"), "X1", "X2"},
+        {Grilla::Lotes, 3, QStringLiteral("|2|1|"), "|L1" + kItem + "|L2" + kItem + "|", "3", "0"},
+        {Grilla::Posiciones, 3, QStringLiteral("|A1*3|"), QStringLiteral("|L1|"), "2", "1"},
+    };
+    for (const Caso& c : casos) {
+        for (Salida s : {Salida::Cancelar, Salida::Escape, Salida::Cierre}) {
+            SCOPED_TRACE(std::string(nombreGrilla(c.grilla)) + " " + nombreSalida(s));
+            const int col = columnaTecleada(c.grilla);
+            const Devuelto d = pide(c.grilla, c.cantidad, c.antes, c.otraAntes, [&](VentanaEditorCeldas& v) {
+                clicCelda(v, 1, col);
+                escribe(QString::fromLatin1(c.guardado));
+                tecla(Qt::Key_Return);
+                escribe(QString::fromLatin1(c.abierto));
+                sale(v, s);
+                EXPECT_FALSE(v.isVisible());
+            });
+            EXPECT_EQ(d.lista, c.antes);
+            EXPECT_EQ(d.otra, c.otraAntes);
+            EXPECT_EQ(d.cantidad, c.cantidad);
+        }
+    }
+    EXPECT_TRUE(ui_->messages().empty());
+}
+
+TEST_P(DialogosDeLinea, TheOpenBoxLeavesNoValueOverAnotherRowWhenTheGridScrolls) {
+    muchasFilas();
+    struct Caso {
+        Grilla grilla;
+        const char* articulo;
+        double cantidad;
+        const char* valor;
+    } casos[] = {
+        {Grilla::Series, "ST", 30, "S5"},
+        {Grilla::Lotes, "LM", 2, "1"},
+        {Grilla::Posiciones, "PM", 2, "1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(nombreGrilla(c.grilla));
+        const int col = columnaTecleada(c.grilla);
+        int debajo = -1;
+        QString antesDebajo;
+        const Devuelto d = pide(
+            c.grilla, c.cantidad, QString(), QString(),
+            [&](VentanaEditorCeldas& v) {
+                ctl::FlexGrid& g = grillaDe(v);
+                clicCelda(v, 5, col);
+                escribe(QString::fromLatin1(c.valor));
+                const QPoint caja = centroCelda(v, 5, col);
+                rueda(v, 3);
+                ASSERT_GT(g.TopRow(), 5);
+                // Whatever the box holds is on its own row, or the box
+                // stands over that row still.
+                if (v.TxtEdit()->isVisible())
+                    EXPECT_EQ(v.TxtEdit()->geometry().center(), v.MSFlexGrid1()->mapFrom(&v, centroCelda(v, 5, col)));
+                else
+                    EXPECT_EQ(g.TextMatrix(5, col), QString::fromLatin1(c.valor));
+                // The clerk types for the row now drawn where the box was.
+                debajo = v.MSFlexGrid1()->cellAt(v.MSFlexGrid1()->mapFrom(&v, caja)).y();
+                ASSERT_GT(debajo, 5);
+                antesDebajo = g.TextMatrix(debajo, col);
+                clicEn(v, caja);
+                EXPECT_EQ(g.Row(), debajo);
+                escribe(QStringLiteral("1"));
+                tecla(Qt::Key_Return);
+                EXPECT_EQ(g.TextMatrix(5, col), QString::fromLatin1(c.valor));
+                EXPECT_EQ(g.TextMatrix(debajo, col), QStringLiteral("1"));
+                // The sums above the request are agreed to.
+                if (c.grilla != Grilla::Series)
+                    ui_->answer(ui::Yes);
+                QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+            },
+            QString::fromLatin1(c.articulo));
+        ASSERT_GT(debajo, 5);
+        // Every row but the two typed keeps what it showed.
+        QStringList esperado;
+        switch (c.grilla) {
+        case Grilla::Series:
+            for (int f = 1; f <= 30; ++f)
+                esperado << (f == 5 ? QStringLiteral("S5") : f == debajo ? QStringLiteral("1") : QStringLiteral("-"));
+            EXPECT_EQ(d.lista, "|" + esperado.join(QLatin1Char('|')) + "|");
+            break;
+        case Grilla::Lotes:
+            for (int f = 1; f <= 31; ++f)
+                esperado << (f <= 2 || f == 5 || f == debajo ? QStringLiteral("1") : QStringLiteral("0"));
+            EXPECT_EQ(d.lista, "|" + esperado.join(QLatin1Char('|')) + "|");
+            EXPECT_EQ(d.cantidad, 4);
+            break;
+        case Grilla::Posiciones: {
+            const QString b = QStringLiteral("B%1*1").arg(debajo, 2, 10, QLatin1Char('0'));
+            EXPECT_EQ(d.lista, "|B01*1|B02*1|B05*1|" + b + "|");
+            EXPECT_EQ(d.cantidad, 4);
+            break;
+        }
+        }
+    }
+}
+
+TEST_P(DialogosDeLinea, ARefusedValueIsToldOnceAndStaysOpenOnItsCell) {
+    muchasFilas();
+    struct Caso {
+        Grilla grilla;
+        const char* articulo;
+        const char* texto;
+    } casos[] = {
+        {Grilla::Lotes, "LT", "La Cantidad supera a la cantidad disponible en Stock"},
+        {Grilla::Posiciones, "PT", "No hay disponible para esa posicion"},
+        {Grilla::Lotes, "LM", "La Cantidad supera a la cantidad disponible en Stock"},
+        {Grilla::Posiciones, "PM", "No hay disponible para esa posicion"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(nombreGrilla(c.grilla)) + " " + c.articulo);
+        ui_->clear();
+        const int col = columnaTecleada(c.grilla);
+        const bool larga = QString::fromLatin1(c.articulo).endsWith(QLatin1Char('M'));
+        const auto unaVez = [&](VentanaEditorCeldas& v, const char* como) {
+            SCOPED_TRACE(como);
+            ASSERT_EQ(ui_->messages().size(), 1u);
+            EXPECT_EQ(ui_->messages()[0].text, QString::fromLatin1(c.texto));
+            EXPECT_EQ(ui_->messages()[0].icon, ui::Icon::Critical);
+            ui_->clear();
+            EXPECT_EQ(grillaDe(v).Row(), 1);
+            EXPECT_TRUE(v.TxtEdit()->isVisible());
+            EXPECT_EQ(v.TxtEdit()->text(), QStringLiteral("9"));
+            EXPECT_EQ(v.TxtEdit()->geometry().center(), v.MSFlexGrid1()->mapFrom(&v, centroCelda(v, 1, col)));
+            EXPECT_EQ(QApplication::focusWidget(), v.TxtEdit());
+            EXPECT_TRUE(v.isVisible());
+        };
+        const Devuelto d = pide(
+            c.grilla, 3, QString(), QString(),
+            [&](VentanaEditorCeldas& v) {
+                clicCelda(v, 1, col);
+                escribe(QStringLiteral("9"));
+                if (larga) {
+                    ui_->answer(ui::OK);
+                    rueda(v, 3);
+                    unaVez(v, "rueda");
+                } else {
+                    ui_->answer(ui::OK);
+                    clicCelda(v, 2, col);
+                    unaVez(v, "clic");
+                    ui_->answer(ui::OK);
+                    tecla(Qt::Key_F2);
+                    unaVez(v, "F2");
+                    ui_->answer(ui::OK);
+                    QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+                    unaVez(v, "Aceptar");
+                }
+                tecla(Qt::Key_Escape);
+                tecla(Qt::Key_Escape);
+            },
+            QString::fromLatin1(c.articulo));
+        EXPECT_TRUE(d.lista.isEmpty());
+        EXPECT_TRUE(ui_->messages().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DialogosDeLinea, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
+                         settingstest::nombreMotor);
+
+} // namespace documentostest
