@@ -103,6 +103,7 @@ void ArticuloForm::setTexto(const QString& campo, const QString& valor)
 
 void ArticuloForm::Inicializa()
 {
+    ++reinicios_;
     modoRetail = cfgSi("RETAIL");
     if (!limpiar)
         textos_.clear();
