@@ -29,10 +29,14 @@ struct DatosArticulo {
     bool exento = false;
     bool pesable = false;
     bool conImagen = false;      // the window shows a picture
-    // Set by the save: an article found by its description keeps its
-    // stored barcode, rubro, brand and unit where the window shows none;
+    // Set by the save: an article found by its description keeps every
+    // stored value where the window shows none (its barcode, rubro, brand,
+    // unit, cost, sale price, supplier, supplier's code and picture path;
+    // the margin of its price row with the cost, or when none is shown);
     // the fields then hold the stored values, which are not written again.
     bool conservaBarra = false, conservaRubro = false, conservaTipo = false, conservaUnidad = false;
+    bool conservaCosto = false, conservaPrecio = false, conservaUtilidad = false;
+    bool conservaCuenta = false, conservaCodigoArtProveedor = false, conservaRuta = false;
 };
 
 // The settings the save follows.

@@ -642,6 +642,49 @@ TEST_P(VentanaGrabaArticulo, KeysAndClicksDuringASaveStartNothingAndCloseNothing
     }
 }
 
+TEST_P(VentanaGrabaArticulo, AnArticleFoundByItsDescriptionKeepsEveryStoredValueItsBoxLeavesEmpty)
+{
+    const QString doce = db::quoteText(enVeinticinco("12"));
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET COSTO = 782.47, CUENTAPROVEEDOR = 'P1', CODIGOARTPROVEEDOR = %1, "
+                            "RUTAIMAGEN = 'arroz.jpg' WHERE IDARTICULO = %2")
+                 .arg(db::quoteText(QStringLiteral("PRV-12").rightJustified(25)), doce));
+    bd_.exec(QStringLiteral("UPDATE V_MA_PRECIOS SET COSTO = 782.47, UTILIDAD = 45 WHERE IDARTICULO = %1").arg(doce));
+    const auto guardado = [this](const char* columna, const QString& valor) {
+        EXPECT_EQ(de("12", columna), valor) << columna;
+    };
+    for (const auto& [forma, grabar] : formasDeGrabar()) {
+        SCOPED_TRACE(forma);
+        abre();
+        escribe("Descripcion", "Arroz");
+        escribe("Precio", "1200");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_EQ(articulos(), 2);
+        EXPECT_DOUBLE_EQ(precio("12"), 1200.0);
+        EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 782.47);
+        guardado("CUENTAPROVEEDOR", QStringLiteral("P1"));
+        guardado("CODIGOARTPROVEEDOR", QStringLiteral("PRV-12").rightJustified(25));
+        guardado("RUTAIMAGEN", QStringLiteral("arroz.jpg"));
+        guardado("CODIGOBARRA", enVeinticinco("7790012"));
+        guardado("IDRUBRO", QStringLiteral("   3"));
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), 1200.0);
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "COSTO"), 782.47);
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "UTILIDAD"), 45.0);
+        EXPECT_DOUBLE_EQ(precio("13"), 200.0);
+    }
+    // A value typed is written, and the margin follows it.
+    abre();
+    escribe("Descripcion", "Arroz");
+    escribe("Costo", "900");
+    escribe("Precio", "1200");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 900.0);
+    EXPECT_DOUBLE_EQ(numeroPrecio("12", "COSTO"), 900.0);
+    EXPECT_NEAR(numeroPrecio("12", "UTILIDAD"), 33.33, 0.005);
+    guardado("CUENTAPROVEEDOR", QStringLiteral("P1"));
+}
+
 // Esc, the bar's "Cancelar" or the close box with a value typed and not yet
 // checked: the window goes without a check or a message, and nothing is
 // stored.
