@@ -172,6 +172,10 @@ private:
     // retyped later leaves a name read for another code, which the save
     // must never write over the code shown.
     QString descripcionLeidaDe_[3];
+    // The supplier account the last check of its box found, as stored (a
+    // numeric code right-aligned): the box shows it trimmed, the save
+    // writes it as the account has it.
+    QString cuentaLeida_;
     int reinicios_ = 0;
 };
 

@@ -41,6 +41,17 @@ QString codigoDeFila(const QString& codigo, bool guardado)
     return guardado ? codigo : completa(codigo, 4);
 }
 
+// The supplier account as the article carries it: the window hands the
+// account's code in its stored form (leading blanks included) or a text to
+// trim; trailing blanks never count.
+QString cuentaDeFila(const QString& cuenta)
+{
+    qsizetype fin = cuenta.size();
+    while (fin > 0 && cuenta.at(fin - 1).isSpace())
+        --fin;
+    return cuenta.left(fin);
+}
+
 QString numeroSql(const QString& texto)
 {
     return db::SQLValue(vb::Value(texto.trimmed()), QStringLiteral("@"));
@@ -163,7 +174,7 @@ QStringList columnasArticulo(const DatosArticulo& d, const ReglasGrabacion& r)
     if (!d.tasaIva.trimmed().isEmpty())
         par(QStringLiteral("TasaIVA"), numeroSql(d.tasaIva));
     if (!d.conservaCuenta)
-        par(QStringLiteral("CuentaProveedor"), db::quoteText(d.cuentaProveedor.trimmed()));
+        par(QStringLiteral("CuentaProveedor"), db::quoteText(cuentaDeFila(d.cuentaProveedor)));
     if (!d.conservaCodigoArtProveedor)
         par(QStringLiteral("CodigoArtProveedor"), db::quoteText(completa(d.codigoArtProveedor, 25)));
     if (!d.conservaRuta)

@@ -23,7 +23,10 @@ struct DatosArticulo {
     QString tasaIva;             // "TasaIVA"
     QString idUnidad, idRubro, idTipo;         // code boxes
     QString descUnidad, descRubro, descTipo;   // description boxes
-    QString cuentaProveedor;     // "CuentaProveedor"
+    // "CuentaProveedor", as written: the account's code in its stored form
+    // when the window knows it (a numeric code is stored right-aligned),
+    // else the text shown trimmed.
+    QString cuentaProveedor;
     QString codigoArtProveedor;  // "CodigoArtProveedor"
     QString rutaImagen;          // "RutaImagen": the picture file shown
     bool exento = false;

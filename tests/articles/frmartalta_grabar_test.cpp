@@ -10,10 +10,12 @@
 #include "platform/companion/archivoini.h"
 #include "platform/controls/units.h"
 #include "platform/vb/locale.h"
+#include "schema/schema.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -719,6 +721,59 @@ TEST_P(VentanaGrabaArticulo, TheCancelRunsNoCheckAndShowsNoMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaGrabaArticulo,
+                         ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
+
+// The sample company of a first run, as the program makes it.
+class VentanaEmpresaEjemplo : public VentanaArticulo {
+protected:
+    void SetUp() override
+    {
+        VentanaArticulo::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ado::Connection cn;
+        cn.Open(bd_.texto(bd_.base));
+        cn.Execute(QStringLiteral("DELETE FROM TA_USUARIOS"));
+        QSqlDatabase qdb = cn.database();
+        QString why;
+        ASSERT_TRUE(schema::createSample(qdb, GetParam(), &why)) << why.toStdString();
+        qdb = QSqlDatabase();
+        cn.Close();
+        // No product-master service answers here.
+        bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES "
+                                "('DATOS', 'WS_PRODUCTINFO_URL', 'http://127.0.0.1:9/api/v1')"));
+    }
+};
+
+TEST_P(VentanaEmpresaEjemplo, ItsArticlesAreChangedAndSavedWithTheSupplierTheyShow)
+{
+    const QString id = bd_.valor(QStringLiteral("SELECT MIN(IDARTICULO) FROM V_MA_ARTICULOS")).text();
+    const QString barra = de(id, "CODIGOBARRA").trimmed();
+    const QString cuenta = de(id, "CUENTAPROVEEDOR");
+    ASSERT_EQ(cuenta, QStringLiteral("101").rightJustified(15));
+    const QString proveedor =
+        bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = %1").arg(db::quoteText(cuenta))).text();
+    for (const auto& [forma, grabar] : formasDeGrabar()) {
+        SCOPED_TRACE(forma);
+        abre();
+        carga(barra);
+        ASSERT_EQ(caja("IdArticulo")->text(), id.trimmed());
+        EXPECT_EQ(caja("CuentaProveedor")->text(), QStringLiteral("101"));
+        EXPECT_EQ(w_->lblProveedor().text(), proveedor);
+        // The supplier entered and left as shown, then a new price.
+        escribe("CuentaProveedor", "101");
+        escribe("Precio", "999");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_FALSE(w_->isVisible());
+        EXPECT_DOUBLE_EQ(numero(id, "PRECIO1"), 999.0);
+        EXPECT_DOUBLE_EQ(numeroPrecio(id, "PRECIO1"), 999.0);
+        EXPECT_EQ(de(id, "CUENTAPROVEEDOR"), cuenta);
+        ui_->clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VentanaEmpresaEjemplo,
                          ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
 
 } // namespace
