@@ -361,6 +361,7 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
             setTexto(QStringLiteral("Descripcion"), descripcion);
         } else {
             setTexto(QStringLiteral("IdArticulo"), QString());
+            ++descripcionPedida_;
             ui::msgBox(QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!"),
                        ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Atenciòn"));
         }

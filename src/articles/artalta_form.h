@@ -99,6 +99,9 @@ public:
     // How many resets the window has had: a command that resets it leaves
     // its boxes as a window just opened has them.
     int reinicios() const { return reinicios_; }
+    // How many times a barcode's check told the clerk to describe the new
+    // article ("El producto no existe, ...").
+    int descripcionPedida() const { return descripcionPedida_; }
     // The code passed in by the caller, trimmed, into the barcode box.
     void PonerCodigo();
     // Checks one field after entry and does what the entry implies.
@@ -177,6 +180,7 @@ private:
     // writes it as the account has it.
     QString cuentaLeida_;
     int reinicios_ = 0;
+    int descripcionPedida_ = 0;
 };
 
 } // namespace articles::alta

@@ -7,9 +7,9 @@
 #include "cmdbar/utilqv.h"
 #include "platform/controls/buttons.h"
 #include "platform/controls/listview.h"
-#include "platform/ui/bloqueoentrada.h"
 #include "platform/companion/archivoini.h"
 #include "platform/companion/globales.h"
+#include "platform/ui/bloqueoentrada.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +25,9 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace articles::alta {
 
@@ -687,16 +690,23 @@ std::optional<int> FrmArtAlta::ejecuta(Orden orden)
     // takes the focus leaves it: checked. Only the save waits for every
     // check to pass; any other command goes on, as leaving a box never
     // refuses the move.
+    const int descripcionPedida = form_.descripcionPedida();
     if (orden != Orden::Cancelar) {
         const bool listas = dejaCajas(cajaPropia(orden), orden == Orden::Grabar);
         if (!listas && orden == Orden::Grabar)
             return std::nullopt;
     }
     const int reinicios = form_.reinicios();
+    // A step of the form over the values the window shows, then shown.
+    const auto sobreLaVentana = [this](const std::function<void()>& paso) {
+        recoge();
+        paso();
+        muestra();
+    };
     std::optional<int> cierre;
     switch (orden) {
     case Orden::Grabar:
-        if (grabar())
+        if (grabar(form_.descripcionPedida() != descripcionPedida))
             cierre = QDialog::Accepted;
         break;
     case Orden::Cancelar:
@@ -710,24 +720,16 @@ std::optional<int> FrmArtAlta::ejecuta(Orden orden)
         consultar();
         break;
     case Orden::DesdeMaestra:
-        recoge();
-        form_.ObtenerDescMaestra2025(form_.texto(QStringLiteral("Codigo")), false);
-        muestra();
+        sobreLaVentana([this] { form_.ObtenerDescMaestra2025(form_.texto(QStringLiteral("Codigo")), false); });
         break;
     case Orden::Buscar:
-        recoge();
-        form_.CmdBuscar1();
-        muestra();
+        sobreLaVentana([this] { form_.CmdBuscar1(); });
         break;
     case Orden::Pegar:
-        recoge();
-        form_.CmdPegar([] { return QGuiApplication::clipboard()->image(); });
-        muestra();
+        sobreLaVentana([this] { form_.CmdPegar([] { return QGuiApplication::clipboard()->image(); }); });
         break;
     case Orden::Quitar:
-        recoge();
-        form_.CmdQuitar1();
-        muestra();
+        sobreLaVentana([this] { form_.CmdQuitar1(); });
         break;
     case Orden::Google:
         recoge();
@@ -744,9 +746,27 @@ std::optional<int> FrmArtAlta::ejecuta(Orden orden)
     return cierre;
 }
 
-bool FrmArtAlta::grabar()
+bool FrmArtAlta::grabar(bool descripcionYaPedida)
 {
     recoge();
+    // Values the clerk typed for an article without a description: nothing
+    // can be stored, so he is told (once: the barcode's check may have just
+    // asked for it) and finds every box as he left it. A window where he
+    // typed nothing goes back to its caller as before.
+    const auto tecleado = [this](const QString& clave) {
+        const QString t = campo(clave)->text();
+        return !t.trimmed().isEmpty() && t != puesto_.value(clave);
+    };
+    if (form_.texto(QStringLiteral("Descripcion")).trimmed().isEmpty()
+        && std::any_of(campos_.keyBegin(), campos_.keyEnd(), [&](const QString& clave) {
+               return clave != u"CODIGO" && clave != u"DESCRIPCION" && clave != u"IDARTICULO" && tecleado(clave);
+           })) {
+        if (!descripcionYaPedida)
+            ui::msgBox(QStringLiteral("Complete la descripcion del articulo para grabarlo."), ui::Buttons::OK,
+                       ui::Icon::Exclamation, QStringLiteral("Atención"));
+        enfoca(QStringLiteral("Descripcion"));
+        return false;
+    }
     const bool cerrar = form_.CmdAlta();
     muestra();
     enfoca(form_.errorValidacion && !form_.foco.isEmpty() ? form_.foco : QStringLiteral("Codigo"));

@@ -111,7 +111,8 @@ private:
     // After a reset: the boxes as in a window just opened, nothing typed
     // pending, and the box with the focus entered anew (checked when left).
     void empiezaDeNuevo();
-    bool grabar();   // true when the window closes
+    // The save; true when the window closes.
+    bool grabar(bool descripcionYaPedida);
     void maestro();
     void consultar();
     void enfoca(const QString& foco);

@@ -559,7 +559,8 @@ TEST_P(VentanaGrabaArticulo, EveryBoxTypedSinceItsLastCheckIsCheckedBeforeTheSav
     }
 }
 
-// A check the save runs never takes away what the clerk typed elsewhere.
+// A check the save runs never takes away what the clerk typed elsewhere,
+// and a save that can store nothing says so.
 TEST_P(VentanaGrabaArticulo, AnUnknownBarcodeTypedLastIsSavedWithTheDescriptionTyped)
 {
     for (const bool mantener : {false, true}) {
@@ -590,6 +591,35 @@ TEST_P(VentanaGrabaArticulo, AnUnknownBarcodeTypedLastIsSavedWithTheDescriptionT
             EXPECT_DOUBLE_EQ(numero(id, "PRECIO1"), 30.0);
             EXPECT_DOUBLE_EQ(numeroPrecio(id, "PRECIO1"), 30.0);
             EXPECT_TRUE(proceso().startsWith(QStringLiteral("Se ha grabado correctamente el articulo")));
+            EXPECT_EQ(articulos(), 3);
+            todoComoEstaba();
+            restaura();
+
+            // No description: nothing can be stored, and the clerk is told
+            // so once, with every box as he left it.
+            abre(mantener, true);
+            escribe("Precio", "30");
+            escribe("Codigo", "7790201");
+            ui_->answer(ui::OK);
+            grabar();
+            ASSERT_EQ(ui_->messages().size(), 1u) << mensajes().toStdString();
+            EXPECT_EQ(ui_->messages()[0].text,
+                      mantener ? QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!")
+                               : QStringLiteral("Complete la descripcion del articulo para grabarlo."));
+            ui_->clear();
+            EXPECT_EQ(caja("Precio")->text(), QStringLiteral("30"));
+            EXPECT_EQ(caja("Codigo")->text(), QStringLiteral("7790201"));
+            EXPECT_EQ(QApplication::focusWidget(), caja("Descripcion"));
+            EXPECT_FALSE(w_->form().pAceptar);
+            EXPECT_EQ(articulos(), 2);
+            // Described, the next save stores it.
+            QTest::keyClicks(caja("Descripcion"), QStringLiteral("Bizcochos"));
+            grabar();
+            EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+            EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE CODIGOBARRA = %1")
+                                    .arg(db::quoteText(enVeinticinco("7790201"))))
+                          .text(),
+                      QStringLiteral("Bizcochos"));
             EXPECT_EQ(articulos(), 3);
             todoComoEstaba();
             restaura();
