@@ -110,6 +110,17 @@ protected:
     {
         return {{"F2", [this] { f2(); }}, {"Grabar", [this] { grabarConClic(); }}};
     }
+    // A case run with each way of saving, in a window opened from a lookup
+    // with "Mantener valores al grabar" unticked and ticked.
+    void enCadaVentana(const std::function<void(bool mantener, const Grabar& grabar)>& caso)
+    {
+        for (const bool mantener : {false, true})
+            for (const auto& [forma, grabar] : formasDeGrabar()) {
+                SCOPED_TRACE(std::string(forma) + (mantener ? ", values kept" : ""));
+                abre(mantener, true);
+                caso(mantener, grabar);
+            }
+    }
 
     // A column of the article (`tabla` "V_MA_ARTICULOS") or of its price row
     // ("V_MA_PRECIOS"), as text or as a number.
@@ -135,6 +146,12 @@ protected:
     }
     double numeroPrecio(const char* id, const char* columna) const { return numeroPrecio(enVeinticinco(id), columna); }
     double precio(const char* id) const { return numero(id, "PRECIO1"); }
+    // A column of the article with this barcode.
+    vb::Value deBarra(const char* barra, const char* columna) const
+    {
+        return bd_.valor(QStringLiteral("SELECT %1 FROM V_MA_ARTICULOS WHERE CODIGOBARRA = %2")
+                             .arg(QString::fromLatin1(columna), db::quoteText(enVeinticinco(barra))));
+    }
     int articulos() const { return bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toInt(); }
     QString proceso() const { return w_->findChild<QLabel*>(QStringLiteral("LblProceso"))->text(); }
     QString mensajes()
@@ -487,47 +504,43 @@ TEST_P(VentanaGrabaArticulo, AnArticleFoundByItsDescriptionKeepsWhatTheWindowLea
 // opened, and the next save writes the article it then shows.
 TEST_P(VentanaGrabaArticulo, AfterASaveTheNextBarcodeIsCheckedAsInAWindowJustOpened)
 {
-    for (const bool mantener : {false, true}) {
-        for (const auto& [forma, grabar] : formasDeGrabar()) {
-            SCOPED_TRACE(std::string(forma) + (mantener ? ", values kept" : ""));
-            abre(mantener, true);
-            carga("7790012");
-            escribe("Precio", "150");
-            QTest::mouseClick(caja("Codigo"), Qt::LeftButton);
-            grabar();
-            ASSERT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
-            ASSERT_DOUBLE_EQ(precio("12"), 150.0);
-            ASSERT_EQ(QApplication::focusWidget(), caja("Codigo"));
+    enCadaVentana([this](bool, const Grabar& grabar) {
+        carga("7790012");
+        escribe("Precio", "150");
+        QTest::mouseClick(caja("Codigo"), Qt::LeftButton);
+        grabar();
+        ASSERT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        ASSERT_DOUBLE_EQ(precio("12"), 150.0);
+        ASSERT_EQ(QApplication::focusWidget(), caja("Codigo"));
 
-            // Fideos's barcode typed without Enter, then the description box
-            // clicked: Fideos is shown, and takes what is typed next.
-            QTest::keyClick(caja("Codigo"), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(caja("Codigo"), QStringLiteral("7790013"));
-            escribe("Descripcion", "Fideos largos");
-            EXPECT_EQ(caja("IdArticulo")->text(), QStringLiteral("13"));
-            escribe("Precio", "300");
-            grabar();
-            EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
-            EXPECT_EQ(articulos(), 2);
-            EXPECT_EQ(de("13", "DESCRIPCION"), QStringLiteral("Fideos largos"));
-            EXPECT_DOUBLE_EQ(precio("13"), 300.0);
-            EXPECT_EQ(de("13", "CODIGOBARRA"), enVeinticinco("7790013"));
-            EXPECT_EQ(de("13", "IDRUBRO"), QStringLiteral("   4"));
-            EXPECT_EQ(de("13", "IDTIPO"), QStringLiteral("   6"));
-            EXPECT_EQ(de("13", "IDUNIDAD"), QStringLiteral("   2"));
-            EXPECT_DOUBLE_EQ(numeroPrecio("13", "PRECIO1"), 300.0);
-            EXPECT_EQ(dePrecio("13", "RUBRO"), QStringLiteral("   4"));
-            EXPECT_EQ(dePrecio("13", "IDUNIDAD"), QStringLiteral("   2"));
-            // Arroz as the first save left it.
-            EXPECT_EQ(de("12", "DESCRIPCION"), QStringLiteral("Arroz"));
-            EXPECT_DOUBLE_EQ(precio("12"), 150.0);
-            EXPECT_EQ(de("12", "IDRUBRO"), QStringLiteral("   3"));
-            EXPECT_EQ(de("12", "IDUNIDAD"), QStringLiteral("   1"));
-            EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_UNIDAD")).toInt(), 2);
-            rubrosComoEstaban();
-            restaura();
-        }
-    }
+        // Fideos's barcode typed without Enter, then the description box
+        // clicked: Fideos is shown, and takes what is typed next.
+        QTest::keyClick(caja("Codigo"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caja("Codigo"), QStringLiteral("7790013"));
+        escribe("Descripcion", "Fideos largos");
+        EXPECT_EQ(caja("IdArticulo")->text(), QStringLiteral("13"));
+        escribe("Precio", "300");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_EQ(articulos(), 2);
+        EXPECT_EQ(de("13", "DESCRIPCION"), QStringLiteral("Fideos largos"));
+        EXPECT_DOUBLE_EQ(precio("13"), 300.0);
+        EXPECT_EQ(de("13", "CODIGOBARRA"), enVeinticinco("7790013"));
+        EXPECT_EQ(de("13", "IDRUBRO"), QStringLiteral("   4"));
+        EXPECT_EQ(de("13", "IDTIPO"), QStringLiteral("   6"));
+        EXPECT_EQ(de("13", "IDUNIDAD"), QStringLiteral("   2"));
+        EXPECT_DOUBLE_EQ(numeroPrecio("13", "PRECIO1"), 300.0);
+        EXPECT_EQ(dePrecio("13", "RUBRO"), QStringLiteral("   4"));
+        EXPECT_EQ(dePrecio("13", "IDUNIDAD"), QStringLiteral("   2"));
+        // Arroz as the first save left it.
+        EXPECT_EQ(de("12", "DESCRIPCION"), QStringLiteral("Arroz"));
+        EXPECT_DOUBLE_EQ(precio("12"), 150.0);
+        EXPECT_EQ(de("12", "IDRUBRO"), QStringLiteral("   3"));
+        EXPECT_EQ(de("12", "IDUNIDAD"), QStringLiteral("   1"));
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_UNIDAD")).toInt(), 2);
+        rubrosComoEstaban();
+        restaura();
+    });
 }
 
 TEST_P(VentanaGrabaArticulo, EveryBoxTypedSinceItsLastCheckIsCheckedBeforeTheSave)
@@ -563,68 +576,59 @@ TEST_P(VentanaGrabaArticulo, EveryBoxTypedSinceItsLastCheckIsCheckedBeforeTheSav
 // and a save that can store nothing says so.
 TEST_P(VentanaGrabaArticulo, AnUnknownBarcodeTypedLastIsSavedWithTheDescriptionTyped)
 {
-    for (const bool mantener : {false, true}) {
-        for (const auto& [forma, grabar] : formasDeGrabar()) {
-            SCOPED_TRACE(std::string(forma) + (mantener ? ", values kept" : ""));
-            abre(mantener, true);
-            escribe("Descripcion", "Galletitas");
-            escribe("Precio", "30");
-            escribe("Codigo", "7790200");
-            if (mantener)
-                ui_->answer(ui::OK);
-            grabar();
-            // Kept values: the barcode's check tells the clerk it is new, as
-            // Enter would; otherwise it says nothing.
-            if (mantener) {
-                ASSERT_EQ(ui_->messages().size(), 1u);
-                EXPECT_EQ(ui_->messages()[0].text,
-                          QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!"));
-            } else {
-                EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
-            }
-            ui_->clear();
-            const QString id = bd_.valor(QStringLiteral("SELECT IDARTICULO FROM V_MA_ARTICULOS WHERE CODIGOBARRA = %1")
-                                             .arg(db::quoteText(enVeinticinco("7790200"))))
-                                   .text();
-            ASSERT_FALSE(id.isEmpty());
-            EXPECT_EQ(de(id, "DESCRIPCION"), QStringLiteral("Galletitas"));
-            EXPECT_DOUBLE_EQ(numero(id, "PRECIO1"), 30.0);
-            EXPECT_DOUBLE_EQ(numeroPrecio(id, "PRECIO1"), 30.0);
-            EXPECT_TRUE(proceso().startsWith(QStringLiteral("Se ha grabado correctamente el articulo")));
-            EXPECT_EQ(articulos(), 3);
-            todoComoEstaba();
-            restaura();
-
-            // No description: nothing can be stored, and the clerk is told
-            // so once, with every box as he left it.
-            abre(mantener, true);
-            escribe("Precio", "30");
-            escribe("Codigo", "7790201");
+    enCadaVentana([this](bool mantener, const Grabar& grabar) {
+        escribe("Descripcion", "Galletitas");
+        escribe("Precio", "30");
+        escribe("Codigo", "7790200");
+        if (mantener)
             ui_->answer(ui::OK);
-            grabar();
-            ASSERT_EQ(ui_->messages().size(), 1u) << mensajes().toStdString();
+        grabar();
+        // Kept values: the barcode's check tells the clerk it is new, as
+        // Enter would; otherwise it says nothing.
+        if (mantener) {
+            ASSERT_EQ(ui_->messages().size(), 1u);
             EXPECT_EQ(ui_->messages()[0].text,
-                      mantener ? QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!")
-                               : QStringLiteral("Complete la descripcion del articulo para grabarlo."));
-            ui_->clear();
-            EXPECT_EQ(caja("Precio")->text(), QStringLiteral("30"));
-            EXPECT_EQ(caja("Codigo")->text(), QStringLiteral("7790201"));
-            EXPECT_EQ(QApplication::focusWidget(), caja("Descripcion"));
-            EXPECT_FALSE(w_->form().pAceptar);
-            EXPECT_EQ(articulos(), 2);
-            // Described, the next save stores it.
-            QTest::keyClicks(caja("Descripcion"), QStringLiteral("Bizcochos"));
-            grabar();
+                      QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!"));
+        } else {
             EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
-            EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM V_MA_ARTICULOS WHERE CODIGOBARRA = %1")
-                                    .arg(db::quoteText(enVeinticinco("7790201"))))
-                          .text(),
-                      QStringLiteral("Bizcochos"));
-            EXPECT_EQ(articulos(), 3);
-            todoComoEstaba();
-            restaura();
         }
-    }
+        ui_->clear();
+        const QString id = deBarra("7790200", "IDARTICULO").text();
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(de(id, "DESCRIPCION"), QStringLiteral("Galletitas"));
+        EXPECT_DOUBLE_EQ(numero(id, "PRECIO1"), 30.0);
+        EXPECT_DOUBLE_EQ(numeroPrecio(id, "PRECIO1"), 30.0);
+        EXPECT_TRUE(proceso().startsWith(QStringLiteral("Se ha grabado correctamente el articulo")));
+        EXPECT_EQ(articulos(), 3);
+        todoComoEstaba();
+        restaura();
+
+        // No description: nothing can be stored, and the clerk is told
+        // so once, with every box as he left it.
+        abre(mantener, true);
+        escribe("Precio", "30");
+        escribe("Codigo", "7790201");
+        ui_->answer(ui::OK);
+        grabar();
+        ASSERT_EQ(ui_->messages().size(), 1u) << mensajes().toStdString();
+        EXPECT_EQ(ui_->messages()[0].text,
+                  mantener ? QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!")
+                           : QStringLiteral("Complete la descripcion del articulo para grabarlo."));
+        ui_->clear();
+        EXPECT_EQ(caja("Precio")->text(), QStringLiteral("30"));
+        EXPECT_EQ(caja("Codigo")->text(), QStringLiteral("7790201"));
+        EXPECT_EQ(QApplication::focusWidget(), caja("Descripcion"));
+        EXPECT_FALSE(w_->form().pAceptar);
+        EXPECT_EQ(articulos(), 2);
+        // Described, the next save stores it.
+        QTest::keyClicks(caja("Descripcion"), QStringLiteral("Bizcochos"));
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_EQ(deBarra("7790201", "DESCRIPCION").text(), QStringLiteral("Bizcochos"));
+        EXPECT_EQ(articulos(), 3);
+        todoComoEstaba();
+        restaura();
+    });
 }
 
 // The search for a free code gives the message loop a turn: the clerk's
@@ -655,10 +659,7 @@ TEST_P(VentanaGrabaArticulo, KeysAndClicksDuringASaveStartNothingAndCloseNothing
         ui_->onProcessEvents = nullptr;
         ASSERT_GT(turnos, 0);
         EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
-        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE CODIGOBARRA = %1")
-                                .arg(db::quoteText(enVeinticinco("7790300"))))
-                      .toInt(),
-                  1);
+        EXPECT_EQ(deBarra("7790300", "COUNT(*)").toInt(), 1);
         EXPECT_EQ(de("15", "DESCRIPCION"), QStringLiteral("Galletitas"));
         EXPECT_DOUBLE_EQ(numeroPrecio("15", "PRECIO1"), 30.0);
         EXPECT_EQ(articulos(), 4);
