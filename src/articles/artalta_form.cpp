@@ -103,6 +103,7 @@ void ArticuloForm::setTexto(const QString& campo, const QString& valor)
 
 void ArticuloForm::Inicializa()
 {
+    ++reinicios_;
     modoRetail = cfgSi("RETAIL");
     if (!limpiar)
         textos_.clear();
@@ -221,13 +222,23 @@ QString ArticuloForm::buscaCuenta(const QString& t)
     QString codigo = t;
     ado::Recordset rs;
     bool porOpcional = false;
-    if (!lookup::ExisteCuenta(codigo, rs, true, porOpcional))
+    bool existe = lookup::ExisteCuenta(codigo, rs, true, porOpcional);
+    // A numeric account is stored right-aligned, and the window shows it
+    // trimmed (as it shows its name): as typed, it is looked up in that form.
+    const QString alineado = vexalon2::gUtiles().CompletaCodigo(t.trimmed(), 15);
+    if (!existe && alineado != t) {
+        codigo = alineado;
+        porOpcional = false;
+        existe = lookup::ExisteCuenta(codigo, rs, true, porOpcional);
+    }
+    if (!existe)
         return QStringLiteral("El Codigo Ingresado es inexistente!!!");
     const auto cuenta = primeraFila(QStringLiteral("SELECT CODIGO, TIPOVISTA FROM MA_CUENTAS  with(nolock)  WHERE CODIGO = ")
                                     + db::quoteText(codigo));
     if (rs.State() == ado::adStateOpen)
         rs.Close();
     setTexto(QStringLiteral("CuentaProveedor"), codigo.trimmed());
+    cuentaLeida_ = codigo;
     const QString tipo = cuenta ? textoDe(*cuenta, "TIPOVISTA").trimmed().toUpper() : QString();
     if (tipo != u"PR" && tipo != u"CL")
         return QStringLiteral("El Codigo Ingresado no Corresponde a un Proveedor ");
@@ -350,6 +361,7 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
             setTexto(QStringLiteral("Descripcion"), descripcion);
         } else {
             setTexto(QStringLiteral("IdArticulo"), QString());
+            ++descripcionPedida_;
             ui::msgBox(QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!"),
                        ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Atenciòn"));
         }
@@ -526,7 +538,8 @@ DatosArticulo ArticuloForm::datos() const
     d.descRubro = descripcionEsDelCodigo(0) ? descRubro : QString();
     d.descTipo = descripcionEsDelCodigo(1) ? descMarca : QString();
     d.descUnidad = descripcionEsDelCodigo(2) ? descUnidad : QString();
-    d.cuentaProveedor = texto(QStringLiteral("CuentaProveedor"));
+    const QString cuenta = texto(QStringLiteral("CuentaProveedor")).trimmed();
+    d.cuentaProveedor = !cuenta.isEmpty() && cuentaLeida_.trimmed() == cuenta ? cuentaLeida_ : cuenta;
     d.codigoArtProveedor = texto(QStringLiteral("CodigoArtProveedor"));
     d.rutaImagen = texto(QStringLiteral("RutaImagen"));
     d.exento = exento;

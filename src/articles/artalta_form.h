@@ -96,6 +96,12 @@ public:
     // Resets the window for the next article (keeping the typed values when
     // `limpiar` is checked, all but the code).
     void Inicializa();
+    // How many resets the window has had: a command that resets it leaves
+    // its boxes as a window just opened has them.
+    int reinicios() const { return reinicios_; }
+    // How many times a barcode's check told the clerk to describe the new
+    // article ("El producto no existe, ...").
+    int descripcionPedida() const { return descripcionPedida_; }
     // The code passed in by the caller, trimmed, into the barcode box.
     void PonerCodigo();
     // Checks one field after entry and does what the entry implies.
@@ -169,6 +175,12 @@ private:
     // retyped later leaves a name read for another code, which the save
     // must never write over the code shown.
     QString descripcionLeidaDe_[3];
+    // The supplier account the last check of its box found, as stored (a
+    // numeric code right-aligned): the box shows it trimmed, the save
+    // writes it as the account has it.
+    QString cuentaLeida_;
+    int reinicios_ = 0;
+    int descripcionPedida_ = 0;
 };
 
 } // namespace articles::alta

@@ -41,6 +41,17 @@ QString codigoDeFila(const QString& codigo, bool guardado)
     return guardado ? codigo : completa(codigo, 4);
 }
 
+// The supplier account as the article carries it: the window hands the
+// account's code in its stored form (leading blanks included) or a text to
+// trim; trailing blanks never count.
+QString cuentaDeFila(const QString& cuenta)
+{
+    qsizetype fin = cuenta.size();
+    while (fin > 0 && cuenta.at(fin - 1).isSpace())
+        --fin;
+    return cuenta.left(fin);
+}
+
 QString numeroSql(const QString& texto)
 {
     return db::SQLValue(vb::Value(texto.trimmed()), QStringLiteral("@"));
@@ -154,15 +165,20 @@ QStringList columnasArticulo(const DatosArticulo& d, const ReglasGrabacion& r)
         par(QStringLiteral("idTipo"), db::quoteText(completa(d.idTipo, 4)));
     if (!d.conservaRubro)
         par(QStringLiteral("idRubro"), db::quoteText(completa(d.idRubro, 4)));
-    par(QStringLiteral("Costo"), numeroSql(d.costo));
-    par(QStringLiteral("precio") + r.claseVenta, numeroSql(d.precio));
-    if (r.modoRetail && r.claseProveedor.compare(r.claseVenta, Qt::CaseInsensitive) != 0)
+    if (!d.conservaCosto)
+        par(QStringLiteral("Costo"), numeroSql(d.costo));
+    if (!d.conservaPrecio)
+        par(QStringLiteral("precio") + r.claseVenta, numeroSql(d.precio));
+    if (!d.conservaCosto && r.modoRetail && r.claseProveedor.compare(r.claseVenta, Qt::CaseInsensitive) != 0)
         par(QStringLiteral("precio") + r.claseProveedor, numeroSql(d.costo));
     if (!d.tasaIva.trimmed().isEmpty())
         par(QStringLiteral("TasaIVA"), numeroSql(d.tasaIva));
-    par(QStringLiteral("CuentaProveedor"), db::quoteText(d.cuentaProveedor.trimmed()));
-    par(QStringLiteral("CodigoArtProveedor"), db::quoteText(completa(d.codigoArtProveedor, 25)));
-    par(QStringLiteral("RutaImagen"), db::quoteText(d.rutaImagen.trimmed()));
+    if (!d.conservaCuenta)
+        par(QStringLiteral("CuentaProveedor"), db::quoteText(cuentaDeFila(d.cuentaProveedor)));
+    if (!d.conservaCodigoArtProveedor)
+        par(QStringLiteral("CodigoArtProveedor"), db::quoteText(completa(d.codigoArtProveedor, 25)));
+    if (!d.conservaRuta)
+        par(QStringLiteral("RutaImagen"), db::quoteText(d.rutaImagen.trimmed()));
     return pares;
 }
 
@@ -215,25 +231,33 @@ void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString
         + QStringLiteral(" AND IDLISTA = ") + db::quoteText(lista) + QStringLiteral(" AND TIPOLISTA = ")
         + db::quoteText(tipo);
     const bool existe = primerTexto(QStringLiteral("SELECT IDARTICULO FROM V_MA_PRECIOS") + condicion).has_value();
-    QStringList columnas{QStringLiteral("NOMBRE"), QStringLiteral("DESCRIPCIONARTICULO"), QStringLiteral("IDUNIDAD"),
-                         QStringLiteral("COSTO"), QStringLiteral("UTILIDAD"), QStringLiteral("PRECIO") + r.claseVenta,
-                         QStringLiteral("DESDETRIGGER")};
-    QStringList valores{db::quoteText(nombreDeLista(lista)), db::quoteText(d.descripcion.trimmed()),
-                        db::quoteText(codigoDeFila(d.idUnidad, d.conservaUnidad)), numeroSql(d.costo),
-                        numeroSql(d.utilidad), numeroSql(d.precio), QStringLiteral("0")};
+    // A value the article keeps (found by its description, its box empty)
+    // keeps the stored row's too; a row inserted takes the article's.
+    QStringList columnas, valores;
+    const auto par = [&](const QString& columna, const QString& valor, bool conservado = false) {
+        if (conservado && existe)
+            return;
+        columnas << columna;
+        valores << valor;
+    };
+    const QString columnaVenta = QStringLiteral("PRECIO") + r.claseVenta;
+    par(QStringLiteral("NOMBRE"), db::quoteText(nombreDeLista(lista)));
+    par(QStringLiteral("DESCRIPCIONARTICULO"), db::quoteText(d.descripcion.trimmed()));
+    par(QStringLiteral("IDUNIDAD"), db::quoteText(codigoDeFila(d.idUnidad, d.conservaUnidad)));
+    par(QStringLiteral("COSTO"), numeroSql(d.costo), d.conservaCosto);
+    par(QStringLiteral("UTILIDAD"), numeroSql(d.utilidad), d.conservaUtilidad);
+    par(columnaVenta, numeroSql(d.precio), d.conservaPrecio);
+    par(QStringLiteral("DESDETRIGGER"), QStringLiteral("0"));
     if (nuevo) {
-        columnas << QStringLiteral("CONIVA");
-        valores << QStringLiteral("1");
+        par(QStringLiteral("CONIVA"), QStringLiteral("1"));
     } else {
-        columnas << QStringLiteral("IDMONEDA") << QStringLiteral("RUBRO");
-        valores << db::quoteText(QStringLiteral("   1")) << db::quoteText(codigoDeFila(d.idRubro, d.conservaRubro));
+        par(QStringLiteral("IDMONEDA"), db::quoteText(QStringLiteral("   1")));
+        par(QStringLiteral("RUBRO"), db::quoteText(codigoDeFila(d.idRubro, d.conservaRubro)));
     }
     if (nuevo || r.modoRetail) {
         const QString columnaProveedor = QStringLiteral("PRECIO") + (r.modoRetail ? r.claseProveedor : QString());
-        if (columnaProveedor.compare(columnas.at(5), Qt::CaseInsensitive) != 0) {
-            columnas << columnaProveedor;
-            valores << numeroSql(d.costo);
-        }
+        if (columnaProveedor.compare(columnaVenta, Qt::CaseInsensitive) != 0)
+            par(columnaProveedor, numeroSql(d.costo), d.conservaCosto);
     }
     if (existe) {
         QStringList asignaciones;
@@ -327,19 +351,41 @@ void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
 // The existing article that the save rewrites: by barcode, or by
 // description when there is no barcode. An article found by its description
 // need not be the one the window showed: where the window has nothing for
-// its barcode, rubro, brand or unit, its stored value stays as it is, so
-// that it never loses them to blanks.
-std::optional<QString> articuloExistente(DatosArticulo& d)
+// one of its values, the stored one stays as it is, so that it never loses
+// it to a blank. Its price row keeps its margin with its cost, since the
+// margin shown was worked out from the empty cost box.
+std::optional<QString> articuloExistente(DatosArticulo& d, const ReglasGrabacion& r)
 {
     const QString barra = d.codigoBarra.trimmed();
     if (!barra.isEmpty())
         return primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
                                           "LTRIM(RTRIM(codigobarra)) = ")
                            + db::quoteText(barra));
+    struct Conservado {
+        const char* columna;
+        QString* valor;
+        const QString* descripcion;   // the name box of a code, if any
+        bool* conserva;
+    };
+    const Conservado campos[] = {
+        {"CODIGOBARRA", &d.codigoBarra, nullptr, &d.conservaBarra},
+        {"IDRUBRO", &d.idRubro, &d.descRubro, &d.conservaRubro},
+        {"IDTIPO", &d.idTipo, &d.descTipo, &d.conservaTipo},
+        {"IDUNIDAD", &d.idUnidad, &d.descUnidad, &d.conservaUnidad},
+        {"COSTO", &d.costo, nullptr, &d.conservaCosto},
+        {"PRECIO", &d.precio, nullptr, &d.conservaPrecio},
+        {"CUENTAPROVEEDOR", &d.cuentaProveedor, nullptr, &d.conservaCuenta},
+        {"CODIGOARTPROVEEDOR", &d.codigoArtProveedor, nullptr, &d.conservaCodigoArtProveedor},
+        {"RUTAIMAGEN", &d.rutaImagen, nullptr, &d.conservaRuta},
+    };
+    QStringList columnas{QStringLiteral("IDARTICULO")};
+    for (const Conservado& c : campos)
+        columnas << (c.conserva == &d.conservaPrecio ? QStringLiteral("PRECIO") + r.claseVenta
+                                                     : QString::fromLatin1(c.columna));
     db::DB_Dll& base = db::gBaseDatos();
     ado::Recordset rs;
-    base.AbrirRecordset(QStringLiteral("SELECT TOP 1 IDARTICULO, CODIGOBARRA, IDRUBRO, IDTIPO, IDUNIDAD FROM "
-                                       "V_MA_ARTICULOS with(nolock)  WHERE DESCRIPCION = ")
+    base.AbrirRecordset(QStringLiteral("SELECT TOP 1 ") + columnas.join(QStringLiteral(", "))
+                            + QStringLiteral(" FROM V_MA_ARTICULOS with(nolock)  WHERE DESCRIPCION = ")
                             + db::quoteText(d.descripcion.trimmed()),
                         rs);
     if (rs.State() != ado::adStateOpen)
@@ -347,18 +393,9 @@ std::optional<QString> articuloExistente(DatosArticulo& d)
     std::optional<QString> codigo;
     if (!rs.Eof()) {
         codigo = rs.Fields(0).Value().text();
-        struct Conservado {
-            QString* valor;
-            const QString* descripcion;   // nullptr for the barcode
-            bool* conserva;
-        };
-        const Conservado campos[] = {{&d.codigoBarra, nullptr, &d.conservaBarra},
-                                     {&d.idRubro, &d.descRubro, &d.conservaRubro},
-                                     {&d.idTipo, &d.descTipo, &d.conservaTipo},
-                                     {&d.idUnidad, &d.descUnidad, &d.conservaUnidad}};
-        for (long i = 0; i < 4; ++i) {
-            const Conservado& c = campos[i];
-            const vb::Value v = rs.Fields(i + 1).Value();
+        long i = 1;
+        for (const Conservado& c : campos) {
+            const vb::Value v = rs.Fields(i++).Value();
             const QString guardado = v.isNull() || v.isEmpty() ? QString() : v.text();
             if (c.valor->trimmed().isEmpty() && (!c.descripcion || c.descripcion->isEmpty())
                 && !guardado.trimmed().isEmpty()) {
@@ -366,6 +403,7 @@ std::optional<QString> articuloExistente(DatosArticulo& d)
                 *c.conserva = true;
             }
         }
+        d.conservaUtilidad = d.conservaCosto || d.utilidad.trimmed().isEmpty();
     }
     base.CierraRecordset(rs);
     return codigo;
@@ -487,7 +525,7 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
             return out;
         }
         try {
-            const std::optional<QString> existente = articuloExistente(trabajo);
+            const std::optional<QString> existente = articuloExistente(trabajo, reglas);
             nuevo = !existente;
             aseguraRubroMarcaUnidad(trabajo, !nuevo);
             if (nuevo) {

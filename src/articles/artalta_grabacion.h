@@ -23,16 +23,23 @@ struct DatosArticulo {
     QString tasaIva;             // "TasaIVA"
     QString idUnidad, idRubro, idTipo;         // code boxes
     QString descUnidad, descRubro, descTipo;   // description boxes
-    QString cuentaProveedor;     // "CuentaProveedor"
+    // "CuentaProveedor", as written: the account's code in its stored form
+    // when the window knows it (a numeric code is stored right-aligned),
+    // else the text shown trimmed.
+    QString cuentaProveedor;
     QString codigoArtProveedor;  // "CodigoArtProveedor"
     QString rutaImagen;          // "RutaImagen": the picture file shown
     bool exento = false;
     bool pesable = false;
     bool conImagen = false;      // the window shows a picture
-    // Set by the save: an article found by its description keeps its
-    // stored barcode, rubro, brand and unit where the window shows none;
+    // Set by the save: an article found by its description keeps every
+    // stored value where the window shows none (its barcode, rubro, brand,
+    // unit, cost, sale price, supplier, supplier's code and picture path;
+    // the margin of its price row with the cost, or when none is shown);
     // the fields then hold the stored values, which are not written again.
     bool conservaBarra = false, conservaRubro = false, conservaTipo = false, conservaUnidad = false;
+    bool conservaCosto = false, conservaPrecio = false, conservaUtilidad = false;
+    bool conservaCuenta = false, conservaCodigoArtProveedor = false, conservaRuta = false;
 };
 
 // The settings the save follows.

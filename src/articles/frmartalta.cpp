@@ -9,6 +9,7 @@
 #include "platform/controls/listview.h"
 #include "platform/companion/archivoini.h"
 #include "platform/companion/globales.h"
+#include "platform/ui/bloqueoentrada.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace articles::alta {
 
@@ -135,10 +140,12 @@ FrmArtAlta::FrmArtAlta(QWidget* parent) : QDialog(parent)
             caja->setAlignment(Qt::AlignRight);
         etiqueta->setBuddy(caja);
         caja->installEventFilter(this);
-        // What the clerk types, until the box's check sees it.
-        connect(caja, &QLineEdit::textEdited, this, [this, df](const QString& t) {
-            tecleado_ = df.toUpper();
-            textoTecleado_ = t;
+        // What the clerk types, until the box's check sees it; typed back
+        // to what its check saw, there is nothing left to check.
+        connect(caja, &QLineEdit::textEdited, this, [this, clave = df.toUpper()](const QString& t) {
+            tecleados_.removeAll(clave);
+            if (t != verificado_.value(clave))
+                tecleados_.append(clave);
         });
         grilla->addWidget(etiqueta, fila, 0);
         if (df == u"Descripcion")
@@ -414,8 +421,17 @@ void FrmArtAlta::muestraProceso()
 
 void FrmArtAlta::muestra()
 {
-    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
-        it.value()->setText(form_.texto(it.key()));
+    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it) {
+        // A box whose text the window does not change keeps what the clerk
+        // typed there, checked or not; one it changes holds the window's.
+        const QString t = form_.texto(it.key());
+        if (it.value()->text() == t)
+            continue;
+        it.value()->setText(t);
+        puesto_[it.key()] = t;
+        verificado_[it.key()] = t;
+        tecleados_.removeAll(it.key());
+    }
     descRubro_->setText(form_.descRubro);
     descMarca_->setText(form_.descMarca);
     descUnidad_->setText(form_.descUnidad);
@@ -475,13 +491,16 @@ void FrmArtAlta::enfoca(const QString& foco)
 
 void FrmArtAlta::valida(const QString& dataField)
 {
+    const QString clave = dataField.toUpper();
     recoge();
     form_.foco.clear();
-    validarAlSalir_.remove(dataField.toUpper());
-    if (tecleado_ == dataField.toUpper())
-        tecleado_.clear();
+    validarAlSalir_.remove(clave);
     form_.CampoValida(dataField);
     muestra();
+    // What the check saw, or left in the box, has been checked.
+    if (const QLineEdit* caja = campo(clave))
+        verificado_[clave] = caja->text();
+    tecleados_.removeAll(clave);
 }
 
 void FrmArtAlta::avanza(const QString& dataField, bool haciaAtras)
@@ -508,31 +527,39 @@ void FrmArtAlta::avanza(const QString& dataField, bool haciaAtras)
 
 void FrmArtAlta::alEntrar(QLineEdit* caja, const QString& dataField, Qt::FocusReason razon)
 {
-    // The window coming back to the front gives the box no new start: what
-    // was typed before stays unchecked.
-    if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason) {
-        entrado_ = dataField;
-        textoAlEntrar_ = caja->text();
-        entradaSinPendiente_ = tecleado_ != dataField;
-    }
+    // The window coming back to the front, or a popup closing, gives the box
+    // it had no new start: armed or not, it stays as it was.
+    const bool vuelve =
+        (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason) && dataField == cajaActual_;
+    cajaActual_ = dataField;
+    if (!vuelve)
+        validarAlSalir_.insert(dataField);
     form_.campoConFoco = dataField;
     QPalette paleta = caja->palette();
     paleta.setColor(QPalette::Base, ctl::toQColor(ctl::VbColor(app::gColorFondo)));
     paleta.setColor(QPalette::Text, Qt::black);
     caja->setPalette(paleta);
     caja->selectAll();
-    validarAlSalir_.insert(dataField);
     // Price control: the window only asks for barcodes.
     if (controlPrecios_->isChecked() && dataField != u"CODIGO")
         QTimer::singleShot(0, this, [this] { enfoca(QStringLiteral("Codigo")); });
 }
 
-void FrmArtAlta::alSalir(QLineEdit* caja, const QString& dataField)
+void FrmArtAlta::alSalir(QLineEdit* caja, const QString& dataField, Qt::FocusReason razon)
 {
     QPalette paleta = caja->palette();
     paleta.setColor(QPalette::Base, Qt::white);
     paleta.setColor(QPalette::Text, Qt::black);
     caja->setPalette(paleta);
+    // Another window in front (a message, a list) or a popup: the box is
+    // not left.
+    if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
+        return;
+    cajaActual_.clear();
+    // Only the clerk leaves a box: a command that moves the focus runs its
+    // own checks (the cancel none), and a window going away checks nothing.
+    if (ocupado_ || !isVisible())
+        return;
     // A field left without the advance key is checked now; the description
     // only by the advance key. The move is never refused.
     if (!validarAlSalir_.contains(dataField) || dataField == u"DESCRIPCION" || validando_)
@@ -542,58 +569,213 @@ void FrmArtAlta::alSalir(QLineEdit* caja, const QString& dataField)
     validando_ = false;
 }
 
-bool FrmArtAlta::validaCampoTecleado()
+QStringList FrmArtAlta::pendientes() const
 {
-    // Normally the focused box: the focus does not leave it on F2 or on a
-    // click on the command bar, which takes none.
-    const QString df = tecleado_;
-    if (df.isEmpty() || df == u"DESCRIPCION")
-        return true;
-    const QLineEdit* caja = campo(df);
-    // Typed back to what it held, checked, when it got the focus: nothing to
-    // check, and a barcode the window shows is not loaded again over typed
-    // values.
-    if (caja->text() != textoTecleado_ || (entrado_ == df && entradaSinPendiente_ && caja->text() == textoAlEntrar_)) {
-        tecleado_.clear();
-        return true;
+    const auto pendiente = [this](const QString& clave) {
+        const QLineEdit* caja = campo(clave);
+        return caja && clave != u"DESCRIPCION" && caja->text() != verificado_.value(clave);
+    };
+    // A text put in from outside the window's steps (a caller's barcode)
+    // counts as typed before anything else.
+    QStringList orden;
+    for (const CampoVentana& c : kCamposVentana) {
+        const QString clave = QString::fromLatin1(c.dataField).toUpper();
+        if (!tecleados_.contains(clave) && pendiente(clave))
+            orden << clave;
     }
-    valida(df);
-    if (form_.errorValidacion) {
-        enfoca(df);
-        return false;
-    }
-    if (df == u"CODIGO" && form_.modoModificacion) {
-        // The barcode of a stored article: it is shown, as Enter shows it,
-        // and this keystroke saves nothing over it.
-        enfoca(form_.foco.isEmpty() ? QStringLiteral("Precio") : form_.foco);
-        return false;
-    }
-    return true;
+    for (const QString& clave : tecleados_)
+        if (pendiente(clave))
+            orden << clave;
+    return orden;
 }
 
-void FrmArtAlta::CmdAlta_Click()
+bool FrmArtAlta::dejaCajas(const QString& salvo, bool paraGrabar)
 {
-    if (!validaCampoTecleado())
-        return;
-    recoge();
+    QStringList orden = pendientes();
+    orden.removeAll(salvo.toUpper());
+    if (orden.isEmpty())
+        return true;
+    // What the clerk typed: the boxes to check, and every box whose text is
+    // not the one the window put there.
+    QMap<QString, QString> delClerk;
+    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it)
+        if (orden.contains(it.key()) || it.value()->text() != puesto_.value(it.key()))
+            delClerk.insert(it.key(), it.value()->text());
+    QStringList hechos;
+    QString focoDelMostrado;
+    for (const QString& df : orden) {
+        // A check before this one may have replaced the clerk's text.
+        QLineEdit* caja = campo(df);
+        if (caja->text() != delClerk.value(df))
+            caja->setText(delClerk.value(df));
+        valida(df);
+        hechos << df;
+        if (df == u"CODIGO" && form_.modoModificacion) {
+            // A stored article's barcode: that article is shown, as Enter
+            // shows it.
+            focoDelMostrado = form_.foco.isEmpty() ? QStringLiteral("Precio") : form_.foco;
+        } else {
+            // What the check emptied elsewhere (an unknown barcode's
+            // description, a reset by the product master) comes back.
+            for (auto it = delClerk.cbegin(); it != delClerk.cend(); ++it) {
+                QLineEdit* otra = campo(it.key());
+                if (it.key() == df || it.value().isEmpty() || !otra->text().isEmpty())
+                    continue;
+                otra->setText(it.value());
+                if (!orden.contains(it.key()) || hechos.contains(it.key()))
+                    verificado_[it.key()] = it.value();
+            }
+        }
+        if (form_.errorValidacion) {
+            if (paraGrabar)
+                enfoca(df);
+            return false;
+        }
+    }
+    if (focoDelMostrado.isEmpty())
+        return true;
+    if (paraGrabar)
+        enfoca(focoDelMostrado);
+    return false;
+}
+
+void FrmArtAlta::empiezaDeNuevo()
+{
+    tecleados_.clear();
     validarAlSalir_.clear();
+    for (auto it = campos_.cbegin(); it != campos_.cend(); ++it) {
+        puesto_[it.key()] = it.value()->text();
+        verificado_[it.key()] = it.value()->text();
+    }
+    cajaActual_ = campoDe(focusWidget());
+    if (!cajaActual_.isEmpty())
+        validarAlSalir_.insert(cajaActual_);
+}
+
+QString FrmArtAlta::cajaPropia(Orden orden) const
+{
+    switch (orden) {
+    case Orden::Maestro:
+    case Orden::DesdeMaestra:
+        return QStringLiteral("CODIGO");
+    case Orden::Consultar:
+        return form_.campoConFoco.toUpper();
+    default:
+        return {};
+    }
+}
+
+void FrmArtAlta::ordena(Orden orden)
+{
+    // One command at a time: a key or click that reaches the window while
+    // a command gives the message loop a turn (the save's search for a free
+    // code) is dropped, and so is a request to close the window.
+    if (ocupado_)
+        return;
+    ocupado_ = true;
+    const auto libera = qScopeGuard([this] { ocupado_ = false; });
+    std::optional<int> cierre;
+    {
+        const ui::BloqueoEntrada manos(this);
+        cierre = ejecuta(orden);
+    }
+    // Closing is a close request of its own, which the blocker refuses.
+    if (cierre)
+        done(*cierre);
+}
+
+std::optional<int> FrmArtAlta::ejecuta(Orden orden)
+{
+    // The box being typed in is left first, as a click on a button that
+    // takes the focus leaves it: checked. Only the save waits for every
+    // check to pass; any other command goes on, as leaving a box never
+    // refuses the move.
+    const int descripcionPedida = form_.descripcionPedida();
+    if (orden != Orden::Cancelar) {
+        const bool listas = dejaCajas(cajaPropia(orden), orden == Orden::Grabar);
+        if (!listas && orden == Orden::Grabar)
+            return std::nullopt;
+    }
+    const int reinicios = form_.reinicios();
+    // A step of the form over the values the window shows, then shown.
+    const auto sobreLaVentana = [this](const std::function<void()>& paso) {
+        recoge();
+        paso();
+        muestra();
+    };
+    std::optional<int> cierre;
+    switch (orden) {
+    case Orden::Grabar:
+        if (grabar(form_.descripcionPedida() != descripcionPedida))
+            cierre = QDialog::Accepted;
+        break;
+    case Orden::Cancelar:
+        form_.CmdCancelar();
+        cierre = QDialog::Rejected;
+        break;
+    case Orden::Maestro:
+        maestro();
+        break;
+    case Orden::Consultar:
+        consultar();
+        break;
+    case Orden::DesdeMaestra:
+        sobreLaVentana([this] { form_.ObtenerDescMaestra2025(form_.texto(QStringLiteral("Codigo")), false); });
+        break;
+    case Orden::Buscar:
+        sobreLaVentana([this] { form_.CmdBuscar1(); });
+        break;
+    case Orden::Pegar:
+        sobreLaVentana([this] { form_.CmdPegar([] { return QGuiApplication::clipboard()->image(); }); });
+        break;
+    case Orden::Quitar:
+        sobreLaVentana([this] { form_.CmdQuitar1(); });
+        break;
+    case Orden::Google:
+        recoge();
+        form_.CmdGoogle();
+        break;
+    case Orden::Oferta: {
+        const ctl::ListItem* fila = listView1_->SelectedItem();
+        form_.AbreOferta(fila ? fila->Index() - 1 : -1);
+        break;
+    }
+    }
+    if (form_.reinicios() != reinicios)
+        empiezaDeNuevo();
+    return cierre;
+}
+
+bool FrmArtAlta::grabar(bool descripcionYaPedida)
+{
+    recoge();
+    // Values the clerk typed for an article without a description: nothing
+    // can be stored, so he is told (once: the barcode's check may have just
+    // asked for it) and finds every box as he left it. A window where he
+    // typed nothing goes back to its caller as before.
+    const auto tecleado = [this](const QString& clave) {
+        const QString t = campo(clave)->text();
+        return !t.trimmed().isEmpty() && t != puesto_.value(clave);
+    };
+    if (form_.texto(QStringLiteral("Descripcion")).trimmed().isEmpty()
+        && std::any_of(campos_.keyBegin(), campos_.keyEnd(), [&](const QString& clave) {
+               return clave != u"CODIGO" && clave != u"DESCRIPCION" && clave != u"IDARTICULO" && tecleado(clave);
+           })) {
+        if (!descripcionYaPedida)
+            ui::msgBox(QStringLiteral("Complete la descripcion del articulo para grabarlo."), ui::Buttons::OK,
+                       ui::Icon::Exclamation, QStringLiteral("Atención"));
+        enfoca(QStringLiteral("Descripcion"));
+        return false;
+    }
     const bool cerrar = form_.CmdAlta();
     muestra();
     enfoca(form_.errorValidacion && !form_.foco.isEmpty() ? form_.foco : QStringLiteral("Codigo"));
-    if (cerrar)
-        accept();
+    return cerrar;
 }
 
-void FrmArtAlta::cmdCancelar_Click()
-{
-    form_.CmdCancelar();
-    reject();
-}
-
-void FrmArtAlta::CmdMaestro_Click()
+void FrmArtAlta::maestro()
 {
     recoge();
-    validarAlSalir_.clear();
     const QString barra = form_.texto(QStringLiteral("Codigo"));
     form_.Inicializa();
     form_.setTexto(QStringLiteral("Codigo"), barra);
@@ -602,7 +784,7 @@ void FrmArtAlta::CmdMaestro_Click()
     enfoca(form_.foco.isEmpty() ? QStringLiteral("Precio") : form_.foco);
 }
 
-void FrmArtAlta::CmdConsultar_Click()
+void FrmArtAlta::consultar()
 {
     recoge();
     const QString avanzar = form_.Consultar();
@@ -611,45 +793,16 @@ void FrmArtAlta::CmdConsultar_Click()
         avanza(avanzar);
 }
 
-void FrmArtAlta::Command1_Click()
-{
-    recoge();
-    form_.ObtenerDescMaestra2025(form_.texto(QStringLiteral("Codigo")), false);
-    muestra();
-}
-
-void FrmArtAlta::CmdBuscar1_Click()
-{
-    recoge();
-    form_.CmdBuscar1();
-    muestra();
-}
-
-void FrmArtAlta::CmdPegar_Click()
-{
-    recoge();
-    form_.CmdPegar([] { return QGuiApplication::clipboard()->image(); });
-    muestra();
-}
-
-void FrmArtAlta::CmdQuitar1_Click()
-{
-    recoge();
-    form_.CmdQuitar1();
-    muestra();
-}
-
-void FrmArtAlta::CmdGoogle_Click()
-{
-    recoge();
-    form_.CmdGoogle();
-}
-
-void FrmArtAlta::ListView1_DblClick()
-{
-    const ctl::ListItem* fila = listView1_->SelectedItem();
-    form_.AbreOferta(fila ? fila->Index() - 1 : -1);
-}
+void FrmArtAlta::CmdAlta_Click() { ordena(Orden::Grabar); }
+void FrmArtAlta::cmdCancelar_Click() { ordena(Orden::Cancelar); }
+void FrmArtAlta::CmdMaestro_Click() { ordena(Orden::Maestro); }
+void FrmArtAlta::CmdConsultar_Click() { ordena(Orden::Consultar); }
+void FrmArtAlta::Command1_Click() { ordena(Orden::DesdeMaestra); }
+void FrmArtAlta::CmdBuscar1_Click() { ordena(Orden::Buscar); }
+void FrmArtAlta::CmdPegar_Click() { ordena(Orden::Pegar); }
+void FrmArtAlta::CmdQuitar1_Click() { ordena(Orden::Quitar); }
+void FrmArtAlta::CmdGoogle_Click() { ordena(Orden::Google); }
+void FrmArtAlta::ListView1_DblClick() { ordena(Orden::Oferta); }
 
 void FrmArtAlta::keyPressEvent(QKeyEvent* e)
 {
@@ -681,7 +834,7 @@ bool FrmArtAlta::eventFilter(QObject* o, QEvent* e)
             alEntrar(caja, df, static_cast<QFocusEvent*>(e)->reason());
             break;
         case QEvent::FocusOut:
-            alSalir(caja, df);
+            alSalir(caja, df, static_cast<QFocusEvent*>(e)->reason());
             break;
         case QEvent::KeyPress: {
             const int tecla = static_cast<QKeyEvent*>(e)->key();

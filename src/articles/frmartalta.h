@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -81,19 +83,45 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The window's commands. Every key, bar item and button starts its
+    // command in `ordena`: one command at a time, the clerk's keys, clicks
+    // and close request kept off the window while it runs (a turn of the
+    // message loop inside it starts nothing), and, before it, the boxes
+    // typed and not yet checked checked as leaving them checks them (the
+    // cancel checks nothing).
+    enum class Orden { Grabar, Cancelar, Maestro, Consultar, DesdeMaestra, Buscar, Pegar, Quitar, Google, Oferta };
+    void ordena(Orden orden);
+    // The command itself, after the leave step; the result the window is to
+    // close with, if it closes.
+    std::optional<int> ejecuta(Orden orden);
+    // The box the command itself checks or replaces (F7 the barcode, F5 the
+    // box it looks up): its own step, not the leave step, deals with it.
+    QString cajaPropia(Orden orden) const;
+    // The leave step: every box typed since its last check (the description
+    // excepted, which only its advance key checks), in the order last
+    // typed, each checked with its own rule and the text the clerk left in
+    // it, as if checked when he left it. A box the clerk typed that a check
+    // empties gets his text back, unless the check showed a stored article.
+    // False when a check failed or a barcode showed a stored article; for
+    // the save (`paraGrabar`) the focus then goes to the box, or to the
+    // price of the article shown.
+    bool dejaCajas(const QString& salvo, bool paraGrabar);
+    // The boxes typed since their last check, in that order.
+    QStringList pendientes() const;
+    // After a reset: the boxes as in a window just opened, nothing typed
+    // pending, and the box with the focus entered anew (checked when left).
+    void empiezaDeNuevo();
+    // The save; true when the window closes.
+    bool grabar(bool descripcionYaPedida);
+    void maestro();
+    void consultar();
     void enfoca(const QString& foco);
     void muestraProceso();
     void alEntrar(QLineEdit* caja, const QString& dataField, Qt::FocusReason razon);
     // Checks one field as the clerk's keys check it (CampoValida) and shows
     // the result.
     void valida(const QString& dataField);
-    // Before the save: the box typed into since it got the focus and not yet
-    // checked (the description excepted) is checked as leaving it would
-    // check it. False when the save must not run: the check failed (the
-    // focus goes to the box), or the barcode loaded a stored article (shown,
-    // nothing saved over it).
-    bool validaCampoTecleado();
-    void alSalir(QLineEdit* caja, const QString& dataField);
+    void alSalir(QLineEdit* caja, const QString& dataField, Qt::FocusReason razon);
     void guardaOpcion(QCheckBox* c);
     QString campoDe(const QObject* o) const;
 
@@ -116,15 +144,19 @@ private:
     QLabel* lblMensaje_ = nullptr;
     QLabel* lblProveedor_ = nullptr;
     // Fields whose check runs when the focus leaves them (armed when they
-    // get the focus, disarmed by the advance key).
+    // get the focus, disarmed by the advance key and by their check).
     QSet<QString> validarAlSalir_;
     bool validando_ = false;
-    // The box the clerk typed into (upper-case data field) and its text then,
-    // until the box's check runs; and the box that last got the focus, with
-    // its text at that moment and whether that text had been checked.
-    QString tecleado_, textoTecleado_;
-    QString entrado_, textoAlEntrar_;
-    bool entradaSinPendiente_ = true;
+    bool ocupado_ = false;   // a command runs
+    // The box the window's focus is in, kept while another window is in
+    // front: coming back to it is no new entry.
+    QString cajaActual_;
+    // Per box (upper-case data field): the text the window last put there,
+    // and the text its last check saw (or the window put there). A text
+    // that differs from the first is the clerk's; from the second, typed
+    // since the box's check. And the boxes typed, in the order last typed.
+    QMap<QString, QString> puesto_, verificado_;
+    QStringList tecleados_;
     QLabel* banner_ = nullptr;
     QLabel* lblPreciosIva_ = nullptr;
     QLabel* lblLista_ = nullptr;

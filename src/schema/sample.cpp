@@ -571,8 +571,9 @@ bool fill(QSqlDatabase& db, Engine engine, QString* why) {
     for (int r = 0; r < kRubrosCount; ++r) {
         rubros << QVariantList{code(r + 1, 4), QString::fromUtf8(kRubros[r].descripcion)};
         familias << QVariantList{QString::fromLatin1(kRubros[r].familia), QString::fromUtf8(kRubros[r].familiaDescripcion)};
+        // A supplier shows as one ("PR") wherever an account's kind is asked.
         proveedores << QVariantList{code(101 + r, 15), QString::fromUtf8(kProveedores[r]),
-                                    QString::fromUtf8(kProveedores[r]), QStringLiteral("P")};
+                                    QString::fromUtf8(kProveedores[r]), QStringLiteral("P"), QStringLiteral("PR")};
         adicionales << QVariantList{code(101 + r, 15), 0};
     }
     for (int m = 0; m < kMarcasCount; ++m)
@@ -580,7 +581,8 @@ bool fill(QSqlDatabase& db, Engine engine, QString* why) {
     if (!L.insert(QStringLiteral("V_TA_RUBROS"), {"IDRUBRO", "DESCRIPCION"}, rubros)
         || !L.insert(QStringLiteral("V_TA_FAMILIAS"), {"IDFAMILIA", "DESCRIPCION"}, familias)
         || !L.insert(QStringLiteral("V_TA_TIPOARTICULO"), {"IDTIPO", "DESCRIPCION"}, marcas)
-        || !L.insert(QStringLiteral("MA_CUENTAS"), {"CODIGO", "RAZON_SOCIAL", "DESCRIPCION", "TIPO"}, proveedores)
+        || !L.insert(QStringLiteral("MA_CUENTAS"), {"CODIGO", "RAZON_SOCIAL", "DESCRIPCION", "TIPO", "TIPOVISTA"},
+                     proveedores)
         || !L.insert(QStringLiteral("MA_CUENTASADIC"), {"CODIGO", "PROVEEDORCOMPARTIDO"}, adicionales))
         return failed();
 

@@ -10,9 +10,12 @@
 #include "platform/companion/archivoini.h"
 #include "platform/controls/units.h"
 #include "platform/vb/locale.h"
+#include "schema/schema.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,9 +32,9 @@ QString enVeinticinco(const char* c)
     return QString::fromLatin1(c).rightJustified(25);
 }
 
-// Two stored articles, Arroz (12) and Fideos (13), each with its rubro,
-// brand, unit and sale price row.
-class VentanaGrabaArticulo : public ::testing::TestWithParam<sql::Engine> {
+// The article window on a database of the suite's schema, shown and driven
+// with the clerk's keys and clicks.
+class VentanaArticulo : public ::testing::TestWithParam<sql::Engine> {
 protected:
     void SetUp() override
     {
@@ -42,40 +45,13 @@ protected:
             FAIL() << bd_.why.toStdString();
         }
         ASSERT_TRUE(bd_.abre());
-        bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21'), "
-                                "('DATOS', 'Brel_ListaPR', '   1'), "
-                                "('DATOS', 'WS_PRODUCTINFO_URL', 'http://127.0.0.1:9/api/v1')"));
-        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOSCAB (IDLISTA, TIPOLISTA, NOMBRE) VALUES ('   1', 'V', 'Mostrador')"));
-        bd_.exec(QStringLiteral("INSERT INTO V_TA_RUBROS (IDRUBRO, DESCRIPCION) VALUES ('   3', 'Almacen'), ('   4', 'Bebidas')"));
-        bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   5', 'Molinos'), ('   6', 'Arcor')"));
-        bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('   1', 'Unidad'), ('   2', 'Kilo')"));
-        bd_.exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, DESCRIPCION, TIPOVISTA) VALUES "
-                                "('P1', 'Proveedor uno', 'Distribuidora Uno', 'PR')"));
-        articulo("12", "Arroz", "7790012", "3", "5", "1", 100);
-        articulo("13", "Fideos", "7790013", "4", "6", "2", 200);
     }
     void TearDown() override
     {
+        ui_->onProcessEvents = nullptr;
         w_.reset();
         articles::propagation::releaseBaseDestino();
         vb::resetLocale();
-    }
-
-    void articulo(const char* id, const char* descripcion, const char* barra, const char* rubro, const char* marca,
-                  const char* unidad, int precio)
-    {
-        const QString codigo = db::quoteText(enVeinticinco(id));
-        bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDRUBRO, IDTIPO, "
-                                "IDUNIDAD, PRECIO1, COSTO, TASAIVA) VALUES (%1, %2, %3, %4, %5, %6, %7, 50, 21)")
-                     .arg(codigo, db::quoteText(QString::fromLatin1(descripcion)), db::quoteText(enVeinticinco(barra)),
-                          db::quoteText(QString::fromLatin1(rubro).rightJustified(4)),
-                          db::quoteText(QString::fromLatin1(marca).rightJustified(4)),
-                          db::quoteText(QString::fromLatin1(unidad).rightJustified(4)))
-                     .arg(precio));
-        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, IDARTICULO, TIPOLISTA, PRECIO1, COSTO) "
-                                "VALUES ('   1', %1, 'V', %2, 50)")
-                     .arg(codigo)
-                     .arg(precio));
     }
 
     // The window, shown and active, with "Mantener valores al grabar" as given.
@@ -109,40 +85,125 @@ protected:
         return f ? f : w_.get();
     }
     void enter() { QTest::keyClick(foco(), Qt::Key_Return); }
-    void carga(const char* barra)
+    void carga(const QString& barra)
     {
-        escribe("Codigo", barra);
+        escribe(caja("Codigo"), barra);
         enter();
     }
+    void carga(const char* barra) { carga(QString::fromLatin1(barra)); }
     void f2() { QTest::keyClick(foco(), Qt::Key_F2); }
-    // The command bar's "Grabar", clicked: the bar takes no focus.
-    void grabarConClic()
+    // An item of the command bar, clicked: the bar takes no focus.
+    void clicEnBarra(const char* tag)
     {
         cmdbar::UtilQv& barra = w_->barra();
-        const int slot = barra.FindItem(QStringLiteral("GRABAR"));
+        const int slot = barra.FindItem(QString::fromLatin1(tag));
         ASSERT_GE(slot, 0);
         const QRect r = barra.elemento(slot).pic;
         const QPoint centro(ctl::toPixels(r.x() + r.width() / 2), ctl::toPixels(r.y() + r.height() / 2));
         ASSERT_EQ(barra.slotEn(centro), slot);
         QTest::mouseClick(&barra, Qt::LeftButton, {}, centro);
     }
+    void grabarConClic() { clicEnBarra("GRABAR"); }
     // The two ways a clerk saves.
     using Grabar = std::function<void()>;
     std::vector<std::pair<const char*, Grabar>> formasDeGrabar()
     {
         return {{"F2", [this] { f2(); }}, {"Grabar", [this] { grabarConClic(); }}};
     }
-
-    QString de(const char* id, const char* columna) const
+    // A case run with each way of saving, in a window opened from a lookup
+    // with "Mantener valores al grabar" unticked and ticked.
+    void enCadaVentana(const std::function<void(bool mantener, const Grabar& grabar)>& caso)
     {
-        return bd_.valor(QStringLiteral("SELECT %1 FROM V_MA_ARTICULOS WHERE IDARTICULO = %2")
-                             .arg(QString::fromLatin1(columna), db::quoteText(enVeinticinco(id))))
-            .text();
+        for (const bool mantener : {false, true})
+            for (const auto& [forma, grabar] : formasDeGrabar()) {
+                SCOPED_TRACE(std::string(forma) + (mantener ? ", values kept" : ""));
+                abre(mantener, true);
+                caso(mantener, grabar);
+            }
     }
-    double precio(const char* id) const
+
+    // A column of the article (`tabla` "V_MA_ARTICULOS") or of its price row
+    // ("V_MA_PRECIOS"), as text or as a number.
+    vb::Value leido(const char* tabla, const QString& id, const char* columna) const
     {
-        return bd_.valor(QStringLiteral("SELECT PRECIO1 FROM V_MA_ARTICULOS WHERE IDARTICULO = %1").arg(db::quoteText(enVeinticinco(id))))
-            .toDouble();
+        return bd_.valor(QStringLiteral("SELECT %1 FROM %2 WHERE IDARTICULO = %3")
+                             .arg(QString::fromLatin1(columna), QString::fromLatin1(tabla), db::quoteText(id)));
+    }
+    QString de(const QString& id, const char* columna) const { return leido("V_MA_ARTICULOS", id, columna).text(); }
+    QString de(const char* id, const char* columna) const { return de(enVeinticinco(id), columna); }
+    QString dePrecio(const char* id, const char* columna) const
+    {
+        return leido("V_MA_PRECIOS", enVeinticinco(id), columna).text();
+    }
+    double numero(const QString& id, const char* columna) const
+    {
+        return leido("V_MA_ARTICULOS", id, columna).toDouble();
+    }
+    double numero(const char* id, const char* columna) const { return numero(enVeinticinco(id), columna); }
+    double numeroPrecio(const QString& id, const char* columna) const
+    {
+        return leido("V_MA_PRECIOS", id, columna).toDouble();
+    }
+    double numeroPrecio(const char* id, const char* columna) const { return numeroPrecio(enVeinticinco(id), columna); }
+    double precio(const char* id) const { return numero(id, "PRECIO1"); }
+    // A column of the article with this barcode.
+    vb::Value deBarra(const char* barra, const char* columna) const
+    {
+        return bd_.valor(QStringLiteral("SELECT %1 FROM V_MA_ARTICULOS WHERE CODIGOBARRA = %2")
+                             .arg(QString::fromLatin1(columna), db::quoteText(enVeinticinco(barra))));
+    }
+    int articulos() const { return bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toInt(); }
+    QString proceso() const { return w_->findChild<QLabel*>(QStringLiteral("LblProceso"))->text(); }
+    QString mensajes()
+    {
+        QStringList m;
+        for (const ui::Shown& s : ui_->messages())
+            m << s.text;
+        return m.join(QStringLiteral(" | "));
+    }
+
+    testsupport::ScriptedUi ui_;
+    settingstest::BaseDePrueba bd_;
+    std::unique_ptr<alta::FrmArtAlta> w_;
+};
+
+// Two stored articles, Arroz (12) and Fideos (13), each with its rubro,
+// brand, unit and sale price row.
+class VentanaGrabaArticulo : public VentanaArticulo {
+protected:
+    void SetUp() override
+    {
+        VentanaArticulo::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'PIVA', '21'), "
+                                "('DATOS', 'Brel_ListaPR', '   1'), "
+                                "('DATOS', 'WS_PRODUCTINFO_URL', 'http://127.0.0.1:9/api/v1')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOSCAB (IDLISTA, TIPOLISTA, NOMBRE) VALUES ('   1', 'V', 'Mostrador')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_TA_RUBROS (IDRUBRO, DESCRIPCION) VALUES ('   3', 'Almacen'), ('   4', 'Bebidas')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   5', 'Molinos'), ('   6', 'Arcor')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('   1', 'Unidad'), ('   2', 'Kilo')"));
+        bd_.exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, DESCRIPCION, TIPOVISTA) VALUES "
+                                "('P1', 'Proveedor uno', 'Distribuidora Uno', 'PR')"));
+        articulo("12", "Arroz", "7790012", "3", "5", "1", 100);
+        articulo("13", "Fideos", "7790013", "4", "6", "2", 200);
+    }
+
+    void articulo(const char* id, const char* descripcion, const char* barra, const char* rubro, const char* marca,
+                  const char* unidad, int precio)
+    {
+        const QString codigo = db::quoteText(enVeinticinco(id));
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDRUBRO, IDTIPO, "
+                                "IDUNIDAD, PRECIO1, COSTO, TASAIVA) VALUES (%1, %2, %3, %4, %5, %6, %7, 50, 21)")
+                     .arg(codigo, db::quoteText(QString::fromLatin1(descripcion)), db::quoteText(enVeinticinco(barra)),
+                          db::quoteText(QString::fromLatin1(rubro).rightJustified(4)),
+                          db::quoteText(QString::fromLatin1(marca).rightJustified(4)),
+                          db::quoteText(QString::fromLatin1(unidad).rightJustified(4)))
+                     .arg(precio));
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, IDARTICULO, TIPOLISTA, PRECIO1, COSTO) "
+                                "VALUES ('   1', %1, 'V', %2, 50)")
+                     .arg(codigo)
+                     .arg(precio));
     }
     QString nombre(const char* tabla, const char* columna, const char* codigo) const
     {
@@ -172,12 +233,14 @@ protected:
         EXPECT_EQ(nombre("V_TA_UNIDAD", "IDUNIDAD", "1"), QStringLiteral("Unidad"));
         EXPECT_EQ(nombre("V_TA_UNIDAD", "IDUNIDAD", "2"), QStringLiteral("Kilo"));
     }
-    int articulos() const { return bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toInt(); }
-    QString proceso() const { return w_->findChild<QLabel*>(QStringLiteral("LblProceso"))->text(); }
-
-    testsupport::ScriptedUi ui_;
-    settingstest::BaseDePrueba bd_;
-    std::unique_ptr<alta::FrmArtAlta> w_;
+    // Both articles and their price rows back as stored, and nothing else.
+    void restaura()
+    {
+        bd_.exec(QStringLiteral("DELETE FROM V_MA_ARTICULOS"));
+        bd_.exec(QStringLiteral("DELETE FROM V_MA_PRECIOS"));
+        articulo("12", "Arroz", "7790012", "3", "5", "1", 100);
+        articulo("13", "Fideos", "7790013", "4", "6", "2", 200);
+    }
 };
 
 TEST_P(VentanaGrabaArticulo, ABarcodeRetypedWithoutEnterShowsItsArticleAndSavesNothingOverIt)
@@ -242,7 +305,7 @@ TEST_P(VentanaGrabaArticulo, ABoxLeftWithoutEnterIsCheckedBeforeTheSave)
         ASSERT_EQ(ui_->messages().size(), 1u);
         EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("Verifique el campo COSTO, limite 10 caracteres"));
         EXPECT_EQ(QApplication::focusWidget(), caja("Costo"));
-        EXPECT_DOUBLE_EQ(de("12", "COSTO").toDouble(), 50.0);
+        EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 50.0);
         ui_->clear();
 
         // An unknown supplier: the same.
@@ -262,7 +325,7 @@ TEST_P(VentanaGrabaArticulo, ABoxLeftWithoutEnterIsCheckedBeforeTheSave)
         escribe("Costo", "80");
         grabar();
         EXPECT_TRUE(ui_->messages().empty());
-        EXPECT_DOUBLE_EQ(de("12", "COSTO").toDouble(), 80.0);
+        EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 80.0);
         EXPECT_DOUBLE_EQ(precio("12"), 160.0);
         EXPECT_EQ(de("12", "CUENTAPROVEEDOR").trimmed(), QStringLiteral("P1"));
         bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET PRECIO1 = 100, COSTO = 50, CUENTAPROVEEDOR = NULL "
@@ -289,7 +352,7 @@ TEST_P(VentanaGrabaArticulo, ABoxTypedAgainAfterItsCheckIsCheckedBeforeTheSave)
     ASSERT_EQ(QApplication::focusWidget(), caja("Precio"));
     f2();
     EXPECT_TRUE(ui_->messages().empty());
-    EXPECT_DOUBLE_EQ(de("12", "COSTO").toDouble(), 90.0);
+    EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 90.0);
     EXPECT_DOUBLE_EQ(precio("12"), 180.0);
 }
 
@@ -436,7 +499,312 @@ TEST_P(VentanaGrabaArticulo, AnArticleFoundByItsDescriptionKeepsWhatTheWindowLea
     rubrosComoEstaban();
 }
 
+// Opened from a lookup, the window stays open after each save: the barcode
+// typed next is checked when the clerk leaves it, as in a window just
+// opened, and the next save writes the article it then shows.
+TEST_P(VentanaGrabaArticulo, AfterASaveTheNextBarcodeIsCheckedAsInAWindowJustOpened)
+{
+    enCadaVentana([this](bool, const Grabar& grabar) {
+        carga("7790012");
+        escribe("Precio", "150");
+        QTest::mouseClick(caja("Codigo"), Qt::LeftButton);
+        grabar();
+        ASSERT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        ASSERT_DOUBLE_EQ(precio("12"), 150.0);
+        ASSERT_EQ(QApplication::focusWidget(), caja("Codigo"));
+
+        // Fideos's barcode typed without Enter, then the description box
+        // clicked: Fideos is shown, and takes what is typed next.
+        QTest::keyClick(caja("Codigo"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caja("Codigo"), QStringLiteral("7790013"));
+        escribe("Descripcion", "Fideos largos");
+        EXPECT_EQ(caja("IdArticulo")->text(), QStringLiteral("13"));
+        escribe("Precio", "300");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_EQ(articulos(), 2);
+        EXPECT_EQ(de("13", "DESCRIPCION"), QStringLiteral("Fideos largos"));
+        EXPECT_DOUBLE_EQ(precio("13"), 300.0);
+        EXPECT_EQ(de("13", "CODIGOBARRA"), enVeinticinco("7790013"));
+        EXPECT_EQ(de("13", "IDRUBRO"), QStringLiteral("   4"));
+        EXPECT_EQ(de("13", "IDTIPO"), QStringLiteral("   6"));
+        EXPECT_EQ(de("13", "IDUNIDAD"), QStringLiteral("   2"));
+        EXPECT_DOUBLE_EQ(numeroPrecio("13", "PRECIO1"), 300.0);
+        EXPECT_EQ(dePrecio("13", "RUBRO"), QStringLiteral("   4"));
+        EXPECT_EQ(dePrecio("13", "IDUNIDAD"), QStringLiteral("   2"));
+        // Arroz as the first save left it.
+        EXPECT_EQ(de("12", "DESCRIPCION"), QStringLiteral("Arroz"));
+        EXPECT_DOUBLE_EQ(precio("12"), 150.0);
+        EXPECT_EQ(de("12", "IDRUBRO"), QStringLiteral("   3"));
+        EXPECT_EQ(de("12", "IDUNIDAD"), QStringLiteral("   1"));
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_UNIDAD")).toInt(), 2);
+        rubrosComoEstaban();
+        restaura();
+    });
+}
+
+TEST_P(VentanaGrabaArticulo, EveryBoxTypedSinceItsLastCheckIsCheckedBeforeTheSave)
+{
+    for (const auto& [forma, grabar] : formasDeGrabar()) {
+        SCOPED_TRACE(forma);
+        // A cost refused by Enter, typed again and left for the supplier box,
+        // which leaving does not check again.
+        abre();
+        carga("7790012");
+        escribe("Costo", "12345678901");
+        ui_->answer(ui::OK);
+        enter();
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        ui_->clear();
+        QTest::keyClick(caja("Costo"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caja("Costo"), QStringLiteral("80"));
+        escribe("CuentaProveedor", "P1");
+        grabar();
+        // Both are checked: the price follows the cost (a margin of 100%).
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 80.0);
+        EXPECT_DOUBLE_EQ(precio("12"), 160.0);
+        EXPECT_EQ(de("12", "CUENTAPROVEEDOR"), QStringLiteral("P1"));
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), 160.0);
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "COSTO"), 80.0);
+        EXPECT_DOUBLE_EQ(precio("13"), 200.0);
+        restaura();
+    }
+}
+
+// A check the save runs never takes away what the clerk typed elsewhere,
+// and a save that can store nothing says so.
+TEST_P(VentanaGrabaArticulo, AnUnknownBarcodeTypedLastIsSavedWithTheDescriptionTyped)
+{
+    enCadaVentana([this](bool mantener, const Grabar& grabar) {
+        escribe("Descripcion", "Galletitas");
+        escribe("Precio", "30");
+        escribe("Codigo", "7790200");
+        if (mantener)
+            ui_->answer(ui::OK);
+        grabar();
+        // Kept values: the barcode's check tells the clerk it is new, as
+        // Enter would; otherwise it says nothing.
+        if (mantener) {
+            ASSERT_EQ(ui_->messages().size(), 1u);
+            EXPECT_EQ(ui_->messages()[0].text,
+                      QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!"));
+        } else {
+            EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        }
+        ui_->clear();
+        const QString id = deBarra("7790200", "IDARTICULO").text();
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(de(id, "DESCRIPCION"), QStringLiteral("Galletitas"));
+        EXPECT_DOUBLE_EQ(numero(id, "PRECIO1"), 30.0);
+        EXPECT_DOUBLE_EQ(numeroPrecio(id, "PRECIO1"), 30.0);
+        EXPECT_TRUE(proceso().startsWith(QStringLiteral("Se ha grabado correctamente el articulo")));
+        EXPECT_EQ(articulos(), 3);
+        todoComoEstaba();
+        restaura();
+
+        // No description: nothing can be stored, and the clerk is told
+        // so once, with every box as he left it.
+        abre(mantener, true);
+        escribe("Precio", "30");
+        escribe("Codigo", "7790201");
+        ui_->answer(ui::OK);
+        grabar();
+        ASSERT_EQ(ui_->messages().size(), 1u) << mensajes().toStdString();
+        EXPECT_EQ(ui_->messages()[0].text,
+                  mantener ? QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!")
+                           : QStringLiteral("Complete la descripcion del articulo para grabarlo."));
+        ui_->clear();
+        EXPECT_EQ(caja("Precio")->text(), QStringLiteral("30"));
+        EXPECT_EQ(caja("Codigo")->text(), QStringLiteral("7790201"));
+        EXPECT_EQ(QApplication::focusWidget(), caja("Descripcion"));
+        EXPECT_FALSE(w_->form().pAceptar);
+        EXPECT_EQ(articulos(), 2);
+        // Described, the next save stores it.
+        QTest::keyClicks(caja("Descripcion"), QStringLiteral("Bizcochos"));
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_EQ(deBarra("7790201", "DESCRIPCION").text(), QStringLiteral("Bizcochos"));
+        EXPECT_EQ(articulos(), 3);
+        todoComoEstaba();
+        restaura();
+    });
+}
+
+// The search for a free code gives the message loop a turn: the clerk's
+// keys and clicks then start no second save and do not close the window.
+TEST_P(VentanaGrabaArticulo, KeysAndClicksDuringASaveStartNothingAndCloseNothing)
+{
+    // A code stored without leading blanks takes the next right-aligned
+    // one: the search walks the stored codes, a turn of the loop at each.
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA) VALUES ('14', 'Suelto', %1)")
+                 .arg(db::quoteText(enVeinticinco("7790014"))));
+    for (const bool desdeConsulta : {true, false}) {
+        SCOPED_TRACE(desdeConsulta ? "from a lookup" : "closed by the save");
+        alta::FrmArtAlta& w = abre(false, desdeConsulta);
+        carga("7790300");
+        escribe("Descripcion", "Galletitas");
+        escribe("Precio", "30");
+        int turnos = 0;
+        ui_->onProcessEvents = [&] {
+            if (turnos++ > 0)
+                return;
+            QTest::keyClick(foco(), Qt::Key_F2);
+            clicEnBarra("GRABAR");
+            clicEnBarra("CANCELAR");
+            QTest::keyClick(foco(), Qt::Key_Escape);
+            w.close();
+        };
+        f2();
+        ui_->onProcessEvents = nullptr;
+        ASSERT_GT(turnos, 0);
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_EQ(deBarra("7790300", "COUNT(*)").toInt(), 1);
+        EXPECT_EQ(de("15", "DESCRIPCION"), QStringLiteral("Galletitas"));
+        EXPECT_DOUBLE_EQ(numeroPrecio("15", "PRECIO1"), 30.0);
+        EXPECT_EQ(articulos(), 4);
+        EXPECT_TRUE(w.form().pAceptar);
+        EXPECT_EQ(w.isVisible(), desdeConsulta);
+        if (desdeConsulta)
+            EXPECT_TRUE(proceso().startsWith(QStringLiteral("Se ha grabado correctamente el articulo")));
+        else
+            EXPECT_EQ(w.result(), QDialog::Accepted);
+        todoComoEstaba();
+        bd_.exec(QStringLiteral("DELETE FROM V_MA_ARTICULOS WHERE DESCRIPCION = 'Galletitas'"));
+        bd_.exec(QStringLiteral("DELETE FROM V_MA_PRECIOS WHERE DESCRIPCIONARTICULO = 'Galletitas'"));
+    }
+}
+
+TEST_P(VentanaGrabaArticulo, AnArticleFoundByItsDescriptionKeepsEveryStoredValueItsBoxLeavesEmpty)
+{
+    const QString doce = db::quoteText(enVeinticinco("12"));
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET COSTO = 782.47, CUENTAPROVEEDOR = 'P1', CODIGOARTPROVEEDOR = %1, "
+                            "RUTAIMAGEN = 'arroz.jpg' WHERE IDARTICULO = %2")
+                 .arg(db::quoteText(QStringLiteral("PRV-12").rightJustified(25)), doce));
+    bd_.exec(QStringLiteral("UPDATE V_MA_PRECIOS SET COSTO = 782.47, UTILIDAD = 45 WHERE IDARTICULO = %1").arg(doce));
+    const auto guardado = [this](const char* columna, const QString& valor) {
+        EXPECT_EQ(de("12", columna), valor) << columna;
+    };
+    for (const auto& [forma, grabar] : formasDeGrabar()) {
+        SCOPED_TRACE(forma);
+        abre();
+        escribe("Descripcion", "Arroz");
+        escribe("Precio", "1200");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_EQ(articulos(), 2);
+        EXPECT_DOUBLE_EQ(precio("12"), 1200.0);
+        EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 782.47);
+        guardado("CUENTAPROVEEDOR", QStringLiteral("P1"));
+        guardado("CODIGOARTPROVEEDOR", QStringLiteral("PRV-12").rightJustified(25));
+        guardado("RUTAIMAGEN", QStringLiteral("arroz.jpg"));
+        guardado("CODIGOBARRA", enVeinticinco("7790012"));
+        guardado("IDRUBRO", QStringLiteral("   3"));
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), 1200.0);
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "COSTO"), 782.47);
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "UTILIDAD"), 45.0);
+        EXPECT_DOUBLE_EQ(precio("13"), 200.0);
+    }
+    // A value typed is written, and the margin follows it.
+    abre();
+    escribe("Descripcion", "Arroz");
+    escribe("Costo", "900");
+    escribe("Precio", "1200");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 900.0);
+    EXPECT_DOUBLE_EQ(numeroPrecio("12", "COSTO"), 900.0);
+    EXPECT_NEAR(numeroPrecio("12", "UTILIDAD"), 33.33, 0.005);
+    guardado("CUENTAPROVEEDOR", QStringLiteral("P1"));
+}
+
+// Esc, the bar's "Cancelar" or the close box with a value typed and not yet
+// checked: the window goes without a check or a message, and nothing is
+// stored.
+TEST_P(VentanaGrabaArticulo, TheCancelRunsNoCheckAndShowsNoMessage)
+{
+    struct Salida {
+        const char* nombre;
+        std::function<void()> sale;
+    };
+    const Salida salidas[] = {{"Esc", [this] { QTest::keyClick(foco(), Qt::Key_Escape); }},
+                              {"Cancelar", [this] { clicEnBarra("CANCELAR"); }},
+                              {"close box", [this] { w_->close(); }}};
+    const std::pair<const char*, const char*> tecleados[] = {{"Codigo", "7790999"}, {"CuentaProveedor", "ZZ"}};
+    for (const auto& [campo, texto] : tecleados) {
+        for (const Salida& s : salidas) {
+            SCOPED_TRACE(std::string(campo) + ", " + s.nombre);
+            // The values kept: an unknown barcode's check would tell the clerk.
+            abre(true);
+            escribe(campo, texto);
+            s.sale();
+            QApplication::processEvents();
+            EXPECT_FALSE(w_->isVisible());
+            EXPECT_EQ(w_->result(), QDialog::Rejected);
+            EXPECT_FALSE(w_->form().pAceptar);
+            EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+            w_.reset();
+            EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+            EXPECT_EQ(articulos(), 2);
+            todoComoEstaba();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaGrabaArticulo,
+                         ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
+
+// The sample company of a first run, as the program makes it.
+class VentanaEmpresaEjemplo : public VentanaArticulo {
+protected:
+    void SetUp() override
+    {
+        VentanaArticulo::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ado::Connection cn;
+        cn.Open(bd_.texto(bd_.base));
+        cn.Execute(QStringLiteral("DELETE FROM TA_USUARIOS"));
+        QSqlDatabase qdb = cn.database();
+        QString why;
+        ASSERT_TRUE(schema::createSample(qdb, GetParam(), &why)) << why.toStdString();
+        qdb = QSqlDatabase();
+        cn.Close();
+        // No product-master service answers here.
+        bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES "
+                                "('DATOS', 'WS_PRODUCTINFO_URL', 'http://127.0.0.1:9/api/v1')"));
+    }
+};
+
+TEST_P(VentanaEmpresaEjemplo, ItsArticlesAreChangedAndSavedWithTheSupplierTheyShow)
+{
+    const QString id = bd_.valor(QStringLiteral("SELECT MIN(IDARTICULO) FROM V_MA_ARTICULOS")).text();
+    const QString barra = de(id, "CODIGOBARRA").trimmed();
+    const QString cuenta = de(id, "CUENTAPROVEEDOR");
+    ASSERT_EQ(cuenta, QStringLiteral("101").rightJustified(15));
+    const QString proveedor =
+        bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM MA_CUENTAS WHERE CODIGO = %1").arg(db::quoteText(cuenta))).text();
+    for (const auto& [forma, grabar] : formasDeGrabar()) {
+        SCOPED_TRACE(forma);
+        abre();
+        carga(barra);
+        ASSERT_EQ(caja("IdArticulo")->text(), id.trimmed());
+        EXPECT_EQ(caja("CuentaProveedor")->text(), QStringLiteral("101"));
+        EXPECT_EQ(w_->lblProveedor().text(), proveedor);
+        // The supplier entered and left as shown, then a new price.
+        escribe("CuentaProveedor", "101");
+        escribe("Precio", "999");
+        grabar();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_FALSE(w_->isVisible());
+        EXPECT_DOUBLE_EQ(numero(id, "PRECIO1"), 999.0);
+        EXPECT_DOUBLE_EQ(numeroPrecio(id, "PRECIO1"), 999.0);
+        EXPECT_EQ(de(id, "CUENTAPROVEEDOR"), cuenta);
+        ui_->clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VentanaEmpresaEjemplo,
                          ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
 
 } // namespace

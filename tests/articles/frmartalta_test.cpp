@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -393,11 +394,16 @@ TEST_P(VentanaArticulosEnMotores, CommandBarKeysAndOptions)
     tercera.show();
     EXPECT_TRUE(tercera.form().controlPrecios);
     EXPECT_TRUE(tercera.form().buscarImagen);
-    // Price control: any field hands the focus back to the barcode. Leaving
-    // the blank barcode checks it, and "Descargar imagen " asks for one.
-    ui_->answerInput(QString());
+    // Price control: any field hands the focus back to the barcode.
     tercera.activateWindow();
     tercera.campo(QStringLiteral("Costo"))->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), tercera.campo(QStringLiteral("Codigo")));
+    // Leaving the blank barcode checks it, and "Descargar imagen " asks for
+    // one; the window going away checks nothing.
+    ui_->answerInput(QString());
+    QTest::mouseClick(tercera.campo(QStringLiteral("Descripcion")), Qt::LeftButton);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), tercera.campo(QStringLiteral("Codigo")));
