@@ -5,6 +5,7 @@
 #include "app/launcher.h"
 
 #include "carpetas_prueba.h"
+#include "settings_fixture.h"
 #include "db/connection_text.h"
 #include "platform/ado/engine_settings.h"
 #include "platform/controls/combobox.h"
@@ -498,57 +499,42 @@ std::string nombreCasoRegistro(const ::testing::TestParamInfo<std::tuple<sql::En
 class RegistroCorregido : public ::testing::TestWithParam<std::tuple<sql::Engine, CasoRegistro>> {
 protected:
     void SetUp() override {
-        QDir().mkpath(c_.datos());
-        const QString sufijo = QString::number(qHash(QString::fromLatin1(
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name())), 16);
-        correcta_ = QStringLiteral("acceso_norte_") + sufijo;
-        errada_ = QStringLiteral("acceso_nrote_") + sufijo;
-        ado::EngineSettings s = ado::engineSettings();
-        if (std::get<0>(GetParam()) == sql::Engine::SQLite) {
-            ASSERT_TRUE(ado::createSqliteDatabase(correcta_));
-            servidor_ = QStringLiteral("local");
-            usuario_ = QStringLiteral("ana");
-            clave_ = QStringLiteral("clave");
-        } else {
-            REQUIRE_POSTGRES(pg);
-            QString why;
-            ASSERT_TRUE(testsupport::createFreshDatabase(pg, correcta_, &why)) << why.toStdString();
-            s.engine = sql::Engine::PostgreSQL;
-            s.postgresPort = pg.port;
-            ado::setEngineSettings(s);
-            servidor_ = pg.host;
-            usuario_ = pg.user;
-            clave_ = pg.password;
+        const sql::Engine motor = std::get<0>(GetParam());
+        // Short: on the embedded engine the database's login is its name.
+        const auto* prueba = ::testing::UnitTest::GetInstance()->current_test_info();
+        correcta_ = QStringLiteral("acceso_norte_%1")
+                        .arg(qHash(QString::fromLatin1(prueba->test_suite_name()) + QString::fromLatin1(prueba->name())),
+                             0, 16);
+        errada_ = QString(correcta_).replace(QStringLiteral("norte"), QStringLiteral("nrote"));
+        if (!bd_.crea(motor, correcta_)) {
+            if (motor == sql::Engine::PostgreSQL)
+                SKIP_WITHOUT_POSTGRES(bd_.why.toStdString());
+            FAIL() << bd_.why.toStdString();
         }
-        // A mark that only the corrected database holds.
-        ado::Connection cn;
-        cn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;UId=%3;Pwd=\"%4\";")
-                    .arg(servidor_, correcta_, usuario_, clave_));
-        cn.Execute(QStringLiteral("CREATE TABLE MARCA_ACCESO (N INT)"));
-        cn.Execute(QStringLiteral("INSERT INTO MARCA_ACCESO (N) VALUES (7)"));
-        cn.Close();
         db::setLoginWindowFactory([this]() -> db::LoginWindow& { return w_; });
     }
     void TearDown() override {
         db::setLoginWindowFactory(nullptr);
+        ado::setEngineSettings(motor_);
         app::gUsuarioLogeado.clear();
         app::gClaveUsuario.clear();
     }
 
-    apptest::CarpetasPrueba c_;
+    ado::EngineSettings motor_ = ado::engineSettings();
+    settingstest::BaseDePrueba bd_;   // the corrected database, its folders and its login
     app::FrmAcceso w_;
-    QString correcta_, errada_, servidor_, usuario_, clave_;
+    QString correcta_, errada_;
 };
 
 TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
     const CasoRegistro caso = std::get<1>(GetParam());
-    const QString nombreCorrecta = app::nombreVisible(servidor_, correcta_);
+    const QString nombreCorrecta = app::nombreVisible(bd_.servidor, correcta_);
     QByteArray lista;
     if (caso.listaPrevia)
         lista += "SRV9 / ALMACEN,almacen,almacen,,srv9\r\n";
     if (caso.correctaListada)
         lista += (nombreCorrecta + QLatin1Char(',') + correcta_ + QLatin1Char(',') + correcta_ + QStringLiteral(",,") +
-                  servidor_ + QStringLiteral("\r\n")).toLatin1();
+                  bd_.servidor + QStringLiteral("\r\n")).toLatin1();
     if (!lista.isEmpty())
         testsupport::escribeArchivo(app::rutaBases(), lista);
 
@@ -558,10 +544,10 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
     // database mistyped, and registers it or connects.
     ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
         w.show();
-        tecleaEnCaja(w.txtUserId(), usuario_);
-        tecleaEnCaja(w.txtUserPassword(), clave_);
+        tecleaEnCaja(w.txtUserId(), bd_.usuario);
+        tecleaEnCaja(w.txtUserPassword(), bd_.password);
         tecleaEnCaja(w.txtDbName(), errada_);
-        tecleaEnCaja(w.txtServidor(), servidor_);
+        tecleaEnCaja(w.txtServidor(), bd_.servidor);
         clicEnBoton(caso.registrar ? w.cmdRegistrar() : w.bcAceptar());
         if (caso.registrar) {
             // The registration leaves the window up with its list: the clerk
@@ -578,8 +564,8 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
             QListWidget* l = w.lstBases();
             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(fila)).center());
             EXPECT_EQ(w.TxtDbName(), correcta_);
-            tecleaEnCaja(w.txtUserId(), usuario_);
-            tecleaEnCaja(w.txtUserPassword(), clave_);
+            tecleaEnCaja(w.txtUserId(), bd_.usuario);
+            tecleaEnCaja(w.txtUserPassword(), bd_.password);
             clicEnBoton(w.bcAceptar());
         }
         return 1;
@@ -614,9 +600,9 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
     // detail after them).
     const QString descripcion =
         std::get<0>(GetParam()) == sql::Engine::SQLite
-            ? QStringLiteral("No existe la base de datos «%1» (%2/%1.sqlite).").arg(errada_, c_.datos())
+            ? QStringLiteral("No existe la base de datos «%1» (%2/%1.sqlite).").arg(errada_, ado::engineSettings().dataFolder)
             : QStringLiteral("La base de datos «%1» no existe en el servidor «%2:%3».")
-                  .arg(errada_, servidor_, QString::number(ado::engineSettings().postgresPort));
+                  .arg(errada_, bd_.servidor, QString::number(ado::engineSettings().postgresPort));
     EXPECT_TRUE(m[0].text.startsWith(QStringLiteral(" Estado de Sql: 42000\rNumero de Error: -2147467259\r"
                                                     "Descripcion: ") + descripcion))
         << m[0].text.toStdString();
@@ -647,17 +633,17 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
         EXPECT_EQ(nueva.base, correcta_);
         EXPECT_EQ(nueva.usuario, correcta_);
         EXPECT_EQ(vexalon2::gUtiles().Desencripta(nueva.clave), correcta_);
-        EXPECT_EQ(nueva.servidor, servidor_);
+        EXPECT_EQ(nueva.servidor, bd_.servidor);
     }
 
     // The caller was handed the corrected database and is open on it.
     EXPECT_TRUE(base.gOpenFlag);
     EXPECT_EQ(base.gDbName, correcta_);
     EXPECT_EQ(w.TxtDbName(), correcta_);
-    EXPECT_EQ(app::gUsuarioLogeado, usuario_);
-    ado::Recordset rs = base.gCnn.Execute(QStringLiteral("SELECT N FROM MARCA_ACCESO"));
+    EXPECT_EQ(app::gUsuarioLogeado, bd_.usuario);
+    ado::Recordset rs = base.gCnn.Execute(QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS"));
     ASSERT_FALSE(rs.Eof());
-    EXPECT_EQ(rs.Fields(0).Value().text(), QStringLiteral("7"));
+    EXPECT_EQ(rs.Fields(0).Value().text().trimmed(), bd_.usuario);
     rs.Close();
 }
 
