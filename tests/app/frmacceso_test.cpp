@@ -512,6 +512,9 @@ protected:
             FAIL() << bd_.why.toStdString();
         }
         db::setLoginWindowFactory([this]() -> db::LoginWindow& { return w_; });
+        // No server login derived from the database (a start-up run before
+        // in this process installs one): the clerk's user opens the server.
+        db::setLoginServidorDerivado(nullptr);
     }
     void TearDown() override {
         db::setLoginWindowFactory(nullptr);
