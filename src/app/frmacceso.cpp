@@ -24,6 +24,7 @@
 #include "platform/ui/uiport.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,8 @@
 #include <QSqlDatabase>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace app {
 
@@ -336,11 +339,53 @@ ctl::TextBox* FrmAcceso::cajaInicial() const {
 
 void FrmAcceso::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    enfocaCajaInicial();
+}
+
+void FrmAcceso::enfocaCajaInicial() {
     ctl::TextBox* c = cajaInicial();
     c->editor()->setFocus(Qt::OtherFocusReason);
     // What the box holds (a hint, or a name to change) is replaced by typing.
     if (auto* ed = qobject_cast<QLineEdit*>(c->editor()))
         ed->selectAll();
+}
+
+int FrmAcceso::exec() {
+    if (!enEjecucion_) {
+        enEjecucion_ = true;
+        const QPointer<FrmAcceso> yo(this);
+        const int r = QDialog::exec();
+        if (yo)
+            enEjecucion_ = false;
+        return r;
+    }
+    // Qt runs a dialog modally once at a time (a second exec answers at
+    // once, unseen): the window in sight takes the clerk's answer in a loop
+    // of its own, with nothing to register in it (the registration beneath
+    // it registers what it connects to).
+    QEventLoop bucle;
+    QEventLoop* const anterior = std::exchange(bucleInterior_, &bucle);
+    setResult(QDialog::Rejected);
+    cmdRegistrar_->setEnabled(false);
+    show();
+    activateWindow();
+    enfocaCajaInicial();
+    bucle.exec(QEventLoop::DialogExec);
+    bucleInterior_ = anterior;
+    cmdRegistrar_->setEnabled(!bucleInterior_);
+    return result();
+}
+
+void FrmAcceso::done(int resultado) {
+    // "Conectar" or "Cancelar" in the window a registration's retry asked
+    // for answers that retry; the window stays for the run beneath it.
+    if (!registrando_ && !bucleInterior_) {
+        QDialog::done(resultado);
+        return;
+    }
+    setResult(resultado);
+    if (bucleInterior_)
+        bucleInterior_->exit();
 }
 
 // ---- Load and unload ---------------------------------------------------------------------
@@ -526,16 +571,7 @@ void FrmAcceso::bcAceptar_Click() {
     gUsuarioLogeado = TxtUserId();
     gClaveUsuario = TxtUserPassword();
     aceptar_ = true;
-    // A first registration refills the list, and applying its first entry
-    // would empty the user and password boxes: the caller must still read
-    // what was typed.
-    const QString servidor = TxtServidor(), base = TxtDbName(), usuario = TxtUserId(), clave = TxtUserPassword();
-    if (RegistrarBases()) {
-        setTxtServidor(servidor.trimmed());
-        setTxtDbName(base.trimmed());
-        setTxtUserId(usuario.trimmed());
-        setTxtUserPassword(clave.trimmed());
-    }
+    RegistrarBases();
     accept();
 }
 
@@ -548,13 +584,13 @@ void FrmAcceso::reject() { bcCancelar_Click(); }
 
 bool FrmAcceso::RegistrarBases() {
     rutaLista_ = rutaBases();
-    if (ExisteArchivoSinComillas(rutaLista_))
+    if (registrando_ || ExisteArchivoSinComillas(rutaLista_))
         return false;
-    registra();
+    registra(true);
     return true;
 }
 
-void FrmAcceso::CmdRegistrar_Click() { registra(); }
+void FrmAcceso::CmdRegistrar_Click() { registra(false); }
 
 bool FrmAcceso::ExisteBaseDeDatos(const QString& servidor, const QString& base, const QString& usuario,
                                   const QString& clave, const QString& proveedor) {
@@ -574,7 +610,27 @@ bool FrmAcceso::ExisteBaseDeDatos(const QString& servidor, const QString& base, 
     }
 }
 
-void FrmAcceso::registra() {
+std::optional<QString> FrmAcceso::nombreRegistrable(const QString& servidor, const QString& base) {
+    if (servidor.contains(QLatin1Char(',')) || base.contains(QLatin1Char(','))) {
+        // The list has no quoting: a comma would shift the fields.
+        ui::msgBox(QStringLiteral("El servidor y la base de datos no pueden contener comas."), ui::Buttons::OK,
+                   ui::Icon::Information, QStringLiteral("Atencion"));
+        return std::nullopt;
+    }
+    const QString nombre = nombreVisible(servidor, base);
+    servidorBuscado_.clear();
+    DatosBase(nombre);
+    if (!servidorBuscado_.trimmed().isEmpty()) {
+        ui::msgBox(QStringLiteral("La conexion que intenta registrar ya existe "), ui::Buttons::OK,
+                   ui::Icon::Information, QStringLiteral("Atencion"));
+        return std::nullopt;
+    }
+    return nombre;
+}
+
+void FrmAcceso::registra(bool conservaCajas) {
+    if (registrando_)
+        return;
     registrando_ = true;
     struct Fin {
         bool& f;
@@ -583,30 +639,19 @@ void FrmAcceso::registra() {
 
     QString nombre;
     QString servidor;
+    QString baseTecleada;
     db::DB_Dll& base = db::gBaseDatos();
-    enum Paso { Nombre, Duplicado, Puerto, Recorta, Prueba, Abre, Agrega, RegistroOdbc, Cierra, Lista, Hecho };
+    enum Paso { Nombre, Puerto, Recorta, Prueba, Abre, Agrega, RegistroOdbc, Cierra, Lista, Hecho };
     bool conectada = false;
     int paso = Nombre;
     while (paso != Hecho) {
         try {
             switch (paso) {
             case Nombre:
-                nombre = nombreVisible(TxtServidor(), TxtDbName());
-                if (TxtServidor().contains(QLatin1Char(',')) || TxtDbName().contains(QLatin1Char(','))) {
-                    // The list has no quoting: a comma would shift the fields.
-                    ui::msgBox(QStringLiteral("El servidor y la base de datos no pueden contener comas."),
-                               ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Atencion"));
+                if (const auto n = nombreRegistrable(TxtServidor(), TxtDbName()))
+                    nombre = *n;
+                else
                     return;
-                }
-                break;
-            case Duplicado:
-                servidorBuscado_.clear();
-                DatosBase(nombre);
-                if (!servidorBuscado_.trimmed().isEmpty()) {
-                    ui::msgBox(QStringLiteral("La conexion que intenta registrar ya existe "), ui::Buttons::OK,
-                               ui::Icon::Information, QStringLiteral("Atencion"));
-                    return;
-                }
                 break;
             case Puerto: {
                 const vb::Currency p = vexalon2::gUtiles().TextoANumero(TxtPuerto());
@@ -648,12 +693,30 @@ void FrmAcceso::registra() {
                 base.gUsuario = TxtUserId();
                 base.gUserPassWord = TxtUserPassword();
                 base.gDbName = TxtDbName();
+                baseTecleada = base.gDbName;
                 base.OpenServerADODB(false, 3, QString(), true, true);
                 if (!base.gOpenFlag) {
                     ui::msgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + servidor +
                                    QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
                                ui::Buttons::OK, ui::Icon::Information, QStringLiteral("AVISO AL OPERADOR"));
                     return;
+                }
+                // The opening's retry asks for the connection again: what
+                // is registered, and what the boxes give their reader, is
+                // the connection made, under its own name.
+                if (base.gServidor != servidor || base.gDbName != baseTecleada) {
+                    servidor = base.gServidor;
+                    setTxtServidor(servidor);
+                    setTxtDbName(base.gDbName);
+                    if (const auto n = nombreRegistrable(servidor, TxtDbName())) {
+                        nombre = *n;
+                    } else {
+                        try {
+                            base.gCnn.Close();
+                        } catch (const core::VbError&) {
+                        }
+                        return;
+                    }
                 }
                 break;
             case Agrega:
@@ -665,9 +728,17 @@ void FrmAcceso::registra() {
             case Cierra:
                 base.gCnn.Close();
                 break;
-            case Lista:
+            case Lista: {
+                const QString cajas[] = {TxtServidor(), TxtDbName(), TxtUserId(), TxtUserPassword()};
                 llenarlist();
+                if (conservaCajas) {
+                    setTxtServidor(cajas[0]);
+                    setTxtDbName(cajas[1]);
+                    setTxtUserId(cajas[2]);
+                    setTxtUserPassword(cajas[3]);
+                }
                 break;
+            }
             }
             ++paso;
         } catch (const core::VbError& e) {

@@ -14,6 +14,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
+class QEventLoop;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -72,7 +75,9 @@ public:
     void Label8_Click();           // opens the web address
 
     // ---- Members ------------------------------------------------------------------------------
-    // Registers the typed connection when there is no list yet; true when it tried.
+    // Registers the typed connection when there is no list yet; true when it
+    // tried. Inside a registration (its connection's retry shows this window
+    // again, and "Conectar" there answers it) it starts none.
     bool RegistrarBases();
     void llenarlist();
     void DatosBase(const QString& nombre);
@@ -107,8 +112,16 @@ public:
     QPushButton* cmdRegistrar() const { return cmdRegistrar_; }
     QPushButton* cmdLineaComando() const { return cmdLineaComando_; }
 
+    // The modal run. A registration's retry of its connection asks for this
+    // window again while the caller's run of it waits under that
+    // registration: the second run takes the window already in sight and
+    // ends at "Conectar" or "Cancelar", leaving it in sight for the run
+    // beneath.
+    int exec() override;
+
 public slots:
     void reject() override;   // Esc
+    void done(int resultado) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,7 +139,14 @@ public:
     bool eligeMotor(sql::Engine motor);
 
 private:
-    void registra();
+    // The registration. Run by "Conectar" (`conservaCajas`), the boxes keep
+    // the connection it made for the caller to read, instead of the list's
+    // first entry applied as the list is filled again.
+    void registra(bool conservaCajas);
+    // The display name of a connection when it may be listed: no comma in
+    // it and not listed yet; otherwise the clerk is told why and nothing.
+    std::optional<QString> nombreRegistrable(const QString& servidor, const QString& base);
+    void enfocaCajaInicial();
     void arrancaRegistroOdbc(const QString& servidor, const QString& base);
 
     ctl::TextBox* txtUserId_ = nullptr;
@@ -145,6 +165,8 @@ private:
     bool cargada_ = false;
     bool aceptar_ = false;
     bool registrando_ = false;
+    bool enEjecucion_ = false;               // in its caller's modal run
+    QEventLoop* bucleInterior_ = nullptr;   // the run a registration's retry asked for
     QString rutaLista_;
     QString servidorBuscado_;
     QString baseBuscada_;

@@ -234,8 +234,11 @@ void intentoFallido() {
 // One more try in the login window, filled with the connected database and
 // what the previous try gave. True when the user typed there is a user of the
 // connected database; the window's database and server come back in
-// `servidor` and `base`. Ends the process on "Cancelar".
-bool intentoAcceso(QString& servidor, QString& base) {
+// `servidor` and `base`. Ends the process on "Cancelar". A registration in
+// the window may have taken the main object for the connection it registers
+// (it leaves the object on it, closed): the user is then not checked here,
+// but on the database chosen once the start-up has opened and prepared it.
+bool intentoAcceso(QString& servidor, QString& base, const QString& conexionPreparada) {
     db::DB_Dll& b = db::gBaseDatos();
     db::LoginWindow& w = db::loginWindow();
     w.load();
@@ -252,7 +255,7 @@ bool intentoAcceso(QString& servidor, QString& base) {
     // What "Conectar" hands over, also when the window is a plain holder.
     gUsuarioLogeado = w.TxtUserId();
     gClaveUsuario = w.TxtUserPassword();
-    if (!ValidaUsuario(gUsuarioLogeado, gClaveUsuario))
+    if (b.gConnString == conexionPreparada && !ValidaUsuario(gUsuarioLogeado, gClaveUsuario))
         return false;
     servidor = w.TxtServidor();
     base = w.TxtDbName();
@@ -340,6 +343,7 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
     // three tries, whichever road brought the window; a password that came
     // with the parameter string is no try of the clerk's and is told apart.
     int fallidos = 0;
+    QString conexionPreparada = b.gConnString;
     bool valido = ValidaUsuario(gUsuarioLogeado, gClaveUsuario);
     if (!valido) {
         // The built-in login is tried once: a server that refused it does not
@@ -361,19 +365,22 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
         if (fallidos >= kIntentosAcceso)
             demasiadosIntentos();
         QString servidor, base;
-        if (!intentoAcceso(servidor, base)) {
+        if (!intentoAcceso(servidor, base, conexionPreparada)) {
             intentoFallido();
             ++fallidos;
             continue;
         }
-        if (igualSinCaso(base, b.gDbName) && igualSinCaso(servidor, b.gServidor))
+        if (igualSinCaso(base, b.gDbName) && igualSinCaso(servidor, b.gServidor) &&
+            b.gConnString == conexionPreparada)
             break;
-        // Another database or server: its own login, connection, settings
-        // and user check, where a wrong password is one more failed try.
+        // Another database or server, or the main object taken by a
+        // registration: its own login, connection, settings and user check,
+        // where a wrong password is one more failed try.
         loginBase(servidor, base);
         abreConexion(false, lCursor, QString());
         ajustaConexion();
         preparaBase();
+        conexionPreparada = b.gConnString;
         valido = ValidaUsuario(gUsuarioLogeado, gClaveUsuario);
         if (!valido) {
             intentoFallido();

@@ -5,14 +5,17 @@
 #include "app/launcher.h"
 
 #include "carpetas_prueba.h"
+#include "settings_fixture.h"
 #include "db/connection_text.h"
 #include "platform/ado/engine_settings.h"
 #include "platform/controls/combobox.h"
 #include "platform/controls/textbox.h"
 #include "support/scripted_ui.h"
 #include "support/helpers.h"
+#include "support/pg_server.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,8 +26,11 @@
 #include <QStandardItemModel>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 using testsupport::leeArchivo;
@@ -421,3 +427,236 @@ TEST(FrmAcceso, PlatformChoiceTakesEffectForThisRun) {
     EXPECT_EQ(w.cboPlataformaDB()->List(0), QStringLiteral("SQLite (base integrada)"));
     ado::setEngineSettings(antes);
 }
+
+// ---- A registration whose connection the clerk corrects in its retry -------------------------
+
+namespace {
+
+// The login window's modal runs as the program runs them: the dialog shown
+// modally for real (offscreen), the clerk's keys and clicks played inside
+// its loop; message boxes answered from the script. A run nobody ends fails
+// the test instead of hanging it. With `real` clear, the script plays the
+// run without a loop of its own, as the tests' port does.
+class PuertoModalReal : public ui::ScriptedPort {
+public:
+    explicit PuertoModalReal(bool real) : real_(real), guard_(*this) {
+        onUnexpected = [](const QString& que) { ADD_FAILURE() << que.toStdString(); };
+    }
+    ~PuertoModalReal() override {
+        if (!allAnswered())
+            ADD_FAILURE() << "quedaron respuestas preparadas sin usar";
+    }
+    int runModal(ui::ModalWindow& w) override {
+        auto* dlg = qobject_cast<QDialog*>(w.widget());
+        if (!dlg || !real_)
+            return ui::ScriptedPort::runModal(w);
+        QTimer::singleShot(0, dlg, [this, &w] { ui::ScriptedPort::runModal(w); });
+        QTimer vigia;
+        vigia.setSingleShot(true);
+        QObject::connect(&vigia, &QTimer::timeout, dlg, [dlg] {
+            ADD_FAILURE() << "la ventana de acceso quedó abierta";
+            dlg->reject();
+        });
+        vigia.start(30000);
+        return dlg->exec();
+    }
+
+private:
+    bool real_;
+    ui::PortGuard guard_;
+};
+
+// The clerk clicks a box and types over what it holds.
+void tecleaEnCaja(ctl::TextBox* caja, const QString& texto) {
+    QTest::mouseClick(caja->editor(), Qt::LeftButton);
+    QTest::keyClick(caja->editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(caja->editor(), texto);
+}
+
+void clicEnBoton(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+struct CasoRegistro {
+    const char* nombre;
+    bool registrar;        // "Registrar"; otherwise "Conectar" on a first start
+    bool listaPrevia;      // a list with a hand-written entry exists
+    bool correctaListada;  // the corrected connection is listed already
+    bool ejecucionReal;    // the window's runs are real modal loops
+};
+
+std::string nombreCasoRegistro(const ::testing::TestParamInfo<std::tuple<sql::Engine, CasoRegistro>>& i) {
+    return std::string(std::get<0>(i.param) == sql::Engine::SQLite ? "SQLite_" : "PostgreSQL_") +
+           std::get<1>(i.param).nombre;
+}
+
+} // namespace
+
+// The clerk types a database that does not exist, answers Yes to the
+// question whether to try again, corrects the database in the window shown
+// again and connects: the list gains one entry, named for the database
+// connected to (none when that one is listed already), and the caller (the
+// database object's login, as at the start) is handed that database and
+// opens it.
+class RegistroCorregido : public ::testing::TestWithParam<std::tuple<sql::Engine, CasoRegistro>> {
+protected:
+    void SetUp() override {
+        const sql::Engine motor = std::get<0>(GetParam());
+        // Short: on the embedded engine the database's login is its name.
+        const auto* prueba = ::testing::UnitTest::GetInstance()->current_test_info();
+        correcta_ = QStringLiteral("acceso_norte_%1")
+                        .arg(qHash(QString::fromLatin1(prueba->test_suite_name()) + QString::fromLatin1(prueba->name())),
+                             0, 16);
+        errada_ = QString(correcta_).replace(QStringLiteral("norte"), QStringLiteral("nrote"));
+        if (!bd_.crea(motor, correcta_)) {
+            if (motor == sql::Engine::PostgreSQL)
+                SKIP_WITHOUT_POSTGRES(bd_.why.toStdString());
+            FAIL() << bd_.why.toStdString();
+        }
+        db::setLoginWindowFactory([this]() -> db::LoginWindow& { return w_; });
+        // No server login derived from the database (a start-up run before
+        // in this process installs one): the clerk's user opens the server.
+        db::setLoginServidorDerivado(nullptr);
+    }
+    void TearDown() override {
+        db::setLoginWindowFactory(nullptr);
+        ado::setEngineSettings(motor_);
+        app::gUsuarioLogeado.clear();
+        app::gClaveUsuario.clear();
+    }
+
+    ado::EngineSettings motor_ = ado::engineSettings();
+    settingstest::BaseDePrueba bd_;   // the corrected database, its folders and its login
+    app::FrmAcceso w_;
+    QString correcta_, errada_;
+};
+
+TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
+    const CasoRegistro caso = std::get<1>(GetParam());
+    const QString nombreCorrecta = app::nombreVisible(bd_.servidor, correcta_);
+    QByteArray lista;
+    if (caso.listaPrevia)
+        lista += "SRV9 / ALMACEN,almacen,almacen,,srv9\r\n";
+    if (caso.correctaListada)
+        lista += (nombreCorrecta + QLatin1Char(',') + correcta_ + QLatin1Char(',') + correcta_ + QStringLiteral(",,") +
+                  bd_.servidor + QStringLiteral("\r\n")).toLatin1();
+    if (!lista.isEmpty())
+        testsupport::escribeArchivo(app::rutaBases(), lista);
+
+    PuertoModalReal ui(caso.ejecucionReal);
+    app::FrmAcceso& w = w_;
+    // The caller's window: the clerk types the connection with the
+    // database mistyped, and registers it or connects.
+    ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
+        w.show();
+        tecleaEnCaja(w.txtUserId(), bd_.usuario);
+        tecleaEnCaja(w.txtUserPassword(), bd_.password);
+        tecleaEnCaja(w.txtDbName(), errada_);
+        tecleaEnCaja(w.txtServidor(), bd_.servidor);
+        clicEnBoton(caso.registrar ? w.cmdRegistrar() : w.bcAceptar());
+        if (caso.registrar) {
+            // The registration leaves the window up with its list: the clerk
+            // chooses the corrected connection and logs in on it.
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.cmdRegistrar()->isEnabled());
+            const int fila = int(w.entradasLista().indexOf(nombreCorrecta));
+            if (fila < 0) {
+                ADD_FAILURE() << "sin la entrada de la base corregida: "
+                              << w.entradasLista().join(QLatin1Char('|')).toStdString();
+                clicEnBoton(w.bcCancelar());
+                return 0;
+            }
+            QListWidget* l = w.lstBases();
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(fila)).center());
+            EXPECT_EQ(w.TxtDbName(), correcta_);
+            tecleaEnCaja(w.txtUserId(), bd_.usuario);
+            tecleaEnCaja(w.txtUserPassword(), bd_.password);
+            clicEnBoton(w.bcAceptar());
+        }
+        return 1;
+    });
+    ui.answer(ui::Yes);   // " - Desea Intentarlo Nuevamente??? "
+    // The same window, shown again by the retry, over the caller's: the
+    // clerk corrects the database and connects.
+    ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.TxtDbName(), errada_);
+        if (caso.ejecucionReal) {
+            EXPECT_FALSE(w.cmdRegistrar()->isEnabled());   // the registration beneath registers it
+        }
+        tecleaEnCaja(w.txtDbName(), correcta_);
+        clicEnBoton(w.bcAceptar());
+        return 1;
+    });
+    if (caso.correctaListada)
+        ui.answer(ui::OK);
+
+    db::DB_Dll& base = db::gBaseDatos();
+    base.OpenServerADODB(true, 3, QString(), true, true);
+
+    // What was said: the retry's question about the mistyped database, once,
+    // and the refusal of a connection listed already.
+    const auto m = ui.messages();
+    ASSERT_EQ(m.size(), caso.correctaListada ? 2u : 1u);
+    EXPECT_EQ(m[0].title, QStringLiteral(" Error de Conexion a Base de Datos"));
+    EXPECT_EQ(m[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(m[0].icon, ui::Icon::Critical);
+    // The engine's own words on the mistyped database (the server adds its
+    // detail after them).
+    const QString descripcion =
+        std::get<0>(GetParam()) == sql::Engine::SQLite
+            ? QStringLiteral("No existe la base de datos «%1» (%2/%1.sqlite).").arg(errada_, ado::engineSettings().dataFolder)
+            : QStringLiteral("La base de datos «%1» no existe en el servidor «%2:%3».")
+                  .arg(errada_, bd_.servidor, QString::number(ado::engineSettings().postgresPort));
+    EXPECT_TRUE(m[0].text.startsWith(QStringLiteral(" Estado de Sql: 42000\rNumero de Error: -2147467259\r"
+                                                    "Descripcion: ") + descripcion))
+        << m[0].text.toStdString();
+    EXPECT_TRUE(m[0].text.endsWith(QStringLiteral("\rCodigo Nativo: 4060\r - Desea Intentarlo Nuevamente??? ")))
+        << m[0].text.toStdString();
+    if (caso.correctaListada) {
+        EXPECT_EQ(m[1].text, QStringLiteral("La conexion que intenta registrar ya existe "));
+        EXPECT_EQ(m[1].title, QStringLiteral("Atencion"));
+    }
+    EXPECT_EQ(std::count_if(ui.shown().begin(), ui.shown().end(),
+                            [](const ui::Shown& s) { return s.kind == ui::Shown::Modal; }),
+              2);
+
+    // The list: what it held, and the corrected connection once, read back
+    // from the file (Windows-1252, CR LF).
+    const QByteArray archivo = testsupport::leeArchivo(app::rutaBases());
+    ASSERT_TRUE(archivo.startsWith(lista)) << archivo.constData();
+    EXPECT_FALSE(archivo.contains(errada_.toLatin1())) << archivo.constData();
+    EXPECT_FALSE(archivo.toUpper().contains(errada_.toUpper().toLatin1())) << archivo.constData();
+    const auto bases = app::leeBases(app::rutaBases());
+    const size_t previas = size_t(caso.listaPrevia) + size_t(caso.correctaListada);
+    ASSERT_EQ(bases.size(), previas + (caso.correctaListada ? 0u : 1u)) << archivo.constData();
+    EXPECT_EQ(archivo.count("\r\n"), qsizetype(bases.size()));
+    EXPECT_EQ(archivo.count('\r'), qsizetype(bases.size()));
+    if (!caso.correctaListada) {
+        const app::BaseRegistrada& nueva = bases.back();
+        EXPECT_EQ(nueva.nombre, nombreCorrecta);
+        EXPECT_EQ(nueva.base, correcta_);
+        EXPECT_EQ(nueva.usuario, correcta_);
+        EXPECT_EQ(vexalon2::gUtiles().Desencripta(nueva.clave), correcta_);
+        EXPECT_EQ(nueva.servidor, bd_.servidor);
+    }
+
+    // The caller was handed the corrected database and is open on it.
+    EXPECT_TRUE(base.gOpenFlag);
+    EXPECT_EQ(base.gDbName, correcta_);
+    EXPECT_EQ(w.TxtDbName(), correcta_);
+    EXPECT_EQ(app::gUsuarioLogeado, bd_.usuario);
+    ado::Recordset rs = base.gCnn.Execute(QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS"));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields(0).Value().text().trimmed(), bd_.usuario);
+    rs.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motores, RegistroCorregido,
+    ::testing::Combine(::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
+                       ::testing::Values(CasoRegistro{"RegistrarConLista", true, true, false, true},
+                                         CasoRegistro{"RegistrarSinLista", true, false, false, true},
+                                         CasoRegistro{"RegistrarYaListada", true, true, true, true},
+                                         CasoRegistro{"ConectarSinLista", false, false, false, true},
+                                         CasoRegistro{"RegistrarConListaGuion", true, true, false, false},
+                                         CasoRegistro{"ConectarSinListaGuion", false, false, false, false})),
+    nombreCasoRegistro);

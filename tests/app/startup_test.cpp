@@ -21,6 +21,7 @@
 #include "support/helpers.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
@@ -585,6 +586,93 @@ TEST_F(Inicio, AWrongPasswordForTheDatabaseChosenInTheWindowIsOneMoreTry) {
     EXPECT_EQ(enOtra("SELECT COUNT(*) FROM V_MV_CPTEACCIONES WHERE SYSTEMUSER = 'Intento de inicio de sesion fallido'"), 1);
     EXPECT_EQ(enOtra("SELECT COUNT(*) FROM Control_Acceso WHERE USUARIO = 'ANA'"), 1);
     EXPECT_FALSE(db::loginWindow().widget()->isVisible());
+}
+
+// "Conectar" with no list registers the connection typed first. With its
+// database mistyped and corrected in the retry of the registration's
+// opening, the start-up opens and prepares the corrected database (the
+// registration left the main object on it) and checks the user there; with
+// the retry refused, it asks about the database typed as for any database
+// that does not open, instead of telling of a lost link.
+TEST_F(Inicio, AConnectionRegisteredFromTheLoginWindowIsOpenedAndPreparedBeforeItsUserIsChecked) {
+    const QString otra = otraEmpresa("secreta");
+    ASSERT_FALSE(otra.isEmpty());
+    const QString errada = QString(otra).replace(QStringLiteral("su2"), QStringLiteral("sx2"));
+    ASSERT_NE(errada, otra);
+    app::instalaVentanaAcceso();
+    struct Quita {
+        ~Quita() { db::setLoginWindowFactory(nullptr); }
+    } quita;
+    const auto escribe = [](ctl::TextBox* caja, const QString& texto) {
+        QTest::mouseClick(caja->editor(), Qt::LeftButton);
+        QTest::keyClick(caja->editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caja->editor(), texto);
+    };
+    const auto pregunta = [&](const QString& t) {
+        return t.startsWith(QStringLiteral(" Estado de Sql: ")) && t.contains(errada) &&
+               t.endsWith(QStringLiteral(" - Desea Intentarlo Nuevamente??? "));
+    };
+    for (const bool corrige : {true, false}) {
+        SCOPED_TRACE(corrige ? "corrected in the retry" : "retry refused");
+        // A process of its own: nothing connected, no list, the window not loaded.
+        ui_->clear();
+        QFile::remove(app::rutaBases());
+        db::gBaseDatos().gOpenFlag = false;
+        app::gUsuarioLogeado.clear();
+        app::gClaveUsuario.clear();
+        db::loginWindow().unload();
+        ui_->answer(ui::OK);   // the launcher's wrong password
+        ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
+            auto& w = dynamic_cast<app::FrmAcceso&>(m);
+            w.show();
+            escribe(w.txtUserId(), QStringLiteral("ANA"));
+            escribe(w.txtUserPassword(), QStringLiteral("secreta"));
+            escribe(w.txtDbName(), errada);
+            QTest::mouseClick(w.bcAceptar(), Qt::LeftButton);
+            return w.result();
+        });
+        ui_->answer(corrige ? ui::Yes : ui::No);   // the registration's retry
+        if (corrige) {
+            ui_->answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow& m) {
+                auto& w = dynamic_cast<app::FrmAcceso&>(m);
+                escribe(w.txtDbName(), otra);
+                QTest::mouseClick(w.bcAceptar(), Qt::LeftButton);
+                return 1;
+            });
+        } else {
+            ui_->answer(ui::OK);   // the registration could not connect
+            ui_->answer(ui::No);   // the start-up's own opening of the database typed
+        }
+
+        const int salida = inicia(cadena(QStringLiteral("@usuario=ANA; @Password=mala;")));
+        const std::vector<QString> t = textos();
+        if (corrige) {
+            EXPECT_EQ(salida, -1);
+            ASSERT_EQ(t.size(), 2u);
+            EXPECT_EQ(t[0], kMensajeInicial);
+            EXPECT_TRUE(pregunta(t[1])) << t[1].toStdString();
+            const auto bases = app::leeBases(app::rutaBases());
+            ASSERT_EQ(bases.size(), 1u);
+            EXPECT_EQ(bases[0].nombre, QStringLiteral("LOCAL / ") + otra.toUpper());
+            EXPECT_EQ(db::gBaseDatos().gDbName, otra);
+            EXPECT_EQ(db::gBaseDatos().gUsuario, otra);   // the database's own login, not the clerk's user
+            EXPECT_EQ(app::gCadenaODBC, QStringLiteral("DSN=%1; UID=%1; PWD=%1").arg(otra));
+            EXPECT_EQ(vb::CLng(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso WHERE USUARIO = 'ANA'"),
+                                         otra)),
+                      1);
+        } else {
+            EXPECT_EQ(salida, app::kSalidaSinConexion);
+            ASSERT_EQ(t.size(), 4u);
+            EXPECT_EQ(t[0], kMensajeInicial);
+            EXPECT_TRUE(pregunta(t[1])) << t[1].toStdString();
+            EXPECT_EQ(t[2], QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR local VERIFIQUE EL NOMBRE DE USUARIO Y "
+                                           "PASSWORD INGRESADO"));
+            EXPECT_TRUE(pregunta(t[3])) << t[3].toStdString();
+            EXPECT_FALSE(QFile::exists(app::rutaBases()));
+        }
+        EXPECT_EQ(filasAcceso(), 0);
+        EXPECT_TRUE(ui_->allAnswered());
+    }
 }
 
 TEST_F(Inicio, MainWindowLoadsThroughTheStartUpAndRenders) {
