@@ -131,6 +131,24 @@ public:
         }
     }
 
+    // The sample company of a first run, as the program makes it, in place of
+    // this database's own users.
+    bool cargaEjemplo() {
+        try {
+            ado::Connection cn;
+            cn.Open(texto(base));
+            cn.Execute(QStringLiteral("DELETE FROM TA_USUARIOS"));
+            QSqlDatabase qdb = cn.database();
+            const bool bien = schema::createSample(qdb, engine_, &why);
+            qdb = QSqlDatabase();
+            cn.Close();
+            return bien;
+        } catch (const core::VbError& e) {
+            why = e.description();
+            return false;
+        }
+    }
+
     // Opens the main database object (or another workstation's) as the
     // program does.
     bool abre(db::DB_Dll& d = db::gBaseDatos()) const {

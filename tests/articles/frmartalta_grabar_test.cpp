@@ -122,6 +122,20 @@ protected:
             }
     }
 
+    // Arroz's cost refused by Enter (too long), then typed again as `costo`
+    // and left open: the box holds a text no check has seen.
+    void costoRechazadoYTecleado(const char* costo)
+    {
+        carga("7790012");
+        escribe("Costo", "12345678901");
+        ui_->answer(ui::OK);
+        enter();
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        ui_->clear();
+        QTest::keyClick(caja("Costo"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caja("Costo"), QString::fromLatin1(costo));
+    }
+
     // A column of the article (`tabla` "V_MA_ARTICULOS") or of its price row
     // ("V_MA_PRECIOS"), as text or as a number.
     vb::Value leido(const char* tabla, const QString& id, const char* columna) const
@@ -340,14 +354,9 @@ TEST_P(VentanaGrabaArticulo, ABoxTypedAgainAfterItsCheckIsCheckedBeforeTheSave)
     // A cost refused by Enter, typed again and left by a click: leaving does
     // not check it again, so the save does.
     abre();
-    carga("7790012");
-    escribe("Costo", "12345678901");
-    ui_->answer(ui::OK);
-    enter();
-    ASSERT_EQ(ui_->messages().size(), 1u);
-    ui_->clear();
-    QTest::keyClick(caja("Costo"), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(caja("Costo"), QStringLiteral("90"));
+    costoRechazadoYTecleado("90");
+    if (HasFatalFailure())
+        return;
     QTest::mouseClick(caja("Precio"), Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), caja("Precio"));
     f2();
@@ -550,14 +559,9 @@ TEST_P(VentanaGrabaArticulo, EveryBoxTypedSinceItsLastCheckIsCheckedBeforeTheSav
         // A cost refused by Enter, typed again and left for the supplier box,
         // which leaving does not check again.
         abre();
-        carga("7790012");
-        escribe("Costo", "12345678901");
-        ui_->answer(ui::OK);
-        enter();
-        ASSERT_EQ(ui_->messages().size(), 1u);
-        ui_->clear();
-        QTest::keyClick(caja("Costo"), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(caja("Costo"), QStringLiteral("80"));
+        costoRechazadoYTecleado("80");
+        if (HasFatalFailure())
+            return;
         escribe("CuentaProveedor", "P1");
         grabar();
         // Both are checked: the price follows the cost (a margin of 100%).
@@ -762,14 +766,7 @@ protected:
         VentanaArticulo::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ado::Connection cn;
-        cn.Open(bd_.texto(bd_.base));
-        cn.Execute(QStringLiteral("DELETE FROM TA_USUARIOS"));
-        QSqlDatabase qdb = cn.database();
-        QString why;
-        ASSERT_TRUE(schema::createSample(qdb, GetParam(), &why)) << why.toStdString();
-        qdb = QSqlDatabase();
-        cn.Close();
+        ASSERT_TRUE(bd_.cargaEjemplo()) << bd_.why.toStdString();
         // No product-master service answers here.
         bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES "
                                 "('DATOS', 'WS_PRODUCTINFO_URL', 'http://127.0.0.1:9/api/v1')"));

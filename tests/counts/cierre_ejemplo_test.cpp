@@ -21,16 +21,7 @@ protected:
 TEST_P(CierreEnEmpresaEjemplo, ASheetOfTheSampleClosesWithItsFirstAdjustment) {
     if (IsSkipped() || HasFatalFailure())
         return;
-    {
-        ado::Connection cn;
-        cn.Open(bd_.texto(bd_.base));
-        cn.Execute(QStringLiteral("DELETE FROM TA_USUARIOS"));
-        QSqlDatabase qdb = cn.database();
-        QString why;
-        ASSERT_TRUE(schema::createSample(qdb, GetParam(), &why)) << why.toStdString();
-        qdb = QSqlDatabase();
-        cn.Close();
-    }
+    ASSERT_TRUE(bd_.cargaEjemplo()) << bd_.why.toStdString();
     app::gUNegocio = bd_.valor(QStringLiteral("SELECT UNEGOCIO FROM TA_USUARIOS WHERE ADMINISTRADOR = 0")).text();
     ado::Connection& cn = db::gBaseDatos().gCnn;
     cn.Execute(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, FINALIZADA, "
