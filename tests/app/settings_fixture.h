@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -117,36 +118,14 @@ public:
         } else if (!testsupport::createFreshDatabase(*pg_, nombre, &why)) {
             return false;
         }
-        try {
-            ado::Connection cn;
-            cn.Open(texto(nombre));
-            QSqlDatabase qdb = cn.database();
-            const bool bien = schema::createSettings(qdb, engine_, &why);
-            qdb = QSqlDatabase();
-            cn.Close();
-            return bien;
-        } catch (const core::VbError& e) {
-            why = e.description();
-            return false;
-        }
+        return conEsquema(nombre, [this](QSqlDatabase& qdb) { return schema::createSettings(qdb, engine_, &why); });
     }
 
     // The sample company of a first run, as the program makes it, in place of
     // this database's own users.
     bool cargaEjemplo() {
-        try {
-            ado::Connection cn;
-            cn.Open(texto(base));
-            cn.Execute(QStringLiteral("DELETE FROM TA_USUARIOS"));
-            QSqlDatabase qdb = cn.database();
-            const bool bien = schema::createSample(qdb, engine_, &why);
-            qdb = QSqlDatabase();
-            cn.Close();
-            return bien;
-        } catch (const core::VbError& e) {
-            why = e.description();
-            return false;
-        }
+        exec(QStringLiteral("DELETE FROM TA_USUARIOS"));
+        return conEsquema(base, [this](QSqlDatabase& qdb) { return schema::createSample(qdb, engine_, &why); });
     }
 
     // Opens the main database object (or another workstation's) as the
@@ -222,6 +201,22 @@ public:
     QString servidor, base, usuario, password, why;
 
 private:
+    // Runs a step of the schema on a connection of its own to `nombre`.
+    bool conEsquema(const QString& nombre, const std::function<bool(QSqlDatabase&)>& paso) {
+        try {
+            ado::Connection cn;
+            cn.Open(texto(nombre));
+            QSqlDatabase qdb = cn.database();
+            const bool bien = paso(qdb);
+            qdb = QSqlDatabase();
+            cn.Close();
+            return bien;
+        } catch (const core::VbError& e) {
+            why = e.description();
+            return false;
+        }
+    }
+
     QTemporaryDir dir_;
     Entorno env_;
     sql::Engine engine_ = sql::Engine::SQLite;
