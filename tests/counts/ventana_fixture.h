@@ -232,12 +232,17 @@ protected:
     // range 0 to 0).
     void creaNueva(int n) {
         ASSERT_NO_FATAL_FAILURE(entraNueva(n));
+        ASSERT_NO_FATAL_FAILURE(cargaTodo());
+        ASSERT_GT(lineas(n), 3);
+    }
+    // "Cargar >>>" with the range 0 to 0 (every article of the depot), its
+    // closing message answered.
+    void cargaTodo() {
         ASSERT_NO_FATAL_FAILURE(tecleaEn("StockDesde", "0"));
         ASSERT_NO_FATAL_FAILURE(tecleaEn("StockHasta", "0"));
         ui_->answer(ui::OK);
         QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton);
         ASSERT_TRUE(ui_->allAnswered());
-        ASSERT_GT(lineas(n), 3);
         ui_->clear();
     }
     // The messages told since the last look, joined by " | ".

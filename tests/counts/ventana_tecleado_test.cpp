@@ -76,12 +76,7 @@ TEST_P(VentanaTecleado, ARefusedOpenLeavesTheWindowOnTheSheetItWasPreparing) {
     EXPECT_TRUE(w_->planilla().ModoAlta);
     ASSERT_NO_FATAL_FAILURE(tecleaEn("IdDeposito", "1"));
     tecla(Qt::Key_Return);
-    ASSERT_NO_FATAL_FAILURE(tecleaEn("StockDesde", "0"));
-    ASSERT_NO_FATAL_FAILURE(tecleaEn("StockHasta", "0"));
-    ui_->answer(ui::OK);
-    QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton);
-    EXPECT_TRUE(ui_->allAnswered());
-    ui_->clear();
+    ASSERT_NO_FATAL_FAILURE(cargaTodo());
     EXPECT_EQ(cabecera(180, "IDDEPOSITO"), QStringLiteral("1"));
     EXPECT_GT(lineas(180), 3);
     EXPECT_EQ(bloqueo(180), propio());
@@ -146,12 +141,7 @@ TEST_P(VentanaTecleado, ALineTypedOnANewSheetStoresItsHeaderAndLockWithIt) {
     tecla(Qt::Key_Return);
     escribe("2");
     tecla(Qt::Key_Return);
-    ASSERT_NO_FATAL_FAILURE(tecleaEn("StockDesde", "0"));
-    ASSERT_NO_FATAL_FAILURE(tecleaEn("StockHasta", "0"));
-    ui_->answer(ui::OK);
-    QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton);
-    EXPECT_TRUE(ui_->allAnswered());
-    ui_->clear();
+    ASSERT_NO_FATAL_FAILURE(cargaTodo());
     EXPECT_EQ(cabecera(122, "IDDEPOSITO"), QStringLiteral("2"));
     EXPECT_GT(lineas(122), 0);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 122 AND CONTEO1 <> 0")), 0);

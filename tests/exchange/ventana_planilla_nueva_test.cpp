@@ -4,6 +4,7 @@
 // into; opening a sheet shows its own layout or the defaults, never a width
 // typed for another; shared depots whose save was refused never reach the
 // stock. Every sheet, line and lock involved read back.
+#include "counts/base_grupo.h"
 #include "counts/ventana_fixture.h"
 #include "exchange/conexion.h"
 #include "exchange/diseno_personalizado.h"
@@ -149,17 +150,8 @@ TEST_P(VentanaPlanillaNueva, SharedDepotsWhoseSaveWasRefusedNeverReachTheStock) 
     const QString compartido = articulo(1);
     const bool grupo = GetParam() == sql::Engine::SQLite;
     if (grupo) {
-        ASSERT_TRUE(ado::createSqliteDatabase(QStringLiteral("grupo")));
-        ado::Connection cn;
-        cn.Open(bd_.texto(QStringLiteral("grupo")));
-        QSqlDatabase qdb = cn.database();
-        QString why;
-        ASSERT_TRUE(schema::create(qdb, sql::Engine::SQLite, &why)) << why.toStdString();
-        qdb = QSqlDatabase();
-        cn.Execute(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, "
-                                  "IDUNIDADBASE, ANULADO) VALUES ('AJP', '1', '%1', '   9', {d '2026-11-01'}, 100, 'UN', 0)")
-                       .arg(compartido));
-        cn.Close();
+        ASSERT_NO_FATAL_FAILURE(
+            basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), compartido, "2026-11-01", 100));
         bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
         bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
         bd_.exec(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('PCOMP', 1)"));
