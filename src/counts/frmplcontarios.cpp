@@ -510,9 +510,12 @@ void Frm_Pl_Contarios::recogeCabecera() {
     // lookup, or a command that accepts them first): a number typed and not
     // accepted would take every command over to another sheet, and a date
     // or depot not accepted would reach a new line's stock or the header.
-    // The observations likewise, by their leave step (guardaObservaciones),
-    // and the shared depots only once saved: values refused never reach
-    // the stock.
+    // The shared depots reach it only once saved: values refused never
+    // reach the stock. The observations the box holds go with the header a
+    // command stores itself (a load, an import); those typed were stored,
+    // or refused with a word, by their leave step first (entregaTecleado).
+    if (caja(9)->isEnabled())
+        p.Obs = texto(9);
     p.filtros.RubroDesde = texto(3);
     p.filtros.RubroHasta = texto(4);
     p.filtros.TipoDesde = texto(5);

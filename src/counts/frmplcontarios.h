@@ -292,9 +292,9 @@ private:
     // A closed header box was clicked: the keys typed next, meant for it,
     // are not taken by the grid (nor anything else) until the clerk moves.
     bool tecleoEnCajaCerrada_ = false;
-    // The observations box holds a text other than the one the window last
-    // showed, and their leave step has not run on it since: what a command
-    // hands over first (one refused is not handed over again until typed).
+    // The observations were typed into (with the box's focus) since their
+    // leave step last ran: what a command hands over first (one refused is
+    // not handed over again until typed).
     bool obsTecleadas_ = false;
     // The stock motive as last loaded (the saved form state) or saved.
     QString motivoGuardado_;

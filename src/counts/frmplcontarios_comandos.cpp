@@ -95,11 +95,10 @@ void Frm_Pl_Contarios::conecta() {
     connect(a, &ctl::TextBoxArray::keyPress, this, &Frm_Pl_Contarios::txtFields_KeyPress, Qt::DirectConnection);
     connect(a, &ctl::TextBoxArray::mouseDown, this, [this](int i, int b, int, float, float) { txtFields_MouseDown(i, b); });
     connect(a, &ctl::TextBoxArray::validate, this, [this](int i, bool&) { txtFields_Validate(i); });
-    // The observations differ from what the window last showed of them:
-    // typed (or set) and not yet handed over.
+    // The clerk typed into the observations: their leave step is owed.
     connect(a, &ctl::TextBoxArray::change, this, [this](int i) {
-        if (i == 9)
-            obsTecleadas_ = caja(9)->Text() != obsMostradas_;
+        if (i == 9 && caja(9)->editor()->hasFocus())
+            obsTecleadas_ = true;
     });
     connect(UtilQv1_, &cmdbar::UtilQv::click, this, &Frm_Pl_Contarios::UtilQv1_click);
     // The grid reloads its rows (its own tool buttons, a page key, a search,
