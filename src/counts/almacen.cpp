@@ -224,14 +224,15 @@ bool Planilla::ActualizaEncabezado(const QString& abm) {
                                 PlanillaFinalizada);
     // A header that another workstation closed or merged meanwhile keeps its
     // state: writing it from this window would open it again. A header not
-    // stored yet is created here.
+    // stored yet is created here; a new sheet's number that another
+    // workstation stored meanwhile is not written over.
     const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
         ui::msgBox(motivo + QStringLiteral("\r\nNo se grabó el encabezado."), ui::Buttons::OK, icono,
                    QString::fromLatin1(kTituloOperador));
         return false;
     };
     try {
-        EscrituraPlanilla unidad = escritura(*n, EstadoAdmitido::AbiertaONueva);
+        EscrituraPlanilla unidad = escritura(*n, esNueva() ? EstadoAdmitido::Nueva : EstadoAdmitido::AbiertaONueva);
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
             aplicaRechazo(unidad.rechazo());
             return rechaza(motivo, ui::Icon::Exclamation);
@@ -256,6 +257,7 @@ bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones)
     const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
         ui::msgBox(motivo + QStringLiteral("\r\nNo se grabaron las observaciones."), ui::Buttons::OK, icono,
                    QString::fromLatin1(kTituloOperador));
+        ErrorValidacion = true;
         return false;
     };
     long filas = 0;
@@ -275,6 +277,7 @@ bool Planilla::GrabaObservaciones(qint64 planilla, const QString& observaciones)
         if (const auto motivo = fallaAjena(e, planilla))
             return rechaza(*motivo, ui::Icon::Critical);
         ui::msgBox(e.description(), ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloOperador));
+        ErrorValidacion = true;
         return false;
     }
     return filas > 0;
@@ -537,9 +540,30 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         return;
     }
     const QString articulo25 = vexalon2::gUtiles().CompletaCodigo(articulo, 25);
+    // A new sheet's first line stores its header with it, under this
+    // workstation's lock: no line stands under a number without a header,
+    // and no other workstation is offered that number or opens the sheet.
+    const bool nueva = esNueva();
+    std::optional<QDate> fechaNueva;
+    if (nueva) {
+        if (const auto f = db::readDateText(Fecha.trimmed()))
+            fechaNueva = f->date();
+        if (IdDeposito.trimmed().isEmpty() || !fechaNueva)
+            return rechazaConteo(QString::fromUtf8(IdDeposito.trimmed().isEmpty() ? kMensajeSinDeposito
+                                                                                   : "Debe Ingresar un Formato de Fecha Válido!!!")
+                                 + QStringLiteral("\r\nNo se grabó el renglón."));
+        if (!RetienePlanillaNueva())
+            return;
+    }
+    const auto conCabecera = [&] {
+        if (!nueva)
+            return;
+        muestraCabeceraGrabada();
+        if (alGrabarCabecera)
+            alGrabarCabecera();
+    };
     // The sheet's state is read and the line written in one unit, so a
-    // sheet closed or merged by another workstation takes no count. A new
-    // sheet's header is stored later (its load or its import).
+    // sheet closed or merged by another workstation takes no count.
     ado::Connection& cn = base_.gCnn;
     const int c = optPersonalizada || optConteo1 ? col::Conteo1 : col::Conteo2;
     ResultadoConteo res;
@@ -547,8 +571,12 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
             aplicaRechazo(unidad.rechazo());
-            return rechazaConteo(unidad.deOtraEstacion() ? motivo + QString::fromUtf8(kConteoNoGrabado) : motivo);
+            return rechazaConteo(unidad.deOtraEstacion() || nueva ? motivo + QString::fromUtf8(kConteoNoGrabado) : motivo);
         }
+        if (nueva)
+            cn.Execute(sqlEncabezado(QStringLiteral("V"), *n, fechaNueva->toString(QStringLiteral("yyyyMMdd")), IdDeposito,
+                                     Obs, false),
+                       nullptr, ado::adExecuteNoRecords);
         if (!idDeLinea(cn, *n, articulo25)) {
             if (!ActualizaDetalle(QStringLiteral("V"))) {
                 ErrorValidacion = true;
@@ -557,6 +585,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
             const std::optional<qint64> nuevo = idDeLinea(cn, *n, articulo25);
             unidad.confirma();
             grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
+            conCabecera();
             return;
         }
         // The sheet has a line of the article: its count is added to that
@@ -572,6 +601,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         fallaConteo(e, *n);
         return;
     }
+    conCabecera();
     int fila = -1;
     for (int i = grilla_.FixedRows(); i < grilla_.Rows(); ++i)
         if (i != r && grilla_.TextMatrix(i, col::Id).trimmed() == QString::number(res.id)) {

@@ -81,6 +81,9 @@ void Planilla::AsignarDatos() {
     if (!n)
         return;
     ModoModificacion = true;
+    // The sheet shown read again (after lines were deleted, an import, a
+    // revaluation) keeps what its interfaces tab holds.
+    const bool recarga = CabeceraGrabada;
     QString holder;
     if (!TomaBloqueo(*n, &holder)) {
         // Another workstation took the sheet between the test and now.
@@ -135,8 +138,13 @@ void Planilla::AsignarDatos() {
     cargaLineas(*n);
     DetalleOn(true);
     aplicaEstadoLectura();
+    // Its own layout, or the defaults: nothing the tab held for another
+    // sheet (a width typed and never saved) reaches this one's.
+    if (recarga)
+        return;
     CargandoConfiguracion = true;
-    diseno = LeeDisenoInterfaz(app::Cfg(QStringLiteral("PLNV") + QString::number(*n) + QStringLiteral("EI")));
+    diseno = DisenoAlAbrir(DisenoInicial(AnchosPorDefecto(base_)),
+                           LeeDisenoInterfaz(app::Cfg(QStringLiteral("PLNV") + QString::number(*n) + QStringLiteral("EI"))));
     CargandoConfiguracion = false;
 }
 
@@ -277,15 +285,16 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
         ErrorValidacion = true;
         return;
     }
-    // The sheet the window shows, if any: an open that is refused leaves the
-    // window on it (the lock test then proposes no number either), so that
-    // no other number is taken as the sheet while its lines are shown.
+    // The sheet the window shows or prepares (a new number accepted, its
+    // depot not yet), if any: an open that is refused leaves the window on
+    // it, its number and its mode (the lock test then proposes no number
+    // either), so that no other number is taken as that sheet.
     struct Mostrada {
         QString numero;
         bool alta, baja, modificacion, tomado;
     };
     const std::optional<Mostrada> antes =
-        muestraPlanilla() ? std::optional<Mostrada>(Mostrada{IdInventario, ModoAlta, ModoBaja, ModoModificacion, BloqueoTomado})
+        preparaPlanilla() ? std::optional<Mostrada>(Mostrada{IdInventario, ModoAlta, ModoBaja, ModoModificacion, BloqueoTomado})
                           : std::nullopt;
     const auto quedaEnLaMostrada = [&] {
         if (!antes)
@@ -295,6 +304,7 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
         ModoBaja = antes->baja;
         ModoModificacion = antes->modificacion;
         BloqueoTomado = antes->tomado;
+        NumeroAceptado = true;
     };
     IdInventario = t.Text;
     BloqueoTomado = false;
@@ -310,17 +320,19 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
     if (!existe) {
         ModoAlta = true;
         ModoModificacion = false;
+        NumeroAceptado = true;
         Fecha = textoFecha(app::FechaServidor().date());
         FechaAnterior.clear();   // no date of this sheet accepted yet
-        if (antes && numeroPlanilla(antes->numero) != n) {
-            // A new sheet in place of the one shown: none of its lines,
-            // nor its state, belongs to this one.
+        if (muestraPlanilla() && antes && numeroPlanilla(antes->numero) != n) {
+            // A new sheet in place of the one shown: none of its lines, its
+            // state or its layout belongs to this one.
             InicializaGrids();
             PlanillaFinalizada = false;
             Consolidado = 0;
             AjusteStock.clear();
             TitularAjeno.clear();
             CabeceraGrabada = false;
+            diseno = DisenoInicial(AnchosPorDefecto(base_));
             DetalleOn(true);
         }
         return;
@@ -330,6 +342,8 @@ void Planilla::validaNumero(CampoTexto& t, QString& mensaje) {
     AsignarDatos();
     if (ErrorValidacion)
         quedaEnLaMostrada();
+    else
+        NumeroAceptado = true;
     t.Text = IdInventario;
 }
 

@@ -248,12 +248,57 @@ bool Planilla::EstaBloqueado() {
     } else {
         ui::msgBox(textoBloqueo(holder, false), ui::Buttons::OK, ui::Icon::Critical);
     }
-    // The next number is proposed only to a window that shows no sheet: one
-    // that shows a sheet stays on it, so that no command takes the proposed
-    // number for the sheet whose lines are shown.
-    if (!muestraPlanilla())
+    // The next number is proposed only to a window that neither shows nor
+    // prepares a sheet: one that does stays on it (its number, its mode),
+    // so that no command takes the proposed number for the sheet the clerk
+    // was working on. A proposal is only that: accepted as Enter accepts a
+    // number before anything is written under it.
+    if (!preparaPlanilla()) {
         IdInventario = QString::number(*n + 1);
+        NumeroAceptado = false;
+    }
     return true;
+}
+
+bool Planilla::RetienePlanillaNueva() {
+    if (!esNueva())
+        return true;
+    const auto n = numeroParaGrabar(QString());
+    if (!n) {
+        ErrorValidacion = true;
+        return false;
+    }
+    // An administrator who took the number over from its holder takes the
+    // lock over too; anyone else is told who holds it.
+    if (!BloqueoTomado && EstaBloqueado()) {
+        ErrorValidacion = true;
+        return false;
+    }
+    // A number another workstation stored since this window took it as new
+    // is not this window's to write into as new.
+    bool existe = false;
+    try {
+        leeConEnlace(base_, [&] { existe = estadoPlanilla(base_.gCnn, *n).existe; });
+    } catch (const core::VbError& e) {
+        ui::msgBox(motivoFallaAjena(base_, e).value_or(e.description()), ui::Buttons::OK, ui::Icon::Critical,
+                   QStringLiteral("Aviso al operador..."));
+        ErrorValidacion = true;
+        return false;
+    }
+    if (existe) {
+        ui::msgBox(QString::fromUtf8(kMensajePlanillaYaExiste).arg(*n), ui::Buttons::OK, ui::Icon::Exclamation,
+                   QStringLiteral("Aviso al operador..."));
+        ErrorValidacion = true;
+        return false;
+    }
+    QString holder;
+    if (TomaBloqueo(*n, &holder))
+        return true;
+    // Someone took it between the check and the insert.
+    if (!holder.isEmpty())
+        ui::msgBox(textoBloqueo(holder, false), ui::Buttons::OK, ui::Icon::Critical);
+    ErrorValidacion = true;
+    return false;
 }
 
 bool Planilla::TomaBloqueo(qint64 planilla, QString* holder) {

@@ -382,23 +382,6 @@ void avisoCarga(const QString& texto, ui::Icon icono) {
 // adjustment was (or is being) posted from the lines it has.
 bool planillaSinAltas(const EstadoEscritura& e) { return e.existe && (!e.abierta || !e.ajuste.isEmpty()); }
 
-// Takes the edit lock of a new sheet; false (the user told) when another
-// user holds it or the database refused the statement.
-bool bloqueaPlanillaNueva(Planilla& p, qint64 n) {
-    p.BloqueoTomado = false;
-    if (p.EstaBloqueado())
-        return false;
-    QString holder;
-    if (p.TomaBloqueo(n, &holder))
-        return true;
-    // Someone took it between the check and the insert.
-    if (!holder.isEmpty())
-        ui::msgBox(QStringLiteral("El usuario: ") + holder
-                       + QStringLiteral(", esta modificando este comprobante!\r\nNo puede modificarlo!"),
-                   ui::Buttons::OK, ui::Icon::Critical);
-    return false;
-}
-
 // Where the stock of each candidate comes from, read once for the depot.
 class StockDeCarga {
 public:
@@ -1177,12 +1160,10 @@ bool CargarArticulos(Planilla& p) {
         avisoCarga(motivoFallaAjena(base, e).value_or(e.description()), ui::Icon::Critical);
         return false;
     }
-    // A new sheet's lock, before anything is saved; an existing sheet was
-    // locked when it was opened.
-    if (p.ModoAlta && !p.BloqueoTomado && !bloqueaPlanillaNueva(p, *n)) {
-        p.ErrorValidacion = true;
+    // A new sheet's lock, before anything is saved, whatever a layout save
+    // did to its mode; an existing sheet was locked when it was opened.
+    if (!p.RetienePlanillaNueva())
         return false;
-    }
     if (!p.ActualizaEncabezado(QStringLiteral("V")))
         return false;
     // From here on the load writes and gives the message loop turns.

@@ -182,9 +182,9 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
         return false;
     // The header it prepares reaches the window only with the new sheet: a
     // consolidation that makes none, for any cause, leaves the window on the
-    // sheet it shows, whose writes go on into it. With none shown, the
+    // sheet it shows or prepares, whose writes go on into it. With none, the
     // window takes the prepared header at once.
-    if (!p.muestraPlanilla()) {
+    if (!p.preparaPlanilla()) {
         p.IdInventario.clear();
         p.Fecha = textoFechaConsolidado(fecha);
         p.IdDeposito = depositoElegido;
@@ -322,6 +322,8 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     p.ModoAlta = false;
     p.ModoBaja = false;
     p.ModoModificacion = true;
+    p.CabeceraGrabada = true;   // stored with its lines
+    p.NumeroAceptado = true;
     p.PlanillaFinalizada = false;
     p.Consolidado = -1;
     p.AjusteStock.clear();

@@ -180,6 +180,19 @@ void LimpiaDiseno(DisenoInterfaz& d) {
     d.anchoUbicacion.reset();
 }
 
+DisenoInterfaz DisenoInicial(const std::optional<std::array<QString, 8>>& anchos) {
+    DisenoInterfaz d;
+    LimpiaDiseno(d);
+    d.tipoDatos = {false, true};
+    d.separadores = {true, false, false};
+    d.otroSeparador = false;
+    d.calificador = 2;
+    if (anchos)
+        for (size_t i = 0; i < d.anchos.size(); ++i)
+            d.anchos[i] = (*anchos)[i];
+    return d;
+}
+
 DisenoInterfaz DisenoAlAbrir(const DisenoInterfaz& pestana, const DisenoInterfaz& leido) {
     if (!leido.valido) {
         // A text cut short or broken: the boxes start unticked and take what

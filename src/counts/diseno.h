@@ -63,6 +63,13 @@ void EligeSeparador(DisenoInterfaz& d, int opcion);
 // "Otro" ticked: no option stays chosen. Unticked: "Tabuladores" is chosen
 // again and the other separator's text emptied.
 void MarcaOtroSeparador(DisenoInterfaz& d, bool marcado);
+// The layout as the window is designed, before any sheet's: no box ticked,
+// fixed width, "Tabuladores", no other separator, no qualifier chosen
+// (index 2), no separator text, and `anchos` as the widths (none: left
+// empty).
+// Opening a sheet starts from it, so nothing the tab held for another sheet
+// reaches the one opened.
+DisenoInterfaz DisenoInicial(const std::optional<std::array<QString, 8>>& anchos);
 // The window's reset: no box ticked, no position, the separator and width
 // texts emptied (the default widths then go in); file type, separator
 // options and qualifier stay as they were.

@@ -56,11 +56,8 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         propiedades();
     });
     connect(qv, &grid::QvDbGrid::MSFlexGridLeaveCell, this, [this] { guardaEdit(); });
-    // The grid reloads its rows (its own tool buttons, a page key, a search,
-    // an ordering, or a load of the sheet): the value typed is stored on the
-    // line it was typed on first, not on whatever row the reload leaves
-    // current.
-    connect(qv, &grid::QvDbGrid::txtEditPendiente, this, [this] { guardaEdit(); });
+    // The grid's reloads and scrolls (txtEditPendiente) are the window's to
+    // hand over, with its commands: it stores the box through guardaEdit.
     connect(qv, &grid::QvDbGrid::MSFlexGridKeyPress, this, [this, propiedades](int& keyAscii) {
         propiedades();
         p_.MsflexGridEdt(keyAscii);

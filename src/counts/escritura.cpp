@@ -62,6 +62,12 @@ QString EscrituraPlanilla::abre() {
     if (admite_ == EstadoAdmitido::Cualquiera)
         return {};
     estado_ = estadoParaEscribir(cn_, planilla_);
+    if (admite_ == EstadoAdmitido::Nueva && estado_.existe) {
+        // Stored by another workstation since this one accepted the number:
+        // not a sheet this window opened, whatever its state.
+        deshace();
+        return QString::fromUtf8(kMensajePlanillaYaExiste).arg(planilla_);
+    }
     QString motivo;
     if (!estado_.existe) {
         // Never stored, or deleted elsewhere: only a new sheet's write, or

@@ -157,6 +157,11 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     planilla_->alQuedarSoloLectura = [this] {
         QMetaObject::invokeMethod(this, [this] { aplicaControles(); }, Qt::QueuedConnection);
     };
+    // A new sheet stored with its first typed line closes its number and
+    // depot, as a load does.
+    planilla_->alGrabarCabecera = [this] {
+        QMetaObject::invokeMethod(this, [this] { aplicaControles(); }, Qt::QueuedConnection);
+    };
     // While the sheet's logic writes and turns the message loop (a closing,
     // a load, a count being stored...), the clerk's keys and clicks on this
     // window are dropped, wherever the work was started from.
@@ -230,8 +235,14 @@ void Frm_Pl_Contarios::construyeCabecera(QWidget* central) {
     lblDep_->setGeometry(160, 27, 250, 22);
     etiquetaEn(cabecera_, QStringLiteral("Observaciones:"), 0, 54, 100)->setObjectName(QStringLiteral("Label1_3"));
     caja(9)->setGeometry(105, 54, 300, 26);
-    for (int i : {0, 1, 2, 9})
+    for (int i : {0, 1, 2, 9}) {
         caja(i)->setVisible(true);
+        // A closed box looks closed: grey, as the look draws a closed
+        // button, not white as an open box (its own colours are the open
+        // box's: white, cyan while it has the focus).
+        caja(i)->editor()->setStyleSheet(
+            QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled { background-color: #e4e4e4; color: #6e6e6e; }"));
+    }
 }
 
 void Frm_Pl_Contarios::construyeFiltros(QWidget* central) {
@@ -333,6 +344,7 @@ std::vector<core::Step> Frm_Pl_Contarios::pasosCarga() {
             txtDepComp2_->setText(app::Cfg(QStringLiteral("Toma_stockDepositoEspecial")));
             planilla_->txtDepComp1 = txtDepComp1_->text();
             planilla_->txtDepComp2 = txtDepComp2_->text();
+            motivoGuardado_ = TxtMotivo_->Text();
         },
         [] {
             lookup::gTipoEAN = app::Cfg(QStringLiteral("TIPOEAN")).trimmed();
@@ -364,6 +376,10 @@ void Frm_Pl_Contarios::Inicializa() {
             [this, &p] {
                 p.ModoAlta = p.ModoBaja = p.ModoModificacion = false;
                 p.CabeceraGrabada = false;
+                p.NumeroAceptado = false;
+                // Nothing typed for the sheet left is kept for the next one.
+                p.Obs.clear();
+                obsTecleadas_ = false;
                 // The boxes are emptied next: the sheet's values with them
                 // (the boxes no longer hand them over unaccepted).
                 p.Fecha.clear();
@@ -394,6 +410,7 @@ void Frm_Pl_Contarios::Inicializa() {
             [this, &p] {
                 p.HabilitaFiltros(false);
                 sincroniza();
+                obsTecleadas_ = false;   // the emptied box is no typing
             },
             [this, &p] {
                 SSTab1_->setCurrentIndex(0);
@@ -493,7 +510,12 @@ void Frm_Pl_Contarios::recogeCabecera() {
     // lookup, or a command that accepts them first): a number typed and not
     // accepted would take every command over to another sheet, and a date
     // or depot not accepted would reach a new line's stock or the header.
-    p.Obs = texto(9);
+    // The shared depots reach it only once saved: values refused never
+    // reach the stock. The observations the box holds go with the header a
+    // command stores itself (a load, an import); those typed were stored,
+    // or refused with a word, by their leave step first (entregaTecleado).
+    if (caja(9)->isEnabled())
+        p.Obs = texto(9);
     p.filtros.RubroDesde = texto(3);
     p.filtros.RubroHasta = texto(4);
     p.filtros.TipoDesde = texto(5);
@@ -505,8 +527,6 @@ void Frm_Pl_Contarios::recogeCabecera() {
     p.OtrosFiltros = txtOtrosFiltros_->Text();
     p.optPersonalizada = opcionesColector_[size_t(Interfaz::Personalizada)]->isChecked();
     p.optConteo1 = optConteo1_->isChecked();
-    p.txtDepComp1 = txtDepComp1_->text();
-    p.txtDepComp2 = txtDepComp2_->text();
 }
 
 void Frm_Pl_Contarios::sincroniza() {
@@ -524,13 +544,16 @@ void Frm_Pl_Contarios::sincroniza() {
     pon(0, p.IdInventario);
     numeroMostrado_ = p.IdInventario;
     const auto sigue = [&](int i, const QString& valor, QString& mostrado) {
-        if (otra || valor != mostrado || caja(i)->Text() == mostrado)
-            pon(i, valor);
+        const bool cambia = otra || valor != mostrado || caja(i)->Text() == mostrado;
         mostrado = valor;
+        if (cambia)
+            pon(i, valor);
     };
     sigue(1, p.Fecha, fechaMostrada_);
     sigue(2, p.IdDeposito, depositoMostrado_);
-    pon(9, p.Obs);
+    if (otra)
+        obsTecleadas_ = false;   // what was typed went with the sheet it was typed for
+    sigue(9, p.Obs, obsMostradas_);
     pon(3, p.filtros.RubroDesde);
     pon(4, p.filtros.RubroHasta);
     pon(5, p.filtros.TipoDesde);
@@ -541,18 +564,10 @@ void Frm_Pl_Contarios::sincroniza() {
     pon(21, p.filtros.StockHasta);
     if (txtOtrosFiltros_->Text() != p.OtrosFiltros)
         txtOtrosFiltros_->setText(p.OtrosFiltros);
-    // A layout the sheet took elsewhere (an opened sheet's, a saved one).
-    if (!(p.diseno == disenoMostrado_)) {
-        DisenoInterfaz& d = planilla_->diseno;
-        d = DisenoAlAbrir(disenoMostrado_, d);
-        // The widths the reset could not default (the view had no line then).
-        if (std::any_of(d.anchos.begin(), d.anchos.end(), [](const auto& a) { return !a.has_value(); }))
-            if (const auto anchos = AnchosPorDefecto(planilla_->base()))
-                for (size_t i = 0; i < anchos->size(); ++i)
-                    if (!d.anchos[i])
-                        d.anchos[i] = (*anchos)[i];
+    // A layout the sheet took elsewhere (an opened sheet's own or the
+    // defaults, a saved one).
+    if (!(p.diseno == disenoMostrado_))
         muestraDiseno();
-    }
     aplicaControles();
 }
 

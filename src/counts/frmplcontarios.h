@@ -156,27 +156,44 @@ public:
     // This owner's sheet locks freed; harmless without a connection. The
     // program's ends on an error call it too.
     void liberaBloqueosAlSalir();
-    // What the clerk left typed and not yet stored: the grid's open cell
-    // (stored as a click on another cell stores it) and a changed
-    // observation of an open sheet. False when the cell's value was refused.
-    bool guardaPendiente();
-    // The grid's open cell stored before a picture button's command reads
-    // the sheet: those buttons take no focus, so the cell is not left by
-    // their click. False when the cell's value was refused (the command
-    // does not run).
-    bool guardaCeldaAbierta();
+    // How far a command reaches into what the clerk left typed.
+    enum class Tecleado {
+        Celda,      // a reload or a scroll of the grid: the count in the grid's box
+        Todo,       // a command that reads the sheet or leaves it: also the observations
+        Cabecera,   // a command that writes into the sheet: also the number, date
+                    // and depot typed without Enter, accepted as Enter accepts them
+    };
+    // The one place where what the clerk left typed is handed over before a
+    // command runs: the command bar (by click or by key), the picture and
+    // push buttons, the tab change, the window's closing, and the grid's
+    // reloads and scrolls. None of those takes the focus from the box
+    // being typed in, so that box is never left by them: its leave step
+    // runs here. The grid's box is stored on its own line as a click on
+    // another cell stores it; the observations typed are stored (their
+    // setting, and the header of a stored sheet) or refused with a word;
+    // for a command that writes, the number, date and depot typed without
+    // Enter are accepted as Enter accepts them. False when a value was
+    // refused or a stored sheet was opened in place of the one prepared
+    // (the clerk told): the command does not run.
+    bool entregaTecleado(Tecleado alcance);
     // The grid's edit box holds typing not yet stored (also while its tab
     // is not the one shown).
     bool celdaAbierta() const;
     // True, and the clerk told, when the window shows no sheet to write into.
     bool sinPlanilla();
-    // The observation box's text into the open sheet's header, when it
-    // differs from the stored one.
+    // The observations' leave step: their setting "PLNV<n>", and the
+    // header of a stored sheet when they differ from what it holds (a new
+    // sheet keeps them for its header).
     void guardaObservaciones();
+    // The number box typed and not accepted, or only proposed, accepted as
+    // Enter accepts it. False when it was refused, or when it opened a
+    // stored sheet (the clerk told: the window shows that sheet now).
+    bool aceptaNumero();
     // The date and depot typed and not yet accepted, accepted (with the
     // stock recalculation of a new date) before a command stores the header
-    // from the boxes or works from them. False when one was refused: the
-    // command does not run and the focus goes to the box refused.
+    // from the boxes or works from them; the number first, as aceptaNumero.
+    // False when one was refused: the command does not run and the focus
+    // goes to the box refused.
     bool aceptaCabecera();
 
 protected:
@@ -269,8 +286,18 @@ private:
     bool planillaDeOtro();
     bool importacionActiva() const;
     DisenoInterfaz disenoMostrado_;
-    // What sincroniza last put in the number, date and depot boxes.
-    QString numeroMostrado_, fechaMostrada_, depositoMostrado_;
+    // What sincroniza last put in the number, date, depot and observation
+    // boxes.
+    QString numeroMostrado_, fechaMostrada_, depositoMostrado_, obsMostradas_;
+    // A closed header box was clicked: the keys typed next, meant for it,
+    // are not taken by the grid (nor anything else) until the clerk moves.
+    bool tecleoEnCajaCerrada_ = false;
+    // The observations were typed into (with the box's focus) since their
+    // leave step last ran: what a command hands over first (one refused is
+    // not handed over again until typed).
+    bool obsTecleadas_ = false;
+    // The stock motive as last loaded (the saved form state) or saved.
+    QString motivoGuardado_;
     QLineEdit* txtDepComp1_ = nullptr;
     QLineEdit* txtDepComp2_ = nullptr;
     ctl::TextBox* TxtMotivo_ = nullptr;

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,14 @@
 namespace counts {
 
 namespace {
+
+// The status bar's word for a click on a closed header box.
+constexpr char kCajaNumeroCerrada[] =
+    "El número de una planilla grabada no se cambia: para trabajar en otra planilla, salga de ésta con Esc "
+    "(CANCELAR). Lo que escriba ahora no se toma.";
+constexpr char kCajaDepositoCerrada[] =
+    "El depósito de una planilla grabada no se cambia. Lo que escriba ahora no se toma.";
+constexpr char kCajaCerrada[] = "Esta casilla está cerrada en esta planilla. Lo que escriba ahora no se toma.";
 
 bool esCampo(const ctl::TextBox* t, const char* dataField) {
     return t->DataField().trimmed().compare(QLatin1String(dataField), Qt::CaseInsensitive) == 0;
@@ -86,7 +95,19 @@ void Frm_Pl_Contarios::conecta() {
     connect(a, &ctl::TextBoxArray::keyPress, this, &Frm_Pl_Contarios::txtFields_KeyPress, Qt::DirectConnection);
     connect(a, &ctl::TextBoxArray::mouseDown, this, [this](int i, int b, int, float, float) { txtFields_MouseDown(i, b); });
     connect(a, &ctl::TextBoxArray::validate, this, [this](int i, bool&) { txtFields_Validate(i); });
+    // The clerk typed into the observations: their leave step is owed.
+    connect(a, &ctl::TextBoxArray::change, this, [this](int i) {
+        if (i == 9 && caja(9)->editor()->hasFocus())
+            obsTecleadas_ = true;
+    });
     connect(UtilQv1_, &cmdbar::UtilQv::click, this, &Frm_Pl_Contarios::UtilQv1_click);
+    // The grid reloads its rows (its own tool buttons, a page key, a search,
+    // an ordering, or a load of the sheet) or its cells scroll under the
+    // edit box (the wheel, a scroll bar, a key): the value typed is stored
+    // on the line it was typed on first, not on whatever row is current or
+    // under the box afterwards.
+    connect(QvDbGrid_, &grid::QvDbGrid::txtEditPendiente, this, [this] { entregaTecleado(Tecleado::Celda); },
+            Qt::DirectConnection);
     connect(QvDbGrid_, &grid::QvDbGrid::MSFlexGridKeyDown, this, [this](int& k, int&) { MsflexKey(k); },
             Qt::DirectConnection);
     const auto info = [this] {
@@ -150,9 +171,14 @@ void Frm_Pl_Contarios::txtFields_GotFocus(int index) {
 
 void Frm_Pl_Contarios::txtFields_KeyDown(int index, int& keyCode) {
     ctl::TextBox* t = caja(index);
-    if (esCampo(t, "obs") || !vexalon2::gControles().EsTeclaAvance(keyCode))
+    // A closed box takes no key: nothing typed there is accepted.
+    if (!t->isEnabled() || esCampo(t, "obs") || !vexalon2::gControles().EsTeclaAvance(keyCode))
         return;
     recogeCabecera();
+    // The date or depot of a sheet whose number the box holds typed, or only
+    // proposed: the number is accepted first, as Enter accepts it.
+    if (index != 0 && (esCampo(t, "Fecha") || esCampo(t, "IdDeposito")) && !aceptaNumero())
+        return;
     copiaCampo(t, campoActual_);
     planilla_->TxtEditGrilla = &campoActual_;
     planilla_->ErrorValidacion = false;
@@ -187,8 +213,9 @@ void Frm_Pl_Contarios::txtFields_MouseDown(int index, int button) {
 
 void Frm_Pl_Contarios::txtFields_Validate(int index) {
     ctl::TextBox* t = caja(index);
-    if (!esCampo(t, "obs"))
+    if (!esCampo(t, "obs") || !t->isEnabled())
         return;
+    obsTecleadas_ = false;
     Planilla& p = *planilla_;
     // The sheet's number, not what the number box holds: a number typed
     // there and not accepted names no sheet.
@@ -196,6 +223,7 @@ void Frm_Pl_Contarios::txtFields_Validate(int index) {
         // No sheet to keep them: told, and the box shows what is stored.
         if (!t->Text().trimmed().isEmpty()) {
             p.numeroParaGrabar(QString::fromUtf8("\r\nNo se grabaron las observaciones."));
+            p.ErrorValidacion = true;
             p.Obs.clear();
             t->setText(QString());
         }
@@ -208,15 +236,22 @@ void Frm_Pl_Contarios::txtFields_Validate(int index) {
 
 void Frm_Pl_Contarios::guardaObservaciones() {
     Planilla& p = *planilla_;
-    if (!hayPlanilla() || p.PlanillaFinalizada)
+    const QString texto = caja(9)->Text();
+    if (p.PlanillaFinalizada)
         return;
     const auto numero = numeroPlanilla(p.IdInventario);
     if (!numero)
         return;
-    // Only a stored header takes it, and only when they changed; the header
-    // keeps the text without apostrophes, so that is what is compared. A
-    // sheet another workstation closed or merged meanwhile is refused by
-    // the store, which tells the clerk.
+    // A new sheet keeps them for its header: its first write stores them
+    // with it.
+    if (p.esNueva()) {
+        p.Obs = texto;
+        return;
+    }
+    // A stored header takes them when they changed; it keeps the text
+    // without apostrophes, so that is what is compared. A sheet another
+    // workstation took, closed or merged meanwhile is refused by the
+    // store, which tells the clerk; the box keeps what was typed.
     ado::Recordset rs;
     p.base().AbrirRecordset(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = ")
                                 + QString::number(*numero),
@@ -225,33 +260,89 @@ void Frm_Pl_Contarios::guardaObservaciones() {
         return;
     const bool guardar = !rs.Eof()
                          && rs.Fields(QStringLiteral("OBSERVACIONES")).Value().text().trimmed()
-                                != observacionesGrabables(caja(9)->Text());
+                                != observacionesGrabables(texto);
     p.base().CierraRecordset(rs);
     // Only the observations: a date or depot typed without Enter has not
     // been accepted (nor the stock recalculated for it).
-    if (guardar && p.GrabaObservaciones(*numero, caja(9)->Text()))
-        p.Obs = caja(9)->Text();
+    if (!guardar || p.GrabaObservaciones(*numero, texto))
+        p.Obs = texto;
 }
 
 bool Frm_Pl_Contarios::celdaAbierta() const { return !QvDbGrid_->TxtEdit()->isHidden(); }
 
 bool Frm_Pl_Contarios::sinPlanilla() { return !planilla_->numeroParaGrabar(QString()); }
 
-bool Frm_Pl_Contarios::guardaPendiente() {
-    bool bien = true;
-    if (celdaAbierta()) {
-        recogeCabecera();
-        planilla_->ErrorValidacion = false;
+bool Frm_Pl_Contarios::entregaTecleado(Tecleado alcance) {
+    Planilla& p = *planilla_;
+    // The grid's box, stored on the line it was typed on. A reload or a
+    // scroll met inside a work (the count being stored moves the grid)
+    // leaves the box to that work.
+    if (celdaAbierta() && !(alcance == Tecleado::Celda && trabajoEnCurso())) {
+        const bool conFoco = QvDbGrid_->TxtEdit()->hasFocus();
+        if (alcance != Tecleado::Celda)
+            recogeCabecera();
+        p.ErrorValidacion = false;
         enlace_->guardaEdit();
-        bien = !planilla_->ErrorValidacion;
-        sincroniza();
+        const bool bien = !p.ErrorValidacion;
+        // The clerk's next keys go to the grid, not to whatever follows the
+        // box in the window.
+        if (conFoco && isVisible() && isActiveWindow())
+            QvDbGrid_->vista()->setFocus();
+        if (alcance != Tecleado::Celda)
+            sincroniza();
+        if (!bien)
+            return false;
     }
-    guardaObservaciones();
-    return bien;
+    if (alcance == Tecleado::Celda)
+        return true;
+    // The observations typed and not left: their leave step. One refused
+    // (the clerk told, the box keeping the text) stops the command as a
+    // refused count does; the next command goes on.
+    if (obsTecleadas_ && caja(9)->isEnabled()) {
+        p.ErrorValidacion = false;
+        txtFields_Validate(9);
+        sincroniza();
+        if (p.ErrorValidacion)
+            return false;
+    }
+    return alcance != Tecleado::Cabecera || aceptaCabecera();
 }
 
-bool Frm_Pl_Contarios::guardaCeldaAbierta() {
-    return !celdaAbierta() || guardaPendiente();
+bool Frm_Pl_Contarios::aceptaNumero() {
+    Planilla& p = *planilla_;
+    ctl::TextBox* caja0 = caja(0);
+    // A stored sheet shown keeps its number (the box is closed); a number
+    // accepted and not typed over needs nothing.
+    const bool tecleado = caja0->isEnabled() && caja0->Text().trimmed() != p.IdInventario.trimmed();
+    if (p.CabeceraGrabada || (p.NumeroAceptado && !tecleado))
+        return true;
+    // What the date and depot boxes hold typed and not accepted stays there
+    // for their own acceptance: a new sheet's number gives the date box
+    // today's date only when the box holds nothing typed.
+    const QString fechaTecleada = caja(1)->Text() != fechaMostrada_ ? caja(1)->Text() : QString();
+    const QString depositoTecleado = caja(2)->Text() != depositoMostrado_ ? caja(2)->Text() : QString();
+    CampoTexto numero;
+    copiaCampo(caja0, numero);
+    p.ErrorValidacion = false;
+    p.CampoValida(numero);
+    caja0->setText(numero.Text);
+    sincroniza();
+    if (p.ErrorValidacion) {
+        foco(0);
+        return false;
+    }
+    if (p.CabeceraGrabada) {
+        // A stored sheet: the window shows it now, and the clerk gives the
+        // command again on it if it was meant for it.
+        ui::msgBox(QString::fromUtf8(kMensajeAbiertaPorNumero).arg(p.IdInventario.trimmed()), ui::Buttons::OK,
+                   ui::Icon::Information, QStringLiteral("Aviso al Usuario"));
+        return false;
+    }
+    if (!fechaTecleada.trimmed().isEmpty())
+        caja(1)->setText(fechaTecleada);
+    if (!depositoTecleado.trimmed().isEmpty())
+        caja(2)->setText(depositoTecleado);
+    return true;
 }
 
 bool Frm_Pl_Contarios::aceptaCabecera() {
@@ -259,26 +350,14 @@ bool Frm_Pl_Contarios::aceptaCabecera() {
         return true;
     Planilla& p = *planilla_;
     recogeCabecera();
-    CampoTexto numero, fecha, deposito;
-    copiaCampo(caja(0), numero);
+    // The number first: one typed without Enter, or only proposed, is
+    // accepted as Enter accepts it (its lock looked at, a new sheet
+    // prepared); one that opens a stored sheet stops the command.
+    if (!aceptaNumero())
+        return false;
+    CampoTexto fecha, deposito;
     copiaCampo(caja(1), fecha);
     copiaCampo(caja(2), deposito);
-    // No number accepted yet (the reset's proposal): the box's is accepted
-    // first, as Enter accepts it (its lock looked at, a new sheet prepared).
-    // One that opens a stored sheet stops the command: the window shows
-    // that sheet now, and the clerk gives the command again on it. A stored
-    // sheet shown is accepted whatever a refused step left in the modes.
-    if (!p.ModoAlta && !p.ModoModificacion && !p.CabeceraGrabada) {
-        p.ErrorValidacion = false;
-        p.CampoValida(numero);
-        caja(0)->setText(numero.Text);
-        if (p.ErrorValidacion || p.ModoModificacion) {
-            sincroniza();
-            if (p.ErrorValidacion)
-                foco(0);
-            return false;
-        }
-    }
     p.ErrorValidacion = false;
     const CampoTexto* rechazado = p.AceptaCabecera(fecha, deposito);
     // What the validation left in the boxes (a refused date given back).
@@ -298,9 +377,9 @@ void Frm_Pl_Contarios::closeEvent(QCloseEvent* e) {
         return;
     }
     // A count typed and not yet accepted is stored as leaving its cell
-    // stores it; one the sheet refuses keeps the window open (the clerk has
-    // just been told why).
-    if (cargada() && planilla_ && !guardaPendiente()) {
+    // stores it, and so are the observations; a count the sheet refuses
+    // keeps the window open (the clerk has just been told why).
+    if (cargada() && planilla_ && !entregaTecleado(Tecleado::Todo)) {
         e->ignore();
         return;
     }
@@ -333,11 +412,13 @@ void Frm_Pl_Contarios::UtilQv1_click(const QString& tag) {
          || comando == ComandoBarra::Cerrar)
         && ventanaOcupada())
         return;
-    // A count still typed is stored on its line before the sheet is left or
-    // deleted (the bar takes no focus from the cell); one refused keeps the
-    // clerk where he is. Closing the window stores it on its own way out.
-    if ((comando == ComandoBarra::Nuevo || comando == ComandoBarra::Borrar || comando == ComandoBarra::Cancelar)
-        && !guardaCeldaAbierta())
+    // What is still typed is handed over before the sheet is left, deleted
+    // or read (the bar takes no focus from the box, by click or by key);
+    // a count refused keeps the clerk where he is. The lookup works on the
+    // box being typed in, and closing the window hands it over on its own
+    // way out.
+    if (comando != ComandoBarra::Consultar && comando != ComandoBarra::Cerrar && comando != ComandoBarra::Ninguno
+        && comando != ComandoBarra::Grabar && comando != ComandoBarra::Reporte && !entregaTecleado(Tecleado::Todo))
         return;
     switch (comando) {
     case ComandoBarra::Nuevo:
@@ -449,7 +530,7 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
         QWidget* nuevo = QApplication::focusWidget();
         const bool barra = nuevo && (nuevo == UtilQv1_ || UtilQv1_->isAncestorOf(nuevo));
         if ((razon == Qt::MouseFocusReason || razon == Qt::ShortcutFocusReason) && !barra)
-            guardaPendiente();
+            entregaTecleado(Tecleado::Celda);
         return app::MainWindow::eventFilter(o, e);
     }
     if (e->type() == QEvent::WindowDeactivate && o == this && celdaAbierta()) {
@@ -461,8 +542,30 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
             if (isActiveWindow() || !celdaAbierta() || QApplication::activeModalWidget() || QApplication::activePopupWidget()
                 || trabajoEnCurso() || importacionActiva())
                 return;
-            guardaPendiente();
+            entregaTecleado(Tecleado::Todo);
         });
+        return app::MainWindow::eventFilter(o, e);
+    }
+    if (e->type() == QEvent::MouseButtonPress && o->isWidgetType() && static_cast<QWidget*>(o)->window() == this) {
+        // A click on a closed header box (a stored sheet's number or depot,
+        // a closed sheet's date or observations) leaves the focus where it
+        // was, as on any closed control; the keys the clerk types next are
+        // meant for that box, so nothing takes them until the clerk moves,
+        // and the status bar says why. A click anywhere else ends that.
+        const QPoint donde = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        int cerrada = -1;
+        for (int i : {0, 1, 2, 9})
+            if (!caja(i)->isEnabled() && caja(i)->isVisible() && caja(i)->rect().contains(caja(i)->mapFromGlobal(donde)))
+                cerrada = i;
+        const bool antes = tecleoEnCajaCerrada_;
+        tecleoEnCajaCerrada_ = cerrada >= 0 && hayPlanilla();
+        if (tecleoEnCajaCerrada_ && !antes)
+            sbStatusBar()->Panel(QStringLiteral("MENSAJE"))
+                .setText(QString::fromUtf8(cerrada == 0   ? kCajaNumeroCerrada
+                                           : cerrada == 2 ? kCajaDepositoCerrada
+                                                          : kCajaCerrada));
+        else if (antes && !tecleoEnCajaCerrada_)
+            sbStatusBar()->Panel(QStringLiteral("MENSAJE")).setText(planilla_->controles.mensajeEstado);
         return app::MainWindow::eventFilter(o, e);
     }
     if (e->type() != QEvent::KeyPress || !o->isWidgetType())
@@ -471,6 +574,21 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
     if (w->window() != this || !isActiveWindow())
         return app::MainWindow::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    if (tecleoEnCajaCerrada_) {
+        // What is typed for the closed box lands nowhere (not as a count of
+        // the grid's line, not in another box); moving on with a key that
+        // types nothing ends it.
+        const bool escribe = !k->text().isEmpty() || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
+                             || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
+        if (escribe && k->key() != Qt::Key_Escape && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
+            QApplication::beep();
+            return true;
+        }
+        if (k->key() != Qt::Key_Shift && k->key() != Qt::Key_Control && k->key() != Qt::Key_Alt) {
+            tecleoEnCajaCerrada_ = false;
+            sbStatusBar()->Panel(QStringLiteral("MENSAJE")).setText(planilla_->controles.mensajeEstado);
+        }
+    }
     if (k->key() == Qt::Key_Escape && QvDbGrid_->TxtEdit()->isVisible()) {
         // The typing is dropped; the cell keeps its stored value.
         planilla_->TxtEdit.Visible = false;
@@ -548,7 +666,7 @@ void Frm_Pl_Contarios::cmdFiltrar_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
-    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
+    if (!entregaTecleado(Tecleado::Cabecera) || sinPlanilla())
         return;
     recogeCabecera();
     CargarArticulos(*planilla_);
@@ -575,7 +693,7 @@ void Frm_Pl_Contarios::CmdLeerStock_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
-    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
+    if (!entregaTecleado(Tecleado::Cabecera) || sinPlanilla())
         return;
     recogeCabecera();
     // The re-read ends with "Cargar >>>" on the sheet.
@@ -598,7 +716,7 @@ void Frm_Pl_Contarios::CmdRevaloriza_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
-    if (!guardaCeldaAbierta() || sinPlanilla())
+    if (!entregaTecleado(Tecleado::Todo) || sinPlanilla())
         return;
     recogeCabecera();
     RechazoPlanilla rechazo;
@@ -616,7 +734,7 @@ void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
-    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
+    if (!entregaTecleado(Tecleado::Cabecera) || sinPlanilla())
         return;
     recogeCabecera();
     RechazoPlanilla rechazo;
@@ -631,17 +749,17 @@ void Frm_Pl_Contarios::cmdValorizaXFecha_Click() {
 }
 
 void Frm_Pl_Contarios::cmdReporte_Click() {
-    if (guardaCeldaAbierta())
+    if (entregaTecleado(Tecleado::Todo))
         ReporteConSaldos(planilla_->IdInventario);
 }
 
 void Frm_Pl_Contarios::cmdRptCiego_Click() {
-    if (guardaCeldaAbierta())
+    if (entregaTecleado(Tecleado::Todo))
         ReporteCiego(planilla_->IdInventario);
 }
 
 void Frm_Pl_Contarios::CmdValorizado_Click() {
-    if (guardaCeldaAbierta())
+    if (entregaTecleado(Tecleado::Todo))
         ReporteValorizado(EligePlanillasValorizado());
 }
 
@@ -661,7 +779,7 @@ void Frm_Pl_Contarios::cmdCerrar_Click() {
     // The date and depot typed without Enter are accepted first, as Enter
     // accepts them (a new date reads the lines' stock again): the closing
     // posts what the box shows, or stops with the box's refusal.
-    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
+    if (!entregaTecleado(Tecleado::Cabecera) || sinPlanilla())
         return;
     recogeCabecera();
     // The adjustment's stock motive is the one typed on the interfaces tab.
@@ -678,7 +796,7 @@ void Frm_Pl_Contarios::CmdConsolidado_Click() {
     if (ventanaOcupada())
         return;
     ui::BloqueoEntrada manos(this);
-    if (!guardaCeldaAbierta())
+    if (!entregaTecleado(Tecleado::Todo))
         return;
     recogeCabecera();
     if (!CierreConsolidado(*planilla_)) {
@@ -696,7 +814,7 @@ void Frm_Pl_Contarios::CmdConsolidado_Click() {
 }
 
 void Frm_Pl_Contarios::cmdExportar_Click() {
-    if (!intercambio().exportar || !guardaCeldaAbierta())
+    if (!intercambio().exportar || !entregaTecleado(Tecleado::Todo))
         return;
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();
@@ -710,8 +828,14 @@ void Frm_Pl_Contarios::cmdImportar_Click() {
     ui::BloqueoEntrada manos(this);
     if (planillaDeOtro())
         return;
-    if (!guardaCeldaAbierta() || sinPlanilla() || !aceptaCabecera())
+    if (!entregaTecleado(Tecleado::Cabecera) || sinPlanilla())
         return;
+    // A new sheet is held by this workstation before anything is imported
+    // into it, as a load holds it: no other workstation opens it meanwhile.
+    if (!planilla_->RetienePlanillaNueva()) {
+        sincroniza();
+        return;
+    }
     recogeCabecera();
     PestanaInterfaces t = pestanaInterfaces();
     // The import moves through the grid's rows as it stores them; the

@@ -300,7 +300,7 @@ void Frm_Pl_Contarios::opcionColector_Click(Interfaz i) {
 void Frm_Pl_Contarios::SSTab1_Click(int tab) {
     // Leaving the grid's tab leaves the cell being typed: its count is stored
     // on its line, or refused with a word and the grid shown again.
-    if (tab != 0 && celdaAbierta() && !guardaPendiente()) {
+    if (tab != 0 && !entregaTecleado(Tecleado::Todo)) {
         SSTab1_->setCurrentIndex(0);
         return;
     }
@@ -406,7 +406,7 @@ void Frm_Pl_Contarios::CmbCalificador_Click(int index) {
 }
 
 void Frm_Pl_Contarios::cmdGrabaCfg_Click() {
-    if (!intercambio().grabaDiseno)
+    if (!intercambio().grabaDiseno || !entregaTecleado(Tecleado::Todo))
         return;
     recogeCabecera();
     const DisenoInterfaz d = planilla_->diseno;
@@ -429,17 +429,25 @@ void Frm_Pl_Contarios::cmdAplicarFiltros_Click() {
 void Frm_Pl_Contarios::cmdGuardaDep_Click() {
     // The shared-depot settings change the stock every sheet reads: they are
     // saved only through the exchange's checked save (an administrator, every
-    // write checked); a refused save leaves the sheet's values as they were.
+    // write checked), and only what is saved reaches the stock. A refused save
+    // leaves the sheet's values as they were, and the boxes show them again:
+    // what the clerk sees is what the stock is read with.
     if (!intercambio().guardaDepositos)
         return;
-    const QString previo1 = planilla_->txtDepComp1, previo2 = planilla_->txtDepComp2;
-    planilla_->txtDepComp1 = txtDepComp1_->text();
-    planilla_->txtDepComp2 = txtDepComp2_->text();
+    Planilla& p = *planilla_;
+    const QString previo1 = p.txtDepComp1, previo2 = p.txtDepComp2;
+    p.txtDepComp1 = txtDepComp1_->text();
+    p.txtDepComp2 = txtDepComp2_->text();
     PestanaInterfaces t = pestanaInterfaces();
-    if (!intercambio().guardaDepositos(*planilla_, t)) {
-        planilla_->txtDepComp1 = previo1;
-        planilla_->txtDepComp2 = previo2;
+    if (intercambio().guardaDepositos(p, t)) {
+        motivoGuardado_ = TxtMotivo_->Text();
+        return;
     }
+    p.txtDepComp1 = previo1;
+    p.txtDepComp2 = previo2;
+    txtDepComp1_->setText(previo1);
+    txtDepComp2_->setText(previo2);
+    TxtMotivo_->setText(motivoGuardado_);
 }
 
 } // namespace counts

@@ -159,6 +159,8 @@ QString motivoPlanillaNoEditable(qint64 planilla, const EstadoEscritura& e);
 enum class EstadoAdmitido {
     Abierta,         // open for counts: not closed, merged nor being closed
     AbiertaONueva,   // the same, or a sheet whose header is not stored yet
+    Nueva,           // a new sheet: its header not stored yet (one another
+                     // workstation stored meanwhile is refused, never written into)
     Borrable,        // may be deleted: open, and no stock adjustment posted from it
     Cualquiera,      // any state: a revaluation, which the window offers on a closed sheet too
 };
@@ -344,10 +346,18 @@ public:
     bool ErrorValidacion = false;
     bool PlanillaFinalizada = false;
     bool BloqueoTomado = false;
-    // The shown sheet's header is stored (opened, or saved by a load or an
-    // import): its number and depot are then shown closed, as an opened
-    // sheet's are, and no longer taken from the boxes.
+    // The shown sheet's header is stored (opened, or saved by a load, an
+    // import or its first typed line): its number and depot are then shown
+    // closed, as an opened sheet's are, and no longer taken from the boxes.
+    // Until then a sheet accepted as new stays new, whatever a layout save
+    // did to the modes: its first write takes its lock and stores its
+    // header (esNueva).
     bool CabeceraGrabada = false;
+    // The number in IdInventario was accepted (Enter, a lookup, a command
+    // that accepted the box first, a sheet opened or made); false while it
+    // is only proposed (a reset, NUEVO, the number after a refused open),
+    // which names no sheet until it is accepted as Enter accepts it.
+    bool NumeroAceptado = false;
     // Another workstation took the open sheet from this one (whose server
     // session ended): its owner text. The sheet is then shown read-only.
     QString TitularAjeno;
@@ -385,6 +395,10 @@ public:
     // its holder, or in its state as stored): the window shows it so once
     // the handler that met the refusal has ended.
     std::function<void()> alQuedarSoloLectura;
+    // Told when the header of a new sheet has just been stored by a write
+    // the window did not start as a command (its first typed line): the
+    // window closes its number and depot boxes.
+    std::function<void()> alGrabarCabecera;
 
     ctl::FlexGrid& grilla() { return grilla_; }
     db::DB_Dll& base() { return base_; }
@@ -397,13 +411,19 @@ public:
     std::optional<qint64> numeroParaGrabar(const QString& queNo) const;
     // The window shows a sheet (its sheet-open state).
     bool muestraPlanilla() const { return controles.detalleOn; }
+    // The window shows a sheet or prepares one (a number accepted, its depot
+    // not yet): a refused open leaves it on that sheet.
+    bool preparaPlanilla() const { return muestraPlanilla() || NumeroAceptado; }
 
     // ---- Store ----------------------------------------------------------------------------
     bool ActualizaEncabezado(const QString& abm);
+    // A write that stored a new sheet's header with what it wrote (an
+    // import's first counts): the sheet is shown as a stored one.
+    void marcaCabeceraGrabada() { muestraCabeceraGrabada(); }
     // The observations alone into the header of an open sheet (trimmed,
     // without apostrophes): a date or depot typed and not accepted stays
-    // out of the header. False when no open header took them; a database
-    // error is told.
+    // out of the header. False when no open header took them; a refusal or
+    // a database error is told (ErrorValidacion set).
     bool GrabaObservaciones(qint64 planilla, const QString& observaciones);
     bool ActualizaDetalle(const QString& abm);
     void ActualizarDatos();
@@ -442,9 +462,20 @@ public:
     QString rechazoPorTitular(ado::Connection& cn, qint64 planilla);
     // The gate of a write into the open sheet by this workstation.
     EscrituraPlanilla escritura(qint64 planilla, EstadoAdmitido admite);
+    // A new sheet: its header not stored yet by this window, and its number
+    // given as new (ModoAlta) or accepted (a layout save since may have
+    // left ModoAlta for ModoModificacion).
+    bool esNueva() const { return !CabeceraGrabada && (ModoAlta || NumeroAceptado); }
     // What a write into the open sheet admits: an open sheet, or a new one
-    // whose header is not stored yet.
-    EstadoAdmitido admiteAbierta() const { return ModoAlta ? EstadoAdmitido::AbiertaONueva : EstadoAdmitido::Abierta; }
+    // whose header nobody stored yet (one stored elsewhere meanwhile is not
+    // this window's to write).
+    EstadoAdmitido admiteAbierta() const { return esNueva() ? EstadoAdmitido::Nueva : EstadoAdmitido::Abierta; }
+    // A new sheet (its header not stored yet) held by this workstation
+    // before its first write: its lock looked at (another holder told, or
+    // an administrator asked) and taken. True when this workstation holds
+    // it, or the sheet is not new; false (ErrorValidacion set, the clerk
+    // told) otherwise.
+    bool RetienePlanillaNueva();
     // The open sheet shown read-only as stored in `e` (closed, merged or
     // being closed): a write found it so, and told the user.
     void cedeEstado(const EstadoEscritura& e);

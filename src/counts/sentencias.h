@@ -50,6 +50,19 @@ inline constexpr char kMensajeNumeroGrande[] = "El Número de Planilla no puede 
 // A write over the lines or the header while the window shows no sheet.
 inline constexpr char kMensajeSinPlanilla[] =
     "La ventana no muestra ninguna planilla: escriba su número en \"Planilla Nro:\" y presione Enter.";
+// A new sheet whose number another workstation stored meanwhile: never
+// written into as new.
+inline constexpr char kMensajePlanillaYaExiste[] =
+    "La planilla %1 ya existe: otra estación de trabajo la grabó mientras ésta la preparaba. Para trabajar en "
+    "ella, escriba su número en \"Planilla Nro:\" y presione Enter; para una planilla nueva, escriba otro número.";
+// A stored sheet opened because its number stood in "Planilla Nro:" without
+// Enter when a header box was accepted or a command was given.
+inline constexpr char kMensajeAbiertaPorNumero[] =
+    "Se abrió la planilla %1, cuyo número estaba escrito en \"Planilla Nro:\" sin presionar Enter. Revísela y, "
+    "si corresponde, vuelva a dar la orden.";
+// A new sheet's first typed line with no depot accepted.
+inline constexpr char kMensajeSinDeposito[] =
+    "La planilla nueva todavía no tiene depósito: escríbalo en \"Depósito:\" y presione Enter.";
 // An article typed on a new line that the sheet already has.
 inline constexpr char kMensajeArticuloRepetido[] =
     "El artículo %1 ya está en la planilla: cargue su conteo en el renglón que ya tiene.";

@@ -73,7 +73,9 @@ counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaI
     pedido.stockDesde = p.filtros.StockDesde;
     pedido.stockHasta = p.filtros.StockHasta;
     pedido.conteo1 = pestana.conteo1;
-    pedido.planillaNueva = p.ModoAlta;
+    // New while its header is not stored, whatever a layout save did to
+    // the modes: the import stores it with its first counts.
+    pedido.planillaNueva = p.esNueva();
     pedido.observaciones = p.Obs;
     pedido.dueno = p.duenoBloqueo();
 
@@ -99,6 +101,9 @@ counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaI
         return counts::FinImportacion::SinEncabezado;
     if (informe.resultado != InformeImportacion::Importado)
         return counts::FinImportacion::SinConteos;
+    // The counts went in with a new sheet's header.
+    if (pedido.planillaNueva)
+        p.marcaCabeceraGrabada();
     g.setRows(g.FixedRows() + std::max<int>(1, int(filas.size())));
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
         const size_t i = size_t(r - g.FixedRows());

@@ -399,7 +399,9 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
     std::unordered_map<qint64, LineaHojaPersonalizada> escritas;
     try {
         // The sheet's lock and state as stored, held until the commit.
-        counts::EscrituraPlanilla unidad = p.escritura(*n, counts::EstadoAdmitido::Abierta);
+        // A new sheet (its header stored after the import) takes counts as
+        // new, whatever the layout save did to its mode.
+        counts::EscrituraPlanilla unidad = p.escritura(*n, p.admiteAbierta());
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
             p.aplicaRechazo(unidad.rechazo());
             cartel.CartelCerrar();

@@ -335,6 +335,10 @@ void QvDbGrid::conecta() {
         emit MSFlexGridLeaveCell();
         saliendo_ = false;
     });
+    // The cells moved under the view (the wheel, a scroll bar, a key, or
+    // code): the edit box lies over one cell and must not stand over
+    // another line, taking typing meant for that one.
+    connect(view_, &ctl::FlexGridView::scroll, this, &QvDbGrid::sigueEdicion);
     connect(grid_, &ctl::FlexGrid::structureChanged, this, &QvDbGrid::muestraTotalReg);
     connect(grid_, &ctl::FlexGrid::rowColChange, this, [this] {
         if (!silencio_)

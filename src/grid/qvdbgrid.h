@@ -195,9 +195,10 @@ signals:
     void txtEditKeyDown(int& KeyCode, int& Shift);
     void txtEditKeyPress(int& KeyAscii);
     void txtEditMouseDown(int& Button, int& Shift, float& X, float& Y);
-    // The edit box holds typing when the grid is about to reload its rows:
-    // the host stores it (or drops it) now, while the current cell is still
-    // the one it was typed on. The box is hidden afterwards either way.
+    // The edit box holds typing when the grid is about to reload its rows,
+    // or when a scroll took its cell out of sight: the host stores it
+    // (or drops it) now, while the current cell is still the one it was
+    // typed on. The box is hidden afterwards either way.
     void txtEditPendiente();
     // A property was written (the host's design notice).
     void PropertyChanged(const QString& nombre);
@@ -218,10 +219,15 @@ private:
     QString listaSeleccion();
     void marcaMenu(QMenu* menu, int entrada);
     void cambiaPropiedad(const QString& nombre);
-    // Before the rows are reloaded: the edit box's typing handed to the host
-    // (txtEditPendiente), then the box closed, so that no reload leaves it
-    // open over another row.
+    // Before the rows are reloaded, and when a scroll takes the box's cell
+    // out of sight: the edit box's typing handed to the host
+    // (txtEditPendiente), then the box closed, so that no reload or scroll
+    // leaves it open over another row.
     void cierraEdicion();
+    // The cells scrolled: the edit box follows its cell while the cell is
+    // in sight, and is handed over and closed as before a reload when the
+    // scroll took the cell out of it.
+    void sigueEdicion();
     // The current-cell highlight (pPintaFilaSel). Leaving the cell gives it
     // back its own colour when code had coloured it (the closing's red); a
     // colour code sets while the cell is current stays. The title row and

@@ -72,6 +72,20 @@ void QvDbGrid::cierraEdicion() {
     txtEdit1_->hide();
 }
 
+void QvDbGrid::sigueEdicion() {
+    if (txtEdit1_->isHidden())
+        return;
+    // The box's cell is the current one until the box is left (leaving a
+    // cell hands the box over first).
+    const QRect t = view_->cellRectTwips(grid_->Row(), grid_->Col());
+    const QRect celda(ctl::toPixels(t.x()), ctl::toPixels(t.y()), ctl::toPixels(t.width()), ctl::toPixels(t.height()));
+    if (view_->viewport()->geometry().contains(celda)) {
+        txtEdit1_->setGeometry(celda);
+        return;
+    }
+    cierraEdicion();
+}
+
 void QvDbGrid::LoadQvDBGrid() {
     cierraEdicion();
     if (contiene(sql_, QStringLiteral(" join ")) || contiene(sql_, QStringLiteral(" group by "))) {

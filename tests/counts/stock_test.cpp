@@ -1,4 +1,5 @@
 // Stock now and at a date, the shared depot's part, and the recalculation.
+#include "base_grupo.h"
 #include "planilla_fixture.h"
 
 #include "schema/schema.h"
@@ -95,19 +96,8 @@ TEST_P(StockPlanilla, SharedDepotStockComesFromTheGroupDatabase) {
     if (!bd_.sqlite())
         GTEST_SKIP() << "the group database is made on the embedded engine";
     // The group company's database, beside this one.
-    {
-        ado::createSqliteDatabase(QStringLiteral("grupo"));
-        ado::Connection cn;
-        cn.Open(bd_.texto(QStringLiteral("grupo")));
-        QSqlDatabase qdb = cn.database();
-        QString why;
-        ASSERT_TRUE(schema::create(qdb, sql::Engine::SQLite, &why)) << why.toStdString();
-        qdb = QSqlDatabase();
-        cn.Execute(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, "
-                                  "IDUNIDADBASE, ANULADO) VALUES ('AJP', '1', '%1', '   9', {d '2024-01-05'}, 100, 'UN', 0)")
-                       .arg(cod25(QStringLiteral("103"))));
-        cn.Close();
-    }
+    ASSERT_NO_FATAL_FAILURE(basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), cod25(QStringLiteral("103")),
+                                                     "2024-01-05", 100));
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
     sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('P1', 1)"));

@@ -6,6 +6,8 @@
 #include "app/settings_fixture.h"
 #include "cmdbar/utilqv.h"
 #include "counts/frmplcontarios.h"
+#include "counts/planillas_guardadas.h"
+#include "counts/sentencias.h"
 #include "grid/qvdbgrid.h"
 #include "platform/controls/textbox.h"
 #include "platform/controls/textboxarray.h"
@@ -100,6 +102,14 @@ protected:
             .toDouble();
     }
     bool item(const char* tag) const { return w_->UtilQv1()->ItemEnabled(QString::fromLatin1(tag)); }
+    // A click on the command bar's item, where the clerk sees it.
+    void clicBarra(const char* tag) {
+        cmdbar::UtilQv* barra = w_->UtilQv1();
+        const int i = barra->FindItem(QString::fromLatin1(tag));
+        ASSERT_GE(i, 0) << tag;
+        const QRect t = barra->elemento(i).pic;
+        QTest::mouseClick(barra, Qt::LeftButton, {}, QPoint(ctl::toPixels(t.center().x()), ctl::toPixels(t.center().y())));
+    }
 
     // ---- The clerk's hands: real events to the widget that has the focus ----
     void activa() {
@@ -180,6 +190,69 @@ protected:
     }
     // The grid's edit box.
     QLineEdit* caja() const { return w_->QvDbGrid()->TxtEdit(); }
+    // Sheet `n` of depot 2 with one counted line: nothing done to another
+    // sheet may touch it.
+    void deOtroDeposito(int n) {
+        bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, FINALIZADA, "
+                                "CONSOLIDADO) VALUES (%1, {d '2026-11-20'}, '   2', 'Otro deposito', 0, 0)")
+                     .arg(n));
+        bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                                "DIFERENCIA, COSTO) VALUES (%1, '%2', 'UN', 7, 3, 0, -4, 1)")
+                     .arg(n)
+                     .arg(articulo(0)));
+    }
+    // Sheet `n` as stored: header, lines and lock.
+    QString guardado(int n) const {
+        return planillatest::planillasGuardadas(bd_.texto(bd_.base), QStringLiteral(" WHERE IDINVENTARIO = %1").arg(n))
+               + QStringLiteral("\nbloqueo:")
+               + bd_.valor(QStringLiteral("SELECT USUARIO FROM V_MV_CTROL_CPTE WHERE TC = 'INVE' AND NUMERO = '%1'")
+                               .arg(counts::numeroBloqueo(n)))
+                     .text();
+    }
+    int cuenta(const QString& sql) const { return bd_.valor(sql).toInt(); }
+    int lineas(int n) const { return cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)); }
+    QString cabecera(int n, const char* columna) const {
+        return bd_.valor(QStringLiteral("SELECT %1 FROM PL_CONTARIOScab WHERE IDINVENTARIO = %2").arg(QString::fromLatin1(columna)).arg(n))
+            .text()
+            .trimmed();
+    }
+    ctl::FlexGrid& grilla() const { return *w_->QvDbGrid()->MsFlexGrid(); }
+    // A new sheet entered as the clerk enters it: its number, the date
+    // proposed and depot 1, each with Enter.
+    void entraNueva(int n) {
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("IdInventario", QByteArray::number(n).constData()));
+        tecla(Qt::Key_Return);
+        ASSERT_TRUE(w_->planilla().ModoAlta);
+        tecla(Qt::Key_Return);
+        escribe("1");
+        tecla(Qt::Key_Return);
+        ASSERT_TRUE(w_->cmdFiltrar()->isEnabled());
+    }
+    // ... and loaded with every article of the depot ("Cargar >>>" with the
+    // range 0 to 0).
+    void creaNueva(int n) {
+        ASSERT_NO_FATAL_FAILURE(entraNueva(n));
+        ASSERT_NO_FATAL_FAILURE(cargaTodo());
+        ASSERT_GT(lineas(n), 3);
+    }
+    // "Cargar >>>" with the range 0 to 0 (every article of the depot), its
+    // closing message answered.
+    void cargaTodo() {
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("StockDesde", "0"));
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("StockHasta", "0"));
+        ui_->answer(ui::OK);
+        QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton);
+        ASSERT_TRUE(ui_->allAnswered());
+        ui_->clear();
+    }
+    // The messages told since the last look, joined by " | ".
+    std::string textos() {
+        QStringList t;
+        for (const ui::Shown& m : ui_->messages())
+            t << m.text;
+        ui_->clear();
+        return t.join(QStringLiteral(" | ")).toStdString();
+    }
 };
 
 } // namespace ventanatest

@@ -4,11 +4,15 @@
 #include "app/formstate_db.h"
 #include "grid/qvdbgrid.h"
 #include "platform/controls/control.h"
+#include "platform/controls/units.h"
 #include "platform/core/vberror.h"
 #include "support/helpers.h"
 #include "support/scripted_ui.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -197,4 +201,55 @@ TEST(QvDbGridTest, ArrowKeysSkipHiddenColumns) {
     f.setCol(2);
     g.teclaGrilla(37);   // Left
     EXPECT_EQ(f.Col(), 1);
+}
+
+// The edit box lies over the current cell. The cells scrolled by the wheel:
+// while that cell stays in sight the box moves with it; once it leaves the
+// view the host is told once (txtEditPendiente, the current cell still the
+// one typed on) and the box closes.
+TEST(QvDbGridTest, TheEditBoxFollowsItsCellOrIsHandedOverWhenTheGridScrolls) {
+    QvDbGrid g;
+    g.resize(500, 300);
+    g.show();
+    ctl::FlexGrid& f = *g.MsFlexGrid();
+    std::vector<QStringList> filas;
+    for (int i = 1; i <= 80; ++i)
+        filas.push_back({QString::number(i), QStringLiteral("x")});
+    llena(f, {QStringLiteral("A"), QStringLiteral("B")}, filas);
+    ctl::FlexGridView* v = g.vista();
+    g.setEnabled(true);   // as a load leaves it
+    QApplication::processEvents();
+    ASSERT_GT(v->verticalScrollBar()->maximum(), 0);
+    int pendientes = 0, filaPendiente = -1;
+    QObject::connect(&g, &QvDbGrid::txtEditPendiente, &g, [&] {
+        ++pendientes;
+        filaPendiente = f.Row();
+    });
+    const auto abre = [&](int fila) {
+        f.setRow(fila);
+        f.setCol(2);
+        const QRect t = v->cellRectTwips(fila, 2);
+        g.TxtEdit()->setGeometry(ctl::toPixels(t.x()), ctl::toPixels(t.y()), ctl::toPixels(t.width()), ctl::toPixels(t.height()));
+        g.TxtEdit()->show();
+    };
+    const auto rueda = [&](int muescas) {
+        const QPoint p = v->viewport()->rect().center();
+        QWheelEvent e(p, v->viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120 * muescas), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v->viewport(), &e);
+    };
+    abre(5);
+    rueda(1);
+    ASSERT_GT(f.TopRow(), 1);
+    EXPECT_TRUE(g.TxtEdit()->isVisible());
+    const QRect t = v->cellRectTwips(5, 2);
+    EXPECT_EQ(g.TxtEdit()->geometry().topLeft(), QPoint(ctl::toPixels(t.x()), ctl::toPixels(t.y())));
+    EXPECT_EQ(pendientes, 0);
+
+    rueda(10);
+    EXPECT_TRUE(g.TxtEdit()->isHidden());
+    EXPECT_EQ(pendientes, 1);
+    EXPECT_EQ(filaPendiente, 5);
+    rueda(-3);
+    EXPECT_EQ(pendientes, 1);
 }

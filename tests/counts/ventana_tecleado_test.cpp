@@ -1,0 +1,324 @@
+// What the clerk types reaches the sheet it was typed for, or is refused
+// with a word: a refused open leaves the window on the sheet it was
+// preparing, a new sheet's first line stores its header and lock with it,
+// the observations are stored before every command by key or by click, a
+// count left open is stored on its own line when the grid scrolls, a closed
+// box takes nothing typed, and a stored sheet's number typed without Enter
+// is told. Both engines, through the clerk's keys and clicks; every sheet,
+// line and lock involved read back.
+#include "app/settings.h"
+#include "counts/ventana_fixture.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace ventanatecleadotest {
+
+using counts::col::Articulo;
+using counts::col::Conteo1;
+
+class VentanaTecleado : public ventanatest::VentanaActiva {
+protected:
+    void SetUp() override {
+        ventanatest::VentanaActiva::SetUp();
+        // The clerk's business unit, which a closing's adjustment carries.
+        if (!IsSkipped() && !HasFatalFailure())
+            app::gUNegocio = bd_.valor(QStringLiteral("SELECT UNEGOCIO FROM TA_USUARIOS WHERE ADMINISTRADOR = 0")).text();
+    }
+    void TearDown() override {
+        app::gUNegocio.clear();
+        ventanatest::VentanaActiva::TearDown();
+    }
+    // The lock row of sheet `n` names another workstation.
+    void retenidaPorOtro(int n) {
+        bd_.exec(QStringLiteral("INSERT INTO V_MV_CTROL_CPTE (TC, SUCURSAL, NUMERO, LETRA, USUARIO) VALUES ('INVE', '0000', "
+                                "'%1', 'X', 'CAJA9|OTRO')")
+                     .arg(counts::numeroBloqueo(n)));
+    }
+    // Header and lines of sheet `n`, without its lock.
+    QString hoja(int n) const {
+        return planillatest::planillasGuardadas(bd_.texto(bd_.base), QStringLiteral(" WHERE IDINVENTARIO = %1").arg(n));
+    }
+    QString bloqueo(int n) const {
+        return bd_.valor(QStringLiteral("SELECT USUARIO FROM V_MV_CTROL_CPTE WHERE TC = 'INVE' AND NUMERO = '%1'")
+                             .arg(counts::numeroBloqueo(n)))
+            .text();
+    }
+    QString propio() const { return w_->planilla().duenoBloqueo(); }
+    bool cerrada(const char* campo) const { return !w_->campo(QString::fromLatin1(campo))->editor()->isEnabled(); }
+    static std::string bloqueada() { return "El usuario: CAJA9|OTRO, esta modificando este comprobante!\r\nNo puede modificarlo!"; }
+    static std::string abiertaPorNumero(int n) { return QString::fromUtf8(counts::kMensajeAbiertaPorNumero).arg(n).toStdString(); }
+    QString proximo() const { return counts::ProximoNroPlanilla(w_->planilla().base()); }
+};
+
+// Another workstation holds sheet 103 and sheet 104 (depot 2) is counted.
+// With 180 accepted and its depot not yet, 103 and Enter is refused and the
+// window stays on 180, its number and its mode: the load creates 180 and
+// leaves 103 and 104 as they were. With nothing accepted, the refusal
+// proposes 104 as the next number; the depot's Enter accepts it first,
+// which opens the stored sheet 104 with a word instead of taking it as new.
+TEST_P(VentanaTecleado, ARefusedOpenLeavesTheWindowOnTheSheetItWasPreparing) {
+    planilla(103, {5});
+    retenidaPorOtro(103);
+    deOtroDeposito(104);
+    const QString tres = guardado(103), cuatro = guardado(104), hojaCuatro = hoja(104);
+
+    ASSERT_NO_FATAL_FAILURE(tecleaEn("IdInventario", "180"));
+    tecla(Qt::Key_Return);
+    ASSERT_TRUE(w_->planilla().ModoAlta);
+    ui_->answer(ui::OK);
+    ASSERT_NO_FATAL_FAILURE(tecleaEn("IdInventario", "103"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(textos(), bloqueada());
+    EXPECT_EQ(texto("IdInventario"), QStringLiteral("180"));
+    EXPECT_TRUE(w_->planilla().ModoAlta);
+    ASSERT_NO_FATAL_FAILURE(tecleaEn("IdDeposito", "1"));
+    tecla(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(cargaTodo());
+    EXPECT_EQ(cabecera(180, "IDDEPOSITO"), QStringLiteral("1"));
+    EXPECT_GT(lineas(180), 3);
+    EXPECT_EQ(bloqueo(180), propio());
+    EXPECT_EQ(guardado(103), tres);
+    EXPECT_EQ(guardado(104), cuatro);
+
+    // Nothing prepared: the Part's proposal, never taken for a new sheet.
+    tecla(Qt::Key_Escape);
+    ASSERT_FALSE(w_->planilla().muestraPlanilla());
+    ui_->answer(ui::OK);
+    ASSERT_NO_FATAL_FAILURE(tecleaEn("IdInventario", "103"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(textos(), bloqueada());
+    EXPECT_EQ(texto("IdInventario"), QStringLiteral("104"));
+    ui_->answer(ui::OK);
+    ASSERT_NO_FATAL_FAILURE(tecleaEn("IdDeposito", "1"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(textos(), abiertaPorNumero(104));
+    EXPECT_TRUE(w_->planilla().ModoModificacion);
+    EXPECT_EQ(texto("IdInventario"), QStringLiteral("104"));
+    EXPECT_EQ(texto("IdDeposito"), QStringLiteral("2"));
+    EXPECT_TRUE(cerrada("IdInventario") && cerrada("IdDeposito"));
+    EXPECT_EQ(hoja(104), hojaCuatro);
+    EXPECT_EQ(bloqueo(104), propio());
+    EXPECT_EQ(guardado(103), tres);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 181")), 0);
+}
+
+// A count typed on a new sheet before any load stores the sheet's header
+// with its line, under this workstation's lock, and closes its number and
+// depot. Leaving it asks nothing; the next number proposed is the one
+// after it, and the next new sheet, of another depot, takes none of its
+// lines.
+TEST_P(VentanaTecleado, ALineTypedOnANewSheetStoresItsHeaderAndLockWithIt) {
+    ASSERT_NO_FATAL_FAILURE(abre(120, {10}));
+    tecla(Qt::Key_Escape);
+    const QString nueva = texto("IdInventario");
+    ASSERT_EQ(nueva, QStringLiteral("121"));
+    ASSERT_NO_FATAL_FAILURE(entraNueva(121));
+    const QString codigo = articulo(3).trimmed();
+    clicCelda(1, Articulo);
+    escribe(codigo.toLatin1().constData());
+    tecla(Qt::Key_Return);
+    escribe("7");
+    tecla(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(cabecera(121, "IDDEPOSITO"), QStringLiteral("1"));
+    EXPECT_EQ(lineas(121), 1);
+    EXPECT_DOUBLE_EQ(bd_.valor(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 121")).toDouble(), 7);
+    EXPECT_EQ(bloqueo(121), propio());
+    EXPECT_TRUE(cerrada("IdInventario") && cerrada("IdDeposito"));
+    const QString hecha = hoja(121);
+
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(texto("IdInventario"), QStringLiteral("122"));
+    EXPECT_EQ(hoja(121), hecha);
+    // The next new sheet, of depot 2, loaded.
+    ASSERT_NO_FATAL_FAILURE(tecleaEn("IdInventario", "122"));
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
+    escribe("2");
+    tecla(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(cargaTodo());
+    EXPECT_EQ(cabecera(122, "IDDEPOSITO"), QStringLiteral("2"));
+    EXPECT_GT(lineas(122), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 122 AND CONTEO1 <> 0")), 0);
+    EXPECT_EQ(hoja(121), hecha);
+    EXPECT_EQ(proximo(), QStringLiteral("123"));
+}
+
+// Observations typed and not left, then a command by key or by click: they
+// are stored in the sheet's header before it runs, also when the command
+// closes the sheet or leaves it.
+TEST_P(VentanaTecleado, ObservationsTypedAreStoredBeforeEveryCommandByKeyOrClick) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> orden;
+        bool deja;   // the window shows no sheet afterwards
+    };
+    const Caso casos[] = {
+        {"Cerrar Planilla",
+         [&] {
+             ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+             QTest::mouseClick(w_->cmdCerrar(), Qt::LeftButton);
+         },
+         true},
+        {"Esc", [&] { tecla(Qt::Key_Escape); }, true},
+        {"CANCELAR", [&] { clicBarra("CANCELAR"); }, true},
+        {"Cargar >>>", [&] { QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton); }, false},
+        {"Leer Stock", [&] { QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton); }, false},
+    };
+    int n = 130;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++n;
+        ASSERT_NO_FATAL_FAILURE(abre(n, {10}));
+        const QString obs = QStringLiteral("Revisado antes de ") + QString::fromLatin1(c.nombre);
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("obs", obs.toLatin1().constData()));
+        ui_->clear();
+        c.orden();
+        EXPECT_TRUE(ui_->allAnswered());
+        EXPECT_EQ(cabecera(n, "OBSERVACIONES"), obs);
+        EXPECT_EQ(app::Cfg(QStringLiteral("PLNV%1").arg(n)), obs);
+        EXPECT_EQ(w_->planilla().muestraPlanilla(), !c.deja);
+        if (!c.deja)
+            tecla(Qt::Key_Escape);
+        ui_->clear();
+    }
+    EXPECT_NE(cuenta(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 131")), 0);
+}
+
+// A count typed and left open, then the grid scrolled: by five notches of
+// the wheel or a click on the scroll bar the line leaves the view, and the
+// count is stored on it as the box closes; by one notch the box moves with
+// its line, and Enter stores the count there. No other line takes it.
+TEST_P(VentanaTecleado, ACountLeftOpenIsStoredOnItsOwnLineWhenTheGridScrolls) {
+    ASSERT_NO_FATAL_FAILURE(creaNueva(140));
+    const auto rueda = [&](int muescas) {
+        const QPoint p = vista()->viewport()->rect().center();
+        QWheelEvent e(p, vista()->viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120 * muescas), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vista()->viewport(), &e);
+    };
+    const auto barra = [&] {
+        QScrollBar* b = vista()->verticalScrollBar();
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 2, b->height() - b->width() - 4));
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> mueve;
+        int fila;
+        bool sigue;   // the line stays in view: the box moves with it
+    };
+    const Caso casos[] = {{"five wheel notches", [&] { rueda(5); }, 2, false},
+                          {"the scroll bar", barra, 3, false},
+                          {"one wheel notch", [&] { rueda(1); }, 6, true}};
+    int valor = 150;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        grilla().setTopRow(1);
+        QCoreApplication::processEvents();
+        const QString id = grilla().TextMatrix(c.fila, counts::col::Id).trimmed();
+        clicCelda(c.fila, Conteo1);
+        escribe(QByteArray::number(valor).constData());
+        ASSERT_TRUE(caja()->isVisible());
+        c.mueve();
+        ASSERT_GT(grilla().TopRow(), 1);
+        if (c.sigue) {
+            ASSERT_TRUE(caja()->isVisible());
+            const QRect t = vista()->cellRectTwips(c.fila, Conteo1);
+            EXPECT_EQ(caja()->geometry().topLeft(), QPoint(ctl::toPixels(t.x()), ctl::toPixels(t.y())));
+            tecla(Qt::Key_Return);
+        }
+        EXPECT_TRUE(caja()->isHidden());
+        EXPECT_EQ(textos(), "");
+        EXPECT_DOUBLE_EQ(bd_.valor(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE ID = %1").arg(id)).toDouble(), valor);
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 140 AND CONTEO1 <> 0")),
+                  &c - casos + 1);
+        valor += 10;
+    }
+}
+
+// A stored sheet's number and depot boxes look closed and act closed: a
+// click there leaves the focus in the grid, and what is typed next (a
+// number and Enter) lands as no count. Moving in the grid again, the
+// clerk's typing is taken as before.
+TEST_P(VentanaTecleado, AClosedBoxLooksClosedAndTakesNothingTyped) {
+    ASSERT_NO_FATAL_FAILURE(creaNueva(150));
+    ASSERT_TRUE(cerrada("IdInventario") && cerrada("IdDeposito") && !cerrada("Fecha"));
+    const auto fondo = [&](const char* campo) {
+        QWidget* e = w_->campo(QString::fromLatin1(campo))->editor();
+        const QImage i = e->grab().toImage();
+        return i.pixelColor(i.width() - 5, i.height() / 2);
+    };
+    EXPECT_EQ(fondo("IdInventario"), QColor(0xe4, 0xe4, 0xe4));
+    EXPECT_EQ(fondo("IdDeposito"), QColor(0xe4, 0xe4, 0xe4));
+    EXPECT_EQ(fondo("Fecha"), QColor(Qt::white));
+
+    clicCelda(2, Conteo1);
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_EQ(foco, vista());
+    for (const char* campo : {"IdInventario", "IdDeposito"}) {
+        SCOPED_TRACE(campo);
+        QTest::mouseClick(w_->campo(QString::fromLatin1(campo))->editor(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), foco);
+        escribe("99");
+        tecla(Qt::Key_Return);
+        EXPECT_TRUE(caja()->isHidden());
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = 150 AND CONTEO1 <> 0")), 0);
+        EXPECT_EQ(texto("IdInventario"), QStringLiteral("150"));
+    }
+    EXPECT_EQ(textos(), "");
+    const QString id = grilla().TextMatrix(2, counts::col::Id).trimmed();
+    clicCelda(2, Conteo1);
+    escribe("5");
+    tecla(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(bd_.valor(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE ID = %1").arg(id)).toDouble(), 5);
+}
+
+// A stored sheet's number typed into "Planilla Nro:" without Enter, then
+// the depot accepted with Enter (nothing accepted before), or "Cargar >>>"
+// (a new sheet prepared): the stored sheet opens, as Enter in its box
+// would, and the clerk is told so; the command stops, that sheet keeps
+// its header and lines, and the new one is not stored.
+TEST_P(VentanaTecleado, AStoredSheetsNumberTypedWithoutEnterIsOpenedWithAWord) {
+    planilla(160, {10, 4});
+    const QString guardada = hoja(160);
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara, orden;
+    };
+    const Caso casos[] = {
+        {"the depot's Enter", [] {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(tecleaEn("IdDeposito", "1"));
+             tecla(Qt::Key_Return);
+         }},
+        {"Cargar >>>", [&] { ASSERT_NO_FATAL_FAILURE(entraNueva(170)); },
+         [&] { QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.prepara();
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("IdInventario", "160"));
+        ui_->clear();
+        ui_->answer(ui::OK);
+        c.orden();
+        EXPECT_EQ(textos(), abiertaPorNumero(160));
+        EXPECT_TRUE(w_->planilla().ModoModificacion);
+        EXPECT_EQ(texto("IdInventario"), QStringLiteral("160"));
+        EXPECT_TRUE(cerrada("IdInventario"));
+        EXPECT_EQ(hoja(160), guardada);
+        EXPECT_EQ(bloqueo(160), propio());
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 170")), 0);
+        tecla(Qt::Key_Escape);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VentanaTecleado, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
+                         settingstest::nombreMotor);
+
+} // namespace ventanatecleadotest
