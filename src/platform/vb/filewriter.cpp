@@ -43,6 +43,7 @@ QString FileWriteResult::reason() const {
     case EFBIG: return QStringLiteral("el archivo es demasiado grande");
     case ELOOP: return QStringLiteral("el nombre es un enlace simbólico");
     case EINVAL: return QStringLiteral("no es un archivo común");
+    case EWOULDBLOCK: return QStringLiteral("otra copia del programa lo está grabando");
     default:
         return QStringLiteral("error del sistema %1 (%2)").arg(error_).arg(QString::fromLocal8Bit(std::strerror(error_)));
     }
@@ -64,7 +65,8 @@ long FileWriteResult::vbErrorNumber() const {
         return 61;   // Disco lleno
     case EACCES:
     case EPERM:
-    case EROFS: return 70;   // Permiso denegado
+    case EROFS:
+    case EWOULDBLOCK: return 70;   // Permiso denegado
     case ENOENT:
     case ENOTDIR: return core::err::PathNotFound;
     case EEXIST: return 58;   // El archivo ya existe
@@ -346,6 +348,36 @@ FileWriteResult appendFile(const QString& path, const QByteArray& bytes, bool pr
     return {path, error};
 }
 
+FileUpdateLock::FileUpdateLock(const QString& path, int waitMs) {
+    const QFileInfo behind(fileBehind(path));
+    const QString lockPath = behind.absolutePath() + QStringLiteral("/.") + behind.fileName() + QStringLiteral(".lock");
+    const QByteArray name = QFile::encodeName(lockPath);
+    fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        result_ = {path, errno};
+        return;
+    }
+    // Another copy holds it for a few milliseconds at a time; one that hangs
+    // must not hang this one for ever.
+    for (int waited = 0;; waited += 10) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || waited >= waitMs)
+            break;
+        ::usleep(10 * 1000);
+    }
+    result_ = {path, errno};
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FileUpdateLock::~FileUpdateLock() {
+    if (fd_ >= 0)
+        ::close(fd_);   // lets the lock go
+}
+
 #else
 
 // ---- Elsewhere: Qt's save file, with every step checked ----------------------------
@@ -392,6 +424,9 @@ struct FileWriter::Private {
             fail(EIO);
     }
 };
+
+FileUpdateLock::FileUpdateLock(const QString&, int) {}
+FileUpdateLock::~FileUpdateLock() = default;
 
 FileWriteResult appendFile(const QString& path, const QByteArray& bytes, bool) {
     QFile f(path);

@@ -53,8 +53,8 @@ public:
     // "No se pudo grabar el archivo «<path>»: <reason>."
     QString message() const;
     // The run-time error number a routine reports it with: 61 disk full,
-    // 70 permission denied, 76 path not found, 58 file already exists, 75
-    // any other access error.
+    // 70 permission denied (or held by another program), 76 path not found,
+    // 58 file already exists, 75 any other access error.
     long vbErrorNumber() const;
     // Throws core::VbError(vbErrorNumber(), message(), source) when the write
     // failed; does nothing after a success.
@@ -101,6 +101,27 @@ public:
 private:
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// Keeps other copies of the program out of a file while this one reads it,
+// changes it and writes it back (a settings file several copies save into),
+// so that no copy writes over what another saved meanwhile. The lock is held
+// on a hidden file beside it (".<name>.lock"), from construction to
+// destruction; it is the system's, so a copy that dies lets it go. Waiting
+// for another copy ends after `waitMs` with EWOULDBLOCK.
+class FileUpdateLock {
+public:
+    explicit FileUpdateLock(const QString& path, int waitMs = 30000);
+    ~FileUpdateLock();
+    FileUpdateLock(const FileUpdateLock&) = delete;
+    FileUpdateLock& operator=(const FileUpdateLock&) = delete;
+
+    // Success when the lock is held.
+    const FileWriteResult& result() const { return result_; }
+
+private:
+    int fd_ = -1;
+    FileWriteResult result_;
 };
 
 } // namespace vb
