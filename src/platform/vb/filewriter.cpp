@@ -202,6 +202,7 @@ struct FileWriter::Private {
         }
         if (fd < 0)
             return fail(EEXIST);
+        buffer.reserve(kBuffer);
         if (exists) {
             // The file keeps its owner where this process may give it (an
             // administrator saving a user's file) and its permissions.
@@ -233,7 +234,10 @@ struct FileWriter::Private {
         int e = 0;
         if (!buffer.isEmpty() && error == 0 && !writeAll(fd, buffer.constData(), buffer.size(), &e))
             fail(e);
-        buffer.clear();
+        // What passed through may be a secret (a key file): nothing of it
+        // stays behind in freed memory.
+        buffer.fill('\0');
+        buffer.resize(0);   // keeps its room: no copy is left by a regrowth either
     }
 
     void write(const char* data, qsizetype size) {
