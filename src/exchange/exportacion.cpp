@@ -11,7 +11,7 @@
 #include "platform/ui/uiport.h"
 #include "platform/vb/codec.h"
 
-#include <QSaveFile>
+#include "platform/vb/filewriter.h"
 
 namespace exchange {
 
@@ -260,8 +260,7 @@ InformeExportacion ExportaColector(Colector c, const PedidoExportacion& pedido, 
         informe.resultado = abierto ? InformeExportacion::SinDatos : InformeExportacion::Error;
         if (dc.dialogoPrimero) {
             // The chosen file is left empty, as a run without articles writes it.
-            QSaveFile vacio(informe.ruta);
-            if (abierto && !(vacio.open(QIODevice::WriteOnly) && vacio.commit()))
+            if (abierto && !vb::writeFile(informe.ruta, QByteArray()))
                 aviso(QStringLiteral("No se pudo escribir el archivo ") + informe.ruta, ui::Icon::Critical);
             app::gCartel().CartelCerrar();
         } else if (abierto && c == Colector::Symbol) {
@@ -345,14 +344,14 @@ InformeExportacion ExportaColector(Colector c, const PedidoExportacion& pedido, 
     // replaced only when all of it is written.
     QString lectura = tabla.lectura();
     base.AbrirRecordset(lectura, rs);
-    QSaveFile archivo(informe.ruta);
-    bool escrito = rs.State() == ado::adStateOpen && archivo.open(QIODevice::WriteOnly);
+    vb::FileWriter archivo(informe.ruta);
+    bool escrito = rs.State() == ado::adStateOpen;
     while (escrito && !rs.Eof()) {
         ui::port().processEvents();
         if (!dc.dialogoPrimero)
             barra.avanza();
         const QString linea = lineaArchivo(c, campoExport(rs, "CODIGOBARRA").text(), campoExport(rs, "LINEA").text());
-        escrito = archivo.write(vb::toCp1252(linea + QStringLiteral("\r\n"))) >= 0;
+        escrito = archivo.write(vb::toCp1252(linea + QStringLiteral("\r\n")));
         ++informe.lineas;
         rs.MoveNext();
     }

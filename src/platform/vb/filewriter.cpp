@@ -352,6 +352,27 @@ FileWriteResult appendFile(const QString& path, const QByteArray& bytes, bool pr
     return {path, error};
 }
 
+FileWriteResult installFile(const QString& finished, const QString& path) {
+    const QByteArray from = QFile::encodeName(finished);
+    const QString behind = fileBehind(path);
+    const QByteArray target = QFile::encodeName(behind);
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {path, errno};
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    struct stat existing {};
+    if (error == 0 && ::stat(target.constData(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(from.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        return {path, error};
+    syncFolder(QFile::encodeName(QFileInfo(behind).absolutePath()));
+    return {};
+}
+
 FileUpdateLock::FileUpdateLock(const QString& path, int waitMs) {
     const QFileInfo behind(fileBehind(path));
     const QString lockPath = behind.absolutePath() + QStringLiteral("/.") + behind.fileName() + QStringLiteral(".lock");
@@ -428,6 +449,11 @@ struct FileWriter::Private {
             fail(EIO);
     }
 };
+
+FileWriteResult installFile(const QString& finished, const QString& path) {
+    QFile::remove(path);
+    return QFile::rename(finished, path) ? FileWriteResult() : FileWriteResult(path, EACCES);
+}
 
 FileUpdateLock::FileUpdateLock(const QString&, int) {}
 FileUpdateLock::~FileUpdateLock() = default;

@@ -75,6 +75,13 @@ FileWriteResult writeFile(const QString& path, const QByteArray& bytes, const Fi
 // writable by its owner alone: for a log in a shared folder.
 FileWriteResult appendFile(const QString& path, const QByteArray& bytes, bool privateFile = false);
 
+// The last step of a write for a file another library wrote itself under a
+// temporary name of its own beside `path` (a spreadsheet workbook): the
+// finished file is flushed to the disk, then takes the place of `path` in
+// one step, with the permissions the replaced file had. On failure the
+// finished file is left where it is, for the caller to remove.
+FileWriteResult installFile(const QString& finished, const QString& path);
+
 // The same write, for content produced piece by piece (a copy in blocks, an
 // image or a PDF painted onto a device). Nothing replaces the file until
 // commit(); destroying the writer before that, or after a failed write,
