@@ -196,3 +196,26 @@ TEST(EscrituraArchivo, AProcessKilledAtAnyStepLeavesTheOldFileOrTheNew) {
         EXPECT_EQ(leeArchivo(ruta), paso <= kPartes ? kAnterior : nuevo);
     }
 }
+
+// A file another library wrote under a name of its own takes the place of
+// the user's file in one step, with the permissions the user's file had;
+// when it cannot, it is left for the caller and the user's file is intact.
+TEST(EscrituraArchivo, AFileALibraryWroteIsPutInPlaceInOneStep) {
+    QTemporaryDir dir;
+    const QString libro = dir.filePath(QStringLiteral("libro.xlsx"));
+    const QString parcial = libro + QStringLiteral(".parcial.xlsx");
+    escribeArchivo(libro, "el libro anterior");
+    ASSERT_EQ(::chmod(QFile::encodeName(libro).constData(), 0604), 0);
+    escribeArchivo(parcial, "el libro nuevo");
+    ASSERT_TRUE(vb::installFile(parcial, libro).ok());
+    EXPECT_EQ(leeArchivo(libro), QByteArray("el libro nuevo"));
+    EXPECT_FALSE(QFile::exists(parcial));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(libro).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+
+    escribeArchivo(parcial, "otro");
+    const vb::FileWriteResult r = vb::installFile(parcial, dir.filePath(QStringLiteral("no/hay/libro.xlsx")));
+    EXPECT_EQ(r.systemError(), ENOENT);
+    EXPECT_EQ(leeArchivo(parcial), QByteArray("otro"));
+}
