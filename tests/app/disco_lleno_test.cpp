@@ -113,12 +113,15 @@ TEST_F(DiscoLleno, TheServerLoginCommandFailsAndKeepsTheSettings) {
     env.insert(QStringLiteral("CONTARIOS_CONFIG_DIR"), disco_.carpeta());
     env.insert(QStringLiteral("CONTARIOS_DATA_DIR"), carpetas_.datos());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(CONTARIOS_PROGRAM),
-            {QStringLiteral("--login-servidor"), QStringLiteral("postgresql"), QStringLiteral("rolnuevo")});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write("secreta\n");
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
+    const auto guarda = [&p](const char* motor) {
+        p.start(QStringLiteral(CONTARIOS_PROGRAM),
+                {QStringLiteral("--login-servidor"), QString::fromLatin1(motor), QStringLiteral("rolnuevo")});
+        p.waitForStarted();
+        p.write("secreta\n");
+        p.closeWriteChannel();
+        return p.waitForFinished(30000);
+    };
+    ASSERT_TRUE(guarda("postgresql"));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
               QStringLiteral("No se pudo guardar la configuración: No se pudo grabar el archivo «%1»: no queda espacio en "
@@ -129,12 +132,7 @@ TEST_F(DiscoLleno, TheServerLoginCommandFailsAndKeepsTheSettings) {
 
     // With room, the three keys are saved together and the rest stays.
     disco_.vacia();
-    p.start(QStringLiteral(CONTARIOS_PROGRAM),
-            {QStringLiteral("--login-servidor"), QStringLiteral("sqlserver"), QStringLiteral("rolnuevo")});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write("secreta\n");
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(guarda("sqlserver"));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QByteArray ahora = leeArchivo(ini);
     EXPECT_TRUE(ahora.startsWith("[Plataforma]\r\nMotor=sqlserver\r\n[LoginBase]\r\nUsuario=rolnuevo\r\nClave=ENC1:"));

@@ -115,6 +115,20 @@ private:
     FileWriter* writer_;
 };
 
+// What every form of the writer keeps: the first failure wins.
+struct WriteState {
+    QString path;   // as the caller gave it, for messages
+    FileWriteOptions options;
+    int error = 0;
+    bool done = false;
+    std::unique_ptr<WriterDevice> device;
+
+    void fail(int e) {
+        if (error == 0)
+            error = e ? e : EIO;
+    }
+};
+
 } // namespace
 
 #ifdef Q_OS_UNIX
@@ -150,21 +164,11 @@ void syncFolder(const QByteArray& folder) {
 
 } // namespace
 
-struct FileWriter::Private {
-    QString path;          // as the caller gave it, for messages
+struct FileWriter::Private : WriteState {
     QByteArray target;     // the file really replaced
     QByteArray folder;
     QByteArray temporary;
-    FileWriteOptions options;
     int fd = -1;
-    int error = 0;
-    bool done = false;
-    std::unique_ptr<WriterDevice> device;
-
-    void fail(int e) {
-        if (error == 0)
-            error = e ? e : EIO;
-    }
 
     void open() {
         const QString behind = fileBehind(path);
@@ -407,18 +411,9 @@ FileUpdateLock::~FileUpdateLock() {
 
 // ---- Elsewhere: Qt's save file, with every step checked ----------------------------
 
-struct FileWriter::Private {
-    QString path;
-    FileWriteOptions options;
+struct FileWriter::Private : WriteState {
     std::unique_ptr<QSaveFile> file;
-    int error = 0;
-    bool done = false;
-    std::unique_ptr<WriterDevice> device;
 
-    void fail(int e) {
-        if (error == 0)
-            error = e ? e : EIO;
-    }
     void open() {
         const QString behind = fileBehind(path);
         if (!QFileInfo(behind).absoluteDir().exists())
