@@ -29,20 +29,6 @@ QString decodifica(QByteArrayView bytes, QStringConverter::Encoding e) {
     return d.decode(bytes);
 }
 
-bool esUtf8(const QByteArray& bytes) {
-    bool ascii = true;
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return false;
-    QStringDecoder d(QStringConverter::Utf8);
-    const QString texto = d.decode(bytes);
-    return !d.hasError();
-}
-
 } // namespace
 
 Contenido desdeBytes(const QByteArray& bytes) {
@@ -57,9 +43,6 @@ Contenido desdeBytes(const QByteArray& bytes) {
     } else if (bytes.startsWith(kBomUtf16BE)) {
         c.codificacion = Codificacion::Utf16BE;
         texto = decodifica(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16BE);
-    } else if (esUtf8(bytes)) {
-        c.codificacion = Codificacion::Utf8;
-        texto = QString::fromUtf8(bytes);
     } else {
         texto = vb::fromCp1252(bytes);
     }
@@ -71,7 +54,6 @@ QByteArray aBytes(const Contenido& contenido) {
     const QString texto = vb::joinLines(contenido.lineas);
     switch (contenido.codificacion) {
     case Codificacion::Windows1252: return vb::toCp1252(texto);
-    case Codificacion::Utf8: return texto.toUtf8();
     case Codificacion::Utf8ConMarca: return kBomUtf8 + texto.toUtf8();
     case Codificacion::Utf16LE: return kBomUtf16LE + QStringEncoder(QStringConverter::Utf16LE).encode(texto);
     case Codificacion::Utf16BE: return kBomUtf16BE + QStringEncoder(QStringConverter::Utf16BE).encode(texto);

@@ -6,9 +6,9 @@
 //
 // A file another editor saved in another encoding is read in it and written
 // back in it: a byte-order mark (UTF-8, UTF-16 little or big endian) tells
-// the encoding and is not part of the first line; a file without one that
-// is valid UTF-8 and holds other than ASCII is UTF-8; any other file is
-// Windows-1252.
+// the encoding and is not part of the first line; a file without one is
+// Windows-1252, whatever its bytes (guessing UTF-8 from them could read the
+// same file one way now and another way after a save).
 //
 // A section name, key or value that Windows-1252 cannot hold (a Windows
 // user named "ŁUKASZ", a folder "Документы") is stored, in a Windows-1252
@@ -29,7 +29,7 @@ namespace vexalon2 {
 // The editing rules, on the lines of one file.
 namespace ini {
 
-enum class Codificacion { Windows1252, Utf8, Utf8ConMarca, Utf16LE, Utf16BE };
+enum class Codificacion { Windows1252, Utf8ConMarca, Utf16LE, Utf16BE };
 
 struct Contenido {
     QStringList lineas;

@@ -156,7 +156,6 @@ TEST(ArchivoIniCodificaciones, EachEncodingReadsAndIsWrittenBackInIt) {
     } casos[] = {
         {"Windows-1252", [](const QString& t) { return vb::toCp1252(t); }},
         {"UTF-8 con marca", [](const QString& t) { return "\xEF\xBB\xBF" + t.toUtf8(); }},
-        {"UTF-8 sin marca", [](const QString& t) { return t.toUtf8(); }},
         {"UTF-16 LE", [](const QString& t) { return "\xFF\xFE" + enUtf16(t, QStringConverter::Utf16LE); }},
         {"UTF-16 BE", [](const QString& t) { return "\xFE\xFF" + enUtf16(t, QStringConverter::Utf16BE); }},
     };
