@@ -194,12 +194,10 @@ bool ExisteArticulo(QString& codigo, ado::Recordset& rs, bool soloLectura, bool&
             if (!encontrado) {
                 if (!decodificaBalanza(l, entorno.tipoEAN, entorno.decimalesEAN, respuesta))
                     throw Abandono{};
-                if (!conPlantilla)
+                if (!conPlantilla || l.Codigo != tal.trimmed())
                     encontrado = buscaEnCadena();
-                else if (l.Codigo == tal.trimmed())
-                    l.Codigo = tal;   // not cut: already looked up as it stands
                 else
-                    encontrado = buscaEnCadena();
+                    l.Codigo = tal;   // not cut: already looked up as it stands
             }
             if (!encontrado && !cuentaProveedor.trimmed().isEmpty()) {
                 bool fila = false;
