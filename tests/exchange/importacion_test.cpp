@@ -604,8 +604,8 @@ TEST_P(ImportaConteos, GeneralDelimitadoConStockALaFechaYCopiaSinCsv) {
                             "('AJP', 'X2', 'A2', '   1', {d '2020-01-05'}, 100)"));
     const QString archivo = ruta(QStringLiteral("PLU.CSV"));
     escribe(archivo, "7791234567898\tARROZ\t6\r\nA1\tJABON\t1,5\r\n");
+    // No stock range is given: the stock is read all the same.
     PedidoImportacion p = pedido(LectorColector::General);
-    p.stockDesde = QStringLiteral("1");
     std::vector<FilaGrilla> grilla;
     ui_->answerFile(archivo).answer(ui::OK);
 
