@@ -10,9 +10,12 @@
 #include "exchange/diseno_personalizado.h"
 #include "schema/schema.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <functional>
 
