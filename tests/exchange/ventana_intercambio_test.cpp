@@ -7,9 +7,8 @@
 // writes the load files at cost, and a filter dialog closed without
 // accepting keeps the filter there was.
 #include "counts/frmfiltroscarga.h"
-#include "counts/ventana_fixture.h"
-#include "exchange/conexion.h"
 #include "platform/vb/codec.h"
+#include "ventana_intercambio_fixture.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -23,17 +22,8 @@ namespace ventanaintercambiotest {
 
 using counts::Interfaz;
 
-class VentanaIntercambio : public ventanatest::VentanaActiva {
+class VentanaIntercambio : public ventanaintercambio::VentanaConIntercambio {
 protected:
-    void SetUp() override {
-        exchange::conectaPlanilla();
-        ventanatest::VentanaActiva::SetUp();
-    }
-    void pestana(int i) {
-        QTabBar* barra = w_->SSTab1()->tabBar();
-        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(i).center());
-        ASSERT_EQ(w_->SSTab1()->currentIndex(), i);
-    }
     // The interface chosen by a click on its option, on the interfaces tab.
     void eligeInterfaz(Interfaz i) {
         ASSERT_NO_FATAL_FAILURE(pestana(1));
