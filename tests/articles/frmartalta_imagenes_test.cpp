@@ -382,6 +382,24 @@ TEST_P(ArticuloImagenYDifusion, EverySaveReachesThePointOfSaleAndTheGroup)
     EXPECT_EQ(filas("V_MA_PRECIOS", grp_), 1);
     EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
 
+    // The automatic barcode is the article as it stays: the targets get it.
+    cfg("CodigoBarraAutomatico", "SI");
+    carga("7790031");
+    f2();
+    grabado();
+    const QString numero = enVeinticinco(bd_.valor(QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IDARTICULO = %1")
+                                                       .arg(db::quoteText(id)))
+                                             .text());
+    for (const QString& b : {QString(), tpv_, grp_})
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT CODIGOBARRA FROM V_MA_ARTICULOS WHERE IDARTICULO = %1")
+                                .arg(db::quoteText(id)),
+                            b)
+                      .text(),
+                  numero)
+            << b.toStdString();
+    bd_.exec(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'CodigoBarraAutomatico'"));
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+
     // A point of sale that cannot be reached is told once per save, and
     // the others still get the article and its price.
     bd_.exec(QStringLiteral("INSERT INTO V_TA_TPV (CODIGO, DESCRIPCION, SERVER, DBNAME, USUARIO) VALUES "
