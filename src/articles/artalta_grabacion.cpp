@@ -210,11 +210,6 @@ void actualizaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const Q
                 + QStringLiteral(" Where IdArticulo = ") + db::quoteText(codigo));
 }
 
-// The article's row of the sale price list, inserted or rewritten. A new
-// article's row includes VAT and takes the cost into its supplier price
-// ("PRECIO" alone outside retail); an existing article's row keeps how its
-// price is stated and its other prices, and carries the currency and the
-// rubro.
 // The list of the price row a save writes, in its stored form; none in the
 // purchases program. A blank setting leaves an existing article without a
 // price row; a new one is written under the list code a blank makes.
@@ -229,6 +224,11 @@ std::optional<QString> listaDelPrecio(const ReglasGrabacion& r, bool nuevo)
     return r.idLista.trimmed().isEmpty() ? r.idLista : completa(r.idLista, 4);
 }
 
+// The article's row of the sale price list, inserted or rewritten. A new
+// article's row includes VAT and takes the cost into its supplier price
+// ("PRECIO" alone outside retail); an existing article's row keeps how its
+// price is stated and its other prices, and carries the currency and the
+// rubro.
 void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool nuevo)
 {
     const std::optional<QString> deLista = listaDelPrecio(r, nuevo);

@@ -79,10 +79,9 @@ QImage loadPicture(const QString& path, QString* why = nullptr);
 // Stores `source` as the article's picture `number` and writes its five
 // thumbnails. `folder` comes back ending in a separator (a blank one as the
 // absolute default folder); `destination` receives folder + stem + "." +
-// extension. With forceJpeg the picture is
-// converted to JPEG. False, after telling the user, when the picture cannot
-// be put in place; thumbnails that cannot be written are reported and the
-// result stays True.
+// extension. With forceJpeg the picture is converted to JPEG. False, after
+// telling the user, when the picture cannot be put in place; thumbnails
+// that cannot be written are reported and the result stays True.
 bool GrabarImagenYThumbs(QString& folder, const QString& source, const QString& code, int number,
                          QString& destination, bool forceJpeg = false);
 // Deletes the article's picture `number` in every handled extension and its
