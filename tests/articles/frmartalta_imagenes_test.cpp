@@ -9,12 +9,12 @@
 #include "app/globals.h"
 #include "app/settings_fixture.h"
 #include "db/quoting.h"
+#include "destinos_prueba.h"
 #include "local_http.h"
 #include "platform/companion/archivoini.h"
 #include "platform/vb/locale.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -38,15 +38,9 @@ QString enVeinticinco(const QString& c)
     return c.rightJustified(25);
 }
 
-QByteArray png(QColor color, int ancho = 40, int alto = 30)
+QByteArray png(const QColor& color, int ancho = 40, int alto = 30)
 {
-    QImage img(ancho, alto, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::pngDePrueba(ancho, alto, color);
 }
 
 QByteArray contenido(const QString& ruta)
@@ -86,22 +80,7 @@ protected:
             }
         }
         ASSERT_TRUE(bd_.abre());
-        // A point of sale and the company group, which takes the articles
-        // and their prices, logged in as an installation sets them.
-        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("GruposEmpresas"),
-                                         QStringLiteral("Usuario"), bd_.usuario);
-        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("GruposEmpresas"),
-                                         QStringLiteral("Clave"), bd_.password);
-        cfg("GRP_Deshabilitado", "0");
-        cfg("GRP_Tablas", "", "V_MA_ARTICULOS|V_MA_PRECIOS|");
-        cfg("GRP_Tipos", "110");
-        cfg("GRP_Server", bd_.servidor);
-        cfg("GRP_Base", grp_);
-        cfg("GRP_User", "grupo");
-        bd_.exec(QStringLiteral("INSERT INTO V_TA_TPV (CODIGO, DESCRIPCION, SERVER, DBNAME, USUARIO) VALUES "
-                                "('   1', 'Caja Norte', %1, %2, 'tpv')")
-                     .arg(db::quoteText(QStringLiteral("/") + bd_.servidor), db::quoteText(tpv_)));
-
+        testsupport::configuraDestinos(bd_, tpv_, grp_);
         cfg("PIVA", "21");
         cfg("Brel_ListaPR", "   1");
         cfg("WS_PRODUCTINFO_URL", (maestra_.base() + QStringLiteral("/api/v1")).toLatin1().constData());
@@ -201,13 +180,8 @@ protected:
         EXPECT_TRUE(w_->findChild<QLabel*>(QStringLiteral("LblProceso"))->text().startsWith(
             QStringLiteral("Se ha grabado correctamente el articulo")));
     }
-    QString mensajes()
-    {
-        QStringList m;
-        for (const ui::Shown& s : ui_->messages())
-            m << s.text;
-        return m.join(QStringLiteral(" | "));
-    }
+    // The first message shown, to tell why a test expected none.
+    std::string primerMensaje() { return ui_->messages().empty() ? std::string() : ui_->messages()[0].text.toStdString(); }
 
     testsupport::ScriptedUi ui_;
     testsupport::LocalHttpServer maestra_;
@@ -290,7 +264,7 @@ TEST_P(ArticuloImagenYDifusion, AnArticlesPictureIsItsOwn)
     for (const Producto& p : productos)
         EXPECT_EQ(maestra_.targets.filter(QStringLiteral("/ProductImage/") + QString::fromLatin1(p.barra)).size(), 1)
             << p.barra;
-    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
 }
 
 // Codes that a file name once merged keep pictures of their own, chosen and
@@ -342,7 +316,7 @@ TEST_P(ArticuloImagenYDifusion, TwoCodesNeverShareAPictureFile)
     bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET RUTAIMAGEN = 'Imagenes/B_2.jpg' WHERE IDARTICULO = 'B?2'"));
     carga("7790043");
     EXPECT_TRUE(w_->form().imagen.isNull());
-    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
 }
 
 // Every committed save reaches the point of sale and the group with its
@@ -380,7 +354,7 @@ TEST_P(ArticuloImagenYDifusion, EverySaveReachesThePointOfSaleAndTheGroup)
     }
     EXPECT_EQ(filas("V_MA_PRECIOS", tpv_), 1);
     EXPECT_EQ(filas("V_MA_PRECIOS", grp_), 1);
-    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
 
     // The automatic barcode is the article as it stays: the targets get it.
     cfg("CodigoBarraAutomatico", "SI");
@@ -398,19 +372,18 @@ TEST_P(ArticuloImagenYDifusion, EverySaveReachesThePointOfSaleAndTheGroup)
                   numero)
             << b.toStdString();
     bd_.exec(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'CodigoBarraAutomatico'"));
-    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
 
     // A point of sale that cannot be reached is told once per save, and
     // the others still get the article and its price.
-    bd_.exec(QStringLiteral("INSERT INTO V_TA_TPV (CODIGO, DESCRIPCION, SERVER, DBNAME, USUARIO) VALUES "
-                            "('   2', 'Caja Sur', %1, %2, 'tpv')")
-                 .arg(db::quoteText(bd_.servidor), db::quoteText(settingstest::nombreUnico("noexiste"))));
+    testsupport::agregaPuntoDeVenta(bd_, QStringLiteral("   2"), QStringLiteral("Caja Sur"), bd_.servidor,
+                                    settingstest::nombreUnico("noexiste"));
     carga("7790012");
     escribe("Precio", "120");
     ui_->answer(ui::OK);
     f2();
     grabado();
-    ASSERT_EQ(ui_->messages().size(), 1u) << mensajes().toStdString();
+    ASSERT_EQ(ui_->messages().size(), 1u) << primerMensaje();
     EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("No se pudo conectar al Punto de ventas Caja Sur"));
     for (const QString& b : {tpv_, grp_}) {
         EXPECT_DOUBLE_EQ(deBarra("7790012", "PRECIO1", b).toDouble(), 120.0);
@@ -454,7 +427,7 @@ TEST_P(ArticuloImagenYDifusion, WithoutAPictureFolderNothingLeavesTheDataFolder)
     EXPECT_EQ(contenido(arranque.filePath(QStringLiteral("12.png"))), ajeno);
     EXPECT_EQ(contenido(datos(QStringLiteral("12.png"))), ajeno);
     QDir::setCurrent(antes);
-    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArticuloImagenYDifusion,

@@ -1,9 +1,9 @@
 #include "articles/pictures.h"
+#include "local_http.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,17 +48,6 @@ struct PictureFolder : ::testing::Test {
 QSize sizeOf(const QString& path)
 {
     return QImageReader(path).size();
-}
-
-QByteArray testPng()
-{
-    QImage img(3, 3, QImage::Format_RGB32);
-    img.fill(Qt::yellow);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -286,7 +275,7 @@ TEST_F(PictureFolder, WithoutAFolderSetPicturesStayInTheDataFolder)
     QTemporaryDir started;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(started.path()));
-    const QByteArray stranger = testPng();
+    const QByteArray stranger = testsupport::pngDePrueba(3, 3, Qt::yellow);
     for (const QString& where : {started.filePath(QStringLiteral("12.png")), inData(QStringLiteral("12.png"))}) {
         QFile f(where);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

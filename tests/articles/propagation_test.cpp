@@ -1,6 +1,7 @@
 #include "articles/propagation.h"
 
 #include "app/settings_fixture.h"
+#include "destinos_prueba.h"
 #include "db/quoting.h"
 #include "platform/vb/vb.h"
 
@@ -73,38 +74,16 @@ protected:
             }
         }
         ASSERT_TRUE(bd_.abre());
-        // The point-of-sale and group logins, as an installation sets them.
-        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("GruposEmpresas"),
-                                         QStringLiteral("Usuario"), bd_.usuario);
-        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("GruposEmpresas"),
-                                         QStringLiteral("Clave"), bd_.password);
-        cfg("GRP_Deshabilitado", "0");
-        cfg("GRP_Tablas", "", "V_MA_ARTICULOS|V_MA_PRECIOS|");
-        cfg("GRP_Tipos", "110");
-        cfg("GRP_Server", "");
-        cfg("GRP_Base", "");
-        cfg("GRP_User", "grupo");
-        bd_.exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'GRP_Server'")
-                     .arg(db::quoteText(bd_.servidor)));
-        bd_.exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'GRP_Base'").arg(db::quoteText(grp_)));
-        puntoDeVenta("   1", "Caja Norte", QStringLiteral("/") + bd_.servidor, tpv_);
+        testsupport::configuraDestinos(bd_, tpv_, grp_);
         bd_.exec(QStringLiteral(
             "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, PRECIO, TASAIVA, PESABLE, FHALTA) "
             "VALUES ('A1', 'O''Brien Té', NULL, 12.5, 10.5, 1, {d '2026-03-04'})"));
     }
     void TearDown() override { prop::releaseBaseDestino(); }
 
-    void cfg(const char* clave, const char* valor, const char* aux = "")
-    {
-        bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR, VALORAUX) VALUES ('DATOS', %1, %2, %3)")
-                     .arg(db::quoteText(QString::fromLatin1(clave)), db::quoteText(QString::fromLatin1(valor)),
-                          db::quoteText(QString::fromLatin1(aux))));
-    }
     void puntoDeVenta(const char* codigo, const char* descripcion, const QString& server, const QString& base)
     {
-        bd_.exec(QStringLiteral("INSERT INTO V_TA_TPV (CODIGO, DESCRIPCION, SERVER, DBNAME, USUARIO) VALUES (%1, %2, %3, %4, 'tpv')")
-                     .arg(db::quoteText(QString::fromLatin1(codigo)), db::quoteText(QString::fromUtf8(descripcion)),
-                          db::quoteText(server), db::quoteText(base)));
+        testsupport::agregaPuntoDeVenta(bd_, QString::fromLatin1(codigo), QString::fromUtf8(descripcion), server, base);
     }
     vb::Value en(const QString& base, const QString& sql) const { return bd_.valor(sql, base); }
     void propaga(long accion)
