@@ -194,7 +194,7 @@ protected:
 QByteArray respuesta(const char* descripcion, const char* imagen)
 {
     return "{\"data\":{\"description\":\"" + QByteArray(descripcion) + "\",\"imageName\":\"" + QByteArray(imagen)
-           + "\",\"descriptionBrand\":\"La Hoja\",\"descriptionUnitOfMeasurement\":\"kg\",\"prices\":[]}}";
+           + "\",\"descriptionBrand\":\"Marca Norte\",\"descriptionUnitOfMeasurement\":\"kg\",\"prices\":[]}}";
 }
 
 // Products the service names alike keep their own pictures, and a stored
