@@ -488,9 +488,10 @@ void ArticuloForm::AsignarDatos(const QString& idArticulo)
 
 void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada)
 {
-    const QString carpeta = pictures::RutaAbsoluta(app::Cfg(QStringLiteral("RutaImagenes")).trimmed());
+    // The folder the save stores pictures in, the default one included.
+    const QString carpeta = pictures::carpetaAbsoluta(app::Cfg(QStringLiteral("RutaImagenes")));
     const QString nombre = pictures::stemFor(codigo, 0);
-    if (carpeta.isEmpty() || nombre.isEmpty()) {
+    if (nombre.isEmpty()) {
         imagen = QImage();
         imagenMostrada = QImage();
         return;
@@ -515,6 +516,19 @@ void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rut
             setTexto(QStringLiteral("RutaImagen"), ruta);
             return;
         }
+    }
+    // A picture stored under the name the code had before it had one of its
+    // own is still shown, while the article's row names that file and no
+    // other article's does (two codes may have shared it).
+    const QString anterior = pictures::stemAnterior(codigo);
+    const QString guardada = pictures::RutaAbsoluta(rutaGuardada.trimmed());
+    if (!anterior.isEmpty() && QFileInfo(guardada).completeBaseName() == anterior && existe(guardada)
+        && !primeraFila(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE RUTAIMAGEN = ")
+                        + db::quoteText(rutaGuardada.trimmed()) + QStringLiteral(" AND LTRIM(RTRIM(IDARTICULO)) <> ")
+                        + db::quoteText(codigo.trimmed()))) {
+        AsignarFoto(guardada);
+        setTexto(QStringLiteral("RutaImagen"), guardada);
+        return;
     }
     imagen = QImage();
     imagenMostrada = QImage();

@@ -156,7 +156,9 @@ private:
     void cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada);
     void descargaImagenBarra();
     void fallaMaestra();
-    void imagenDeMaestra(const QString& codigo, const QString& cache);
+    // The product's picture for `codigo`, fetched or found in its cache;
+    // shown and put in the picture path only when `muestra`.
+    void imagenDeMaestra(const QString& codigo, const QString& cache, bool muestra);
     void iconosDeComercios();
     void eligeMejorReferencia();
     void avisaCodigoProveedor(const QString& t);

@@ -210,6 +210,20 @@ void actualizaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const Q
                 + QStringLiteral(" Where IdArticulo = ") + db::quoteText(codigo));
 }
 
+// The list of the price row a save writes, in its stored form; none in the
+// purchases program. A blank setting leaves an existing article without a
+// price row; a new one is written under the list code a blank makes.
+std::optional<QString> listaDelPrecio(const ReglasGrabacion& r, bool nuevo)
+{
+    if (r.programaCompras)
+        return std::nullopt;
+    if (!nuevo && r.idLista.trimmed().isEmpty())
+        return std::nullopt;
+    if (nuevo && r.idLista.isEmpty())
+        return std::nullopt;
+    return r.idLista.trimmed().isEmpty() ? r.idLista : completa(r.idLista, 4);
+}
+
 // The article's row of the sale price list, inserted or rewritten. A new
 // article's row includes VAT and takes the cost into its supplier price
 // ("PRECIO" alone outside retail); an existing article's row keeps how its
@@ -217,15 +231,10 @@ void actualizaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const Q
 // rubro.
 void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool nuevo)
 {
-    if (r.programaCompras)
+    const std::optional<QString> deLista = listaDelPrecio(r, nuevo);
+    if (!deLista)
         return;
-    // A blank setting leaves an existing article without a price row; a new
-    // one is written under the list code a blank makes.
-    if (!nuevo && r.idLista.trimmed().isEmpty())
-        return;
-    if (nuevo && r.idLista.isEmpty())
-        return;
-    const QString lista = r.idLista.trimmed().isEmpty() ? r.idLista : completa(r.idLista, 4);
+    const QString lista = *deLista;
     const QString tipo = QStringLiteral("V");
     const QString condicion = QStringLiteral(" WHERE IDARTICULO = ") + db::quoteText(codigo)
         + QStringLiteral(" AND IDLISTA = ") + db::quoteText(lista) + QStringLiteral(" AND TIPOLISTA = ")
@@ -424,10 +433,11 @@ void deshace()
     }
 }
 
-// Picture and propagation, after the rows are committed.
-void despuesDeGrabar(DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool balanzaNueva)
+// Picture, automatic barcode and propagation, after the rows are committed.
+// Every committed save is passed on, whatever the picture, once the article
+// is as it stays: its row, then its price row where the save wrote one.
+void despuesDeGrabar(DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool nuevo)
 {
-    bool propagar = balanzaNueva;
     if (d.conImagen) {
         QString carpeta = r.carpetaImagenes;
         const QString ruta = d.rutaImagen.trimmed();
@@ -446,12 +456,16 @@ void despuesDeGrabar(DatosArticulo& d, const ReglasGrabacion& r, const QString& 
         } else {
             articles::pictures::BorrarImagenesArticulo(carpeta, codigo.trimmed(), 0);
         }
-        propagar = true;
     }
-    if (propagar) {
-        QString tabla = QStringLiteral("V_MA_ARTICULOS");
-        articles::propagation::ActualizaGEmpresas(tabla, 2, {db::quoteText(codigo)});
-    }
+    if (r.codigoBarraAutomatico && (!nuevo || r.copiaEquivalencias))
+        aplicaCodigoBarraAutomatico(d, codigo);
+    std::vector<articles::propagation::FilaPropagada> filas{
+        {QStringLiteral("V_MA_ARTICULOS"), {db::quoteText(codigo)}, {}}};
+    if (const std::optional<QString> lista = listaDelPrecio(r, nuevo))
+        filas.push_back({QStringLiteral("V_MA_PRECIOS"),
+                         {db::quoteText(*lista), db::quoteText(QStringLiteral("V")), db::quoteText(codigo)},
+                         {}});
+    articles::propagation::ActualizaGEmpresas(std::move(filas), 2);
 }
 
 } // namespace
@@ -515,7 +529,6 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
     constexpr int kIntentos = 3;
     for (int intento = 1; intento <= kIntentos; ++intento) {
         DatosArticulo trabajo = d;
-        bool balanzaNueva = false;
         QString codigo;
         bool nuevo = false;
         try {
@@ -537,10 +550,8 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
                 codigo = completa(*existente, 25);
             }
             trabajo.idArticulo = codigo.trimmed();
-            if (trabajo.pesable && trabajo.codigoBarra.trimmed().isEmpty()) {
+            if (trabajo.pesable && trabajo.codigoBarra.trimmed().isEmpty())
                 trabajo.codigoBarra = codigoBalanza(codigo, reglas.largoCodigoBalanza);
-                balanzaNueva = nuevo;
-            }
             if (nuevo) {
                 insertaArticulo(trabajo, reglas, codigo);
                 if (reglas.copiaEquivalencias)
@@ -563,9 +574,7 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
         d = trabajo;
         out.resultado = nuevo ? Grabacion::Creado : Grabacion::Actualizado;
         out.codigo = codigo;
-        despuesDeGrabar(d, reglas, codigo, balanzaNueva);
-        if (reglas.codigoBarraAutomatico && (!nuevo || reglas.copiaEquivalencias))
-            aplicaCodigoBarraAutomatico(d, codigo);
+        despuesDeGrabar(d, reglas, codigo, nuevo);
         return out;
     }
     return out;
