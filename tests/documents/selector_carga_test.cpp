@@ -258,14 +258,18 @@ TEST_P(SelectorYCarga, UnComplementoVacioOAjenoSeRechazaConUnAviso) {
     EXPECT_TRUE(ui_->messages().empty());
 }
 
-// Under "UsaRemitoContado" the pending notes come from their own view, with
-// or without the caller's condition. Where the view carries each note's
-// complement (the program's schema), the row picked answers its own; where
+// Under "UsaRemitoContado" the pending notes come from the installation's
+// own view, with or without the caller's condition. Where the view carries
+// each note's complement, the row picked answers its own; where
 // it does not, the number alone is answered, and the load takes the one
 // document that holds it and refuses, naming them, a number two share.
 TEST_P(SelectorYCarga, ElRemitoPendienteSeCargaPorSuPropioComplemento) {
     cfg(QStringLiteral("UsaRemitoContado"), QStringLiteral("SI"));
     remito("0", "'Cliente Dos'", "{d '2024-02-01'}", "'ARTC'", "7", "'0001R00000002'");
+    // The view belongs to the installation, not to the program's schema.
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    cn.Execute(QStringLiteral("CREATE VIEW V_RemitosPendientes AS SELECT CUENTA, ANULADA, NOMBRE, APROBADO, TC, "
+                              "IDCOMPROBANTE, IDCOMPLEMENTO, ID, FECHA, IMPORTE FROM V_MV_CPTE WHERE FINALIZADA = 0"));
     documents::CondicionCpte conNombre;
     ASSERT_TRUE(conNombre.agrega(QStringLiteral("NOMBRE"), QStringLiteral("<>"), QStringLiteral("Nadie")));
     // Picks the row of `cliente` with Down and Enter in the pending list.
@@ -307,7 +311,6 @@ TEST_P(SelectorYCarga, ElRemitoPendienteSeCargaPorSuPropioComplemento) {
 
     // A view of the installation that names no complement (changed on the
     // program's own connection, which keeps what it read of the old one).
-    ado::Connection& cn = db::gBaseDatos().gCnn;
     cn.Execute(QStringLiteral("DROP VIEW V_RemitosPendientes"));
     cn.Execute(QStringLiteral("CREATE VIEW V_RemitosPendientes AS SELECT CUENTA, ANULADA, NOMBRE, APROBADO, TC, "
                               "IDCOMPROBANTE, ID, FECHA, IMPORTE FROM V_MV_CPTE WHERE FINALIZADA = 0"));
@@ -340,7 +343,6 @@ TEST_P(SelectorYCarga, ElRemitoPendienteSeCargaPorSuPropioComplemento) {
 // answered.
 TEST_P(SelectorYCarga, SinLaVistaDeRemitosPendientesLaListaLoDiceUnaVez) {
     cfg(QStringLiteral("UsaRemitoContado"), QStringLiteral("SI"));
-    bd_.exec(QStringLiteral("DROP VIEW V_RemitosPendientes"));
     ui_->answer(ui::OK);
     const Respuesta r = elige(QStringLiteral("RM/PENDIENTES"), [](documents::FrmConsComprobantes& v) {
         EXPECT_EQ(v.ListView1()->topLevelItemCount(), 0);
