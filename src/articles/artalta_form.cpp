@@ -290,8 +290,13 @@ QString ArticuloForm::validaCampo(const QString& campo)
                 recalcula(esCosto ? QStringLiteral("Costo") : QStringLiteral("Precio"), false);
             anterior = valor;
         }
-    } else if (esCampo(campo, "TasaIVA") || esCampo(campo, "CuentaProveedor")) {
+    } else if (esCampo(campo, "TasaIVA")) {
         mensaje = hallazgo(campo);
+    } else if (esCampo(campo, "CuentaProveedor")) {
+        mensaje = hallazgo(campo);
+        // An emptied supplier box names no supplier any more.
+        if (t.trimmed().isEmpty())
+            descProveedor = QStringLiteral("...");
     } else if (esCampo(campo, "IdUnidad") || esCampo(campo, "IdTipo") || esCampo(campo, "IdRubro")) {
         buscaCodigoTabla(campo, t);
     } else if (esCampo(campo, "CodigoArtProveedor")) {

@@ -873,6 +873,8 @@ TEST_P(VentanaGrabaArticulo, TheArticleShownIsSavedAsShown)
     EXPECT_EQ(caja("CodigoArtProveedor")->text(), QStringLiteral("YS-9"));
     vacia("CuentaProveedor");
     vacia("CodigoArtProveedor");
+    // The supplier's name goes with its emptied box.
+    EXPECT_EQ(w_->lblProveedor().text(), QStringLiteral("..."));
     QTest::mouseClick(w_->findChild<QPushButton*>(QStringLiteral("CmdQuitar1")), Qt::LeftButton);
     f2();
     EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
@@ -880,7 +882,6 @@ TEST_P(VentanaGrabaArticulo, TheArticleShownIsSavedAsShown)
     EXPECT_EQ(de(veinte, "DESCRIPCION"), QStringLiteral("Yerba"));
     for (const char* columna : {"CUENTAPROVEEDOR", "CODIGOARTPROVEEDOR", "RUTAIMAGEN"})
         EXPECT_TRUE(de(veinte, columna).trimmed().isEmpty()) << columna;
-    // After the save the supplier's name goes with its emptied box.
     EXPECT_EQ(w_->lblProveedor().text(), QStringLiteral("..."));
 
     muestraVeinte();
