@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -479,6 +480,12 @@ void tecleaEnCaja(ctl::TextBox* caja, const QString& texto) {
 
 void clicEnBoton(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
+// The sample's clerk, an application user: no server login.
+void tecleaDeposito(app::FrmAcceso& w) {
+    tecleaEnCaja(w.txtUserId(), QStringLiteral("DEPOSITO"));
+    tecleaEnCaja(w.txtUserPassword(), QStringLiteral("deposito"));
+}
+
 struct CasoRegistro {
     const char* nombre;
     bool registrar;        // "Registrar"; otherwise "Conectar" on a first start
@@ -558,8 +565,7 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
     // database mistyped, and registers it or connects.
     ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
         w.show();
-        tecleaEnCaja(w.txtUserId(), QStringLiteral("DEPOSITO"));
-        tecleaEnCaja(w.txtUserPassword(), QStringLiteral("deposito"));
+        tecleaDeposito(w);
         tecleaEnCaja(w.txtDbName(), errada_);
         tecleaEnCaja(w.txtServidor(), bd_.servidor);
         clicEnBoton(caso.registrar ? w.cmdRegistrar() : w.bcAceptar());
@@ -578,8 +584,7 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
             QListWidget* l = w.lstBases();
             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(fila)).center());
             EXPECT_EQ(w.TxtDbName(), correcta_);
-            tecleaEnCaja(w.txtUserId(), QStringLiteral("DEPOSITO"));
-            tecleaEnCaja(w.txtUserPassword(), QStringLiteral("deposito"));
+            tecleaDeposito(w);
             clicEnBoton(w.bcAceptar());
         }
         return 1;
@@ -708,36 +713,36 @@ TEST(FrmAccesoPuerto, ARegisteredDatabaseIsReachedOnItsOwnPort) {
     auto ventana = std::make_unique<app::FrmAcceso>();
     db::setLoginWindowFactory([&]() -> db::LoginWindow& { return *ventana; });
     db::DB_Dll& base = db::gBaseDatos();
-    const auto conecta = [&] {
+    // The start-up's login window: the clerk does his steps, logs in as
+    // DEPOSITO and nothing is said.
+    const auto entra = [&](const std::function<void(app::FrmAcceso&)>& pasos) {
+        PuertoModalReal ui(true);
+        ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
+            app::FrmAcceso& w = *ventana;
+            w.show();
+            pasos(w);
+            tecleaDeposito(w);
+            clicEnBoton(w.bcAceptar());
+            return 1;
+        });
         const db::LoginServidor login = app::loginServidorDeBase(QString());
         base.gServidor.clear();
         base.gDbName.clear();
         base.gUsuario = login.usuario;
         base.gUserPassWord = login.clave;
         base.OpenServerADODB(true, 3, QString(), true, true);
+        EXPECT_TRUE(ui.messages().empty()) << (ui.messages().empty() ? "" : ui.messages().front().text.toStdString());
     };
 
-    {
-        PuertoModalReal ui(true);
-        ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
-            app::FrmAcceso& w = *ventana;
-            w.show();
-            EXPECT_EQ(w.TxtPuerto(), QStringLiteral("5432"));
-            tecleaEnCaja(w.txtUserId(), QStringLiteral("DEPOSITO"));
-            tecleaEnCaja(w.txtUserPassword(), QStringLiteral("deposito"));
-            tecleaEnCaja(w.txtDbName(), nombre);
-            tecleaEnCaja(w.txtServidor(), bd.servidor);
-            tecleaEnCaja(w.txtPuerto(), puerto);
-            clicEnBoton(w.cmdRegistrar());
-            EXPECT_EQ(w.entradasLista(), QStringList{app::nombreVisible(bd.servidor, nombre)});
-            tecleaEnCaja(w.txtUserId(), QStringLiteral("DEPOSITO"));
-            tecleaEnCaja(w.txtUserPassword(), QStringLiteral("deposito"));
-            clicEnBoton(w.bcAceptar());
-            return 1;
-        });
-        conecta();
-        EXPECT_TRUE(ui.messages().empty()) << (ui.messages().empty() ? "" : ui.messages().front().text.toStdString());
-    }
+    entra([&](app::FrmAcceso& w) {
+        EXPECT_EQ(w.TxtPuerto(), QStringLiteral("5432"));
+        tecleaDeposito(w);
+        tecleaEnCaja(w.txtDbName(), nombre);
+        tecleaEnCaja(w.txtServidor(), bd.servidor);
+        tecleaEnCaja(w.txtPuerto(), puerto);
+        clicEnBoton(w.cmdRegistrar());
+        EXPECT_EQ(w.entradasLista(), QStringList{app::nombreVisible(bd.servidor, nombre)});
+    });
     EXPECT_TRUE(base.gOpenFlag);
     EXPECT_EQ(base.gServidor, bd.servidor + QLatin1Char(':') + puerto);
     const auto bases = app::leeBases(app::rutaBases());
@@ -747,23 +752,12 @@ TEST(FrmAccesoPuerto, ARegisteredDatabaseIsReachedOnItsOwnPort) {
 
     // Later, in a window of its own: the clerk clicks the entry and connects.
     ventana = std::make_unique<app::FrmAcceso>();
-    {
-        PuertoModalReal ui(true);
-        ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
-            app::FrmAcceso& w = *ventana;
-            w.show();
-            QListWidget* l = w.lstBases();
-            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
-            EXPECT_EQ(w.txtServidor()->Text(), bd.servidor);
-            EXPECT_EQ(w.TxtPuerto(), puerto);
-            tecleaEnCaja(w.txtUserId(), QStringLiteral("DEPOSITO"));
-            tecleaEnCaja(w.txtUserPassword(), QStringLiteral("deposito"));
-            clicEnBoton(w.bcAceptar());
-            return 1;
-        });
-        conecta();
-        EXPECT_TRUE(ui.messages().empty()) << (ui.messages().empty() ? "" : ui.messages().front().text.toStdString());
-    }
+    entra([&](app::FrmAcceso& w) {
+        QListWidget* l = w.lstBases();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
+        EXPECT_EQ(w.txtServidor()->Text(), bd.servidor);
+        EXPECT_EQ(w.TxtPuerto(), puerto);
+    });
     EXPECT_TRUE(base.gOpenFlag);
     EXPECT_EQ(base.gDbName, nombre);
     EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("DEPOSITO"));
