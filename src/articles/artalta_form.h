@@ -181,6 +181,9 @@ private:
     // numeric code right-aligned): the box shows it trimmed, the save
     // writes it as the account has it.
     QString cuentaLeida_;
+    // The stored article the window shows, its code as stored: loaded and
+    // not reset since, nor replaced by a new barcode. Empty for a new one.
+    QString articuloMostrado_;
     int reinicios_ = 0;
     int descripcionPedida_ = 0;
 };
