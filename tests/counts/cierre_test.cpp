@@ -7,6 +7,7 @@
 #include "db/quoting.h"
 #include "documents/clscmncptes.h"
 #include "documents/posting.h"
+#include "documents/posting_comun.h"
 #include "lookup/clscons3.h"
 #include "planilla_fixture.h"
 #include "espera_bloqueo.h"
@@ -126,9 +127,9 @@ protected:
         const char* lineas[][4] = {
             {"101", "UN", "-3", "1"},     {"102", "UN", "0", "1"},
             {"103", "UN", "NULL", "1"},   {"104", "UN", "4.5", "0"},
-            {"102", "UN", "0.00001", "1"},   // a difference that is no amount: no row, its sequence kept
+            {"102", "UN", "0.00001", "1"},   // a difference of more decimals than an amount: its row carries it
             {"AB-9", "UN", "-0.25", "NULL"}, {"106", "KG", "12.3456", "7.12345"},
-            {"999", "UN", "5", "1"},      // missing from the master: not read
+            {"999", "UN", "0", "1"},      // missing from the master, nothing to post: not read
             {"101", "UN", "2", "0"},      // the same article twice, the master's cost
             {"ab-9", "UN", "1", "0"},     // the master's code in another case: its account and cost
         };
@@ -178,6 +179,12 @@ protected:
                           lite ? QStringLiteral("[DEBE-HABER]") : QStringLiteral("\"debe-haber\""))))
             filas << QString(f).remove(QRegularExpression(QStringLiteral("[A-Z_]+=")));
         return filas.join(QLatin1Char('\n')).toStdString();
+    }
+    // How many entry numbers do not balance by themselves.
+    double descuadrados() const {
+        return numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT [NUMERO ASIENTO] FROM MV_ASIENTOS GROUP BY "
+                                     "MES_OPERATIVO, PERIODO, TIPO_REG, [NUMERO ASIENTO] HAVING SUM(CASE WHEN "
+                                     "[DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) <> 0) x"));
     }
     // Every column of a table's rows in key order (but the clock's time an
     // entry was written at), the key too when asked for.
@@ -249,7 +256,7 @@ protected:
             g.setTextMatrix(1, Articulo, campo("IDARTICULO").trimmed());
             g.setTextMatrix(1, Descripcion, campo("DESCRIPCION").trimmed());
             g.setTextMatrix(1, Unidad, campo("IDUNIDAD"));
-            g.setTextMatrix(1, Cantidad, db::sqlNumberText(d.toDouble()));
+            g.setTextMatrix(1, Cantidad, documents::posting::textoCantidad(d.toDouble()));
             const vb::Value costo = rs.Fields(QStringLiteral("COSTO")).Value();
             g.setTextMatrix(1, Costo, costo.isNull() ? QString() : db::sqlNumberText(costo.toDouble()));
             bool hayError = false;
@@ -415,12 +422,14 @@ TEST_P(CierrePlanilla, TheStockRowsAndTheirEntriesAreWrittenUnderTheNumberOnEver
     EXPECT_LT(estados.indexOf(QStringLiteral("Actualizando de Stock... 3 de 3")), numerada);
 }
 
-// With entries on, every line of the adjustment takes an entry number of its
-// own: the first line's two rows under one number, the second's under the
-// next, however the lines are handed to the posting; and so again after a
-// closing that failed and was tried once more. Every row is written once,
-// under the adjustment's number and its entry's number, on every engine.
-TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenOnceUnderItsNumbers) {
+// With entries on, the adjustment's entry takes one number: the rows of
+// every line under it, each account and side once, in the order the lines
+// first met them, and every row carrying the entry's total; however the
+// lines are handed to the posting, and so again after a closing that failed
+// and was tried once more. Every row is written once, under the
+// adjustment's number and its entry's number, on every engine, and the
+// entry balances by itself.
+TEST_P(CierrePlanilla, TheAdjustmentsEntryTakesOneNumberAndBalancesWithEachRowWrittenOnce) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.6' WHERE IDARTICULO = %1")
@@ -458,17 +467,17 @@ TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenO
         nativo(QStringLiteral("CREATE TRIGGER anota_asiento AFTER INSERT OR UPDATE ON MV_ASIENTOS FOR EACH ROW EXECUTE "
                               "FUNCTION anota_asiento()"));
     }
-    const std::string esperados = "1|1|5.1.1|H|37.5|37.5|0001|00000007|X\n"
-                                  "1|2|1.1.5|D|37.5|37.5|0001|00000007|X\n"
-                                  "2|1|5.1.1|D|10.25|-10.25|0001|00000007|X\n"
-                                  "2|2|1.1.6|H|10.25|-10.25|0001|00000007|X";
+    const std::string esperados = "1|1|5.1.1|H|37.5|27.25|0001|00000007|X\n"
+                                  "1|2|1.1.5|D|37.5|27.25|0001|00000007|X\n"
+                                  "1|3|5.1.1|D|10.25|27.25|0001|00000007|X\n"
+                                  "1|4|1.1.6|H|10.25|27.25|0001|00000007|X";
     const auto comoSeEscribio = [&] {
         return columnasDe(QStringLiteral("SELECT TABLA, CPTE FROM ANOTA_CPTE ORDER BY TABLA, CPTE"))
             .join(QLatin1Char(' '))
             .toStdString();
     };
     const std::string escritos = "TABLA=ASIENTO|CPTE=000100000007X 1 TABLA=ASIENTO|CPTE=000100000007X 1 "
-                                 "TABLA=ASIENTO|CPTE=000100000007X 2 TABLA=ASIENTO|CPTE=000100000007X 2 "
+                                 "TABLA=ASIENTO|CPTE=000100000007X 1 TABLA=ASIENTO|CPTE=000100000007X 1 "
                                  "TABLA=STOCK|CPTE=000100000007X TABLA=STOCK|CPTE=000100000007X";
 
     // A first closing fails on the second line's stock row and keeps nothing.
@@ -501,18 +510,19 @@ TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenO
     app::gPeriodo = 0;
 }
 
-// A line that inserts no entry row (its article has no inventory account,
-// or its account and side stand already under the adjustment's number)
-// takes no entry number: the month's journal goes on without a gap,
-// closing the sheet or posting each line alone, and the month's next
-// posting takes the number after.
-TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap) {
+// The adjustment's entry takes the month's next number, or, when its
+// document holds an entry already, joins that one (its rows after the
+// entry's last, a row of an account and side it holds taking the lines'
+// amount, every row the entry's total): closing the sheet or posting each
+// line alone writes the same, the month's journal goes on without a gap and
+// the month's next posting takes the number after.
+TEST_P(CierrePlanilla, TheAdjustmentsEntryTakesTheMonthsNextNumberOrJoinsTheOneItsDocumentHolds) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     sql(QStringLiteral("INSERT INTO MA_SUBDIARIOS (CODIGO, DESCRIPCION) VALUES ('ST', 'Stock')"));
     sql(QStringLiteral("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (SUBDIARIO, TC) VALUES ('ST', 'AJP')"));
     articulo(QStringLiteral("201"), QStringLiteral("Arroz"), QStringLiteral("7790001000042"));
-    for (const auto& [articulo, cuenta] : {std::pair{"101", "'1.1.05'"}, std::pair{"102", "NULL"},
+    for (const auto& [articulo, cuenta] : {std::pair{"101", "'1.1.05'"}, std::pair{"102", "'1.1.05'"},
                                            std::pair{"201", "'1.1.07'"}})
         sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = %1 WHERE IDARTICULO = %2")
                 .arg(QLatin1String(cuenta), planillatest::q(cod25(QString::fromLatin1(articulo)))));
@@ -536,9 +546,9 @@ TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap)
         ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
         return counts::CerrarPlanilla(*p_);
     };
-    // 101 three over, 102 one short (no inventory account), 103 as booked,
-    // 201 two over (another account, the motive's credit already standing);
-    // then a sheet of one line, the month's next posting.
+    // 101 three over, 102 one short (the same account), 103 as booked, 201
+    // two over (another account, the motive's credit already standing); then
+    // a sheet of one line, the month's next posting.
     planillaMarzo(40, QStringLiteral("   1"), {{"101", 5, 8}, {"102", 5, 4}, {"103", 5, 5}, {"201", 1, 3}});
     planillaMarzo(41, QStringLiteral("   2"), {{"101", 5, 4}});
     struct Caso {
@@ -551,16 +561,20 @@ TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap)
     const Caso casos[] = {
         {false,
          "41|1|4.1.1|D|10|10|0001|00000009|R\n"
-         "42|1|5.1.1|H|5|3|0001|00000007|X\n"
-         "42|2|1.1.05|D|3|3|0001|00000007|X\n"
-         "43|2|1.1.07|D|2|2|0001|00000007|X",
-         44},
+         "42|1|5.1.1|H|5|4|0001|00000007|X\n"
+         "42|2|1.1.05|D|3|4|0001|00000007|X\n"
+         "42|3|5.1.1|D|1|4|0001|00000007|X\n"
+         "42|4|1.1.05|H|1|4|0001|00000007|X\n"
+         "42|5|1.1.07|D|2|4|0001|00000007|X",
+         43},
         {true,
          "41|1|4.1.1|D|10|10|0001|00000009|R\n"
-         "41|1|1.1.07|D|12|10|0001|00000007|X\n"
-         "42|1|5.1.1|H|5|3|0001|00000007|X\n"
-         "42|2|1.1.05|D|3|3|0001|00000007|X",
-         43},
+         "41|1|1.1.07|D|12|14|0001|00000007|X\n"
+         "41|2|5.1.1|H|5|14|0001|00000007|X\n"
+         "41|3|1.1.05|D|3|14|0001|00000007|X\n"
+         "41|4|5.1.1|D|1|14|0001|00000007|X\n"
+         "41|5|1.1.05|H|1|14|0001|00000007|X",
+         42},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.filaPrevia);
@@ -598,8 +612,9 @@ TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap)
 // (trimmed, aligned the other way, with other leading blanks, as older
 // programs wrote them) is read and posted as the master's codes meet it
 // without their leading blanks; only a line whose article the master lacks
-// is left out. Rows, entries, sequences and progress are those of posting
-// each such line alone, on every engine and however the lines are read.
+// (and that has nothing to post) is left out. Rows, entries, sequences and
+// progress are those of posting each such line alone, on every engine and
+// however the lines are read.
 TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
@@ -612,7 +627,7 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
         {cod25(QStringLiteral("102")), "0"},                   // as the master's, nothing to post
         {QStringLiteral("AB-9").rightJustified(25), "2"},      // right-aligned, the master's left-aligned
         {QStringLiteral("   103"), "4"},                       // other leading blanks
-        {QStringLiteral("999"), "5"},                          // not in the master in any form
+        {QStringLiteral("999"), "0"},                          // not in the master in any form, nothing to post
         {cod25(QStringLiteral("103")), "1"},                   // as the master's
     };
     for (const auto& [articulo, diferencia] : lineas)
@@ -649,8 +664,10 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
                 << cierre[i].toStdString();
         }
         const std::string stock = filasDe("V_MV_STOCK"), entradas = filasDe("MV_ASIENTOS");
-        // The last line's account and side stand already: its amount goes to those rows.
-        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 3);
+        // One entry; the last line's account and side stand already in it:
+        // its amount goes to those rows.
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 1);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 5);
 
         sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"), 30);
@@ -690,9 +707,10 @@ TEST_P(CierrePlanilla, DeclinedConfirmationsAndAnEmptySheetChangeNothing) {
         EXPECT_EQ(libro(), 7);
     }
 
-    // Lines only of articles missing from the master: nothing to close.
+    // Lines only of articles missing from the master, without a difference:
+    // nothing to close.
     cabecera(11);
-    linea(11, QStringLiteral("999"), 0, 5);
+    linea(11, QStringLiteral("999"), 5, 5);
     p_->IdInventario = QStringLiteral("11");
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     EXPECT_FALSE(counts::CerrarPlanilla(*p_));
@@ -848,19 +866,24 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
     const QStringList cierre = filasAjuste();
-    // Posted: 101, 104, AB-9, 106, 101 again and ab-9, the 1st, 4th, 6th,
-    // 7th, 8th and 9th lines read (the sequence is one more).
-    ASSERT_EQ(cierre.size(), 6) << cierre.join(QLatin1Char('\n')).toStdString();
+    // Posted: 101, 104, 102's 0.00001, AB-9, 106, 101 again and ab-9, the
+    // 1st, 4th, 5th, 6th, 7th, 8th and 9th lines read (the sequence is one
+    // more).
+    ASSERT_EQ(cierre.size(), 7) << cierre.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(cierre[0].contains(QStringLiteral("|SECUENCIA=2|"))) << cierre[0].toStdString();
-    EXPECT_TRUE(cierre[2].contains(QStringLiteral("|SECUENCIA=7|"))) << cierre[2].toStdString();
-    EXPECT_TRUE(cierre[4].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[4].toStdString();
+    EXPECT_TRUE(cierre[2].contains(QStringLiteral("|SECUENCIA=6|"))) << cierre[2].toStdString();
+    EXPECT_TRUE(cierre[3].contains(QStringLiteral("|SECUENCIA=7|"))) << cierre[3].toStdString();
+    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[5].toStdString();
     // What the master gives: the supplier account, and the cost of a line without one.
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|CUENTAPROVEEDOR=PROV7|"))) << cierre[1].toStdString();
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|COSTO=3.333"))) << cierre[1].toStdString();
-    EXPECT_TRUE(cierre[4].contains(QStringLiteral("|COSTO=2.5|"))) << cierre[4].toStdString();
-    EXPECT_TRUE(cierre[2].contains(QStringLiteral("|DESCRIPCION=Vino tinto de mesa|"))) << cierre[2].toStdString();
-    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=10|"))) << cierre[5].toStdString();
-    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|IDARTICULO=ab-9|"))) << cierre[5].toStdString();
+    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|COSTO=2.5|"))) << cierre[5].toStdString();
+    EXPECT_TRUE(cierre[3].contains(QStringLiteral("|DESCRIPCION=Vino tinto de mesa|"))) << cierre[3].toStdString();
+    EXPECT_TRUE(cierre[6].contains(QStringLiteral("|SECUENCIA=10|"))) << cierre[6].toStdString();
+    EXPECT_TRUE(cierre[6].contains(QStringLiteral("|IDARTICULO=ab-9|"))) << cierre[6].toStdString();
+    // A difference of more decimals than an amount is posted as counted.
+    EXPECT_DOUBLE_EQ(numero(QStringLiteral("SELECT CANTIDAD FROM V_MV_STOCK WHERE SECUENCIA = 6")), 0.00001);
+    EXPECT_DOUBLE_EQ(numero(QStringLiteral("SELECT CANTIDADUD FROM V_MV_STOCK WHERE SECUENCIA = 6")), 0.00001);
 
     sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));
     posteaLineaPorLinea(QStringLiteral("000100000007X"));
@@ -868,9 +891,9 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
 }
 
 // The progress counts the lines read with their article's master row: a
-// line whose article is missing from the master is not among them, one
-// written in another case than the master's code is. Once the missing
-// article is in the master, its line is counted and posted too.
+// line whose article is missing from the master (without a difference) is
+// not among them, one written in another case than the master's code is.
+// Once the missing article is in the master, its line is counted too.
 TEST_P(CierrePlanilla, TheProgressCountsTheLinesWhoseArticleIsInTheMaster) {
     ASSERT_TRUE(listo());
     planillaVeinte();
@@ -880,7 +903,7 @@ TEST_P(CierrePlanilla, TheProgressCountsTheLinesWhoseArticleIsInTheMaster) {
         const char* ultimo;
         int filas;
     };
-    for (const Caso& caso : {Caso{false, 0, "9 de 9", 6}, Caso{false, 3, "9 de 9", 6}, Caso{true, 0, "10 de 10", 7},
+    for (const Caso& caso : {Caso{false, 0, "9 de 9", 7}, Caso{false, 3, "9 de 9", 7}, Caso{true, 0, "10 de 10", 7},
                              Caso{true, 4, "10 de 10", 7}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(caso.altaDel999).arg(caso.tramo).toStdString());
         if (caso.altaDel999 && numero(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IDARTICULO = %1")
@@ -918,6 +941,8 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     planillaVeinte();
+    // Every article of the sheet has its inventory account.
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.7' WHERE CUENTACONTABLEC IS NULL"));
     // Each row's automatic lot is taken after reading the highest lot
     // stored: the rows kept aside are not read, and need not be.
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsignacionAutomaticaDeLoteING', 'NO')"));
@@ -940,10 +965,13 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
         EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
         EXPECT_EQ(libro(), 8);
         const std::string stock = filasDe("V_MV_STOCK", true), entradas = filasDe("MV_ASIENTOS", true);
-        EXPECT_EQ(numero(kSi), 6);
+        EXPECT_EQ(numero(kSi), 7);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, asientos);
+        // Only the lines that come into stock take a lot: 104, 102's 0.00001,
+        // 106, 101's second line and ab-9.
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT NROLOTE) FROM V_MV_STOCK WHERE LTRIM(RTRIM(NROLOTE)) <> ''")),
-                  lotes ? 6 : 0);
+                  lotes ? 5 : 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE CANTIDAD < 0 AND NROLOTE IS NOT NULL")), 0);
 
         sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"));
@@ -954,10 +982,11 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
 }
 
 // A sheet whose articles have an inventory account each writes an entry
-// row per line, more than one statement carries, and takes an entry number
-// per line: keys, numbers, sequences and amounts are those of
-// posting each line alone, however the lines are read.
-TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresTheEntriesOfEachLinePostedAlone) {
+// row per article and side, more than one statement carries, all under the
+// adjustment's one entry number, which balances: keys, numbers, sequences
+// and amounts are those of posting each line alone, however the lines are
+// read.
+TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresOneBalancedEntryAsItsLinesPostedAlone) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     cabecera(50);
@@ -986,7 +1015,8 @@ TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresTheEntriesOfEachLinePost
         ASSERT_TRUE(counts::CerrarPlanilla(*p_, o)) << mensajes().back().text.toStdString();
         const std::string entradas = filasDe("MV_ASIENTOS", true);
         EXPECT_GT(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 100);
-        EXPECT_GT(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 100);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 1);
+        EXPECT_EQ(descuadrados(), 0);
 
         sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"), 50);
@@ -1029,7 +1059,7 @@ TEST_P(CierrePlanilla, ARowRefusedByACheckOfTheStockTableIsToldAsThePostingTells
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     ASSERT_TRUE(counts::CerrarPlanilla(*p_));
     EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
-    EXPECT_EQ(numero(kSi), 6);
+    EXPECT_EQ(numero(kSi), 7);
 }
 
 TEST_P(CierrePlanilla, MergedPostingOrRunningSheetsAreNotClosedAgain) {
