@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -185,6 +186,72 @@ protected:
         return numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT [NUMERO ASIENTO] FROM MV_ASIENTOS GROUP BY "
                                      "MES_OPERATIVO, PERIODO, TIPO_REG, [NUMERO ASIENTO] HAVING SUM(CASE WHEN "
                                      "[DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) <> 0) x"));
+    }
+    // Stock postings book their entries or not; the motive and the articles
+    // that have none get an account all the same.
+    void asientosDeStock(bool si) {
+        app::gPeriodo = si ? 2026 : 0;
+        sql(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'AsientosXStock'"));
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', '%1')")
+                .arg(si ? QStringLiteral("SI") : QStringLiteral("NO")));
+        sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5' WHERE CUENTACONTABLEC IS NULL"));
+    }
+    // A line of sheet `n` with its difference and cost as SQL literals.
+    void lineaDiferencia(qint64 n, const char* articulo, const char* diferencia, const char* costo = "1") {
+        sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                           "DIFERENCIA, COSTO) VALUES (%1, %2, 'UN', 0, 0, 0, %3, %4)")
+                .arg(n)
+                .arg(planillatest::q(cod25(QString::fromLatin1(articulo))), QLatin1String(diferencia),
+                     QLatin1String(costo)));
+    }
+    // What every closing of sheet `n` keeps, read back: the stock rows of
+    // each article add up to the differences counted on its lines, as exact
+    // as the lines hold them; every entry number balances by itself; the
+    // entries' inventory rows carry the rows' value (each row's quantity at
+    // its cost); and no adjustment number stands for two sheets or depots.
+    void compruebaCierre(qint64 n, bool conAsientos) {
+        const QString ajuste = valor(QStringLiteral("SELECT AJUSTESTOCK FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n))
+                                   .text()
+                                   .trimmed();
+        ASSERT_EQ(ajuste.size(), 13);
+        std::map<QString, double> contado, posteado;
+        double valorFilas = 0;
+        int filas = 0;
+        for (ado::Recordset rs = db::gBaseDatos().gCnn.Execute(
+                 QStringLiteral("SELECT IDARTICULO, DIFERENCIA FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n));
+             !rs.Eof(); rs.MoveNext()) {
+            const vb::Value d = rs.Fields(1L).Value();
+            if (!d.isNull() && d.toDouble() != 0)
+                contado[rs.Fields(0L).Value().text().trimmed()] += d.toDouble();
+        }
+        for (ado::Recordset rs = db::gBaseDatos().gCnn.Execute(
+                 QStringLiteral("SELECT IDARTICULO, CANTIDAD, CANTIDADUD, COSTO FROM V_MV_STOCK WHERE TC = 'AJP' AND "
+                                "IDCOMPROBANTE = '%1'")
+                     .arg(ajuste));
+             !rs.Eof(); rs.MoveNext()) {
+            const double cantidad = rs.Fields(1L).Value().toDouble();
+            EXPECT_EQ(rs.Fields(2L).Value().toDouble(), cantidad);
+            posteado[rs.Fields(0L).Value().text().trimmed()] += cantidad;
+            valorFilas += cantidad * rs.Fields(3L).Value().toDouble();
+            ++filas;
+        }
+        ASSERT_EQ(posteado.size(), contado.size());
+        for (const auto& [articulo, cantidad] : contado)
+            EXPECT_NEAR(posteado[articulo], cantidad, 1e-9) << articulo.toStdString();
+        EXPECT_EQ(descuadrados(), 0);
+        if (conAsientos) {
+            const vb::Value inventario = valor(
+                QStringLiteral("SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) FROM MV_ASIENTOS "
+                               "WHERE TC = 'AJP' AND SUCURSAL = '%1' AND NUMERO = '%2' AND LETRA = '%3' AND CUENTA <> "
+                               "CABCUENTA")
+                    .arg(ajuste.left(4), ajuste.mid(4, 8), ajuste.mid(12, 1)));
+            EXPECT_NEAR(inventario.isNull() ? 0 : inventario.toDouble(), valorFilas, 0.00005 * (filas + 1));
+        }
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT IDCOMPROBANTE FROM V_MV_STOCK WHERE TC = 'AJP' "
+                                        "GROUP BY IDCOMPROBANTE HAVING COUNT(DISTINCT IDCOMPROBANTE_ORIGEN) > 1 OR "
+                                        "COUNT(DISTINCT IDDEPOSITO) > 1 OR COUNT(DISTINCT UNEGOCIO) > 1) x")),
+                  0);
     }
     // Every column of a table's rows in key order (but the clock's time an
     // entry was written at), the key too when asked for.
@@ -1106,6 +1173,262 @@ TEST_P(CierrePlanilla, MergedPostingOrRunningSheetsAreNotClosedAgain) {
     EXPECT_TRUE(counts::CerrarPlanilla(*p_, o));
     EXPECT_EQ(mensajes().size(), 3u);
     EXPECT_EQ(numero(kSi), 2);
+}
+
+// A line counted with a difference whose article was taken out of the
+// master could never be posted afterwards: the closing is refused, naming
+// it, and nothing is kept, with entries or without, however the lines are
+// read; once the article is back, the sheet closes with every difference.
+TEST_P(CierrePlanilla, ALineWhoseArticleLeftTheMasterRefusesTheClosingByNameAndKeepsNothing) {
+    ASSERT_TRUE(listo());
+    cabecera(80);
+    linea(80, QStringLiteral("101"), 5, 7);
+    linea(80, QStringLiteral("103"), 0, 5);
+    linea(80, QStringLiteral("401"), 10, 6);
+    enVentana(80);
+    const QString rechazo = QStringLiteral(
+        "No se puede cerrar la planilla número: 80: el artículo de esta línea ya no está en el maestro de artículos y "
+        "su diferencia no se puede ajustar: 401 (diferencia -4).\r\nNo se cerró la planilla; no se grabó nada.");
+    for (bool conAsientos : {false, true}) {
+        for (int tramo : {0, 2}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(conAsientos).arg(tramo).toStdString());
+            otraVezAbierta(80);
+            asientosDeStock(conAsientos);
+            counts::OpcionesCierre o;
+            o.lineasPorTramo = tramo;
+            ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+            EXPECT_FALSE(counts::CerrarPlanilla(*p_, o));
+            const auto m = mensajes();
+            ASSERT_EQ(m.size(), 3u);
+            EXPECT_EQ(m[2].text, rechazo);
+            EXPECT_EQ(m[2].title, QStringLiteral("Aviso al Usuario"));
+            EXPECT_EQ(m[2].icon, ui::Icon::Exclamation);
+            EXPECT_EQ(estado(80), QStringLiteral("0|0|"));
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+            EXPECT_EQ(libro(), 7);
+
+            articulo(QStringLiteral("401"), QStringLiteral("Polenta"), QStringLiteral("7790001000401"),
+                     QStringLiteral("NULL"));
+            sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+            ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+            ASSERT_TRUE(counts::CerrarPlanilla(*p_, o)) << mensajes().back().text.toStdString();
+            EXPECT_EQ(estado(80), QStringLiteral("1|-1|000100000007X"));
+            EXPECT_EQ(numero(kSi), 3);
+            compruebaCierre(80, conAsientos);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, conAsientos);
+            mensajes();
+            sql(QStringLiteral("DELETE FROM V_MA_ARTICULOS WHERE IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("401")))));
+        }
+    }
+    app::gPeriodo = 0;
+}
+
+// With automatic lots, only what the count finds over the book comes in
+// under a new lot: a shortage comes out of stock without one, as with the
+// setting off, and no lot that held nothing goes below zero. One lot number
+// is taken for a closing's surplus, none for a closing without one.
+TEST_P(CierrePlanilla, WithAutomaticLotsOnlyASurplusTakesANewLot) {
+    ASSERT_TRUE(listo());
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
+                       "'AsignacionAutomaticaDeLoteING', 'SI')"));
+    // 101 holds 10, all in lot L1.
+    sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, NROLOTE, CANTIDAD, CANTIDADUD, "
+                       "IDUNIDADBASE, FECHA) VALUES ('SI', '000100000001X', %1, '   1', 'L1', 10, 10, 'UN', {d '2024-01-02'})")
+            .arg(planillatest::q(cod25(QStringLiteral("101")))));
+    const auto lote = [&](const QString& articulo, const QString& nroLote) {
+        return numero(QStringLiteral("SELECT CANTIDAD FROM STK_SERIES_Y_LOTES WHERE IDARTICULO = %1 AND NROLOTE = %2")
+                          .arg(planillatest::q(cod25(articulo)), planillatest::q(nroLote)));
+    };
+    const QString loteUno = cod25(QStringLiteral("1"));
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos);
+        asientosDeStock(conAsientos);
+        sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));
+        sql(QStringLiteral("DELETE FROM MV_ASIENTOS"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_LOTE"));
+        sql(QStringLiteral("DELETE FROM PL_CONTARIOScab"));
+        sql(QStringLiteral("DELETE FROM PL_CONTARIOS"));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        // 101 counted 7 (3 short), 103 counted 4 (4 over).
+        cabecera(81);
+        linea(81, QStringLiteral("101"), 10, 7);
+        linea(81, QStringLiteral("103"), 0, 4);
+        enVentana(81);
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_)) << mensajes().back().text.toStdString();
+        compruebaCierre(81, conAsientos);
+        const QString w = QStringLiteral(" FROM V_MV_STOCK WHERE TC = 'AJP' AND IDARTICULO = %1");
+        EXPECT_TRUE(valor(QStringLiteral("SELECT NROLOTE") + w.arg(planillatest::q(cod25(QStringLiteral("101"))))).isNull());
+        EXPECT_EQ(valor(QStringLiteral("SELECT NROLOTE") + w.arg(planillatest::q(cod25(QStringLiteral("103"))))).text(), loteUno);
+        EXPECT_EQ(lote(QStringLiteral("101"), QStringLiteral("L1")), 10);
+        EXPECT_EQ(lote(QStringLiteral("101"), loteUno), -999);   // no such lot
+        EXPECT_EQ(lote(QStringLiteral("103"), loteUno), 4);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM STK_SERIES_Y_LOTES WHERE NROLOTE IS NOT NULL AND CANTIDAD < 0")),
+                  0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT SUM(CANTIDADUD) FROM V_MV_STOCK WHERE IDARTICULO = %1")
+                             .arg(planillatest::q(cod25(QStringLiteral("101"))))),
+                  7);
+        EXPECT_EQ(numero(QStringLiteral("SELECT MAX(ULTIMO) FROM AUX_NRO_LOTE")), 1);
+
+        // A sheet with a shortage only takes no lot number.
+        cabecera(82);
+        linea(82, QStringLiteral("101"), 7, 5);
+        enVentana(82);
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_)) << mensajes().back().text.toStdString();
+        compruebaCierre(82, conAsientos);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND NROLOTE IS NOT NULL")), 1);
+        EXPECT_EQ(numero(QStringLiteral("SELECT MAX(ULTIMO) FROM AUX_NRO_LOTE")), 1);
+        mensajes();
+    }
+    app::gPeriodo = 0;
+}
+
+// With entries on, the entries carry the value of every stock row at the
+// row's own cost (a line without a cost takes the master's, its entry too);
+// a row whose value no entry could carry (its article, or the motive,
+// without an account) refuses the closing, naming it, and nothing is kept.
+// With entries off the same sheet closes.
+TEST_P(CierrePlanilla, WithEntriesEveryRowsValueIsBookedOrTheClosingIsRefusedByName) {
+    ASSERT_TRUE(listo());
+    cabecera(84);
+    lineaDiferencia(84, "101", "2", "0");       // at the master's 2.5: 5
+    lineaDiferencia(84, "103", "-4.8", "NULL"); // at the master's 2.5: -12
+    lineaDiferencia(84, "102", "8", "2.5");     // 20
+    enVentana(84);
+    const QString noSeCerro = QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada.");
+    struct Caso {
+        bool asientos;
+        const char* cuenta102;
+        const char* cuentaMotivo;
+        QString rechazo;
+    };
+    const Caso casos[] = {
+        {true, "'1.1.5'", "'5.1.1'", QString()},
+        {true, "NULL", "'5.1.1'",
+         QStringLiteral("El artículo 102 no tiene cuenta contable de inventario: el asiento del movimiento de stock no "
+                        "podría llevar su valor.")
+             + noSeCerro},
+        {true, "'1.1.5'", "NULL",
+         QStringLiteral("El motivo de stock 2 (Inventario) no tiene cuenta contable: sin ella no se puede generar el "
+                        "asiento contable del movimiento de stock.")
+             + noSeCerro},
+        {false, "NULL", "NULL", QString()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(caso.asientos).arg(QLatin1String(caso.cuenta102),
+                                                                         QLatin1String(caso.cuentaMotivo))
+                         .toStdString());
+        otraVezAbierta(84);
+        asientosDeStock(caso.asientos);
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = %1 WHERE IDARTICULO = %2")
+                .arg(QLatin1String(caso.cuenta102), planillatest::q(cod25(QStringLiteral("102")))));
+        sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = %1").arg(QLatin1String(caso.cuentaMotivo)));
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        const bool cerrada = counts::CerrarPlanilla(*p_);
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), 3u);
+        if (!caso.rechazo.isEmpty()) {
+            EXPECT_FALSE(cerrada);
+            EXPECT_EQ(m[2].text, caso.rechazo);
+            EXPECT_EQ(m[2].icon, ui::Icon::Exclamation);
+            EXPECT_EQ(estado(84), QStringLiteral("0|0|"));
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM AUX_NRO_ASIENTO")), 0);
+            EXPECT_EQ(libro(), 7);
+            continue;
+        }
+        ASSERT_TRUE(cerrada) << m[2].text.toStdString();
+        EXPECT_EQ(estado(84), QStringLiteral("1|-1|000100000007X"));
+        // The rows take the master's cost where the line has none.
+        EXPECT_EQ(numero(QStringLiteral("SELECT SUM(CANTIDAD * COSTO) FROM V_MV_STOCK WHERE TC = 'AJP'")), 13);
+        compruebaCierre(84, caso.asientos);
+        EXPECT_EQ(asientos(), caso.asientos ? "1|1|5.1.1|H|25|13|0001|00000007|X\n"
+                                              "1|2|1.1.5|D|25|13|0001|00000007|X\n"
+                                              "1|3|5.1.1|D|12|13|0001|00000007|X\n"
+                                              "1|4|1.1.5|H|12|13|0001|00000007|X"
+                                            : "");
+    }
+    app::gPeriodo = 0;
+}
+
+// A motive that no stock motive holds, and a number that the stored
+// adjustments raise past its book's range, refuse the closing before
+// anything is kept, the number book as it stood: the latter as a book at
+// its last number does. With room again the next free number is taken.
+TEST_P(CierrePlanilla, AnUnknownMotiveOrANumberPastItsBookRefusesTheClosing) {
+    ASSERT_TRUE(listo());
+    planillaDiez();
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos);
+        asientosDeStock(conAsientos);
+        counts::OpcionesCierre o;
+        o.motivo = QStringLiteral("77");
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        EXPECT_FALSE(counts::CerrarPlanilla(*p_, o));
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_EQ(m[2].text, QStringLiteral("El motivo de stock 77 no existe.\r\nNo se cerró la planilla; no se grabó nada."));
+        EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+        EXPECT_EQ(numero(kSi), 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+        EXPECT_EQ(libro(), 7);
+    }
+    asientosDeStock(false);
+
+    // The book's last number is 8. Other sheets' adjustments 7 and 8 stand.
+    for (const char* id : {"000100000007X", "000100000008X"})
+        sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, CANTIDAD, CANTIDADUD, "
+                           "IDCOMPROBANTE_ORIGEN, FECHA) VALUES ('AJP', '%1', %2, '   1', 1, 1, '99', {d '2024-01-02'})")
+                .arg(QLatin1String(id), planillatest::q(cod25(QStringLiteral("102")))));
+    const QStringList sinNumero{
+        QStringLiteral("Todos los talonarios del comprobante AJP se encuentran utilizados, debe dar de alta un nuevo "
+                       "talonario para el comprobante AJP"),
+        QStringLiteral("No se pudo tomar un número de comprobante AJP."),
+        QStringLiteral("Se produjo un error al grabar el movimiento de stock")};
+    for (int ultimo : {8, 7}) {
+        SCOPED_TRACE(ultimo);
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1, X_NRO_HASTA = 8 WHERE CODIGO = 'AJP'").arg(ultimo));
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+        QStringList dichos;
+        for (const ui::Shown& m : mensajes())
+            if (m.icon != ui::Icon::Question)
+                dichos << m.text;
+        EXPECT_EQ(dichos, sinNumero);
+        EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE_ORIGEN = '10'")), 0);
+        EXPECT_EQ(libro(), ultimo);
+    }
+    sql(QStringLiteral("UPDATE V_TA_CPTE SET X_NRO_HASTA = 99999999 WHERE CODIGO = 'AJP'"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    ASSERT_TRUE(counts::CerrarPlanilla(*p_)) << mensajes().back().text.toStdString();
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000009X"));
+    EXPECT_EQ(libro(), 10);
+    compruebaCierre(10, false);
+}
+
+// A difference of more decimals than an amount is posted as the sheet holds
+// it, down to one no amount can show: the rows add up to the counts.
+TEST_P(CierrePlanilla, TheRowsCarryTheDifferencesAsCountedToTheirLastDecimal) {
+    ASSERT_TRUE(listo());
+    cabecera(85);
+    linea(85, QStringLiteral("101"), 5, 6.23456);
+    linea(85, QStringLiteral("103"), 2, 2.00004);
+    enVentana(85);
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos);
+        otraVezAbierta(85);
+        asientosDeStock(conAsientos);
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_)) << mensajes().back().text.toStdString();
+        EXPECT_DOUBLE_EQ(cantidad(QStringLiteral("101")), 1.23456);
+        EXPECT_DOUBLE_EQ(cantidad(QStringLiteral("103")), 0.00004);
+        compruebaCierre(85, conAsientos);
+    }
+    app::gPeriodo = 0;
 }
 
 class ConsolidadoPlanillas : public CierrePlanilla {
