@@ -384,7 +384,6 @@ private:
     };
     std::optional<ValorFilaAsiento> valorFilaAsiento_;
     vb::Currency importeFilaAsiento(const ctl::FlexGrid& Grid, int fila, int columnaCosto) const;
-    QString sinNumeroDeAsiento(bool* HayError) const;
     // The entries' part every row of one movement shares, and the entries
     // gathered over a closing's lines (posting_asientos.cpp).
     struct CabeceraAsiento;

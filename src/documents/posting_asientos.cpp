@@ -123,6 +123,25 @@ struct MenorComoElServidor {
     bool operator()(const QString& a, const QString& b) const { return sql::text::compare(a, b) < 0; }
 };
 
+// No entry number could be taken: told once, unless the transaction was
+// undone beside the posting (the unit tells that).
+void avisaSinNumeroDeAsiento() {
+    if (!db::gBaseDatos().EnUnidadDeshecha())
+        ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
+                   QStringLiteral("Aviso al Operador"));
+}
+
+// How rows join the entry of their document: its number, the statements
+// that change the rows it holds (their amounts, and its total on them
+// all), and the rows to insert, their sequences set, with the entry's new
+// total they carry.
+struct UnionAsiento {
+    qint64 numero = 0;
+    QStringList cambios;
+    std::vector<FilaAsiento> nuevas;
+    vb::Currency total;
+};
+
 // What the journal already holds of a document's entry.
 struct AsientoGuardado {
     std::optional<qint64> numero;   // the entry number of its first row
@@ -164,10 +183,38 @@ struct ClsCmnCptes::CabeceraAsiento {
                + posting::textoSql(suc) + QStringLiteral(" AND NUMERO = ") + posting::textoSql(nro)
                + QStringLiteral(" AND LETRA = ") + posting::textoSql(letra);
     }
-    // The entry's total grown by `importe` on the rows it holds already.
-    QString sumaTotal(vb::Currency importe) const {
-        return QStringLiteral("UPDATE MV_ASIENTOS SET CABIMPORTE = CABIMPORTE + ") + posting::numeroSql(importe)
-               + documento();
+    // Rows of entry amounts `filas` (their own total `total`) joining the
+    // document's entry: those of an account and side it holds add to that
+    // row, the others go under its number after its last sequence (or, for
+    // a document without an entry yet, under a new number, from
+    // `primeraSecuencia` on), and every row carries the entry's total.
+    // Nothing when no number could be taken (the user was told).
+    std::optional<UnionAsiento> une(db::DB_Dll& base, const std::vector<FilaAsiento>& filas, vb::Currency total,
+                                    int primeraSecuencia) const {
+        const AsientoGuardado g = guardado(base);
+        UnionAsiento u;
+        u.numero = g.numero.value_or(0);
+        u.total = g.total + total;
+        int secuencia = g.numero ? g.secuencia : primeraSecuencia - 1;
+        for (const FilaAsiento& f : filas) {
+            if (g.tiene(f)) {
+                u.cambios << update(f, f.importe);
+                continue;
+            }
+            u.nuevas.push_back(f);
+            u.nuevas.back().secuencia = ++secuencia;
+        }
+        if (g.numero && total != vb::Currency())
+            u.cambios << QStringLiteral("UPDATE MV_ASIENTOS SET CABIMPORTE = CABIMPORTE + ") + posting::numeroSql(total)
+                             + documento();
+        if (!u.nuevas.empty() && !g.numero) {
+            u.numero = numbering::TomaNroAsiento(vb::Value(mes), vb::Value(qint64(app::gPeriodo)), vb::Value(tipoReg));
+            if (u.numero == 0) {
+                avisaSinNumeroDeAsiento();
+                return std::nullopt;
+            }
+        }
+        return u;
     }
     AsientoGuardado guardado(db::DB_Dll& base) const {
         AsientoGuardado g;
@@ -437,54 +484,33 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
         // A document's whole entry, under a number of its own.
         const qint32 numero = numbering::TomaNroAsiento(vb::Value(c.mes), vb::Value(qint64(app::gPeriodo)),
                                                         vb::Value(c.tipoReg));
-        if (numero == 0)
-            return sinNumeroDeAsiento(HayError);
+        if (numero == 0) {
+            avisaSinNumeroDeAsiento();
+            if (HayError)
+                *HayError = true;
+            return {};
+        }
         nroAsientoStock_ = numero;
         QString texto;
         for (const FilaAsiento& f : filas)
             texto += QStringLiteral("\r\n") + c.insert(f, f.importe, numero, total, TipoMov);
         return texto;
     }
-
-    // Row by row: the document's entry is one. A row whose account and side
-    // it holds adds its amount to that row; the others join it under its
-    // number, their sequences after its last, and every row of it carries
-    // the entry's total. Only a document without an entry yet takes a number.
-    const AsientoGuardado g = c.guardado(base);
-    std::vector<FilaAsiento> nuevas;
-    for (const FilaAsiento& f : filas)
-        if (!g.tiene(f))
-            nuevas.push_back(f);
-    qint64 numero = g.numero.value_or(0);
-    if (!nuevas.empty() && !g.numero) {
-        numero = numbering::TomaNroAsiento(vb::Value(c.mes), vb::Value(qint64(app::gPeriodo)), vb::Value(c.tipoReg));
-        if (numero == 0)
-            return sinNumeroDeAsiento(HayError);
+    // Row by row, the rows join the document's one entry.
+    const std::optional<UnionAsiento> u = c.une(base, filas, total, filas.empty() ? 1 : filas.front().secuencia);
+    if (!u) {
+        if (HayError)
+            *HayError = true;
+        return {};
     }
-    if (numero != 0)
-        nroAsientoStock_ = double(numero);
+    if (u->numero != 0)
+        nroAsientoStock_ = double(u->numero);
     QString texto;
-    for (const FilaAsiento& f : filas)
-        if (g.tiene(f))
-            texto += QStringLiteral("\r\n") + c.update(f, f.importe);
-    if (g.numero && total != vb::Currency())
-        texto += QStringLiteral("\r\n") + c.sumaTotal(total);
-    int secuencia = g.numero ? g.secuencia : 0;
-    for (FilaAsiento f : nuevas) {
-        if (g.numero)
-            f.secuencia = ++secuencia;
-        texto += QStringLiteral("\r\n") + c.insert(f, f.importe, numero, g.total + total, TipoMov);
-    }
+    for (const QString& cambio : u->cambios)
+        texto += QStringLiteral("\r\n") + cambio;
+    for (const FilaAsiento& f : u->nuevas)
+        texto += QStringLiteral("\r\n") + c.insert(f, f.importe, u->numero, u->total, TipoMov);
     return texto;
-}
-
-QString ClsCmnCptes::sinNumeroDeAsiento(bool* HayError) const {
-    if (!db::gBaseDatos().EnUnidadDeshecha())
-        ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
-                   QStringLiteral("Aviso al Operador"));
-    if (HayError)
-        *HayError = true;
-    return {};
 }
 
 vb::Currency ClsCmnCptes::importeFilaAsiento(const ctl::FlexGrid& Grid, int fila, int columnaCosto) const {
@@ -609,23 +635,15 @@ void ClsCmnCptes::GrabaAsientosStock(const QString& SucNroLetra, bool& HayError,
     c.letra = SucNroLetra.mid(12, 1);
     db::DB_Dll& base = db::gBaseDatos();
 
-    // The rows the document's entry already holds (none for a new number):
-    // the lines add to them instead of writing them again, and the others
-    // join that entry.
-    const AsientoGuardado g = c.guardado(base);
-    bool inserta = false;
-    for (const FilaAsiento& f : a.pares)
-        inserta = inserta || !g.tiene(f);
-    qint64 numero = g.numero.value_or(0);
-    if (inserta && !g.numero) {
-        numero = numbering::TomaNroAsiento(vb::Value(c.mes), vb::Value(qint64(app::gPeriodo)), vb::Value(c.tipoReg));
-        if (numero == 0) {
-            sinNumeroDeAsiento(&HayError);
-            return;
-        }
+    // The lines' rows join the document's entry (a new one under a new
+    // number, for a number just taken).
+    const std::optional<UnionAsiento> u = c.une(base, a.pares, a.total, 1);
+    if (!u) {
+        HayError = true;
+        return;
     }
-    if (numero != 0)
-        nroAsientoStock_ = double(numero);
+    if (u->numero != 0)
+        nroAsientoStock_ = double(u->numero);
     // Each row once, with what every line added to it: the rows that stood
     // already each with its UPDATE, then the new ones in the order the lines
     // first met them, a hundred to an INSERT.
@@ -640,26 +658,14 @@ void ClsCmnCptes::GrabaAsientosStock(const QString& SucNroLetra, bool& HayError,
         filas = 0;
         return !HayError;
     };
-    for (const FilaAsiento& f : a.pares) {
-        if (!g.tiene(f))
-            continue;
-        texto = c.update(f, f.importe);
+    for (const QString& cambio : u->cambios) {
+        texto = cambio;
         if (!envia())
             return;
     }
-    if (g.numero && a.total != vb::Currency()) {
-        texto = c.sumaTotal(a.total);
-        if (!envia())
-            return;
-    }
-    int secuencia = g.numero ? g.secuencia : 0;
-    for (const FilaAsiento& f : a.pares) {
-        if (g.tiene(f))
-            continue;
+    for (const FilaAsiento& f : u->nuevas) {
         QStringList campos, valores;
-        FilaAsiento fila = f;
-        fila.secuencia = ++secuencia;
-        for (const db::CampoValor& cv : c.pares(fila, fila.importe, numero, g.total + a.total, 0, grabacion).lista()) {
+        for (const db::CampoValor& cv : c.pares(f, f.importe, u->numero, u->total, 0, grabacion).lista()) {
             campos << cv.Campo;
             valores << cv.Valor;
         }
