@@ -478,10 +478,13 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                     // The row's entry books the row's own value: its item's
                     // quantity at the cost it was written with.
                     valorFilaAsiento_ = ValorFilaAsiento{e.cantidadFila, e.costoFila, e.importeSinIvaFila};
+                    struct FinValor {
+                        std::optional<ValorFilaAsiento>& valor;
+                        ~FinValor() { valor.reset(); }
+                    } finValor{valorFilaAsiento_};
                     const QString asiento =
                         GeneraAsientoStock(MSFlexGrid2, motivo, tcAsiento, sucAsiento, nroAsiento, letraAsiento, Fecha,
                                            esDebito, 0, fila, secuenciaAsiento, &falloAsiento);
-                    valorFilaAsiento_.reset();
                     if (falloAsiento) {
                         avisado = true;   // the entry's own message was shown
                         return;
