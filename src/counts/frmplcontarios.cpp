@@ -235,6 +235,10 @@ void Frm_Pl_Contarios::construyeCabecera(QWidget* central) {
         t->setTag(QString::fromLatin1(m.tag));
         t->setMaxLength(m.largo);
         t->setVisible(false);
+        // The right button opens the box's own lookup (the date picker, the
+        // lists): no editing menu follows it once the lookup has closed.
+        if (*m.tag)
+            t->editor()->setContextMenuPolicy(Qt::NoContextMenu);
     }
     auto* l2 = etiquetaEn(cabecera_, QStringLiteral("Planilla Nro:"), 0, 0, 100);
     l2->setObjectName(QStringLiteral("Label2"));
