@@ -242,9 +242,7 @@ TEST_P(VentanaEntrega, ANewLineRefusedForALostLinkAsksForItsArticleAgain) {
          2},
     };
     const auto valor = [this](const QString& q) { return bd_.valor(q).text(); };
-    // The grid takes typing once a sheet was shown in it.
-    ASSERT_NO_FATAL_FAILURE(abre(69, {10}));
-    tecla(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(grillaEnUso(69));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         c.prepara();

@@ -192,6 +192,12 @@ protected:
     }
     // The grid's edit box.
     QLineEdit* caja() const { return w_->QvDbGrid()->TxtEdit(); }
+    // The grid takes typing once a sheet was shown in it (it is disabled
+    // from the window's start to its first load): sheet `n` opened and left.
+    void grillaEnUso(int n) {
+        ASSERT_NO_FATAL_FAILURE(abre(n, {10}));
+        tecla(Qt::Key_Escape);
+    }
     // The wheel turned `muescas` notches down over the grid's lines.
     void rueda(int muescas) const {
         const QPoint p = vista()->viewport()->rect().center();

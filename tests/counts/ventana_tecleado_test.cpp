@@ -346,9 +346,7 @@ TEST_P(VentanaTecleado, AStoredSheetsNumberTypedWithoutEnterIsOpenedWithAWord) {
 // stock at that date), or another new number in place of the one prepared
 // (which stays unstored). The boxes close showing what is stored.
 TEST_P(VentanaTecleado, ANewSheetsFirstLineStoresTheHeaderTheBoxesShow) {
-    // The grid takes typing once a sheet was shown in it.
-    ASSERT_NO_FATAL_FAILURE(abre(119, {10}));
-    tecla(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(grillaEnUso(119));
     const QDate hoy = app::FechaServidor().date();
     // An article whose stock differs between depots 1 and 2 today.
     QString codigo, unidad;
@@ -406,8 +404,7 @@ TEST_P(VentanaTecleado, ANewSheetsFirstLineStoresTheHeaderTheBoxesShow) {
 // sheet's number opens that sheet with a word. Nothing of the new sheet is
 // stored, and the stored sheet keeps its header and lines.
 TEST_P(VentanaTecleado, ANewSheetsFirstLineIsRefusedWithTheWordOfAHeaderBoxRefused) {
-    ASSERT_NO_FATAL_FAILURE(abre(130, {10}));
-    tecla(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(grillaEnUso(130));
     planilla(160, {10, 4});
     const QString guardada = hoja(160);
     const QString codigo = articulo(4).trimmed();
