@@ -399,6 +399,13 @@ public:
     // the window did not start as a command (its first typed line): the
     // window closes its number and depot boxes.
     std::function<void()> alGrabarCabecera;
+    // Before a new sheet's first typed line is validated (its stock is read
+    // for the sheet's depot and date) and stored with the header: the
+    // number, date and depot the window's boxes hold typed and not yet
+    // accepted are accepted as a writing command accepts them. False when
+    // one was refused, or a stored sheet was opened in place of the new
+    // one (the clerk told either way): the line is not stored.
+    std::function<bool()> aceptaCabeceraTecleada;
 
     ctl::FlexGrid& grilla() { return grilla_; }
     db::DB_Dll& base() { return base_; }
@@ -409,6 +416,8 @@ public:
     // clerk is told, once, that nothing was stored (`queNo`, the write's own
     // line such as "\r\nNo se grabó el conteo."), and nullopt comes back.
     std::optional<qint64> numeroParaGrabar(const QString& queNo) const;
+    // The clerk told that the window shows no sheet, and `queNo`.
+    void avisaSinPlanilla(const QString& queNo) const;
     // The window shows a sheet (its sheet-open state).
     bool muestraPlanilla() const { return controles.detalleOn; }
     // The window shows a sheet or prepares one (a number accepted, its depot
@@ -558,13 +567,19 @@ private:
     CeldaReintentada reintentaCelda(const QString& sql, qint64 planilla);
     // A count not stored (its unit already undone): the user told why.
     void rechazaConteo(const QString& motivo);
-    // A count whose unit failed with `e`: told once, as what happened beside
-    // it when something did, else as the engine reports it.
-    void fallaConteo(const core::VbError& e, qint64 planilla);
+    // A count (or a new line) whose unit failed with `e`: told once, as what
+    // happened beside it when something did (ending with `queNo`, what was
+    // not stored), else as the engine reports it.
+    void fallaConteo(const core::VbError& e, qint64 planilla, const char* queNo);
     void stockCompartido(const QString& articulo, const QString& depositoComparado, const std::function<QString(const QString&)>& sentencia,
                          double& stock);
     bool esHoy(const QString& fecha) const;
     void alNuevaFila();
+    // A new sheet's first line: the header boxes accepted first
+    // (aceptaCabeceraTecleada). False, the box closed, when the line may
+    // not be stored. A new number accepted in place of the one prepared
+    // lays the grid out anew: the line goes on to its first row.
+    bool aceptaCabeceraDeLinea();
     // The grid moves to the stored line of `articulo` (its first count), when
     // the grid shows it.
     void vaALineaDe(const QString& articulo);
@@ -588,6 +603,12 @@ private:
     ado::Recordset rs_;
     // The article the last validation refused because the sheet has it.
     QString articuloRepetido_;
+    // The edit box is being validated and stored (the accept key, or the
+    // cell left): a hand-over met meanwhile (the grid reloaded, a column's
+    // width changed) leaves the box to that store.
+    bool guardandoCelda_ = false;
+    // Times the grid was laid out anew.
+    int disposiciones_ = 0;
     std::unique_ptr<db::DB_Dll> grupo_;
 };
 
