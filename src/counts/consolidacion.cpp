@@ -214,9 +214,9 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
     const auto fechaRespuesta = db::readDateText(respuesta.trimmed());
     if (fechaRespuesta)
         fechaStock = textoFechaConsolidado(fechaRespuesta->date());
-    const QDate hoy = o.hoy ? o.hoy() : app::FechaServidor().date();
-    const auto diaStock = db::readDateText(fechaStock);
-    const bool alDia = diaStock && diaStock->date() == hoy;
+    // Every merged line's stock at the chosen depot and day, read by the
+    // line's own reader (the shared depot and the units/kg mode included).
+    const Planilla::LugarStock donde{depositoElegido, fechaStock, o.hoy ? o.hoy() : app::FechaServidor().date()};
 
     QString obs = QStringLiteral("Cierre consolidado de los inventarios: ") + listaConsolidado(planillas);
     if (obs.size() > kLargoObsConsolidado)
@@ -268,14 +268,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
                 const LineaNueva& l = lineas[i];
                 if (o.estado)
                     o.estado(QStringLiteral("Actualizando diferencia %1 de %2").arg(i + 1).arg(total));
-                // Each line's stock starts at 0: nothing of the line before is carried.
-                double stock = 0;
-                if (alDia) {
-                    p.ControlStock(depositoElegido.trimmed(), l.articulo, l.unidad, stock);
-                } else {
-                    QString dep = depositoElegido.trimmed(), art = l.articulo;
-                    p.ControlStockAFecha(dep, art, l.unidad, fechaStock, stock);
-                }
+                const double stock = p.StockDeLinea(l.articulo, l.unidad, donde);
                 cn.Execute(sqlStockLinea(db::sqlNumberText(stock), db::sqlNumberText(l.conteo - stock), l.id), nullptr,
                            ado::adExecuteNoRecords);
                 cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")),
