@@ -1,7 +1,9 @@
 // The figures the count-sheet window stores, through the clerk's own clicks
 // and keys on the sample company: "Leer Stock" stores the stock the window
 // reads for a line (the shared depot's part and the units/kilograms mode
-// included, now and at a past date).
+// included, now and at a past date), and a consolidation counts what each
+// merged sheet counted, so that the merged sheet's closing posts that and
+// the depot's book stock ends at it.
 #include "counts/base_grupo.h"
 #include "counts/ventana_fixture.h"
 
@@ -168,6 +170,67 @@ TEST_P(VentanaValores, LeerStockStoresTheSharedDepotsPartAsTheWindowReadsIt) {
         EXPECT_EQ(w_->planilla().StockDeLinea(art_, unidad_), 170);
         EXPECT_EQ(enGrilla(Stock), 170);
         w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+    }
+}
+
+// Two open sheets of depot 1 and one day, one article of stock 70, merged
+// with "Cierre consolidado" and the merged sheet closed with "Cerrar
+// Planilla": whichever sheet recounted, the merged line counts what each
+// sheet counted (7), its closing posts 7 - 70 and the book stock ends at 7.
+TEST_P(VentanaValores, AConsolidationCountsWhatEachSheetCountedAndItsClosingPostsIt) {
+    app::gUNegocio = bd_.valor(QStringLiteral("SELECT UNEGOCIO FROM TA_USUARIOS WHERE ADMINISTRADOR = 0")).text();
+    const struct {
+        const char* nombre;
+        double c1a, c2a, c1b, c2b;
+    } casos[] = {{"the second sheet recounted", 3, 0, 5, 4}, {"the first sheet recounted", 10, 2, 5, 0}};
+    int n = 100;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // Each round starts from a book stock of 70 on its own day, after
+        // the day of the round before.
+        const QDate dia = antes_.addDays(-20 + (n - 100) / 10 * 3);
+        const double ajustePrevio = stockLibros() - 70;
+        if (ajustePrevio != 0)
+            movimiento(dia.addDays(-1), -ajustePrevio, unidad_);
+        ASSERT_EQ(stockLibros(), 70);
+        hoja(n + 1, dia, c.c1a, c.c2a);
+        hoja(n + 2, dia, c.c1b, c.c2b);
+        lookup::instalaVentanaLista([dia](lookup::DatosVentanaLista& v) {
+            v.ValorDevuelto = vb::Value(dia.toString(QStringLiteral("dd/MM/yyyy")));
+            v.Valores = lookup::Coleccion(QList<vb::Value>{vb::Value(QStringLiteral("   1"))});
+        });
+        ui_->answerInput(QString());   // the stock at the sheets' day
+        QTest::mouseClick(w_->CmdConsolidado(), Qt::LeftButton);
+        EXPECT_EQ(textos(), "");
+        const int nueva = texto("IdInventario").trimmed().toInt();
+        ASSERT_GT(nueva, n + 2);
+        EXPECT_EQ(cabecera(n + 1, "CONSOLIDADO").toInt(), nueva);
+        EXPECT_EQ(cabecera(n + 2, "CONSOLIDADO").toInt(), nueva);
+        EXPECT_EQ(cabecera(nueva, "CONSOLIDADO").toInt(), -1);
+        EXPECT_EQ(lineas(nueva), 1);
+        EXPECT_EQ(deLinea(nueva, "CONTEO1"), 7);
+        EXPECT_EQ(deLinea(nueva, "CONTEO2"), 0);
+        EXPECT_EQ(deLinea(nueva, "STOCK"), 70);
+        EXPECT_EQ(deLinea(nueva, "DIFERENCIA"), -63);
+        // The merged sheet as the window shows it.
+        EXPECT_EQ(enGrilla(Conteo1), 7);
+        EXPECT_EQ(enGrilla(Conteo2), 0);
+        EXPECT_EQ(enGrilla(Stock), 70);
+        EXPECT_EQ(enGrilla(Diferencia), -63);
+
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        QTest::mouseClick(w_->cmdCerrar(), Qt::LeftButton);
+        EXPECT_TRUE(ui_->allAnswered());
+        ui_->clear();
+        EXPECT_NE(bd_.valor(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(nueva)).toInt(), 0);
+        const QString ajuste = cabecera(nueva, "AJUSTESTOCK");
+        ASSERT_FALSE(ajuste.isEmpty());
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '%1'").arg(ajuste)), 1);
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT CANTIDADUD FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '%1'").arg(ajuste))
+                      .toDouble(),
+                  -63);
+        EXPECT_EQ(stockLibros(), 7);
+        n += 10;
     }
 }
 
