@@ -144,17 +144,17 @@ QString sqlLineasValorizar(qlonglong planilla) {
 }
 
 QString sqlCostoAnterior(const QString& articulo, const QDate& fechaPlanilla) {
-    const vb::Date limite = vb::Date::fromParts(fechaPlanilla.addDays(-1), QTime(23, 59, 59));
-    return QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo=%1 and FechaHora<=%2 and costo>0 "
+    // Whatever time of the sheet's day a cost was recorded, it is in force
+    // on that day.
+    return QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo=%1 and FechaHora<%2 and costo>0 "
                           "order by FechaHora desc")
-        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(limite));
+        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(vb::Date(fechaPlanilla.addDays(1))));
 }
 
 QString sqlCostoPosterior(const QString& articulo, const QDate& fechaPlanilla) {
-    const vb::Date desde = vb::Date::fromParts(fechaPlanilla.addDays(1), QTime(0, 0, 1));
     return QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo=%1 and FechaHora>=%2 and costo>0 "
-                          "order by FechaHora desc")
-        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(desde));
+                          "order by FechaHora asc")
+        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(vb::Date(fechaPlanilla.addDays(1))));
 }
 
 QString sqlActualizaCosto(qlonglong planilla, vb::Currency costo, const QString& articulo) {

@@ -3,7 +3,8 @@
 // reads every line's book stock again and recomputes its difference;
 // "Revalorizar Stock (toma el costo actual)" sets the lines' cost to the
 // articles' present cost; "Valorizar al costo segun fecha planilla" sets it
-// from the cost history next to the sheet's date. Counts are never touched.
+// to the cost in force on the sheet's day, from the cost history. Counts are
+// never touched.
 //
 // Each command runs in one transaction on the main connection: a failure
 // rolls every line back, the user is told what failed, and the sheet stays
@@ -26,8 +27,9 @@ QString sqlActualizaStockLinea(qlonglong planilla, vb::Currency stock, vb::Curre
 // master keeps its cost.
 QString sqlRevalorizaCostoActual(qlonglong planilla);
 QString sqlLineasValorizar(qlonglong planilla);
-// The most recent positive cost recorded before the sheet's day, and the
-// most recent one from the day after on.
+// The cost in force on the sheet's day: the last positive cost recorded up
+// to the end of that day, and, when there is none, the first one recorded
+// after it.
 QString sqlCostoAnterior(const QString& articulo, const QDate& fechaPlanilla);
 QString sqlCostoPosterior(const QString& articulo, const QDate& fechaPlanilla);
 QString sqlActualizaCosto(qlonglong planilla, vb::Currency costo, const QString& articulo);

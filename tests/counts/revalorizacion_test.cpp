@@ -25,11 +25,11 @@ TEST(RevalorizacionTextos, StatementsCarryNumbersCodesAndDatesQuoted) {
     EXPECT_EQ(counts::sqlActualizaStockLinea(7, vb::Currency::fromDouble(12.5), vb::Currency::fromDouble(-1.25), 31),
               QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = 12.5,Diferencia = -1.25 WHERE IdInventario = 7 AND ID = 31"));
     EXPECT_EQ(counts::sqlCostoAnterior(QStringLiteral("101"), QDate(2026, 3, 2)),
-              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora<={ts '2026-03-01 "
-                             "23:59:59'} and costo>0 order by FechaHora desc").arg(a));
+              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora<{d '2026-03-03'} "
+                             "and costo>0 order by FechaHora desc").arg(a));
     EXPECT_EQ(counts::sqlCostoPosterior(QStringLiteral("101"), QDate(2026, 3, 2)),
-              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora>={ts '2026-03-03 "
-                             "00:00:01'} and costo>0 order by FechaHora desc").arg(a));
+              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora>={d '2026-03-03'} "
+                             "and costo>0 order by FechaHora asc").arg(a));
     EXPECT_EQ(counts::sqlActualizaCosto(7, vb::Currency::fromDouble(3.75), QStringLiteral("O'X")),
               QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = 3.75 WHERE idinventario = 7 and idarticulo='%1'")
                   .arg(art25(QStringLiteral("O'X")).replace(QLatin1Char('\''), QLatin1String("''"))));
@@ -168,23 +168,31 @@ TEST_P(Revalorizacion, PresentCostKeepsTheCostOfArticlesMissingFromTheMaster) {
     EXPECT_EQ(ui_->messages().size(), 1u);
 }
 
-TEST_P(Revalorizacion, CostAtTheSheetDateSkipsTheSheetsOwnDay) {
+// The cost in force on the sheet's day: the last positive one recorded up to
+// the end of that day, whatever its time; with none, the first one recorded
+// after it. The sheet of 02/03/2026.
+TEST_P(Revalorizacion, CostAtTheSheetDateIsTheCostInForceThatDay) {
     bd_.exec(QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = 1"));
-    // 101: positive costs before the day; the latest one wins, a zero one is ignored.
+    linea(7, QStringLiteral("103"), 0, 1, 0, 1);
+    // 101: costs before the day and one on the day itself, late: the day's one.
     costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 2, 1), QTime(10, 0)), 7);
     costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)), 8);
-    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 58)), 0);
-    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 2), QTime(12, 0)), 99);
-    // 102: only later costs: the most recent of them.
-    costoHistorico(QStringLiteral("102"), QDateTime(QDate(2026, 3, 3), QTime(8, 0)), 3);
+    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)), 99);
+    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 3), QTime(0, 0)), 5);
+    // 102: only later costs: the first of them, not the latest.
     costoHistorico(QStringLiteral("102"), QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 4);
-    // 104: a cost on the sheet's day only: its cost stays.
-    costoHistorico(QStringLiteral("104"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)), 50);
+    costoHistorico(QStringLiteral("102"), QDateTime(QDate(2026, 3, 3), QTime(8, 0)), 3);
+    // 104: a cost on the sheet's day only.
+    costoHistorico(QStringLiteral("104"), QDateTime(QDate(2026, 3, 2), QTime(0, 0)), 50);
+    // 103: a zero cost on the day is none; the one before it is in force.
+    costoHistorico(QStringLiteral("103"), QDateTime(QDate(2026, 2, 27), QTime(9, 0)), 6);
+    costoHistorico(QStringLiteral("103"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)), 0);
     ui_->answer(ui::Yes).answer(ui::OK);
     EXPECT_EQ(counts::ValorizaCostoSegunFecha(cab()), counts::ResultadoProceso::Hecho);
-    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "COSTO"), 8);
-    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "COSTO"), 4);
-    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("104"), "COSTO"), 1);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "COSTO"), 99);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "COSTO"), 3);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("104"), "COSTO"), 50);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("103"), "COSTO"), 6);
     EXPECT_EQ(ui_->messages().back().text, QStringLiteral("Proceso finalizado"));
 }
 
