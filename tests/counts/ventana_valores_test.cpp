@@ -94,6 +94,26 @@ protected:
         ui_->clear();
     }
 
+    // "Leer Stock" clicked on a sheet of today and on one of a past day,
+    // from sheet `n` on, each line counted `conteo`: the line, as stored and
+    // as shown, holds `stock`, the stock the window's own reader gives it.
+    void leeStockHoyYAntes(int n, double conteo, double stock) {
+        for (const QDate& dia : {hoy_, antes_}) {
+            SCOPED_TRACE(dia == hoy_ ? "today" : "a past day");
+            hoja(++n, dia, conteo);
+            ASSERT_NO_FATAL_FAILURE(abreHoja(n));
+            QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton);
+            EXPECT_EQ(textos(), "");
+            EXPECT_EQ(deLinea(n, "STOCK"), stock);
+            EXPECT_EQ(deLinea(n, "DIFERENCIA"), conteo - stock);
+            EXPECT_EQ(deLinea(n, "CONTEO1"), conteo);
+            EXPECT_EQ(w_->planilla().StockDeLinea(art_, unidad_), stock);
+            EXPECT_EQ(enGrilla(Stock), stock);
+            EXPECT_EQ(enGrilla(Diferencia), conteo - stock);
+            w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+        }
+    }
+
     QString art_, unidad_;
     int movimientos_ = 900;
     const QDate hoy_ = QDate::currentDate();
@@ -109,25 +129,7 @@ TEST_P(VentanaValores, LeerStockStoresTheStockTheWindowReadsInTheUnitsMode) {
     ASSERT_FALSE(kilo.isEmpty());
     movimiento(antes_.addDays(-5), 5, kilo);
     app::gUsaStockUdKg = true;
-    const struct {
-        const char* nombre;
-        QDate dia;
-    } casos[] = {{"today", hoy_}, {"a past day", antes_}};
-    int n = 80;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        hoja(++n, c.dia, 80);
-        ASSERT_NO_FATAL_FAILURE(abreHoja(n));
-        QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton);
-        EXPECT_EQ(textos(), "");
-        EXPECT_EQ(deLinea(n, "STOCK"), 75);
-        EXPECT_EQ(deLinea(n, "DIFERENCIA"), 5);
-        EXPECT_EQ(deLinea(n, "CONTEO1"), 80);
-        EXPECT_EQ(w_->planilla().StockDeLinea(art_, unidad_), 75);
-        EXPECT_EQ(enGrilla(Stock), 75);
-        EXPECT_EQ(enGrilla(Diferencia), 5);
-        w_->UtilQv1_click(QStringLiteral("CANCELAR"));
-    }
+    leeStockHoyYAntes(80, 80, 75);
 }
 
 // A shared depot: the group company's depot 9 holds 100 of the article,
@@ -154,23 +156,7 @@ TEST_P(VentanaValores, LeerStockStoresTheSharedDepotsPartAsTheWindowReadsIt) {
     ASSERT_NO_FATAL_FAILURE(abreVentanaOtraVez());
     ASSERT_TRUE(w_->planilla().servidorGrupo().gOpenFlag);
     ASSERT_EQ(w_->planilla().txtDepComp2.trimmed(), QStringLiteral("9"));
-    const struct {
-        const char* nombre;
-        QDate dia;
-    } casos[] = {{"today", hoy_}, {"a past day", antes_}};
-    int n = 90;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        hoja(++n, c.dia, 170);
-        ASSERT_NO_FATAL_FAILURE(abreHoja(n));
-        QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton);
-        EXPECT_EQ(textos(), "");
-        EXPECT_EQ(deLinea(n, "STOCK"), 170);
-        EXPECT_EQ(deLinea(n, "DIFERENCIA"), 0);
-        EXPECT_EQ(w_->planilla().StockDeLinea(art_, unidad_), 170);
-        EXPECT_EQ(enGrilla(Stock), 170);
-        w_->UtilQv1_click(QStringLiteral("CANCELAR"));
-    }
+    leeStockHoyYAntes(90, 170, 170);
 }
 
 // Two open sheets of depot 1 and one day, one article of stock 70, merged
