@@ -78,10 +78,11 @@ double segundos(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9;
 // that adds the counts to the loaded lines.
 class SumideroMedido : public exchange::CountSink {
 public:
-    std::vector<exchange::LineaGuardada> guardaOSuma(const std::vector<exchange::ConteoImportado>& conteos) override {
+    std::vector<exchange::LineaGuardada> guardaOSuma(const std::vector<exchange::ConteoImportado>& conteos,
+                                                     const exchange::StockLineaNueva& stock) override {
         QElapsedTimer t;
         t.start();
-        auto r = planilla_.guardaOSuma(conteos);
+        auto r = planilla_.guardaOSuma(conteos, stock);
         segundos_ += segundos(t);
         return r;
     }

@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -88,6 +89,28 @@ bool errorIgnorado(long n) {
 }
 
 QString strVb(long n) { return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n); }
+
+// A port number as text ("54770"), or nothing.
+std::optional<QString> numeroDePuerto(const QString& texto) {
+    bool ok = false;
+    const int p = texto.trimmed().toInt(&ok);
+    if (!ok || p <= 0 || p > 65535)
+        return std::nullopt;
+    return QString::number(p);
+}
+
+// The port a server text names as "host:port" (one colon, a port number
+// after it), with the host; nothing otherwise.
+std::optional<QString> puertoNombrado(const QString& servidor, QString* host = nullptr) {
+    const QString s = servidor.trimmed();
+    if (s.count(QLatin1Char(':')) != 1 || s.contains(QLatin1Char(',')))
+        return std::nullopt;
+    const qsizetype dosPuntos = s.indexOf(QLatin1Char(':'));
+    const auto puerto = numeroDePuerto(s.mid(dosPuntos + 1));
+    if (puerto && host)
+        *host = s.left(dosPuntos).trimmed();
+    return puerto;
+}
 
 } // namespace
 
@@ -251,7 +274,12 @@ void FrmAcceso::construye() {
     }
 
     connect(txtDbName_, &ctl::TextBox::change, this, [this] { MensajeInicial(txtDbName_); });
-    connect(txtServidor_, &ctl::TextBox::change, this, [this] { MensajeInicial(txtServidor_); });
+    connect(txtServidor_, &ctl::TextBox::change, this, [this] {
+        MensajeInicial(txtServidor_);
+        // A port typed or put with the server shows in the port box.
+        if (const auto puerto = puertoNombrado(txtServidor_->Text()))
+            txtPuerto_->setText(*puerto);
+    });
     connect(txtUserPassword_, &ctl::TextBox::change, this, [this] { MensajeInicial(txtUserPassword_); });
     connect(txtUserId_, &ctl::TextBox::gotFocus, this, [this] { MensajeInicial(txtUserId_); });
 
@@ -423,19 +451,39 @@ void FrmAcceso::unload() {
     cargada_ = false;
     servidorBuscado_.clear();
     baseBuscada_.clear();
-    puerto_.clear();
 }
 
 // ---- Boxes ------------------------------------------------------------------------------------
 
 QString FrmAcceso::TxtDbName() const { return txtDbName_->Text(); }
 void FrmAcceso::setTxtDbName(const QString& v) { txtDbName_->setText(v); }
-QString FrmAcceso::TxtServidor() const { return txtServidor_->Text(); }
+QString FrmAcceso::TxtServidor() const {
+    // The server as the connection takes it: with the port of the port box,
+    // which the connection reads from the server text alone. The engine's
+    // own port is not written, and the embedded engine has none.
+    const QString caja = txtServidor_->Text();
+    if (ado::engineSettings().engine == sql::Engine::SQLite || caja.trimmed().isEmpty())
+        return caja;
+    QString host;
+    const auto nombrado = puertoNombrado(caja, &host);
+    const auto puerto = numeroDePuerto(TxtPuerto());
+    if (nombrado)
+        return host + QLatin1Char(':') + puerto.value_or(*nombrado);
+    if (!puerto || *puerto == puertoDelMotor() || caja.contains(QLatin1Char(':')) || caja.contains(QLatin1Char(',')))
+        return caja;
+    return caja.trimmed() + QLatin1Char(':') + *puerto;
+}
 void FrmAcceso::setTxtServidor(const QString& v) { txtServidor_->setText(v); }
 QString FrmAcceso::TxtUserId() const { return txtUserId_->Text(); }
-void FrmAcceso::setTxtUserId(const QString& v) { txtUserId_->setText(v); }
+void FrmAcceso::setTxtUserId(const QString& v) {
+    if (!conservaUsuario_)
+        txtUserId_->setText(v);
+}
 QString FrmAcceso::TxtUserPassword() const { return txtUserPassword_->Text(); }
-void FrmAcceso::setTxtUserPassword(const QString& v) { txtUserPassword_->setText(v); }
+void FrmAcceso::setTxtUserPassword(const QString& v) {
+    if (!conservaUsuario_)
+        txtUserPassword_->setText(v);
+}
 int FrmAcceso::CboPlataformaDB() const { return cboPlataformaDB_->ListIndex(); }
 void FrmAcceso::setCboPlataformaDB(int index) { cboPlataformaDB_->setListIndex(index); }
 QString FrmAcceso::TxtPuerto() const { return txtPuerto_->Text(); }
@@ -517,15 +565,18 @@ void FrmAcceso::AsignarDatosBase() {
     if (fila < 0)
         return;
     DatosBase(lstBases_->item(fila)->text().trimmed());
+    // The entry's own port, or the engine's when it names none: the port box
+    // goes with the connection, so no port of another entry stays in it.
+    QString puerto = puertoDelMotor();
     if (const qsizetype dosPuntos = servidorBuscado_.indexOf(QLatin1Char(':')); dosPuntos >= 0) {
-        puerto_ = servidorBuscado_.mid(dosPuntos + 1);
+        puerto = servidorBuscado_.mid(dosPuntos + 1);
         servidorBuscado_ = servidorBuscado_.left(dosPuntos).toUpper().trimmed();
     }
     setTxtServidor(servidorBuscado_);
-    setTxtUserId(QString());
-    setTxtUserPassword(QString());
+    txtUserId_->setText(QString());
+    txtUserPassword_->setText(QString());
     setTxtDbName(baseBuscada_);
-    setTxtPuerto(puerto_);
+    setTxtPuerto(puerto);
     // "(local)" is the embedded sample's server: its entry chooses that
     // engine, whatever the machine's setting.
     if (servidorBuscado_.trimmed().compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
@@ -641,7 +692,7 @@ void FrmAcceso::registra(bool conservaCajas) {
     QString servidor;
     QString baseTecleada;
     db::DB_Dll& base = db::gBaseDatos();
-    enum Paso { Nombre, Puerto, Recorta, Prueba, Abre, Agrega, RegistroOdbc, Cierra, Lista, Hecho };
+    enum Paso { Nombre, Recorta, Prueba, Abre, Agrega, RegistroOdbc, Cierra, Lista, Hecho };
     bool conectada = false;
     int paso = Nombre;
     while (paso != Hecho) {
@@ -653,15 +704,8 @@ void FrmAcceso::registra(bool conservaCajas) {
                 else
                     return;
                 break;
-            case Puerto: {
-                const vb::Currency p = vexalon2::gUtiles().TextoANumero(TxtPuerto());
-                // No port typed: the engine's own (1433 on SQL Server).
-                puerto_ = p.isZero() ? (puertoDelMotor().isEmpty() ? QStringLiteral("1433") : puertoDelMotor())
-                                     : p.toString();
-                break;
-            }
             case Recorta:
-                setTxtServidor(TxtServidor().trimmed());
+                setTxtServidor(txtServidor_->Text().trimmed());
                 setTxtUserId(TxtUserId().trimmed());
                 setTxtUserPassword(TxtUserPassword().trimmed());
                 setTxtDbName(TxtDbName().trimmed());
@@ -676,7 +720,8 @@ void FrmAcceso::registra(bool conservaCajas) {
                 // plays no part here.
                 const bool sqlServer = ado::engineSettings().engine == sql::Engine::SqlServer;
                 const QString db = sqlServer ? TxtDbName().toUpper() : TxtDbName();
-                conectada = ExisteBaseDeDatos(servidor, db, usuarioLoginBase(db), claveLoginBase(db), db::pSQLOLEDB());
+                const db::LoginServidor login = loginServidorDeBase(db);
+                conectada = ExisteBaseDeDatos(servidor, db, login.usuario, login.clave, db::pSQLOLEDB());
                 if (conectada)
                     paso = Agrega - 1;
                 break;
@@ -690,11 +735,9 @@ void FrmAcceso::registra(bool conservaCajas) {
                         throw;
                 }
                 base.gServidor = servidor;
-                base.gUsuario = TxtUserId();
-                base.gUserPassWord = TxtUserPassword();
                 base.gDbName = TxtDbName();
                 baseTecleada = base.gDbName;
-                base.OpenServerADODB(false, 3, QString(), true, true);
+                abreConLoginDelServidor(base);
                 if (!base.gOpenFlag) {
                     ui::msgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + servidor +
                                    QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
@@ -729,13 +772,15 @@ void FrmAcceso::registra(bool conservaCajas) {
                 base.gCnn.Close();
                 break;
             case Lista: {
-                const QString cajas[] = {TxtServidor(), TxtDbName(), TxtUserId(), TxtUserPassword()};
+                const QString cajas[] = {txtServidor_->Text(), TxtPuerto(), TxtDbName(), TxtUserId(),
+                                         TxtUserPassword()};
                 llenarlist();
                 if (conservaCajas) {
                     setTxtServidor(cajas[0]);
-                    setTxtDbName(cajas[1]);
-                    setTxtUserId(cajas[2]);
-                    setTxtUserPassword(cajas[3]);
+                    setTxtPuerto(cajas[1]);
+                    setTxtDbName(cajas[2]);
+                    setTxtUserId(cajas[3]);
+                    setTxtUserPassword(cajas[4]);
                 }
                 break;
             }
@@ -753,6 +798,25 @@ void FrmAcceso::registra(bool conservaCajas) {
             paso = RegistroOdbc;
         }
     }
+}
+
+void FrmAcceso::abreConLoginDelServidor(db::DB_Dll& base) {
+    // The connection opens with the server login of the database, as the
+    // registration's first test does: the user typed here is the
+    // application's, no server login. Its retry asks for the connection again
+    // in this window: the server login then follows the database typed there,
+    // and the clerk's own user and password stay in their boxes.
+    const db::LoginServidor login = loginServidorDeBase(base.gDbName);
+    base.gUsuario = login.usuario;
+    base.gUserPassWord = login.clave;
+    const db::LoginServidorDerivado antes = db::loginServidorDerivado();
+    db::setLoginServidorDerivado(loginServidorDeBase);
+    conservaUsuario_ = true;
+    const auto restaura = qScopeGuard([&] {
+        conservaUsuario_ = false;
+        db::setLoginServidorDerivado(antes);
+    });
+    base.OpenServerADODB(false, 3, QString(), true, true);
 }
 
 void FrmAcceso::arrancaRegistroOdbc(const QString& servidor, const QString& base) {

@@ -21,6 +21,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace db {
+class DB_Dll;
+}
 namespace ctl {
 class ComboBox;
 class TextBox;
@@ -49,6 +52,10 @@ public:
 
     QString TxtDbName() const override;
     void setTxtDbName(const QString& v) override;
+    // The server as the connection takes it: the server box, with the port
+    // box's port when that is not the engine's own ("host:port"; a port in
+    // the server box is replaced by the port box's). On the embedded engine
+    // the box as it stands.
     QString TxtServidor() const override;
     void setTxtServidor(const QString& v) override;
     QString TxtUserId() const override;
@@ -148,6 +155,7 @@ private:
     std::optional<QString> nombreRegistrable(const QString& servidor, const QString& base);
     void enfocaCajaInicial();
     void arrancaRegistroOdbc(const QString& servidor, const QString& base);
+    void abreConLoginDelServidor(db::DB_Dll& base);
 
     ctl::TextBox* txtUserId_ = nullptr;
     ctl::TextBox* txtUserPassword_ = nullptr;
@@ -170,7 +178,10 @@ private:
     QString rutaLista_;
     QString servidorBuscado_;
     QString baseBuscada_;
-    QString puerto_;   // remembered port; empty until an entry or a registration sets it
+    // While a registration opens its connection: the database object's
+    // retry fills the boxes with the server login it derived (blank, no
+    // one's to see), and the clerk's own user and password stay instead.
+    bool conservaUsuario_ = false;
 };
 
 // Makes this window the one the database objects show for their login.

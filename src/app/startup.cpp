@@ -288,9 +288,7 @@ void inicia(bool UsaIni, const QString& Parametros, QString& ConnString, long lC
     gFlatToolbars = vb::Value(vb::Val(leeIni(gSeccionIni, QStringLiteral("FlatToolbars"), QStringLiteral("1"))));
 
     instalaServiciosGlobales();
-    db::setLoginServidorDerivado([](const QString& base) {
-        return db::LoginServidor{usuarioLoginBase(base), claveLoginBase(base)};
-    });
+    db::setLoginServidorDerivado(loginServidorDeBase);
     db::DB_Dll& b = db::gBaseDatos();
     // Where the password to check came from: the parameter string (or an
     // earlier start) or the login window the connection asked with.
@@ -498,6 +496,10 @@ QString usuarioLoginBase(const QString& base) {
 QString claveLoginBase(const QString& base) {
     const QString v = vb::Trim(abreSiProtegido(leeIni(kSeccionLogin, QStringLiteral("Clave"))));
     return v.isEmpty() ? base : v;
+}
+
+db::LoginServidor loginServidorDeBase(const QString& base) {
+    return db::LoginServidor{usuarioLoginBase(base), claveLoginBase(base)};
 }
 
 QString servidorDeConexion(const QString& servidorTexto) {

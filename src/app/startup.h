@@ -26,6 +26,8 @@
 //
 // A start-up on a database without the suite's tables ends after one message
 // naming what is missing and how to create it (exit code kSalidaSinTablas).
+#include "db/frmacceso_port.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -87,6 +89,8 @@ QString cadenaDesdeIni();
 // The database login of the suite's convention, from [LoginBase].
 QString usuarioLoginBase(const QString& base);
 QString claveLoginBase(const QString& base);
+// Both, as the database object derives the server login of a database.
+db::LoginServidor loginServidorDeBase(const QString& base);
 // The server the main database object connects to: "host:port" keeps its
 // port on the server engines (PostgreSQL, SQL Server); the embedded engine
 // has no server and keeps the bare name.

@@ -258,7 +258,55 @@ QString codigoConfiguracion(const QString& clase, const QString& valor)
     return codigo;
 }
 
+QString sinBlancosFinales(const QString& texto)
+{
+    qsizetype fin = texto.size();
+    while (fin > 0 && texto.at(fin - 1) == u' ')
+        --fin;
+    return texto.left(fin);
+}
+
+std::optional<QString> codigoDeDescripcion(const QString& tabla, const QString& columna, const QString& descripcion)
+{
+    // The database compares without case and trailing blanks, and answers
+    // several rows in an order of its own: the row whose name is the very
+    // text wins, then the lowest code, so that every engine gives the same.
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    base.AbrirRecordset(QStringLiteral("SELECT ") + columna + QStringLiteral(", descripcion FROM ") + tabla
+                            + QStringLiteral(" with(nolock)   WHERE descripcion =") + db::quoteText(descripcion),
+                        rs);
+    if (rs.State() != ado::adStateOpen)
+        fallaCodigo(QStringLiteral("No se pudo leer la base de datos."));
+    std::optional<QString> elegido;
+    bool exacto = false;
+    const QString buscado = sinBlancosFinales(descripcion);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const vb::Value c = rs.Fields(0).Value();
+        if (c.isNull())
+            continue;
+        const vb::Value d = rs.Fields(1).Value();
+        const QString codigo = c.text();
+        const bool esExacto = !d.isNull() && sinBlancosFinales(d.text()) == buscado;
+        if (!elegido || (esExacto && !exacto) || (esExacto == exacto && codigo < *elegido)) {
+            elegido = codigo;
+            exacto = esExacto;
+        }
+    }
+    base.CierraRecordset(rs);
+    return elegido;
+}
+
 } // namespace
+
+std::optional<QString> descripcionDeCodigo(const QString& tabla, const QString& columna, const QString& codigo)
+{
+    const auto v = primerValorCodigo(QStringLiteral("SELECT descripcion FROM ") + tabla + QStringLiteral(" with(nolock)  WHERE ")
+                                     + columna + QStringLiteral(" = ") + db::quoteText(codigo));
+    if (!v)
+        return std::nullopt;
+    return v->isNull() || v->isEmpty() ? QString() : v->text();
+}
 
 QString ElCodigo(const QString& tabla, QString& valor)
 {
@@ -283,11 +331,8 @@ QString ElCodigo(const QString& tabla, QString& valor)
         return {};
 
     const QString columna = QString::fromLatin1(t->columna);
-    const auto encontrado = primerValorCodigo(QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM ") + tabla
-                                              + QStringLiteral(" with(nolock)   WHERE descripcion =")
-                                              + db::quoteText(valor));
-    if (encontrado)
-        return encontrado->text();
+    if (const auto encontrado = codigoDeDescripcion(tabla, columna, valor))
+        return *encontrado;
 
     QString codigo = numeraCodigoTabla(tabla, columna);
     if (codigo.isEmpty())

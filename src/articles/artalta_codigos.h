@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace articles::alta {
 
@@ -17,8 +18,10 @@ QString limpiaDescripcion(const QString& descripcion);
 
 // The code of the description in the lookup table named by `tabla`
 // ("v_ta_rubros", "V_TA_TipoArticulo", "v_ta_unidad", any letter case): the
-// stored code of a row with that description, or a new code inserted with
-// it. `valor` is cleaned (limpiaDescripcion) in the caller's variable too.
+// stored code of a row with that description (among several, the one
+// whose description is the very text, then the lowest code), or a new code
+// inserted with it. `valor` is cleaned (limpiaDescripcion) in the caller's
+// variable too.
 // "v_ta_familias" takes a description of levels split by "\u00ff" and gives
 // the last level's code (two digits per level), numbering and inserting each
 // missing level; `valor` ends holding the last level's text. "Color" and
@@ -30,6 +33,10 @@ QString limpiaDescripcion(const QString& descripcion);
 // "z999", or a 100th family under one parent) or the new row is refused;
 // nothing is inserted then.
 QString ElCodigo(const QString& tabla, QString& valor);
+
+// The description stored for a code of a rubro, brand or unit table
+// (compared as the database compares); nothing when no row has the code.
+std::optional<QString> descripcionDeCodigo(const QString& tabla, const QString& columna, const QString& codigo);
 
 // The next code of a lookup table by first character: a blank and three
 // digits, four digits (1000 on an empty table), then A001 to Z999 and a001

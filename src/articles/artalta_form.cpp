@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -116,7 +117,7 @@ void ArticuloForm::Inicializa()
     imagenMostrada = QImage();
     imagen = QImage();
     setTexto(QStringLiteral("RutaImagen"), QString());
-    maestroConIva = cfgSi("MaestroArticuloConIva");
+    maestroConIva = leeReglasPrecio().maestroConIva;
     pIdLista.clear();
     if (tasaIvaDefecto.isZero())
         tasaIvaDefecto = importeForm(app::Cfg(QStringLiteral("PIVA")));
@@ -135,6 +136,11 @@ void ArticuloForm::Inicializa()
         descripcion(i).clear();
         descripcionLeidaDe_[i].clear();
     }
+    // No stored article is shown any more; the supplier's name goes with
+    // its box.
+    articuloMostrado_.clear();
+    if (texto(QStringLiteral("CuentaProveedor")).trimmed().isEmpty())
+        descProveedor = QStringLiteral("...");
     exento = false;
     pesable = false;
     lblProceso.clear();
@@ -182,7 +188,7 @@ void ArticuloForm::recalcula(const QString& campo, bool desdeUtilidad)
         campo, desdeUtilidad,
         {texto(QStringLiteral("Costo")), texto(QStringLiteral("Precio")), texto(QStringLiteral("TasaIVA")),
          texto(QStringLiteral("Utl_P1")), exento},
-        {maestroConIva, importeForm(app::Cfg(QStringLiteral("PIVA")))});
+        {maestroConIva, leeReglasPrecio().piva});
     if (c.precio)
         setTexto(QStringLiteral("Precio"), *c.precio);
     if (c.precioAnterior)
@@ -276,14 +282,21 @@ QString ArticuloForm::validaCampo(const QString& campo)
         mensaje = hallazgo(campo);
         const bool esCosto = esCampo(campo, "Costo");
         vb::Currency& anterior = esCosto ? costoAnterior : precioAnterior;
-        if (!grabando) {
+        // A value its check refuses moves nothing: the price keeps following
+        // the cost (and the margin the price) once a sound value comes.
+        if (!grabando && mensaje.isEmpty()) {
             const vb::Currency valor = importeForm(t);
             if (valor != anterior)
                 recalcula(esCosto ? QStringLiteral("Costo") : QStringLiteral("Precio"), false);
             anterior = valor;
         }
-    } else if (esCampo(campo, "TasaIVA") || esCampo(campo, "CuentaProveedor")) {
+    } else if (esCampo(campo, "TasaIVA")) {
         mensaje = hallazgo(campo);
+    } else if (esCampo(campo, "CuentaProveedor")) {
+        mensaje = hallazgo(campo);
+        // An emptied supplier box names no supplier any more.
+        if (t.trimmed().isEmpty())
+            descProveedor = QStringLiteral("...");
     } else if (esCampo(campo, "IdUnidad") || esCampo(campo, "IdTipo") || esCampo(campo, "IdRubro")) {
         buscaCodigoTabla(campo, t);
     } else if (esCampo(campo, "CodigoArtProveedor")) {
@@ -307,6 +320,10 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
             foco = QStringLiteral("Precio");
             return;
         }
+        // A barcode no article has starts a new article: it has no code
+        // yet, and no stored article is shown beside it.
+        articuloMostrado_.clear();
+        setTexto(QStringLiteral("IdArticulo"), QString());
         QString descripcion;
         if (!baseMaestra) {
             lblProceso = QStringLiteral("Consultando Base Maestra DESACTIVADA...");
@@ -360,7 +377,6 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
         if (!limpiar || !descripcion.isEmpty()) {
             setTexto(QStringLiteral("Descripcion"), descripcion);
         } else {
-            setTexto(QStringLiteral("IdArticulo"), QString());
             ++descripcionPedida_;
             ui::msgBox(QStringLiteral("El producto no existe, complete la descripcion para darlo de alta!"),
                        ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Atenciòn"));
@@ -439,10 +455,19 @@ void ArticuloForm::avisaCodigoProveedor(const QString& t)
 
 void ArticuloForm::AsignarDatos(const QString& idArticulo)
 {
-    const auto fila = primeraFila(QStringLiteral("SELECT * FROM V_MA_ARTICULOS with(nolock)  WHERE IDARTICULO = ")
-                                  + db::quoteText(vexalon2::gUtiles().CompletaCodigo(idArticulo.trimmed(), 25)));
+    // The code as stored (a numeric code may be stored without its leading
+    // blanks), else in its stored form.
+    const auto porCodigo = [](const QString& codigo) {
+        return primeraFila(QStringLiteral("SELECT * FROM V_MA_ARTICULOS with(nolock)  WHERE IDARTICULO = ")
+                           + db::quoteText(codigo));
+    };
+    auto fila = porCodigo(idArticulo);
+    const QString completo = vexalon2::gUtiles().CompletaCodigo(idArticulo.trimmed(), 25);
+    if (!fila && completo != idArticulo)
+        fila = porCodigo(completo);
     if (!fila)
         return;
+    articuloMostrado_ = textoDe(*fila, "IDARTICULO");
     QString clase = app::Cfg(QStringLiteral("ClasePrecioVenta")).trimmed();
     if (clase.isEmpty())
         clase = QStringLiteral("1");
@@ -466,7 +491,7 @@ void ArticuloForm::AsignarDatos(const QString& idArticulo)
         const auto precio = primeraFila(
             QStringLiteral("select precio") + clase + QStringLiteral(" from v_ma_precios where tipolista = 'V' and idlista = ")
             + db::quoteText(vexalon2::gUtiles().CompletaCodigo(pIdLista, 4)) + QStringLiteral(" and idarticulo = ")
-            + db::quoteText(vexalon2::gUtiles().CompletaCodigo(codArtNuevo, 25)));
+            + db::quoteText(articuloMostrado_));
         if (precio && !precio->isEmpty())
             setTexto(QStringLiteral("Precio"), precio->first().text());
     } else {
@@ -488,9 +513,10 @@ void ArticuloForm::AsignarDatos(const QString& idArticulo)
 
 void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada)
 {
-    const QString carpeta = pictures::RutaAbsoluta(app::Cfg(QStringLiteral("RutaImagenes")).trimmed());
+    // The folder the save stores pictures in, the default one included.
+    const QString carpeta = pictures::carpetaAbsoluta(app::Cfg(QStringLiteral("RutaImagenes")));
     const QString nombre = pictures::stemFor(codigo, 0);
-    if (carpeta.isEmpty() || nombre.isEmpty()) {
+    if (nombre.isEmpty()) {
         imagen = QImage();
         imagenMostrada = QImage();
         return;
@@ -516,6 +542,19 @@ void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rut
             return;
         }
     }
+    // A picture stored under the name the code had before it had one of its
+    // own is still shown, while the article's row names that file and no
+    // other article's does (two codes may have shared it).
+    const QString anterior = pictures::stemAnterior(codigo);
+    const QString guardada = pictures::RutaAbsoluta(rutaGuardada.trimmed());
+    if (!anterior.isEmpty() && QFileInfo(guardada).completeBaseName() == anterior && existe(guardada)
+        && !primeraFila(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE RUTAIMAGEN = ")
+                        + db::quoteText(rutaGuardada.trimmed()) + QStringLiteral(" AND LTRIM(RTRIM(IDARTICULO)) <> ")
+                        + db::quoteText(codigo.trimmed()))) {
+        AsignarFoto(guardada);
+        setTexto(QStringLiteral("RutaImagen"), guardada);
+        return;
+    }
     imagen = QImage();
     imagenMostrada = QImage();
 }
@@ -528,7 +567,6 @@ DatosArticulo ArticuloForm::datos() const
     d.descripcion = texto(QStringLiteral("Descripcion"));
     d.precio = texto(QStringLiteral("Precio"));
     d.costo = texto(QStringLiteral("Costo"));
-    d.utilidad = texto(QStringLiteral("Utl_P1"));
     d.tasaIva = texto(QStringLiteral("TasaIVA"));
     d.idUnidad = texto(QStringLiteral("IdUnidad"));
     d.idRubro = texto(QStringLiteral("IdRubro"));
@@ -545,13 +583,17 @@ DatosArticulo ArticuloForm::datos() const
     d.exento = exento;
     d.pesable = pesable;
     d.conImagen = !imagen.isNull();
+    d.articuloMostrado = articuloMostrado_;
     return d;
 }
 
 bool ArticuloForm::CmdAlta()
 {
     pAceptar = true;
+    // Only while the save runs: a save refused, or one with nothing to
+    // write, leaves the price following the cost again.
     grabando = true;
+    const auto finGrabacion = qScopeGuard([this] { grabando = false; });
     errorValidacion = false;
     if (texto(QStringLiteral("Descripcion")).trimmed().isEmpty()) {
         // Nothing to write: the caller gets the barcode last looked up.

@@ -156,7 +156,9 @@ private:
     void cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada);
     void descargaImagenBarra();
     void fallaMaestra();
-    void imagenDeMaestra(const QString& codigo, const QString& cache);
+    // The product's picture for `codigo`, fetched or found in its cache;
+    // shown and put in the picture path only when `muestra`.
+    void imagenDeMaestra(const QString& codigo, const QString& cache, bool muestra);
     void iconosDeComercios();
     void eligeMejorReferencia();
     void avisaCodigoProveedor(const QString& t);
@@ -179,6 +181,9 @@ private:
     // numeric code right-aligned): the box shows it trimmed, the save
     // writes it as the account has it.
     QString cuentaLeida_;
+    // The stored article the window shows, its code as stored: loaded and
+    // not reset since, nor replaced by a new barcode. Empty for a new one.
+    QString articuloMostrado_;
     int reinicios_ = 0;
     int descripcionPedida_ = 0;
 };

@@ -12,12 +12,13 @@
 #include "platform/companion/utiles.h"
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/locale.h"
 
 #include <QStringList>
 
-#include <vector>
-
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace articles::alta {
 
@@ -57,17 +58,19 @@ QString numeroSql(const QString& texto)
     return db::SQLValue(vb::Value(texto.trimmed()), QStringLiteral("@"));
 }
 
-void ejecutaFila(QString sql)
+// Runs one statement of the save; the rows it touched.
+long ejecutaFila(QString sql)
 {
     db::DB_Dll& base = db::gBaseDatos();
-    const bool bien = base.EjecutaConsultaSQL(sql);
+    long afectadas = 0;
+    const bool bien = base.EjecutaConsultaSQL(sql, &afectadas);
     ado::Errors& errores = base.gCnn.Errors();
     if (bien && errores.Count() == 0)
-        return;
+        return afectadas;
     FilaRechazada f;
     if (errores.Count() > 0) {
         f.nativo = errores.Item(0).NativeError();
-        f.descripcion = errores.Item(0).Description();
+        f.descripcion = ado::explicaFalla(errores.Item(0).Description(), f.nativo);
     } else {
         f.descripcion = QStringLiteral("La base de datos rechazo un valor (quizas mas largo que su columna).");
     }
@@ -97,12 +100,15 @@ struct FilaDeCodigo {
     bool conservado;   // the stored code kept: no row is looked up or written
 };
 
-// The rubro, brand and unit rows. New articles take the typed codes (a code
-// found or numbered from the description when the box is empty); existing
-// ones follow their descriptions, keeping the code when none is shown. A
-// row is never written with an empty code, and an empty description never
+// The rubro, brand and unit rows. A new article takes the typed codes, and
+// a typed code takes the name typed beside it (a code found or numbered
+// from the description when the box is empty). An existing article keeps
+// the code its box shows while the name shown is that code's stored name,
+// or the code is new; a name of another row makes the code follow the name.
+// A row found by its name keeps its name, and an empty description never
 // replaces the name of a row that exists: a box the reset emptied names
-// nothing. A missing unit row without a name shown is named "UNIDAD".
+// nothing. A row is never written with an empty code; a missing unit row
+// without a name shown is named "UNIDAD".
 void aseguraRubroMarcaUnidad(DatosArticulo& d, bool actualizacion)
 {
     FilaDeCodigo filas[] = {
@@ -110,19 +116,31 @@ void aseguraRubroMarcaUnidad(DatosArticulo& d, bool actualizacion)
         {"v_ta_TipoArticulo", "idTipo", "V_TA_TipoArticulo", &d.idTipo, &d.descTipo, d.conservaTipo},
         {"v_ta_unidad", "idunidad", "v_ta_unidad", &d.idUnidad, &d.descUnidad, d.conservaUnidad},
     };
-    for (FilaDeCodigo& f : filas) {
+    bool renombra[std::size(filas)] = {};
+    for (size_t i = 0; i < std::size(filas); ++i) {
+        FilaDeCodigo& f = filas[i];
         if (f.conservado)
             continue;
-        QString codigo = actualizacion ? *f.codigo : completa(*f.codigo, 4);
-        const bool desdeDescripcion = actualizacion ? !f.descripcion->isEmpty()
-                                                    : codigo.trimmed().isEmpty() && !f.descripcion->isEmpty();
-        if (desdeDescripcion)
-            codigo = ElCodigo(QString::fromLatin1(f.clase), *f.descripcion);
+        QString codigo = completa(*f.codigo, 4);
+        const QString kind = QString::fromLatin1(f.clase);
+        if (f.descripcion->isEmpty()) {
+            // Nothing to follow: the code shown stays.
+        } else if (codigo.trimmed().isEmpty()) {
+            codigo = ElCodigo(kind, *f.descripcion);
+        } else if (actualizacion) {
+            const auto guardada = descripcionDeCodigo(QString::fromLatin1(f.tabla), QString::fromLatin1(f.columna),
+                                                      codigo);
+            if (guardada && guardada->trimmed() != f.descripcion->trimmed())
+                codigo = ElCodigo(kind, *f.descripcion);
+        } else {
+            renombra[i] = true;
+        }
         *f.codigo = completa(codigo, 4);
     }
     if (!d.conservaUnidad && d.idUnidad.trimmed().isEmpty())
         d.idUnidad = QStringLiteral("UD");
-    for (const FilaDeCodigo& f : filas) {
+    for (size_t i = 0; i < std::size(filas); ++i) {
+        const FilaDeCodigo& f = filas[i];
         if (f.conservado || f.codigo->trimmed().isEmpty())
             continue;
         const QString tabla = QString::fromLatin1(f.tabla);
@@ -130,7 +148,7 @@ void aseguraRubroMarcaUnidad(DatosArticulo& d, bool actualizacion)
         const bool unidad = f.codigo == &d.idUnidad;
         ejecutaFila(sqlInsertaSiFalta(tabla, columna, *f.codigo,
                                       unidad && f.descripcion->isEmpty() ? QStringLiteral("UNIDAD") : *f.descripcion));
-        if (!f.descripcion->isEmpty())
+        if (renombra[i])
             ejecutaFila(sqlActualizaSiExiste(tabla, columna, *f.codigo, *f.descripcion));
     }
 }
@@ -199,6 +217,9 @@ void insertaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const QSt
                 + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QStringLiteral(")"));
 }
 
+// The article rewritten under its code as stored. An update that touches
+// no row (another workstation removed the article meanwhile) stores
+// nothing: the save is undone and the clerk told.
 void actualizaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo)
 {
     QStringList asignaciones;
@@ -206,8 +227,51 @@ void actualizaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const Q
     for (qsizetype i = 0; i + 1 < pares.size(); i += 2)
         asignaciones << pares.at(i) + QStringLiteral(" = ") + pares.at(i + 1);
     asignaciones << QStringLiteral("DESDETRIGGER = 0");
-    ejecutaFila(QStringLiteral("UPDATE v_ma_articulos SET ") + asignaciones.join(QStringLiteral(", "))
-                + QStringLiteral(" Where IdArticulo = ") + db::quoteText(codigo));
+    if (ejecutaFila(QStringLiteral("UPDATE v_ma_articulos SET ") + asignaciones.join(QStringLiteral(", "))
+                    + QStringLiteral(" Where IdArticulo = ") + db::quoteText(codigo))
+        == 0)
+        throw FilaRechazada{0, QStringLiteral("El articulo ") + codigo.trimmed()
+                                   + QStringLiteral(" ya no esta en la base de datos.")};
+}
+
+// The stored cost and sale price of an article's price row, as the
+// window's boxes would show them.
+struct FilaPrecio {
+    QString costo, precio;
+};
+
+std::optional<FilaPrecio> filaDePrecio(const QString& columnaVenta, const QString& condicion)
+{
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    base.AbrirRecordset(QStringLiteral("SELECT COSTO, ") + columnaVenta + QStringLiteral(" FROM V_MA_PRECIOS") + condicion,
+                        rs);
+    if (rs.State() != ado::adStateOpen)
+        throw FilaRechazada{0, QStringLiteral("No se pudo leer la base de datos.")};
+    std::optional<FilaPrecio> fila;
+    if (!rs.Eof()) {
+        const auto importe = [](const vb::Value& v) {
+            return v.isNull() || v.isEmpty() ? QString()
+                                             : vb::Currency::fromDouble(v.toDouble()).toLocaleString(vb::locale());
+        };
+        fila = FilaPrecio{importe(rs.Fields(0).Value()), importe(rs.Fields(1).Value())};
+    }
+    base.CierraRecordset(rs);
+    return fila;
+}
+
+// The list of the price row a save writes, in its stored form; none in the
+// purchases program. A blank setting leaves an existing article without a
+// price row; a new one is written under the list code a blank makes.
+std::optional<QString> listaDelPrecio(const ReglasGrabacion& r, bool nuevo)
+{
+    if (r.programaCompras)
+        return std::nullopt;
+    if (!nuevo && r.idLista.trimmed().isEmpty())
+        return std::nullopt;
+    if (nuevo && r.idLista.isEmpty())
+        return std::nullopt;
+    return r.idLista.trimmed().isEmpty() ? r.idLista : completa(r.idLista, 4);
 }
 
 // The article's row of the sale price list, inserted or rewritten. A new
@@ -217,22 +281,26 @@ void actualizaArticulo(const DatosArticulo& d, const ReglasGrabacion& r, const Q
 // rubro.
 void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool nuevo)
 {
-    if (r.programaCompras)
+    const std::optional<QString> deLista = listaDelPrecio(r, nuevo);
+    if (!deLista)
         return;
-    // A blank setting leaves an existing article without a price row; a new
-    // one is written under the list code a blank makes.
-    if (!nuevo && r.idLista.trimmed().isEmpty())
-        return;
-    if (nuevo && r.idLista.isEmpty())
-        return;
-    const QString lista = r.idLista.trimmed().isEmpty() ? r.idLista : completa(r.idLista, 4);
+    const QString lista = *deLista;
     const QString tipo = QStringLiteral("V");
     const QString condicion = QStringLiteral(" WHERE IDARTICULO = ") + db::quoteText(codigo)
         + QStringLiteral(" AND IDLISTA = ") + db::quoteText(lista) + QStringLiteral(" AND TIPOLISTA = ")
         + db::quoteText(tipo);
-    const bool existe = primerTexto(QStringLiteral("SELECT IDARTICULO FROM V_MA_PRECIOS") + condicion).has_value();
+    const QString columnaVenta = QStringLiteral("PRECIO") + r.claseVenta;
+    const std::optional<FilaPrecio> guardada = filaDePrecio(columnaVenta, condicion);
+    const bool existe = guardada.has_value();
     // A value the article keeps (found by its description, its box empty)
     // keeps the stored row's too; a row inserted takes the article's.
+    // The margin is the one the row's cost and price give, whatever the
+    // margin box held.
+    const QString costo = d.conservaCosto && existe ? guardada->costo : d.costo;
+    const QString precio = d.conservaPrecio && existe ? guardada->precio : d.precio;
+    const QString utilidad =
+        RecalculaPrecio(QStringLiteral("Precio"), false, {costo, precio, d.tasaIva, QString(), d.exento}, r.precios)
+            .utilidad.value_or(QStringLiteral("0"));
     QStringList columnas, valores;
     const auto par = [&](const QString& columna, const QString& valor, bool conservado = false) {
         if (conservado && existe)
@@ -240,12 +308,11 @@ void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString
         columnas << columna;
         valores << valor;
     };
-    const QString columnaVenta = QStringLiteral("PRECIO") + r.claseVenta;
     par(QStringLiteral("NOMBRE"), db::quoteText(nombreDeLista(lista)));
     par(QStringLiteral("DESCRIPCIONARTICULO"), db::quoteText(d.descripcion.trimmed()));
     par(QStringLiteral("IDUNIDAD"), db::quoteText(codigoDeFila(d.idUnidad, d.conservaUnidad)));
     par(QStringLiteral("COSTO"), numeroSql(d.costo), d.conservaCosto);
-    par(QStringLiteral("UTILIDAD"), numeroSql(d.utilidad), d.conservaUtilidad);
+    par(QStringLiteral("UTILIDAD"), numeroSql(utilidad));
     par(columnaVenta, numeroSql(d.precio), d.conservaPrecio);
     par(QStringLiteral("DESDETRIGGER"), QStringLiteral("0"));
     if (nuevo) {
@@ -348,12 +415,12 @@ void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
     }
 }
 
-// The existing article that the save rewrites: by barcode, or by
-// description when there is no barcode. An article found by its description
-// need not be the one the window showed: where the window has nothing for
-// one of its values, the stored one stays as it is, so that it never loses
-// it to a blank. Its price row keeps its margin with its cost, since the
-// margin shown was worked out from the empty cost box.
+// The existing article that the save rewrites, its code as stored: by
+// barcode; without one, the article the window shows, or the one of the
+// same description. An article found by its description is not the one the
+// window showed: where the window has nothing for one of its values, the
+// stored one stays as it is, so that it never loses it to a blank. What the
+// clerk removed from the article shown is stored removed.
 std::optional<QString> articuloExistente(DatosArticulo& d, const ReglasGrabacion& r)
 {
     const QString barra = d.codigoBarra.trimmed();
@@ -361,6 +428,8 @@ std::optional<QString> articuloExistente(DatosArticulo& d, const ReglasGrabacion
         return primerTexto(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE "
                                           "LTRIM(RTRIM(codigobarra)) = ")
                            + db::quoteText(barra));
+    if (!d.articuloMostrado.isEmpty())
+        return d.articuloMostrado;
     struct Conservado {
         const char* columna;
         QString* valor;
@@ -403,7 +472,6 @@ std::optional<QString> articuloExistente(DatosArticulo& d, const ReglasGrabacion
                 *c.conserva = true;
             }
         }
-        d.conservaUtilidad = d.conservaCosto || d.utilidad.trimmed().isEmpty();
     }
     base.CierraRecordset(rs);
     return codigo;
@@ -415,6 +483,17 @@ void avisaNoGrabado(const QString& motivo)
                QStringLiteral("Atención"));
 }
 
+// Why a save was undone: something beside it (a lost link, a deadlock, the
+// command's time) told in the clerk's words, as every write tells it, since
+// whatever failed in the save after that failed for it; otherwise what the
+// database said.
+QString motivoDeshecha(const QString& dicho)
+{
+    const QString deshecha =
+        db::gBaseDatos().MotivoUnidadDeshecha(core::VbError(ado::hr::TransactionAborted, QString()));
+    return deshecha.isEmpty() ? dicho : deshecha;
+}
+
 void deshace()
 {
     try {
@@ -424,10 +503,11 @@ void deshace()
     }
 }
 
-// Picture and propagation, after the rows are committed.
-void despuesDeGrabar(DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool balanzaNueva)
+// Picture, automatic barcode and propagation, after the rows are committed.
+// Every committed save is passed on, whatever the picture, once the article
+// is as it stays: its row, then its price row where the save wrote one.
+void despuesDeGrabar(DatosArticulo& d, const ReglasGrabacion& r, const QString& codigo, bool nuevo)
 {
-    bool propagar = balanzaNueva;
     if (d.conImagen) {
         QString carpeta = r.carpetaImagenes;
         const QString ruta = d.rutaImagen.trimmed();
@@ -446,12 +526,16 @@ void despuesDeGrabar(DatosArticulo& d, const ReglasGrabacion& r, const QString& 
         } else {
             articles::pictures::BorrarImagenesArticulo(carpeta, codigo.trimmed(), 0);
         }
-        propagar = true;
     }
-    if (propagar) {
-        QString tabla = QStringLiteral("V_MA_ARTICULOS");
-        articles::propagation::ActualizaGEmpresas(tabla, 2, {db::quoteText(codigo)});
-    }
+    if (r.codigoBarraAutomatico && (!nuevo || r.copiaEquivalencias))
+        aplicaCodigoBarraAutomatico(d, codigo);
+    std::vector<articles::propagation::FilaPropagada> filas{
+        {QStringLiteral("V_MA_ARTICULOS"), {db::quoteText(codigo)}, {}}};
+    if (const std::optional<QString> lista = listaDelPrecio(r, nuevo))
+        filas.push_back({QStringLiteral("V_MA_PRECIOS"),
+                         {db::quoteText(*lista), db::quoteText(QStringLiteral("V")), db::quoteText(codigo)},
+                         {}});
+    articles::propagation::ActualizaGEmpresas(std::move(filas), 2);
 }
 
 } // namespace
@@ -475,6 +559,7 @@ ReglasGrabacion leeReglasGrabacion(bool programaCompras)
     if (r.largoCodigoBalanza == 0)
         r.largoCodigoBalanza = 5;
     r.carpetaImagenes = app::Cfg(QStringLiteral("RutaImagenes")).trimmed();
+    r.precios = leeReglasPrecio();
     r.codigoBarraAutomatico = app::Cfg(QStringLiteral("CodigoBarraAutomatico")).trimmed().compare(
                                   QStringLiteral("SI"), Qt::CaseInsensitive)
                               == 0;
@@ -515,7 +600,6 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
     constexpr int kIntentos = 3;
     for (int intento = 1; intento <= kIntentos; ++intento) {
         DatosArticulo trabajo = d;
-        bool balanzaNueva = false;
         QString codigo;
         bool nuevo = false;
         try {
@@ -534,13 +618,11 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
                     throw FilaRechazada{0, QStringLiteral("Error al obtener el nuevo codigo ") + codigo.trimmed()
                                                + QStringLiteral("\r\nNo se pudo dar de alta automaticamente")};
             } else {
-                codigo = completa(*existente, 25);
+                codigo = *existente;
             }
             trabajo.idArticulo = codigo.trimmed();
-            if (trabajo.pesable && trabajo.codigoBarra.trimmed().isEmpty()) {
+            if (trabajo.pesable && trabajo.codigoBarra.trimmed().isEmpty())
                 trabajo.codigoBarra = codigoBalanza(codigo, reglas.largoCodigoBalanza);
-                balanzaNueva = nuevo;
-            }
             if (nuevo) {
                 insertaArticulo(trabajo, reglas, codigo);
                 if (reglas.copiaEquivalencias)
@@ -553,19 +635,17 @@ ResultadoGrabacion GrabaArticulo(DatosArticulo& d, const ReglasGrabacion& reglas
             deshace();
             if (f.nativo == ado::native::DuplicateKey && nuevo && intento < kIntentos)
                 continue;
-            avisaNoGrabado(f.descripcion);
+            avisaNoGrabado(motivoDeshecha(f.descripcion));
             return out;
         } catch (const core::VbError& e) {
             deshace();
-            avisaNoGrabado(e.description());
+            avisaNoGrabado(motivoDeshecha(e.description()));
             return out;
         }
         d = trabajo;
         out.resultado = nuevo ? Grabacion::Creado : Grabacion::Actualizado;
         out.codigo = codigo;
-        despuesDeGrabar(d, reglas, codigo, balanzaNueva);
-        if (reglas.codigoBarraAutomatico && (!nuevo || reglas.copiaEquivalencias))
-            aplicaCodigoBarraAutomatico(d, codigo);
+        despuesDeGrabar(d, reglas, codigo, nuevo);
         return out;
     }
     return out;

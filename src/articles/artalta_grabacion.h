@@ -6,6 +6,8 @@
 // row undoes them all, the user is told, and no code is handed back.
 // Typed values reach SQL through the quoting functions, so a description
 // with an apostrophe is saved as typed and a typed "NULL" stays a text.
+#include "articles/artalta_precios.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,7 +21,6 @@ struct DatosArticulo {
     QString descripcion;         // "Descripcion"
     QString precio;              // "Precio"
     QString costo;               // "Costo"
-    QString utilidad;            // "Utl_P1"
     QString tasaIva;             // "TasaIVA"
     QString idUnidad, idRubro, idTipo;         // code boxes
     QString descUnidad, descRubro, descTipo;   // description boxes
@@ -32,13 +33,17 @@ struct DatosArticulo {
     bool exento = false;
     bool pesable = false;
     bool conImagen = false;      // the window shows a picture
-    // Set by the save: an article found by its description keeps every
-    // stored value where the window shows none (its barcode, rubro, brand,
-    // unit, cost, sale price, supplier, supplier's code and picture path;
-    // the margin of its price row with the cost, or when none is shown);
-    // the fields then hold the stored values, which are not written again.
+    // The stored article the window shows (loaded, not reset since), its
+    // code as stored; empty for a new article. Without a barcode the save
+    // rewrites this one, with exactly what the window shows.
+    QString articuloMostrado;
+    // Set by the save: an article found by its description (not the one the
+    // window shows) keeps every stored value where the window shows none
+    // (its barcode, rubro, brand, unit, cost, sale price, supplier,
+    // supplier's code and picture path); the fields then hold the stored
+    // values, which are not written again.
     bool conservaBarra = false, conservaRubro = false, conservaTipo = false, conservaUnidad = false;
-    bool conservaCosto = false, conservaPrecio = false, conservaUtilidad = false;
+    bool conservaCosto = false, conservaPrecio = false;
     bool conservaCuenta = false, conservaCodigoArtProveedor = false, conservaRuta = false;
 };
 
@@ -54,6 +59,9 @@ struct ReglasGrabacion {
     // "CodigoBarraAutomatico" is "SI": an updated article's barcode becomes
     // its row number ("ID"), right-aligned in 25.
     bool codigoBarraAutomatico = false;
+    // How the window's prices stand ("MaestroArticuloConIva", "PIVA"): the
+    // price row's margin is worked out as the window works it out.
+    ReglasPrecio precios;
     // The update's new-article mode (not the window's save): a new article
     // takes the general equivalences other articles hold for its unit.
     bool copiaEquivalencias = false;

@@ -96,8 +96,10 @@ QString ArticuloForm::ObtenerDescMaestra2025(const QString& codigo, bool llenarl
                 cache = carpeta;
         },
         [&] {
+            // A refresh of a loaded article keeps the picture the window
+            // shows (the article's own): only a clerk's choice replaces it.
             if (hallado && baseMaestra)
-                imagenDeMaestra(codigo, cache);
+                imagenDeMaestra(codigo, cache, !llenarlist || imagen.isNull());
         },
         [&] {
             if (hallado)
@@ -121,10 +123,12 @@ QString ArticuloForm::ObtenerDescMaestra2025(const QString& codigo, bool llenarl
 }
 
 // The product's picture: from the cache folder when one is set and exists,
-// else the temporary folder; asked for only when no file of its name is there.
-// A file that is no picture is passed over (the box redraws what the hidden
-// picture held); one that cannot be read is an error of the fill.
-void ArticuloForm::imagenDeMaestra(const QString& codigo, const QString& cache)
+// else the temporary folder, in a folder of the barcode's own, so that a
+// name the service gives two products never hands one's picture to the
+// other; asked for only when no file of its name is there. A file that is no
+// picture is passed over (the box redraws what the hidden picture held); one
+// that cannot be read is an error of the fill.
+void ArticuloForm::imagenDeMaestra(const QString& codigo, const QString& cache, bool muestra)
 {
     QString carpeta = cache;
     if (carpeta.isEmpty()) {
@@ -132,13 +136,18 @@ void ArticuloForm::imagenDeMaestra(const QString& codigo, const QString& cache)
         if (!QFileInfo(carpeta).isDir())
             throw core::VbError(core::err::PathNotFound, QStringLiteral("No se pudo crear la carpeta ") + carpeta);
     }
+    if (codigo.isEmpty())
+        return;   // nothing to keep it under
+    carpeta = QDir(carpeta).filePath(pictures::nombreDeArchivo(codigo));
+    if (!QDir().mkpath(carpeta))
+        throw core::VbError(core::err::PathNotFound, QStringLiteral("No se pudo crear la carpeta ") + carpeta);
     // The name comes from the service: it is kept a plain file name inside
-    // the chosen folder.
+    // the barcode's folder.
     QString archivo = fileInFolder(carpeta, maestra.ImageName);
     if (!QFileInfo(archivo).isFile()
         && !maestra.DownloadProductImage(codigo, archivo, maestra.ErrMessage, QStringLiteral("JPG")))
         archivo.clear();
-    if (archivo.isEmpty())
+    if (archivo.isEmpty() || !muestra)
         return;
     QFile leible(archivo);
     if (!leible.open(QIODevice::ReadOnly))
@@ -241,13 +250,10 @@ QString ArticuloForm::archivoPegado() const
 {
     // TMP_<code>.jpg in the picture folder under the program folder; the
     // code and the folder setting cannot lead the file out of it.
-    const QString carpetaImagenes = app::Cfg(QStringLiteral("RutaImagenes")).trimmed();
-    const QString carpeta = carpetaImagenes.isEmpty()
-                                ? pictures::carpetaPrograma()
-                                : QDir(pictures::carpetaPrograma()).filePath(safeFileName(carpetaImagenes));
+    const QString carpeta = pictures::carpetaTemporalesImagen(app::Cfg(QStringLiteral("RutaImagenes")));
     const QString codigo = texto(QStringLiteral("IdArticulo")).trimmed();
     return QDir(carpeta).filePath(QStringLiteral("TMP_")
-                                  + (codigo.isEmpty() ? QString() : safeFileName(pictures::NombreArchivoImagen(codigo)))
+                                  + pictures::nombreDeArchivo(pictures::NombreArchivoImagen(codigo))
                                   + QStringLiteral(".jpg"));
 }
 

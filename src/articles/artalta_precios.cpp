@@ -1,5 +1,6 @@
 #include "articles/artalta_precios.h"
 
+#include "app/settings.h"
 #include "app/texto.h"
 #include "platform/companion/globales.h"
 #include "platform/companion/utiles.h"
@@ -61,6 +62,15 @@ QString importeEnPantalla(vb::Currency importe)
 }
 
 } // namespace
+
+ReglasPrecio leeReglasPrecio()
+{
+    ReglasPrecio r;
+    r.maestroConIva =
+        app::Cfg(QStringLiteral("MaestroArticuloConIva")).compare(QStringLiteral("SI"), Qt::CaseInsensitive) == 0;
+    r.piva = importeDeCampo(app::Cfg(QStringLiteral("PIVA")));
+    return r;
+}
 
 CambioPrecio RecalculaPrecio(const QString& campo, bool desdeUtilidad, const CamposPrecio& campos,
                              const ReglasPrecio& reglas)

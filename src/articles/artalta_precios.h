@@ -26,6 +26,8 @@ struct ReglasPrecio {
     bool maestroConIva = false;   // setting "MaestroArticuloConIva" is "SI"
     vb::Currency piva;            // setting "PIVA": the rate when the field gives 0
 };
+// The two settings as stored now.
+ReglasPrecio leeReglasPrecio();
 
 // What a recalculation changes; an empty member is left as it was.
 struct CambioPrecio {

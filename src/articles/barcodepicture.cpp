@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -36,13 +37,22 @@ QImage BarcodePictureDownload::DescargarImagen(QString& barcode, const QString& 
     const QString address = siteBase + URLEncode(code, false) + QStringLiteral(".png");
     message = QStringLiteral("Descargando imagen...");
 
-    const QString folder = QDir(pictures::carpetaPrograma()).filePath(safeFileName(picturesFolder.trimmed()));
+    // A file of this download's own, gone once read: a "TMP_" file already
+    // there (a pasted picture waiting to be stored) is neither replaced nor
+    // deleted.
+    const QString folder = pictures::carpetaTemporalesImagen(picturesFolder);
     QDir().mkpath(folder);
-    const QString target = QDir(folder).filePath(QStringLiteral("TMP_") + safeFileName(articleCode.trimmed())
-                                                 + QStringLiteral(".jpg"));
+    QTemporaryFile reserved(QDir(folder).filePath(QStringLiteral("TMP_")
+                                                  + pictures::nombreDeArchivo(articleCode.trimmed())
+                                                  + QStringLiteral("_XXXXXX.jpg")));
+    QString target;
+    if (reserved.open()) {
+        target = reserved.fileName();
+        reserved.close();
+    }
     QString error;
     bool fetched = false;
-    {
+    if (!target.isEmpty()) {
         BusyCursor busy;
         fetched = httpDownload(address, target, error, timeoutSeconds, maxAnswerBytes);
     }
@@ -52,7 +62,6 @@ QImage BarcodePictureDownload::DescargarImagen(QString& barcode, const QString& 
     }
     QString why;
     const QImage picture = pictures::loadPicture(target, &why);
-    QFile::remove(target);
     if (picture.isNull()) {
         message = QStringLiteral("La imagen descargada para el Codigo ") + code + QStringLiteral(" no se pudo leer.");
         return {};

@@ -564,6 +564,11 @@ void FrmArtAlta::alSalir(QLineEdit* caja, const QString& dataField, Qt::FocusRea
     // only by the advance key. The move is never refused.
     if (!validarAlSalir_.contains(dataField) || dataField == u"DESCRIPCION" || validando_)
         return;
+    // The barcode's check loads its article: a barcode left as its last
+    // check saw it (or the window put it, as after a save that kept the
+    // values) loads nothing again over what was typed since.
+    if (dataField == u"CODIGO" && !caja->text().trimmed().isEmpty() && caja->text() == verificado_.value(dataField))
+        return;
     validando_ = true;
     valida(dataField);
     validando_ = false;

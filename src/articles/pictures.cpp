@@ -120,17 +120,67 @@ QSize fittedPixels(int width, int height, int maxWidth, int maxHeight)
     return {qMax(1, roundEven(fw)), qMax(1, roundEven(fh))};
 }
 
+QString nombreDeArchivo(const QString& text)
+{
+    // Blanks at the start, blanks and dots at the end: file systems drop or
+    // refuse them, and "." or ".." would name a folder.
+    qsizetype inicio = 0;
+    while (inicio < text.size() && text.at(inicio) == u' ')
+        ++inicio;
+    qsizetype fin = text.size();
+    while (fin > inicio && (text.at(fin - 1) == u' ' || text.at(fin - 1) == u'.'))
+        --fin;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool escrito = i < inicio || i >= fin || c.unicode() < 32 || c.unicode() == 127 || c == u'%'
+                             || QStringView(u"/\\:*?\"<>|").contains(c);
+        if (!escrito) {
+            out += c;
+            continue;
+        }
+        for (const char byte : QString(c).toUtf8())
+            out += QStringLiteral("%%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
 QString stemFor(const QString& code, int number)
 {
-    QString stem = safeFileName(code.trimmed());
+    QString stem = nombreDeArchivo(code.trimmed());
     if (number != 0)
         stem += QStringLiteral("_") + (number > 0 ? QStringLiteral(" ") : QString()) + QString::number(number);
     return stem;
 }
 
+QString stemAnterior(const QString& code)
+{
+    const QString anterior = safeFileName(code.trimmed());
+    return anterior == stemFor(code, 0) ? QString() : anterior;
+}
+
+QString carpetaAbsoluta(const QString& folder)
+{
+    const QString f = folder.trimmed();
+    if (f.isEmpty())
+        return withSlash(withSlash(carpetaPrograma()) + QStringLiteral("Imagenes"));
+    if (isAbsoluteText(f))
+        return withSlash(f);
+    return withSlash(withSlash(carpetaPrograma()) + f);
+}
+
+QString carpetaTemporalesImagen(const QString& folder)
+{
+    const QString f = folder.trimmed();
+    if (f.isEmpty())
+        return carpetaAbsoluta(f);
+    return withSlash(QDir(carpetaPrograma()).filePath(safeFileName(f)));
+}
+
 QString thumbnailPath(const QString& folder, const QString& code, int number, const ThumbBox& box)
 {
-    return withSlash(RutaAbsoluta(withSlash(folder)) + QString::fromLatin1(box.folder)) + stemFor(code, number)
+    return carpetaAbsoluta(folder) + QString::fromLatin1(box.folder) + QLatin1Char('/') + stemFor(code, number)
            + QStringLiteral(".bmp");
 }
 
@@ -166,9 +216,12 @@ bool GrabarImagenYThumbs(QString& folder, const QString& source, const QString& 
     QString extension = QFileInfo(source).suffix();
     if (forceJpeg)
         extension = QStringLiteral("jpg");
-    folder = withSlash(folder);
+    // Without a folder of its own the picture goes to the default one,
+    // named in full so that every reader of the stored path finds it.
+    folder = folder.trimmed().isEmpty() ? carpetaAbsoluta(folder) : withSlash(folder);
     destination = folder + stemFor(code, number) + QStringLiteral(".") + extension;
-    const QString target = RutaAbsoluta(destination);
+    const QString base = carpetaAbsoluta(folder);
+    const QString target = base + stemFor(code, number) + QStringLiteral(".") + extension;
 
     const bool inPlace = destination == source
                          || QString::compare((withSlash(carpetaPrograma()) + destination).trimmed(), source.trimmed(),
@@ -177,7 +230,6 @@ bool GrabarImagenYThumbs(QString& folder, const QString& source, const QString& 
                                                                   == QFileInfo(target).canonicalFilePath());
 
     // The picture folder and its thumbnail folders, wherever the folder lies.
-    const QString base = RutaAbsoluta(folder);
     if (!ExisteCarpeta(base))
         QDir().mkpath(base);
     for (const auto& box : ThumbBoxes) {
@@ -237,7 +289,7 @@ bool GrabarImagenYThumbs(QString& folder, const QString& source, const QString& 
 
 void BorrarImagenesArticulo(const QString& folder, const QString& code, int number)
 {
-    const QString base = RutaAbsoluta(withSlash(folder)) + stemFor(code, number) + QStringLiteral(".");
+    const QString base = carpetaAbsoluta(folder) + stemFor(code, number) + QStringLiteral(".");
     for (const QString& ext : PictureExtensions)
         if (QFileInfo::exists(base + ext))
             QFile::remove(base + ext);

@@ -1,9 +1,11 @@
 #pragma once
 // Article pictures: a picture is stored in the picture folder under the
 // article's code, with five bitmap thumbnails in "thumbs0" to "thumbs4".
-// Relative folders live under the program's writable data folder. Names
-// built from codes are cleaned so that they always stay inside their folder;
-// each picture number keeps thumbnails of its own.
+// Relative folders live under the program's writable data folder, and a
+// blank folder setting means the folder "Imagenes" there: a picture is never
+// written where the program happened to be started. Each code has a file
+// name of its own that always stays inside its folder; each picture number
+// keeps thumbnails of its own.
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -42,10 +44,31 @@ void AjustarProporcion(float width, float height, float maxWidth, float maxHeigh
 // The fit rounded to whole pixels, half to even.
 QSize fittedPixels(int width, int height, int maxWidth, int maxHeight);
 
-// The file-name stem of an article's picture: the trimmed code, cleaned of
-// separators and "..", then "_ n" for picture number n other than 0.
+// The file-name form of a code or a barcode: each character a file name
+// cannot hold (/ \ : * ? " < > | and control characters), each "%", blanks at
+// either end and dots at the end are written as "%" and the two hex digits
+// of each of their UTF-8 bytes (A/1 -> A%2F1); every other character stays.
+// Two texts never share a form, and a code of ordinary characters is its own
+// name, as it always was.
+QString nombreDeArchivo(const QString& text);
+// The file-name stem of an article's picture: the trimmed code in its
+// file-name form, then "_ n" for picture number n other than 0.
 QString stemFor(const QString& code, int number);
+// Pictures stored before codes had a form of their own were named with each
+// of those characters turned into "_", so that A/1 and A_1 shared A_1.jpg.
+// The stem a code had then, when it differs from its present one; "" for a
+// code whose name never changed.
+QString stemAnterior(const QString& code);
 QString thumbnailPath(const QString& folder, const QString& code, int number, const ThumbBox& box);
+
+// The picture folder that a "RutaImagenes" setting names, absolute and
+// ending in a separator: a relative one under the program's folder; a blank
+// one is the default folder "Imagenes" there.
+QString carpetaAbsoluta(const QString& folder);
+// Where the pasted and downloaded pictures wait to be stored (the "TMP_"
+// files): the picture folder under the program's folder, the default one for
+// a blank setting.
+QString carpetaTemporalesImagen(const QString& folder);
 
 // Pictures are decoded with these limits: larger ones are refused.
 constexpr int MaxPictureSide = 20000;
@@ -54,15 +77,15 @@ constexpr int MaxPictureMegabytes = 256;
 QImage loadPicture(const QString& path, QString* why = nullptr);
 
 // Stores `source` as the article's picture `number` and writes its five
-// thumbnails. `folder` comes back ending in a separator; `destination`
-// receives folder + stem + "." + extension. With forceJpeg the picture is
-// converted to JPEG. False, after telling the user, when the picture cannot
-// be put in place; thumbnails that cannot be written are reported and the
-// result stays True.
+// thumbnails. `folder` comes back ending in a separator (a blank one as the
+// absolute default folder); `destination` receives folder + stem + "." +
+// extension. With forceJpeg the picture is converted to JPEG. False, after
+// telling the user, when the picture cannot be put in place; thumbnails
+// that cannot be written are reported and the result stays True.
 bool GrabarImagenYThumbs(QString& folder, const QString& source, const QString& code, int number,
                          QString& destination, bool forceJpeg = false);
 // Deletes the article's picture `number` in every handled extension and its
-// five thumbnails.
+// five thumbnails, in the folder GrabarImagenYThumbs stores them in.
 void BorrarImagenesArticulo(const QString& folder, const QString& code, int number);
 
 bool ExisteCarpeta(const QString& path);

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace articles::propagation {
 
@@ -79,31 +80,40 @@ bool permitido(const QString& mascara, int posicion)
 // Leaves the whole propagation (the error dialog was answered "leave").
 struct SalirDePropagacion {};
 
+// One row to carry: its table and the condition that picks it out.
+struct FilaAEnviar {
+    QString tabla;
+    QString condicion;
+};
+
 class Propagacion {
 public:
-    Propagacion(const QString& tabla, long accion, QString condicionClave)
-        : tabla_(tabla), accion_(accion), condicion_(std::move(condicionClave))
-    {
-    }
+    Propagacion(std::vector<FilaAEnviar> filas, long accion) : filas_(std::move(filas)), accion_(accion) {}
 
     void run()
     {
         db::DB_Dll& local = db::gBaseDatos();
         ado::Recordset lista;
+        bool algunaVaAPuntosDeVenta = false;
+        for (const FilaAEnviar& f : filas_)
+            algunaVaAPuntosDeVenta = algunaVaAPuntosDeVenta || columnaExclusionPuntoDeVenta(f.tabla).has_value();
         paso([&] {
             QString sql = QStringLiteral(
                 "SELECT * FROM V_TA_TPV  with(nolock)  WHERE INTERNET = 0 AND BAJA = 0 ORDER BY CODIGO ");
             local.AbrirRecordset(sql, lista);
         });
-        const std::optional<QString> exclusion = columnaExclusionPuntoDeVenta(tabla_);
-        while (exclusion && lista.State() == ado::adStateOpen && !lista.Eof()) {
-            paso([&] { visitaPuntoDeVenta(lista, *exclusion); });
+        while (algunaVaAPuntosDeVenta && lista.State() == ado::adStateOpen && !lista.Eof()) {
+            paso([&] { visitaPuntoDeVenta(lista); });
             paso([&] { lista.MoveNext(); });
         }
         if (lista.State() == ado::adStateOpen)
             local.CierraRecordset(lista);
 
-        if (TablaCompartidaEnGrupo(tabla_)) {
+        std::vector<const FilaAEnviar*> delGrupo;
+        for (const FilaAEnviar& f : filas_)
+            if (TablaCompartidaEnGrupo(f.tabla))
+                delGrupo.push_back(&f);
+        if (!delGrupo.empty()) {
             QString mascara, servidor, base, usuario;
             paso([&] {
                 mascara = app::Cfg(QStringLiteral("GRP_Tipos"));
@@ -111,7 +121,7 @@ public:
                 base = app::Cfg(QStringLiteral("GRP_Base"));
                 usuario = app::Cfg(QStringLiteral("GRP_User"));
             });
-            aDestino(servidor, base, usuario, mascara);
+            aDestino(servidor, base, usuario, mascara, delGrupo);
         }
     }
 
@@ -125,14 +135,24 @@ private:
             throw SalirDePropagacion{};
     }
 
-    void visitaPuntoDeVenta(const ado::Recordset& lista, const QString& exclusion)
+    void visitaPuntoDeVenta(const ado::Recordset& lista)
     {
-        if (!exclusion.isEmpty()) {
-            // Null counts as not excluded.
-            const vb::Value excluido = lista.Fields(exclusion).Value();
-            if (excluido.isBoolean() ? excluido.toBool() : (excluido.isNumber() && excluido.toDouble() != 0.0))
-                return;
+        // The rows of the tables this point of sale takes; Null counts as
+        // not excluded.
+        std::vector<const FilaAEnviar*> suyas;
+        for (const FilaAEnviar& f : filas_) {
+            const std::optional<QString> exclusion = columnaExclusionPuntoDeVenta(f.tabla);
+            if (!exclusion)
+                continue;
+            if (!exclusion->isEmpty()) {
+                const vb::Value excluido = lista.Fields(*exclusion).Value();
+                if (excluido.isBoolean() ? excluido.toBool() : (excluido.isNumber() && excluido.toDouble() != 0.0))
+                    continue;
+            }
+            suyas.push_back(&f);
         }
+        if (suyas.empty())
+            return;
         const QString descripcion = lista.Fields(QStringLiteral("Descripcion")).Value().text();
         const QString server = lista.Fields(QStringLiteral("Server")).Value().text().trimmed();
         const QString dbname = lista.Fields(QStringLiteral("Dbname")).Value().text().trimmed();
@@ -157,10 +177,14 @@ private:
         db::DB_Dll& remota = app::gBaseRemota();
         remota.gCnn.Close();
         remota.gOpenFlag = false;
-        aDestino(servidorDestino(server), dbname, usuario, QStringLiteral("111"));
+        aDestino(servidorDestino(server), dbname, usuario, QStringLiteral("111"), suyas);
     }
 
-    void aDestino(QString servidor, QString base, QString usuario, const QString& mascara)
+    // One target, connected once for all its rows. After a refused
+    // statement the target gets none of the rest: it has been recorded and
+    // told once.
+    void aDestino(QString servidor, QString base, QString usuario, const QString& mascara,
+                  const std::vector<const FilaAEnviar*>& filas)
     {
         db::DB_Dll& destino = gBaseDestino();
         paso([&] { ConectarGrupoEmpresas(servidor, base, usuario); });
@@ -171,42 +195,51 @@ private:
                                 + QStringLiteral(" Server: ") + servidor);
             return;
         }
+        for (const FilaAEnviar* f : filas)
+            if (!aDestino(*f, mascara))
+                return;
+    }
+
+    // One row in the connected target; false when the target refused it.
+    bool aDestino(const FilaAEnviar& fila, const QString& mascara)
+    {
+        db::DB_Dll& destino = gBaseDestino();
+        const QString& tabla = fila.tabla;
         QString columnas;
         QString tipos;
         paso([&] {
-            columnas = VerificaCampos(tabla_, destino, QStringLiteral("ID"), QStringLiteral("IMAGEN"),
+            columnas = VerificaCampos(tabla, destino, QStringLiteral("ID"), QStringLiteral("IMAGEN"),
                                       QStringLiteral("TRANSMISION"), QStringLiteral("RECEPCION"), false, tipos,
                                       QStringLiteral("OBSERVACIONES"));
         });
-        if (accion_ == 3) {
-            if (permitido(mascara, 2))
-                envia(sqlDeletePropagado(tabla_, condicion_), false);
-            return;
-        }
+        if (accion_ == 3)
+            return !permitido(mascara, 2) || envia(sqlDeletePropagado(tabla, fila.condicion), false);
         if (accion_ != 1 && accion_ != 2)
-            return;
+            return true;
         if (columnas.isEmpty()) {
-            fallo(QString(), 0, QStringLiteral("La tabla ") + tabla_ + QStringLiteral(" no existe en la base de datos."),
+            fallo(QString(), 0, QStringLiteral("La tabla ") + tabla + QStringLiteral(" no existe en la base de datos."),
                   false);
-            return;
+            return false;
         }
         columnas = columnasPropagables(columnas, tipos);
 
         ado::Recordset presente;
         paso([&] {
             QString sql = QStringLiteral("SELECT * FROM ")
-                + (leidaSinVistaRestringida(tabla_) ? QStringLiteral("@admin_") : QString()) + tabla_ + condicion_;
+                + (leidaSinVistaRestringida(tabla) ? QStringLiteral("@admin_") : QString()) + tabla + fila.condicion;
             destino.AbrirRecordset(sql, presente);
         });
         if (presente.State() != ado::adStateOpen)
-            return;
+            return true;
+        bool bien = true;
         if (presente.Eof()) {
             if (permitido(mascara, 0))
-                inserta(columnas);
+                bien = inserta(fila, columnas);
         } else if (permitido(mascara, 1)) {
-            actualiza(presente);
+            bien = actualiza(fila, presente);
         }
         destino.CierraRecordset(presente);
+        return bien;
     }
 
     static QString columnasPropagables(const QString& columnas, const QString& tipos)
@@ -220,17 +253,17 @@ private:
         return out.join(QLatin1Char(','));
     }
 
-    void inserta(const QString& columnas)
+    bool inserta(const FilaAEnviar& f, const QString& columnas)
     {
         db::DB_Dll& local = db::gBaseDatos();
         ado::Recordset fila;
         paso([&] {
             QString sql = QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM [") + local.gDbName
-                + QStringLiteral("].DBO.") + tabla_ + condicion_;
+                + QStringLiteral("].DBO.") + f.tabla + f.condicion;
             local.AbrirRecordset(sql, fila);
         });
         if (fila.State() != ado::adStateOpen)
-            return;
+            return true;
         QString valores;
         bool hayFila = false;
         while (!fila.Eof()) {
@@ -246,52 +279,52 @@ private:
             paso([&] { fila.MoveNext(); });
         }
         local.CierraRecordset(fila);
-        if (hayFila)
-            envia(sqlInsertPropagado(tabla_, columnas, valores), true);
+        return !hayFila || envia(sqlInsertPropagado(f.tabla, columnas, valores), true);
     }
 
-    void actualiza(const ado::Recordset& presente)
+    bool actualiza(const FilaAEnviar& f, const ado::Recordset& presente)
     {
         db::DB_Dll& local = db::gBaseDatos();
         ado::Recordset fila;
         paso([&] {
-            QString sql = QStringLiteral("SELECT * FROM  ") + tabla_ + condicion_;
+            QString sql = QStringLiteral("SELECT * FROM  ") + f.tabla + f.condicion;
             local.AbrirRecordset(sql, fila);
         });
         if (fila.State() != ado::adStateOpen)
-            return;
+            return true;
         if (fila.Eof()) {
             local.CierraRecordset(fila);
-            return;
+            return true;
         }
         QString asignaciones;
         const ado::Fields enDestino = presente.Fields();
         for (long i = 0; i < enDestino.Count(); ++i) {
             paso([&] {
-                const ado::Field f = enDestino.Item(i);
-                const QString nombre = f.Name();
+                const ado::Field d = enDestino.Item(i);
+                const QString nombre = d.Name();
                 if (nombreEnListaPropagacion(nombre, {"ID", "IMAGE", "OBSERVACIONES", "DescripcionAdicional"})
-                    || !tipoPropagable(f.Type()))
+                    || !tipoPropagable(d.Type()))
                     return;
                 const ado::Field l = fila.Fields(nombre);
-                if (!tipoPropagable(l.Type()) || mismoValor(f.Value(), l.Value()))
+                if (!tipoPropagable(l.Type()) || mismoValor(d.Value(), l.Value()))
                     return;
                 asignaciones += nombre + QStringLiteral("=") + valorPropagado(l.Value(), l.Type())
                     + QStringLiteral("  , ");
             });
         }
         local.CierraRecordset(fila);
-        if (!asignaciones.isEmpty())
-            envia(sqlUpdatePropagado(tabla_, asignaciones, condicion_), false);
+        return asignaciones.isEmpty() || envia(sqlUpdatePropagado(f.tabla, asignaciones, f.condicion), false);
     }
 
-    void envia(QString sql, bool esInsert)
+    // Sends one statement to the target; false (recorded and told) when it
+    // is refused.
+    bool envia(QString sql, bool esInsert)
     {
         db::DB_Dll& destino = gBaseDestino();
         const bool bien = destino.EjecutaConsultaSQL(sql);
         ado::Errors& errores = destino.gCnn.Errors();
         if (bien && errores.Count() == 0)
-            return;
+            return true;
         QString descripcion = QStringLiteral("La base de datos rechazó la sentencia.");
         long numero = 0;
         if (errores.Count() > 0) {
@@ -299,6 +332,7 @@ private:
             numero = errores.Item(0).NativeError();
         }
         fallo(sql, numero, descripcion, esInsert);
+        return false;
     }
 
     // One failed target: recorded in AUX_ERR and told; the next target goes on.
@@ -322,9 +356,8 @@ private:
         return app::nombrePrograma() + QStringLiteral("/") + gBaseDestino().gServidor;
     }
 
-    QString tabla_;
+    std::vector<FilaAEnviar> filas_;
     long accion_;
-    QString condicion_;
 };
 
 } // namespace
@@ -482,27 +515,37 @@ QString sqlDeletePropagado(const QString& tabla, const QString& condicion)
     return QStringLiteral("DELETE ") + tabla + condicion;
 }
 
+void ActualizaGEmpresas(std::vector<FilaPropagada> filas, long accion)
+{
+    std::vector<FilaAEnviar> enviar;
+    for (FilaPropagada& f : filas) {
+        f.tabla = sinMarcaAdmin(f.tabla);
+        const std::array<QString, 8> campos = CamposClaveTabla(f.tabla);
+        bool claveCompleta = true;
+        for (size_t k = 0; k < f.valoresClave.size(); ++k)
+            if (!f.valoresClave[k].isEmpty() && campos[k].isEmpty())
+                claveCompleta = false;
+        const QString condicionDeClave = condicionClave(campos, f.valoresClave, f.condicion);
+        // A statement without its key would reach every row of every target.
+        if (accion >= 1 && accion <= 3 && (condicionDeClave.isEmpty() || !claveCompleta)) {
+            ui::msgBox(QStringLiteral("No se actualizaron las otras bases de datos: la fila de ") + f.tabla
+                           + QStringLiteral(" no está identificada por su clave."),
+                       ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al operador"));
+            return;
+        }
+        enviar.push_back({f.tabla, condicionDeClave});
+    }
+    try {
+        Propagacion(std::move(enviar), accion).run();
+    } catch (const SalirDePropagacion&) {
+    }
+}
+
 void ActualizaGEmpresas(QString& tabla, long accion, const std::array<QString, 6>& valoresClave,
                         const QString& condicion)
 {
     tabla = sinMarcaAdmin(tabla);
-    const std::array<QString, 8> campos = CamposClaveTabla(tabla);
-    bool claveCompleta = true;
-    for (size_t k = 0; k < valoresClave.size(); ++k)
-        if (!valoresClave[k].isEmpty() && campos[k].isEmpty())
-            claveCompleta = false;
-    const QString condicionDeClave = condicionClave(campos, valoresClave, condicion);
-    // A statement without its key would reach every row of every target.
-    if (accion >= 1 && accion <= 3 && (condicionDeClave.isEmpty() || !claveCompleta)) {
-        ui::msgBox(QStringLiteral("No se actualizaron las otras bases de datos: la fila de ") + tabla
-                       + QStringLiteral(" no está identificada por su clave."),
-                   ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al operador"));
-        return;
-    }
-    try {
-        Propagacion(tabla, accion, condicionDeClave).run();
-    } catch (const SalirDePropagacion&) {
-    }
+    ActualizaGEmpresas({FilaPropagada{tabla, valoresClave, condicion}}, accion);
 }
 
 } // namespace articles::propagation

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 namespace articles::propagation {
 
@@ -74,5 +75,19 @@ QString sqlDeletePropagado(const QString& tabla, const QString& condicion);
 // target is touched.
 void ActualizaGEmpresas(QString& tabla, long accion, const std::array<QString, 6>& valoresClave,
                         const QString& condicion = {});
+
+// One row of a change: its table and its key values and/or condition, as
+// above.
+struct FilaPropagada {
+    QString tabla;
+    std::array<QString, 6> valoresClave;
+    QString condicion;
+};
+// Carries the rows of one change (an article and its price row) in one
+// visit per target: each target is reached once (an unreachable one told
+// once) and takes, in the given order, the rows of the tables it receives;
+// after a refused statement it gets none of the rest, recorded and told
+// once. A row that identifies nothing refuses the whole call, as above.
+void ActualizaGEmpresas(std::vector<FilaPropagada> filas, long accion);
 
 } // namespace articles::propagation

@@ -233,10 +233,16 @@ bool FrmFiltrosCarga::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-QString PideFiltrosCarga() {
+std::optional<QString> EligeFiltrosCarga() {
     FrmFiltrosCarga ventana;
     const int resultado = ui::port().runModal(ventana);
-    return resultado == QDialog::Accepted && !ventana.Cancelar ? ventana.Where : QString();
+    if (resultado != QDialog::Accepted || ventana.Cancelar)
+        return std::nullopt;
+    return ventana.Where;
+}
+
+QString PideFiltrosCarga() {
+    return EligeFiltrosCarga().value_or(QString());
 }
 
 } // namespace counts

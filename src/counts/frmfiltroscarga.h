@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -69,5 +70,9 @@ private:
 // empty when the user chose nothing or cancelled. The window goes with the
 // call, so each use starts from an empty one.
 QString PideFiltrosCarga();
+// The same, telling a cancel apart: nullopt when the window was closed
+// without accepting, the `Where` built (empty when nothing was chosen)
+// when it was accepted.
+std::optional<QString> EligeFiltrosCarga();
 
 } // namespace counts

@@ -271,7 +271,9 @@ PestanaInterfaces Frm_Pl_Contarios::pestanaInterfaces() const {
     t.conteo1 = optConteo1_->isChecked();
     t.txtWhere = txtWhere_->Text();
     t.motivo = TxtMotivo_->Text();
-    t.lista = codigoLista(dpdLista_->currentText());
+    // "Costo" is a price source of its own, not a list without a code.
+    const QString lista = dpdLista_->currentText();
+    t.lista = lista.compare(QLatin1String("Costo"), Qt::CaseInsensitive) == 0 ? lista : codigoLista(lista);
     return t;
 }
 
@@ -420,9 +422,12 @@ void Frm_Pl_Contarios::cmdAplicarFiltros_Click() {
     if (!intercambio().aplicaFiltros)
         return;
     recogeCabecera();
-    const QString where = PideFiltrosCarga();
+    // A dialog closed without accepting keeps the filter there was.
+    const std::optional<QString> where = EligeFiltrosCarga();
+    if (!where)
+        return;
     PestanaInterfaces t = pestanaInterfaces();
-    intercambio().aplicaFiltros(*planilla_, t, where);
+    intercambio().aplicaFiltros(*planilla_, t, *where);
     txtWhere_->setText(t.txtWhere);
 }
 

@@ -25,7 +25,8 @@ struct PestanaInterfaces {
     bool conteo1 = true;     // "Conteo 1" / "Conteo 2"
     QString txtWhere;        // article filter of the collector exports
     QString motivo;          // TxtMotivo
-    QString lista;           // dpdLista: the price source of the exports
+    QString lista;           // dpdLista: the price source of the exports ("Costo", a sale
+                             // list's code, or "" when none is chosen)
 };
 
 // What an import leaves for the import button to do.

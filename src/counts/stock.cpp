@@ -74,13 +74,13 @@ void Planilla::ConectaServidorGrupo() {
 
 void Planilla::stockCompartido(const QString& articulo, const QString& depositoComparado,
                                const std::function<QString(const QString&)>& sentencia, double& stock) {
-    const QString cuenta = base_.DatosTabla(QStringLiteral("V_MA_ARTICULOS"), articulo, QStringLiteral("CUENTAPROVEEDOR"),
-                                            QStringLiteral("IDARTICULO"), 8, QString(), true, false)
-                               .text();
     // Both queries compare the depot in its stored form.
     if (txtDepComp1.trimmed().isEmpty()
         || codigoDeposito(txtDepComp1).compare(codigoDeposito(depositoComparado), Qt::CaseInsensitive) != 0)
         return;
+    const QString cuenta = base_.DatosTabla(QStringLiteral("V_MA_ARTICULOS"), articulo, QStringLiteral("CUENTAPROVEEDOR"),
+                                            QStringLiteral("IDARTICULO"), 8, QString(), true, false)
+                               .text();
     if (txtDepComp2.trimmed().isEmpty() || cuenta.trimmed().isEmpty())
         return;
     if (!base_.ExisteEnTabla(QStringLiteral("MA_CUENTASADIC"), cuenta, QStringLiteral("CODIGO"), nullptr, 8,

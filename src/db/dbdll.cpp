@@ -76,6 +76,7 @@ LoginServidorDerivado& loginDerivado() {
 } // namespace
 
 void setLoginServidorDerivado(LoginServidorDerivado f) { loginDerivado() = std::move(f); }
+LoginServidorDerivado loginServidorDerivado() { return loginDerivado(); }
 
 LoginWindow& loginWindow() {
     if (loginFactory())

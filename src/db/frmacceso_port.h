@@ -60,5 +60,7 @@ struct LoginServidor {
 };
 using LoginServidorDerivado = std::function<LoginServidor(const QString& base)>;
 void setLoginServidorDerivado(LoginServidorDerivado f);
+// The one installed (empty when none).
+LoginServidorDerivado loginServidorDerivado();
 
 } // namespace db

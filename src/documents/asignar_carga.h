@@ -54,9 +54,13 @@ public:
     bool ejecuta(ado::Recordset* cabecera);
 
     // ---- frame (asignar_marco.cpp) --------------------------------------------------
-    // A sales document's complement as a whole number; an empty or other
-    // text is told and refused (SalidaCarga).
+    // A sales document's complement as a whole number; a text that is no
+    // whole number is told and refused (SalidaCarga). Without one, the
+    // number alone names the document (complementoDelNumero).
     void leeComplemento();
+    // The complement of the one sales document holding the number; a number
+    // no document or several documents hold is told and refused (SalidaCarga).
+    void complementoDelNumero();
     // A sales document that the number and complement do not name is told
     // and refused (SalidaCarga): the load never takes another document.
     void compruebaExistencia();

@@ -104,8 +104,8 @@ void CargaComprobante::leeComplemento() {
     // whatever document has that number and complement 0.
     const QString t = vb::Trim(a_.idComplemento);
     if (t.isEmpty()) {
-        rechaza(QStringLiteral("falta su complemento."));
-        throw SalidaCarga{};
+        complementoDelNumero();
+        return;
     }
     static const QRegularExpression entero(QStringLiteral("^[+-]?[0-9]+$"));
     bool ok = entero.match(t).hasMatch();
@@ -114,6 +114,35 @@ void CargaComprobante::leeComplemento() {
         rechaza(QStringLiteral("el complemento \"%1\" no es un número entero.").arg(t));
         throw SalidaCarga{};
     }
+}
+
+void CargaComprobante::complementoDelNumero() {
+    // A list that shows no complement (the installation's view of pending
+    // delivery notes may lack it) answers the number alone: the document
+    // holding it is the one meant, and between several none is guessed.
+    ado::Recordset rs;
+    abreLectura(QStringLiteral("SELECT IDCOMPLEMENTO FROM V_MV_CPTE WHERE TC = ") +
+                    db::quoteText(u_.CompletaCodigo(vb::Trim(a_.tc), 4)) + QStringLiteral(" AND IDCOMPROBANTE = ") +
+                    db::quoteText(vb::Trim(a_.sucNroLetra)) + QStringLiteral(" ORDER BY IDCOMPLEMENTO"),
+                rs);
+    QStringList complementos;
+    paso([&] {
+        for (; !rs.Eof(); rs.MoveNext())
+            complementos << QString::number(vb::CLng(rs.Fields(0L).Value()));
+        base_.CierraRecordset(rs);
+    });
+    if (complementos.isEmpty()) {
+        rechaza(QStringLiteral("no existe."));
+        throw SalidaCarga{};
+    }
+    if (complementos.size() > 1) {
+        rechaza(QStringLiteral("ese número lo tienen %1 comprobantes (complementos %2); elija uno de ellos con su "
+                               "complemento.")
+                    .arg(complementos.size())
+                    .arg(complementos.join(QStringLiteral(", "))));
+        throw SalidaCarga{};
+    }
+    complemento_ = complementos.first().toInt();
 }
 
 void CargaComprobante::compruebaExistencia() {

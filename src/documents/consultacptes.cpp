@@ -24,8 +24,9 @@ QString cpteLiteral(const QString& t) {
 
 // H3, H5 and H16 read the complement as well: accepting answers it for
 // delivery notes and "FP" documents, whose rows leave their "ID" column empty,
-// and two documents may share a number. H2 and H4 read the suite's own view
-// of pending delivery notes and name only what it is known to hold.
+// and two documents may share a number. H2 and H4 read the installation's own
+// view of pending delivery notes, which may or may not carry it (see
+// conComplemento).
 const QString H1 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM C_RemitosPendientes with(nolock) WHERE TC = '");
 const QString H2 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, Importe, '' AS OBSERVACIONES FROM V_RemitosPendientes with(nolock) WHERE TC = '");
 const QString H3 = QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, Importe, CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS OBSERVACIONES ,CASE WHEN OBSERVACIONES IS NULL THEN  COMENTARIOS ELSE OBSERVACIONES END AS COMENTARIOS ,FechaHora_Grabacion FROM V_MV_CPTE with(nolock) WHERE COMPLEMENTARIO = 0 AND TC = '");
@@ -60,6 +61,15 @@ const QString R3 = QStringLiteral(" dbo.MV_APLICACION ON dbo.V_MV_Stock.IDCOMPRO
 const QString R4 = QStringLiteral(" dbo.V_MV_Stock.TC = dbo.MV_APLICACION.Tco_Origen");
 const QString R5 = QStringLiteral(" WHERE     (dbo.V_MV_Stock.TC = N'RM') AND (dbo.V_MV_Stock.IDVIAJE = N'TTE') AND (dbo.V_MV_Stock.Revisado = 0) AND (dbo.MV_APLICACION.TC = N'FC' OR dbo.MV_APLICACION.TC = N'TKFC' OR dbo.MV_APLICACION.TC = N'TK') ");
 const QString R6 = QStringLiteral(" GROUP BY dbo.V_MV_Stock.TC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO,dbo.V_MV_Stock.FECHA,dbo.V_MV_Stock.CUENTAPROVEEDOR ORDER BY dbo.V_MV_Stock.FECHA DESC,dbo.V_MV_Stock.IDCOMPROBANTE,dbo.V_MV_Stock.IDCOMPLEMENTO");
+
+// H2 or H4 reading the note's complement too, where the view has one.
+QString conComplemento(const QString& h, bool vistaConComplemento) {
+    if (!vistaConComplemento)
+        return h;
+    QString r = h;
+    r.replace(QStringLiteral("TC,IDCOMPROBANTE, ID,"), QStringLiteral("TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,"));
+    return r;
+}
 
 const char* const kCpteImagenes[11] = {"PR", "Anulado", "Aprobado", "FC", "NC", "ND", "OT", "Generico", "T3", "OC", "OCG"};
 
@@ -127,11 +137,11 @@ QString sentenciaConsultaCptes(const QString& tc, bool pendientes, bool transpor
         return H1 + T + QStringLiteral("' ") + S + conFiltro + orden;
     if (cpteEs(tc, "RM") && pendientes) {
         if (filtro && remitoContado)
-            return H2 + T + QStringLiteral("' ") + S + conFiltro + orden;
+            return conComplemento(H2, a.remitosPendientesConComplemento) + T + QStringLiteral("' ") + S + conFiltro + orden;
         if (filtro)
             return H3 + T + QStringLiteral("'") + S + conFiltro + QStringLiteral("  AND FINALIZADA = 0 AND BLOQUEADA = 0") + orden;
         if (remitoContado && !cpteEs(a.entregaParcialRemito, "SI"))
-            return H4 + T + QStringLiteral("'") + S + orden;
+            return conComplemento(H4, a.remitosPendientesConComplemento) + T + QStringLiteral("'") + S + orden;
         return H5 + T + QStringLiteral("'") + S + QStringLiteral(" AND FINALIZADA = 0 AND BLOQUEADA = 0") + orden;
     }
     if (cpteEs(tc, "T3"))
@@ -196,6 +206,15 @@ QString sentenciaConsultaCptes(const QString& tc, bool pendientes, bool transpor
         return preparado + F4 + T + QStringLiteral("'") + S + QStringLiteral(" ") +
                QStringLiteral(") as a WHERE preparado>0") + ordenFecha;
     return H20 + T + QStringLiteral("'") + S + ordenFecha;
+}
+
+QString vistaPendientesCptes(const QString& sentencia) {
+    for (const char* v : {"V_RemitosPendientes", "C_RemitosPendientes", "V_OT_Pendientes", "V_PR_PENDIENTES"}) {
+        const QString desde = QStringLiteral(" FROM ") + QLatin1String(v) + QLatin1Char(' ');
+        if (sentencia.contains(desde, Qt::CaseInsensitive))
+            return QLatin1String(v);
+    }
+    return {};
 }
 
 std::vector<std::pair<QString, int>> columnasCptes(const QString& t) {

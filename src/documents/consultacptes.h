@@ -47,7 +47,14 @@ struct AjustesConsultaCptes {
     QString entregaParcialRemito;   // "SI": partial deliveries
     QString facturaNPPreparadas;    // "SI" (trimmed): only orders with a finished preparation
     QString npSinAprobar;           // "NO": only approved quotations
+    // The installation's view of pending delivery notes carries each note's
+    // complement (IDCOMPLEMENTO): the pending list then reads it.
+    bool remitosPendientesConComplemento = false;
 };
+
+// The view of pending documents a statement reads ("" for none): the
+// installation's schema may lack it, and its list then says so.
+QString vistaPendientesCptes(const QString& sentencia);
 
 // The statement of one run. `tc` is the plain code (after the alias).
 QString sentenciaConsultaCptes(const QString& tc, bool pendientes, bool transporte, const QString& busqueda,

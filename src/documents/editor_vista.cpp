@@ -71,8 +71,10 @@ VentanaEditorCeldas::VentanaEditorCeldas(const Aspecto& aspecto, QWidget* parent
     aceptar_->setObjectName(QStringLiteral("CmdAceptar"));
     cancelar_ = new QPushButton(QStringLiteral("&Cancelar"), this);
     cancelar_->setObjectName(QStringLiteral("CmdCancelar"));
-    for (QPushButton* b : {aceptar_, cancelar_})
+    for (QPushButton* b : {aceptar_, cancelar_}) {
         b->setAutoDefault(false);
+        b->installEventFilter(this);
+    }
 
     auto* botones = new QHBoxLayout;
     botones->addStretch();
@@ -276,29 +278,59 @@ void VentanaEditorCeldas::muestraEditor() {
     edit_->setFocus();
 }
 
-bool VentanaEditorCeldas::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && event->type() == QEvent::KeyPress) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        const int codigo = ctl::keyCode(e);
-        if (codigo == ctl::key::F2)
-            return false;   // the window's shortcut accepts
-        rechazoTrasScroll_ = false;
-        if (codigo == ctl::key::Escape || vexalon2::gControles().EsTeclaAvance(codigo)) {
-            tomaTexto();
-            editor_->teclaEnEditor(codigo);
-            muestraEditor();
+bool VentanaEditorCeldas::teclaEnCaja(QKeyEvent* e) {
+    // Every key typed in the open box ends here, handled once: a key the box
+    // takes no text from (Shift, Ctrl, F5, PageDown, ...) is not handed on
+    // to the grid, which would give it back to the box.
+    e->accept();
+    const int codigo = ctl::keyCode(e);
+    rechazoTrasScroll_ = false;
+    if (codigo == ctl::key::F2) {
+        // The window's shortcut takes F2 first; should it reach the box, it
+        // still accepts.
+        orden([this] { pulsaAceptar(); });
+        return true;
+    }
+    if (codigo == ctl::key::Tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Tab leaves the box as any other way out does: its value stored on
+        // its row first; a refused one keeps the box open and the focus in it.
+        const bool atras = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+        if (dejaCaja() && !atras)
+            focusNextPrevChild(true);
+        return true;
+    }
+    if (codigo == ctl::key::Escape || vexalon2::gControles().EsTeclaAvance(codigo)) {
+        tomaTexto();
+        editor_->teclaEnEditor(codigo);
+        muestraEditor();
+        return true;
+    }
+    int caracter = ctl::keyAscii(e);
+    if (caracter > 0) {
+        const int original = caracter;
+        vexalon2::gControles().FiltraTecla(edit_, caracter);
+        if (caracter == 0)
+            return true;
+        if (caracter != original) {
+            edit_->insert(QString(QChar(caracter)));
             return true;
         }
-        int caracter = ctl::keyAscii(e);
-        if (caracter > 0) {
-            const int original = caracter;
-            vexalon2::gControles().FiltraTecla(edit_, caracter);
-            if (caracter == 0)
-                return true;
-            if (caracter != original) {
-                edit_->insert(QString(QChar(caracter)));
-                return true;
-            }
+    }
+    static_cast<QObject*>(edit_)->event(e);
+    e->accept();
+    return true;
+}
+
+bool VentanaEditorCeldas::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress)
+        return teclaEnCaja(static_cast<QKeyEvent*>(event));
+    // Enter on a focused button presses it, as Space does; the buttons are
+    // not the dialog's default, so Enter anywhere else never accepts.
+    if ((watched == aceptar_ || watched == cancelar_) && event->type() == QEvent::KeyPress) {
+        const auto* e = static_cast<QKeyEvent*>(event);
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+            static_cast<QPushButton*>(watched)->click();
+            return true;
         }
         return QDialog::eventFilter(watched, event);
     }

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -80,6 +81,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A key pressed in the open edit box; it never goes on to the grid.
+    bool teclaEnCaja(QKeyEvent* e);
     // What calls the leave step: a scroll keeps quiet about a refusal it
     // has told already (one turn of the wheel is many scrolls).
     enum class Origen { Orden, Scroll };

@@ -194,7 +194,24 @@ void FrmConsComprobantes::ConsultaCptes() {
             }, enError))
             return;
     }
-    QString sql = sentenciaConsultaCptes(TC, pendientes_, transporte_, busqueda, Filtro, limite, leerAjustes());
+    AjustesConsultaCptes ajustes = leerAjustes();
+    if (pendientes_ && TC.compare(QLatin1String("RM"), Qt::CaseInsensitive) == 0)
+        ajustes.remitosPendientesConComplemento =
+            base.ExisteCampoDB(QStringLiteral("V_RemitosPendientes"), QStringLiteral("IDCOMPLEMENTO"));
+    QString sql = sentenciaConsultaCptes(TC, pendientes_, transporte_, busqueda, Filtro, limite, ajustes);
+    // A view of pending documents the installation lacks: said once in the
+    // clerk's words, not as the engine's error followed by a second one.
+    const QString vista = vistaPendientesCptes(sql);
+    if (!vista.isEmpty() && !base.ExisteTablaDB(vista)) {
+        if (!vistaFaltanteDicha_) {
+            vistaFaltanteDicha_ = true;
+            ui::msgBox(QStringLiteral("No se puede mostrar la lista de comprobantes pendientes: la base de datos no "
+                                      "tiene la vista %1.")
+                           .arg(vista),
+                       ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Aviso al Usuario"));
+        }
+        return;
+    }
 
     if (!core::runStep([&] {
             base.AbrirRecordset(sql, rs, nullptr, 0, 1, -1, true);

@@ -79,6 +79,7 @@ private:
     bool transporte_ = false;
     bool modoTouch_ = false;
     bool llenando_ = false;
+    bool vistaFaltanteDicha_ = false;   // a missing view is told once per window
     Qt::SortOrder orden_ = Qt::AscendingOrder;
     int columnaOrden_ = -1;
     QString tcColumnas_;

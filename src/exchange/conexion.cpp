@@ -70,8 +70,6 @@ counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaI
     pedido.planilla = p.IdInventario;
     pedido.deposito = p.IdDeposito;
     pedido.fecha = p.Fecha;
-    pedido.stockDesde = p.filtros.StockDesde;
-    pedido.stockHasta = p.filtros.StockHasta;
     pedido.conteo1 = pestana.conteo1;
     // New while its header is not stored, whatever a layout save did to
     // the modes: the import stores it with its first counts.
@@ -91,8 +89,8 @@ counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaI
 
     CountSinkPlanilla sink(p.base());
     ImportadorConteos importador(sink, p.base());
-    importador.stock = [&p](const QString& deposito, const QString& articulo, const QString& unidad,
-                            const QString& fecha) { return stockDeLaPlanilla(p, deposito, articulo, unidad, fecha); };
+    // A line the sheet lacks takes its stock as a line typed in the grid does.
+    importador.stock = [&p](const QString& articulo, const QString& unidad) { return p.StockDeLinea(articulo, unidad); };
     const InformeImportacion informe = importador.importa(pedido, filas);
     // A refusal shows the sheet as the import found it; after a refusal or
     // a failure beside the import nothing more is written now.

@@ -89,7 +89,8 @@ QString sentenciaInsercionConteo(int filas) {
 
 } // namespace
 
-std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<ConteoImportado>& conteos) {
+std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<ConteoImportado>& conteos,
+                                                          const StockLineaNueva& stock) {
     std::vector<LineaGuardada> ids(conteos.size());
     if (conteos.empty())
         return ids;
@@ -154,19 +155,21 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
             l.conteo1 = r.conteo1;
             l.conteo2 = r.conteo2;
             l.diferencia = r.diferencia;
-            ids[i] = LineaGuardada{l.id, r.conteo1, r.conteo2, r.diferencia};
+            ids[i] = LineaGuardada{l.id, r.conteo1, r.conteo2, r.diferencia, l.stock};
             continue;
         }
         nuevas.emplace_back(i, std::move(clave));
+        // Four decimals, as a line typed in the grid takes it.
+        const double saldo = redondeaConteoImportado(stock ? stock(c.articulo.trimmed(), c.unidad) : c.stock);
         const double conteo1 = redondeaConteoImportado(c.conteo1 ? c.cantidad : 0);
         const double conteo2 = redondeaConteoImportado(c.conteo1 ? 0 : c.cantidad);
-        const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - c.stock);
+        const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - saldo);
         compruebaRango(i, {conteo1, conteo2, diferencia});
-        ids[i] = LineaGuardada{0, conteo1, conteo2, diferencia};
+        ids[i] = LineaGuardada{0, conteo1, conteo2, diferencia, saldo};
         valores.emplace_back(planilla);
         valores.emplace_back(articulo);
         valores.emplace_back(c.unidad);
-        for (double v : {c.stock, conteo1, conteo2, diferencia, c.costo})
+        for (double v : {saldo, conteo1, conteo2, diferencia, c.costo})
             valores.push_back(numero(v));
         if (valores.size() >= size_t(FilasPorInsercionConteo * ValoresPorFilaConteo))
             insertaFilas();

@@ -14,13 +14,16 @@
 // the difference recomputed by the store's rule); the articles the sheet
 // lacks become new lines in a few multi-row statements, with the values the
 // store's line creation gives them (difference: count 2 when not 0, else
-// count 1, minus the stock), since a file may bring a hundred thousand.
+// count 1, minus the stock), since a file may bring a hundred thousand. A
+// new line's stock is read by the caller's reader (the sheet's own, as for a
+// line typed in the grid), and only for the lines the sheet lacks.
 #include "db/dbdll.h"
 #include "exchange/lectores.h"
 #include "platform/core/vberror.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace exchange {
@@ -29,7 +32,7 @@ struct ConteoImportado {
     qint32 planilla = 0;     // sheet number (validated by the import)
     QString articulo;        // article code as the article query gives it
     QString unidad;          // the article's unit
-    double stock = 0;        // the stock shown for the article (0 when not looked up)
+    double stock = 0;        // a new line's stock when the store is given no reader
     double costo = 0;        // the article's cost
     bool conteo1 = true;     // true: CONTEO1, false: CONTEO2
     double cantidad = 0;     // what this import adds to that count
@@ -39,7 +42,11 @@ struct ConteoImportado {
 struct LineaGuardada {
     long id = 0;
     double conteo1 = 0, conteo2 = 0, diferencia = 0;
+    double stock = 0;   // the line's stock: as stored, or as read for a new line
 };
+
+// The stock of a line the sheet lacks, by its article and unit.
+using StockLineaNueva = std::function<double(const QString& articulo, const QString& unidad)>;
 
 // The largest count (or difference) a sheet line takes, in absolute value:
 // fourteen whole digits, as a line of a count file may bring.
@@ -64,14 +71,17 @@ public:
     // the lines as stored, in the order of `conteos`. Raises core::VbError on
     // failure, ConteoFueraDeRango for a line that would go beyond
     // kLimiteConteo. All counts of one import come in one call, so a store can
-    // read the sheet's lines once.
-    virtual std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos) = 0;
+    // read the sheet's lines once. A new line takes its stock from `stock`
+    // (each count's own `stock` when it is empty).
+    virtual std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos,
+                                                   const StockLineaNueva& stock) = 0;
 };
 
 class CountSinkPlanilla : public CountSink {
 public:
     explicit CountSinkPlanilla(db::DB_Dll& base = db::gBaseDatos()) : base_(base) {}
-    std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos) override;
+    std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos,
+                                           const StockLineaNueva& stock) override;
 
 private:
     db::DB_Dll& base_;

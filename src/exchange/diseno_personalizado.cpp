@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "counts/planilla.h"
 #include "platform/companion/globales.h"
+#include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
 
 namespace exchange {
@@ -137,9 +138,32 @@ bool GrabaCfgInterfaz(counts::Planilla& p, const counts::DisenoInterfaz& d) {
     const auto n = p.numero();
     if (!n)
         return false;
-    // Written untrimmed: a width typed with a trailing blank reads back as typed.
-    if (!app::GrabaDfg(claveDiseno(*n), vb::Value(counts::EscribeDisenoInterfaz(d)), QString(), false,
-                       QString::fromLatin1(app::kGrupoDatos), false)) {
+    // The layout belongs to the sheet: it is written through the gate every
+    // write into the sheet goes through, in one unit with its check, so that
+    // a sheet deleted, closed or taken by another workstation meanwhile gets
+    // no layout (which a later sheet of its number would open with).
+    const QString clave = claveDiseno(*n);
+    const QString grupo = QString::fromLatin1(app::kGrupoDatos);
+    const QString noGuardada = QStringLiteral("\r\nNo se guardó la configuración de Exportación - Importación.");
+    bool grabada = false;
+    try {
+        counts::EscrituraPlanilla unidad = p.escritura(*n, p.admiteAbierta());
+        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+            p.aplicaRechazo(unidad.rechazo());
+            avisoUsuario(motivo + noGuardada, true);
+            return false;
+        }
+        // Written untrimmed: a width typed with a trailing blank reads back as typed.
+        grabada = app::grabaConfiguracion(p.base(), app::sqlGrabaDfg(clave, grupo, app::tablaConfiguracion()), clave,
+                                          vb::Value(counts::EscribeDisenoInterfaz(d)), QString(), false, grupo, false,
+                                          false);
+        if (grabada)
+            unidad.confirma();
+    } catch (const core::VbError& e) {
+        avisoUsuario(p.fallaAjena(e, *n).value_or(e.description()) + noGuardada, true);
+        return false;
+    }
+    if (!grabada) {
         avisoUsuario(QStringLiteral("No se pudo guardar la configuración de Exportación - Importación.\r\n"
                                     "La configuración anterior quedó como estaba."),
                      true);

@@ -75,7 +75,11 @@ QString claveDiseno(qint64 planilla);
 // sheet's setting. On success the user is told, the sheet keeps it as its
 // layout and leaves new-sheet mode (ModoAlta off, ModoModificacion on: the
 // personalised export and import then accept it), and the window shows
-// tab 0. A write the database refused is reported and changes nothing.
+// tab 0. The row is written through the sheet's write gate, in one unit with
+// its check: a sheet that may not be written here (deleted, closed or merged,
+// held by another workstation, or a new number another stored meanwhile) is
+// refused with one message and gets no row. A write the database refused is
+// reported and changes nothing.
 bool GrabaCfgInterfaz(counts::Planilla& p, const counts::DisenoInterfaz& d);
 
 // The sheet's stored layout (the defaults when none was saved).

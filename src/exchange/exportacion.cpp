@@ -258,15 +258,15 @@ InformeExportacion ExportaColector(Colector c, const PedidoExportacion& pedido, 
     if (!abierto || rs.Eof()) {
         base.CierraRecordset(rs);
         informe.resultado = abierto ? InformeExportacion::SinDatos : InformeExportacion::Error;
-        if (dc.dialogoPrimero) {
-            // The chosen file is left empty, as a run without articles writes it.
-            QSaveFile vacio(informe.ruta);
-            if (abierto && !(vacio.open(QIODevice::WriteOnly) && vacio.commit()))
-                aviso(QStringLiteral("No se pudo escribir el archivo ") + informe.ruta, ui::Icon::Critical);
+        if (dc.dialogoPrimero)
             app::gCartel().CartelCerrar();
-        } else if (abierto && c == Colector::Symbol) {
-            aviso(QStringLiteral("No hay datos con esos filtros\r\n "), ui::Icon::Information);
-        }
+        // Every writer says that nothing came out; a file already chosen is
+        // left as it was (it may hold the collector's last load).
+        if (abierto)
+            aviso(dc.dialogoPrimero ? QStringLiteral("No hay datos con esos filtros\r\nEl archivo ") + informe.ruta +
+                                          QStringLiteral(" no se modificó.")
+                                    : QStringLiteral("No hay datos con esos filtros\r\n "),
+                  ui::Icon::Information);
         return informe;
     }
     if (!dc.dialogoPrimero && !pideArchivo()) {

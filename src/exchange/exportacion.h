@@ -8,7 +8,8 @@
 // A run owns only the work rows of its tag and owner ("<user>|<computer>"):
 // other users and computers are never touched. Articles that give no line
 // (no price, a code the collector cannot hold, a line the table refused) are
-// listed in the end message.
+// listed in the end message. A run whose filter and price source find no
+// article says so and writes nothing: a file chosen keeps what it held.
 #include "db/dbdll.h"
 #include "exchange/formatos.h"
 #include "platform/ado/recordset.h"
@@ -43,7 +44,8 @@ vb::Currency VerificaOferta(const ado::Recordset& rs, const std::function<vb::Da
 
 // What the window gives a run.
 struct PedidoExportacion {
-    QString lista;      // text of the price-list choice ("Costo", "" or "<name> ... <code>")
+    QString lista;      // the price source: "Costo", a sale list's code (its last four characters are
+                        // taken), or "" when none was chosen
     QString txtWhere;   // the export filter box
     QString usuario;    // the logged-in application user
     QString equipo;     // the computer's name

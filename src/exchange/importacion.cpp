@@ -346,11 +346,14 @@ private:
 };
 
 // The sheet store that reads the stock of an import run without a window:
-// its own empty grid, the header's depot and no shared depot.
+// its own empty grid, the header's depot and date, and no shared depot.
 struct HojaStockImport {
     ctl::FlexGrid grilla;
     counts::Planilla planilla;
-    explicit HojaStockImport(db::DB_Dll& base) : planilla(grilla, base) {}
+    HojaStockImport(db::DB_Dll& base, const PedidoImportacion& pedido) : planilla(grilla, base) {
+        planilla.IdDeposito = pedido.deposito;
+        planilla.Fecha = pedido.fecha;
+    }
 };
 
 // An article of the article finder's result (V_MA_ARTICULOS).
@@ -392,7 +395,6 @@ struct ArticuloResuelto {
 struct Pendiente {
     qsizetype fila = 0;
     double cantidad = 0;
-    double stock = 0;
     QString unidad;
     QString costo;
 };
@@ -584,18 +586,6 @@ FilaGrilla filaGrillaVacia() {
     return FilaGrilla(colgrilla::Cantidad);
 }
 
-double stockDeLaPlanilla(counts::Planilla& planilla, const QString& deposito, const QString& articulo,
-                         const QString& unidad, const QString& fecha) {
-    double saldo = 0;
-    if (fecha.isEmpty()) {
-        planilla.ControlStock(deposito, articulo, unidad, saldo);
-    } else {
-        QString dep = deposito, art = articulo;
-        planilla.ControlStockAFecha(dep, art, unidad, fecha, saldo);
-    }
-    return saldo;
-}
-
 bool unidadDeshecha(const ado::Connection& cn) {
     return cn.TransactionUndone() != ado::Undone::No || cn.LinkLost();
 }
@@ -673,12 +663,6 @@ QString guardaLineasInvalidas(const QString& carpetaDatos, qint32 planilla, cons
 }
 
 ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : destino_(destino), base_(base) {
-    stock = [this, hoja = std::shared_ptr<HojaStockImport>()](const QString& deposito, const QString& articulo,
-                                                               const QString& unidad, const QString& fecha) mutable {
-        if (!hoja)
-            hoja = std::make_shared<HojaStockImport>(base_);
-        return stockDeLaPlanilla(hoja->planilla, deposito, articulo, unidad, fecha);
-    };
     buscador = [](const QString& codigo, ArticuloImportado& articulo, double& cantidad) {
         QString c = codigo, descripcion, udBase, lote;
         ado::Recordset rs;
@@ -694,7 +678,6 @@ ImportadorConteos::ImportadorConteos(CountSink& destino, db::DB_Dll& base) : des
         cantidad = leida;
         return true;
     };
-    ahora = [] { return app::FechaServidor().toDateTime(); };
     reloj = [] { return QDateTime::currentDateTime(); };
     carpetaDatos = vexalon2::carpetaDatos();
 }
@@ -811,7 +794,6 @@ struct ImportadorConteos::Cuenta {
 
     ArticulosImportacion articulos;
     std::vector<qint32> primera, segunda;   // each code's article by the first lookup, by the zero-filled one
-    std::unordered_map<QString, double> stocks;
     TextosNumeroImport numeros;
     std::unordered_map<QString, std::pair<QString, double>> equivalencias;
     std::vector<qint32> resolucion;   // what each distinct code came to, looked at once
@@ -1232,10 +1214,7 @@ void ImportadorConteos::cuentaLineas(Corrida& c, Cuenta& t) {
     InformeImportacion& inf = c.inf;
     std::vector<FilaGrilla>& grilla = c.grilla;
     const std::vector<LineaLeida>& lineas = c.lineas;
-    const bool conStock = vb::Val(pedido.stockDesde.trimmed()) + vb::Val(pedido.stockHasta.trimmed()) != 0;
     const int otraCol = pedido.conteo1 ? colgrilla::Conteo2 : colgrilla::Conteo1;
-    const QDateTime hoy = ahora();
-    const bool esHoy = pedido.fecha.trimmed() == hoy.toString(QStringLiteral("dd/MM/yyyy"));
     std::vector<qint32>& resolucion = t.resolucion;
     std::vector<ArticuloResuelto>& resueltos = t.resueltos;
     std::vector<Pendiente>& pendientes = t.pendientes;
@@ -1309,15 +1288,6 @@ void ImportadorConteos::cuentaLineas(Corrida& c, Cuenta& t) {
         const QString clave = art.idArticulo.toUpper();
         const qint32 numeroPendiente = t.articulosContados.numero(clave, t.clavesContadas);
         if (size_t(numeroPendiente) == pendientes.size()) {
-            double s = 0;
-            if (conStock) {
-                auto st = t.stocks.find(clave);
-                if (st == t.stocks.end())
-                    st = t.stocks.emplace(clave, stock(pedido.deposito.trimmed(), art.idArticulo, art.unidad,
-                                                       esHoy ? QString() : pedido.fecha.trimmed()))
-                             .first;
-                s = st->second;
-            }
             // An article the grid already shows as a stored line takes the count there.
             const auto guardada = t.filasGuardadas.find(clave);
             qsizetype fila = guardada == t.filasGuardadas.end() ? -1 : guardada->second;
@@ -1328,7 +1298,8 @@ void ImportadorConteos::cuentaLineas(Corrida& c, Cuenta& t) {
                                                           : QString(art.descripcion % QLatin1Char(' ') %
                                                                     art.presentacion % QLatin1Char(' ') % art.marca);
                 f[colgrilla::Unidad] = art.unidad;
-                f[colgrilla::Stock] = conStock ? t.numeros.texto(s) : QStringLiteral("0");
+                // The line's stock once stored: as stored, or as read for a new line.
+                f[colgrilla::Stock] = QStringLiteral("0");
                 f[otraCol] = QStringLiteral("0");
                 f[colgrilla::Barra] = art.codigoBarra;
                 f[colgrilla::Familia] = art.idFamilia;
@@ -1336,8 +1307,7 @@ void ImportadorConteos::cuentaLineas(Corrida& c, Cuenta& t) {
                 fila = qsizetype(grilla.size()) - 1;
             }
             primeraLinea = false;
-            pendientes.push_back(Pendiente{fila, 0, numeroCelda(grilla[size_t(fila)][colgrilla::Stock]),
-                                           art.unidad, art.costo});
+            pendientes.push_back(Pendiente{fila, 0, art.unidad, art.costo});
         }
         pendientes[size_t(numeroPendiente)].cantidad += cantidad;
         r.pendiente = numeroPendiente;
@@ -1357,14 +1327,24 @@ bool ImportadorConteos::guardaEnPlanilla(Corrida& c, Cuenta& t) {
         ci.planilla = c.planilla;
         ci.articulo = f[colgrilla::Articulo];
         ci.unidad = p.unidad;
-        ci.stock = p.stock;
         ci.costo = numeroCelda(p.costo);
         ci.conteo1 = c.pedido.conteo1;
         ci.cantidad = p.cantidad;
         conteos.push_back(std::move(ci));
     }
+    // A line the sheet lacks takes the stock a line typed in the grid
+    // takes, read by the sheet's own reader (of this import's depot and
+    // date when no window gave one).
+    std::optional<HojaStockImport> hoja;
+    StockLineaNueva lector = stock;
+    if (!lector) {
+        hoja.emplace(base_, c.pedido);
+        lector = [&hoja](const QString& articulo, const QString& unidad) {
+            return hoja->planilla.StockDeLinea(articulo, unidad);
+        };
+    }
     try {
-        t.guardadas = destino_.guardaOSuma(conteos);
+        t.guardadas = destino_.guardaOSuma(conteos, lector);
     } catch (const ConteoFueraDeRango& e) {
         // The article and the lines that brought its count there.
         std::vector<int> suyas;
@@ -1382,6 +1362,7 @@ bool ImportadorConteos::guardaEnPlanilla(Corrida& c, Cuenta& t) {
         FilaGrilla& f = c.grilla[size_t(pendientes[i].fila)];
         const LineaGuardada& g = t.guardadas[i];
         f[colgrilla::Id] = QString::number(g.id);
+        f[colgrilla::Stock] = t.numeros.texto(g.stock);
         f[colgrilla::Conteo1] = t.numeros.texto(g.conteo1);
         f[colgrilla::Conteo2] = t.numeros.texto(g.conteo2);
         f[colgrilla::Diferencia] = t.numeros.diferencia(g.diferencia);

@@ -90,8 +90,6 @@ struct PedidoImportacion {
     QString planilla;     // header "IdInventario"
     QString deposito;     // header "iddeposito"
     QString fecha;        // header "fecha", DD/MM/YYYY
-    QString stockDesde;   // load filter stock range
-    QString stockHasta;
     bool conteo1 = true;  // accumulate in "Conteo 1" (else "Conteo 2")
     // A sheet whose number is new: its header (date, depot and
     // `observaciones`) is stored with the counts. Any other sheet must be
@@ -145,21 +143,19 @@ class ImportadorConteos {
 public:
     explicit ImportadorConteos(CountSink& destino, db::DB_Dll& base = db::gBaseDatos());
 
-    // The stock of an article in a depot: today's when `fecha` is empty, else
-    // at that date (DD/MM/YYYY). The default reads it through a count-sheet
-    // store of its own (no shared depot); the window's import reads it
-    // through the window's sheet.
-    std::function<double(const QString& deposito, const QString& articulo, const QString& unidad,
-                         const QString& fecha)>
-        stock;
+    // The stock a line the sheet lacks takes: the sheet's own reader of a
+    // line's stock (its depot at its date, the shared depot and the unit
+    // mode), the one a line typed in the grid takes, whatever the load's
+    // stock range holds. The window's import gives its sheet's; empty, a
+    // count-sheet store of its own reads it at the header's depot and date
+    // (no shared depot).
+    StockLineaNueva stock;
     // The article finder of the general files (scale barcodes): true with the
     // article and the quantity it reads from the code. The default is the
     // suite's article finder; empty: not used.
     std::function<bool(const QString& codigo, ArticuloImportado& articulo, double& cantidad)> buscador;
     // Called at each stage; a test raises here to stop an import midway.
     std::function<void(EtapaImportacion)> alPasar;
-    // The server's present time (which day is "today" for the stock).
-    std::function<QDateTime()> ahora;
     // The computer's clock (the archive copy's time stamp).
     std::function<QDateTime()> reloj;
     // The data folder that holds the import archive.
@@ -207,11 +203,6 @@ private:
     CountSink& destino_;
     db::DB_Dll& base_;
 };
-
-// The stock as the count-sheet store reads it: today's (ControlStock) when
-// `fecha` is empty, else at that date (ControlStockAFecha).
-double stockDeLaPlanilla(counts::Planilla& planilla, const QString& deposito, const QString& articulo,
-                         const QString& unidad, const QString& fecha);
 
 // True while an import runs (the sheet's delete, close and consolidate
 // commands stay disabled meanwhile).

@@ -57,6 +57,14 @@ LineaConteo conCodigoYCantidad(QString codigo, QString signo, QString cantidad) 
     return l;
 }
 
+// The fixed layouts that carry a sign column: a line otherwise countable
+// whose sign is neither "+" nor "-" is kept out. Counting it negative (or
+// positive) would store a count the collector never wrote.
+void compruebaSigno(LineaConteo& l) {
+    if (l.estado == LineaConteo::Valida && l.signo != QLatin1String("+") && l.signo != QLatin1String("-"))
+        l.estado = LineaConteo::SinSigno;
+}
+
 // A text of the line as the report shows it: short, and without the control
 // characters a message box would stop at.
 QString muestraTexto(const QString& texto) {
@@ -102,6 +110,10 @@ QString motivoLinea(const LineaConteo& l) {
         return QStringLiteral("línea de más de %1 caracteres").arg(kLargoMaximoLinea);
     case LineaConteo::Ilegible:
         return QStringLiteral("no se puede leer (%1)").arg(l.cantidad);
+    case LineaConteo::SinSigno:
+        return l.signo.trimmed().isEmpty()
+                   ? QStringLiteral("sin signo (se espera + o -)")
+                   : QStringLiteral("signo \"%1\" no válido (se espera + o -)").arg(muestraTexto(l.signo));
     }
     return {};
 }
@@ -184,6 +196,7 @@ LineaConteo separaSymbol(const QString& linea) {
     LineaConteo l = conCodigoYCantidad(codigo, signo, cantidad);
     if (l.estado == LineaConteo::SinCantidad || l.estado == LineaConteo::FueraDeRango)
         l.cantidad = campoCantidad;
+    compruebaSigno(l);
     return l;
 }
 
@@ -237,16 +250,13 @@ LineaConteo separaSos(const QString& linea) {
     const QString leido = columnasLinea(linea, 43, 8);
     QString campo = leido;
     campo.remove(QLatin1Char(' '));
-    // The lenient reading takes the leading number; a field that has none
-    // (blank, or text) is no quantity at all rather than a count of 0.
-    qsizetype i = 0;
-    const qsizetype n = campo.size();
-    if (i < n && (campo[i] == u'-' || campo[i] == u'+'))
-        ++i;
-    if (i < n && campo[i] == u'.')
-        ++i;
-    if (i >= n || !esDigitoCantidad(campo[i]))
+    // The count as written, a decimal comma as good as a point ("12,50" is
+    // 12.5). A field that is not all number (blank, text, a second mark) is
+    // no quantity at all, rather than the number its first characters make.
+    static const QRegularExpression numero(QStringLiteral("^[-+]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)([eE][-+]?[0-9]+)?$"));
+    if (!numero.match(campo).hasMatch())
         return conCodigoYCantidad(codigo, QStringLiteral("+"), campo.isEmpty() ? QString() : leido);
+    campo.replace(QLatin1Char(','), QLatin1Char('.'));
     // Val takes an exponent too ("1E3" is 1000): a number the sheet cannot
     // hold ("1E999" overflows) is out of range, not an error of the import.
     double v = 0;
@@ -273,7 +283,7 @@ LineaConteo separaUnitech(const QString& linea) {
     const QString codigo = codigoUnitech(leido);
     const QString signo = columnasLinea(linea, 15, 1);
     const QString cantidad = columnasLinea(linea, 16, 8) + QLatin1Char(',') + columnasLinea(linea, 24, 3);
-    LineaConteo l = conCodigoYCantidad(codigo, signo == QLatin1String("+") ? signo : QStringLiteral("-"), cantidad);
+    LineaConteo l = conCodigoYCantidad(codigo, signo, cantidad);
     // The whole and thousandths fields are digits; blanks inside them or a
     // sign there would read as another number.
     static const QRegularExpression digitos(QStringLiteral("^\\d{1,8},\\d{0,3}$"));
@@ -281,6 +291,7 @@ LineaConteo separaUnitech(const QString& linea) {
         l.estado = LineaConteo::SinCantidad;
     if (l.estado == LineaConteo::SinCantidad || l.estado == LineaConteo::FueraDeRango)
         l.cantidad = columnasLinea(linea, 16, 11);
+    compruebaSigno(l);
     if (codigo != leido)
         l.leido = leido;
     return l;

@@ -35,10 +35,11 @@ struct LineaConteo {
         FueraDeRango,    // a quantity beyond the amounts a sheet stores
         LineaLarga,      // longer than any layout writes: not read at all
         Ilegible,        // the line raised an error while read (`cantidad` says which)
+        SinSigno,        // a sign column that holds neither "+" nor "-" (`signo` holds it)
     };
     Estado estado = Vacia;
     QString codigo;      // normalised as the layout says
-    QString signo;       // "+" for a positive count
+    QString signo;       // "+" for a positive count, "-" for a negative one
     QString cantidad;    // as the layout gives it, for TextoANumero; the field as it
                          // stands in the line when the line is refused
     QString leido;       // the code as the line holds it (trimmed) where the layout
@@ -107,8 +108,10 @@ bool cantidadEnRango(const QString& texto);
 double numeroDeCantidad(const QString& texto);
 
 // Symbol: columns 1-14 code (two leading zeros dropped, else the first
-// character; the GS1 check digit appended), 15 sign, 17-23 whole part and
-// 24-26 thousandths of the quantity.
+// character; the GS1 check digit appended), 15 sign ("+" or "-"; any other
+// character, a blank too, keeps the line out rather than count it with a
+// sign the collector never wrote), 17-23 whole part and 24-26 thousandths
+// of the quantity.
 LineaConteo separaSymbol(const QString& linea);
 
 // PSion: columns 2-13 code (check digit appended, then trimmed), 16-25
@@ -127,17 +130,18 @@ LineaConteo separaUnitechBasico(const QString& linea);
 bool separaUnitechBasicoSimple(QStringView linea, QStringView& codigo, double& cantidad);
 
 // s.o.s: columns 2-7 the article's internal id (trimmed), 43-50 the
-// quantity read the lenient way (blanks ignored, "." the decimal point,
-// reading stops at the first other character: "-12,50" is -12; an exponent
-// is taken, as Val takes it, and a number that overflows is out of range). A negative
-// quantity gives the sign "-" and its absolute value. A quantity field that
-// does not begin with a number is not a quantity.
+// quantity as written: blanks ignored, an optional sign, digits with one
+// decimal mark ("," or "."), and an exponent as Val takes it ("1E3"); a
+// number that overflows is out of range. A negative quantity gives the sign
+// "-" and its absolute value. A field that holds anything else ("12,5,0",
+// "7 u") is not a quantity: a count is never cut short where the reading
+// would stop.
 LineaConteo separaSos(const QString& linea);
 
 // Unitech: columns 1-14 code (trimmed; under 13 characters right-aligned in
-// 13 with zeros, the code as read then kept in `leido`), 15 sign ("+"
-// positive, anything else negative), 16-23 whole part and 24-26 thousandths
-// of the quantity.
+// 13 with zeros, the code as read then kept in `leido`), 15 sign ("+" or
+// "-", as in the Symbol layout), 16-23 whole part and 24-26 thousandths of
+// the quantity.
 LineaConteo separaUnitech(const QString& linea);
 // The Unitech code as looked up first: the code as read, right-aligned in 13
 // with zeros when shorter (and not empty).

@@ -18,6 +18,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -85,6 +86,9 @@ QString valorExportadoPersonalizado(const vb::Value& v) {
         return {};
     return v.isNumber() ? v.text() : v.text().trimmed();
 }
+
+// Articles a refused export names.
+constexpr int kInfielesEnMensaje = 10;
 
 double redondeaPersonalizado(double v) {
     return std::round(v * 10000.0) / 10000.0;
@@ -170,6 +174,7 @@ QString lineaRegistro(const FormatoRegistro& f, const QStringList& valores) {
 RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& linea) {
     RegistroPersonalizado r;
     const auto guarda = [&](int c, const QString& valor) {
+        ++r.campos;
         if (c == campo::Articulo)
             r.articulo = valor.trimmed();
         else if (c == campo::Conteo1)
@@ -183,7 +188,13 @@ RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& li
         const bool conCalificador = !cal.isEmpty();
         if (conCalificador && !resto.startsWith(cal))
             resto.remove(cal);
+        // Once the line has run out of separators, the field that took its
+        // rest was its last: a later field is not in it (and is never the
+        // rest again, which would count another field's value).
+        bool agotada = false;
         for (const int c : f.campos) {
+            if (agotada)
+                break;
             // A field written between qualifiers keeps a separator it holds.
             // It ends where its closing qualifier, the separator and the next
             // field's opening qualifier meet, so a value that holds the
@@ -197,7 +208,8 @@ RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& li
                 }
                 if (resto.endsWith(cal) && resto.size() >= 2 * cal.size()) {
                     guarda(c, resto.mid(cal.size(), resto.size() - 2 * cal.size()));
-                    continue;   // the rest stays: later fields take it, as a line short of separators does
+                    agotada = true;
+                    continue;
                 }
                 const qsizetype cierre = resto.indexOf(cal + f.separador, cal.size());
                 if (cierre >= 0) {
@@ -210,6 +222,7 @@ RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& li
             const qsizetype sep = f.separador.isEmpty() ? -1 : resto.indexOf(f.separador);
             if (sep < 0) {
                 guarda(c, resto);
+                agotada = true;
                 continue;
             }
             guarda(c, resto.left(sep));
@@ -218,18 +231,91 @@ RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& li
         return r;
     }
     // Fixed width: each field may stand between qualifiers, as the export
-    // writes it; a line without them is read by the widths alone.
+    // writes it; a line without them is read by the widths alone. A line
+    // that ends before a field begins does not hold it.
     qsizetype p = 0;
     for (size_t i = 0; i < f.campos.size(); ++i) {
         const int ancho = i < f.anchos.size() ? f.anchos[i] : 0;
         if (!cal.isEmpty() && QStringView(linea).mid(p).startsWith(cal))
             p += cal.size();
+        if (p >= linea.size())
+            break;
         guarda(f.campos[i], linea.mid(p, ancho));
         p += ancho;
         if (!cal.isEmpty() && QStringView(linea).mid(p).startsWith(cal))
             p += cal.size();
     }
     return r;
+}
+
+namespace {
+
+// A value as a message names it: short, on one line.
+QString muestraValorPersonalizado(const QString& v) {
+    QString t = v;
+    t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t.size() > 30 ? t.left(30) + QStringLiteral("...") : t;
+}
+
+// Why a count's text would keep the file out or change, as the import reads it.
+QString motivoConteoPersonalizado(const QString& conteo) {
+    if (conteo.isEmpty())
+        return {};
+    if (!esCantidad(conteo))
+        return QStringLiteral("cantidad no numérica \"%1\"").arg(conteo);
+    if (!cantidadEnRango(conteo))
+        return QStringLiteral("cantidad fuera de rango \"%1\"").arg(conteo);
+    return {};
+}
+
+} // namespace
+
+QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valores) {
+    const auto titulo = [&](size_t i) { return camposDiseno()[size_t(f.campos[i])].titulo; };
+    // A line break would end the record inside a value.
+    for (size_t i = 0; i < f.campos.size(); ++i) {
+        const QString v = valores.value(qsizetype(i));
+        if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n')))
+            return QStringLiteral("%1 \"%2\" tiene un salto de línea").arg(titulo(i), muestraValorPersonalizado(v));
+    }
+    const RegistroPersonalizado r = separaRegistro(f, lineaRegistro(f, valores));
+    bool fiel = r.completo(f);
+    for (size_t i = 0; fiel && i < f.campos.size(); ++i) {
+        const QString escrito = valores.value(qsizetype(i)).trimmed();
+        const std::optional<QString>* leido = f.campos[i] == campo::Conteo1   ? &r.conteo1
+                                              : f.campos[i] == campo::Conteo2 ? &r.conteo2
+                                                                              : nullptr;
+        if (f.campos[i] == campo::Articulo)
+            fiel = r.articulo == escrito;
+        else if (leido)
+            fiel = motivoConteoPersonalizado(leido->value_or(QString())).isEmpty() &&
+                   cantidadPersonalizada(*leido) == cantidadPersonalizada(escrito);
+    }
+    if (fiel)
+        return {};
+    // The field that breaks it, as the clerk can mend it: a wider field, a
+    // qualifier, another separator.
+    for (size_t i = 0; i < f.campos.size(); ++i) {
+        const QString v = valores.value(qsizetype(i));
+        const int c = f.campos[i];
+        const bool clave = c == campo::Articulo || c == campo::Conteo1 || c == campo::Conteo2;
+        const int ancho = i < f.anchos.size() ? f.anchos[i] : 0;
+        if (f.delimitado && !f.separador.isEmpty() && v.contains(f.separador) && f.calificador.isEmpty())
+            return QStringLiteral("%1 \"%2\" contiene el separador de campos").arg(titulo(i), muestraValorPersonalizado(v));
+        if (!f.calificador.isEmpty() && v.contains(f.calificador))
+            return QStringLiteral("%1 \"%2\" contiene el calificador de texto").arg(titulo(i), muestraValorPersonalizado(v));
+        if (!f.delimitado && clave && v.size() > ancho)
+            return QStringLiteral("%1 \"%2\" no cabe en el ancho %3").arg(titulo(i), muestraValorPersonalizado(v)).arg(ancho);
+        if (c == campo::Conteo1 || c == campo::Conteo2) {
+            if (const QString m = motivoConteoPersonalizado(v.trimmed()); !m.isEmpty())
+                return titulo(i) + QStringLiteral(": ") + m;
+        }
+    }
+    return QStringLiteral("no se leería igual al importarlo");
+}
+
+bool esLineaDeNumero(const FormatoRegistro& f, const QString& linea) {
+    return counts::numeroPlanilla(linea).has_value() && !separaRegistro(f, linea).completo(f);
 }
 
 LecturaPersonalizada leeRegistrosPersonalizados(const FormatoRegistro& f, const QStringList& textos,
@@ -239,17 +325,19 @@ LecturaPersonalizada leeRegistrosPersonalizados(const FormatoRegistro& f, const 
         if (textos[i].trimmed().isEmpty())
             continue;
         RegistroLeido l{int(i + 1), separaRegistro(f, textos[i])};
+        if (!l.registro.completo(f)) {
+            // A short record would give a count the line does not hold.
+            r.invalidas.emplace_back(l.linea, QStringLiteral("registro incompleto: tiene %1 de los %2 campos del diseño")
+                                                  .arg(l.registro.campos)
+                                                  .arg(f.campos.size()));
+            r.registros.push_back(std::move(l));
+            continue;
+        }
         for (const auto* conteo : {&l.registro.conteo1, &l.registro.conteo2}) {
-            if (!*conteo || conteo->value().isEmpty())
-                continue;
-            if (!esCantidad(**conteo)) {
-                r.invalidas.emplace_back(l.linea, QStringLiteral("cantidad no numérica \"%1\"").arg(**conteo));
-                break;
-            }
             // A count wider than the sheet's amounts would fail the import
             // half-way; it keeps the file out as a bad count does.
-            if (!cantidadEnRango(**conteo)) {
-                r.invalidas.emplace_back(l.linea, QStringLiteral("cantidad fuera de rango \"%1\"").arg(**conteo));
+            if (const QString m = motivoConteoPersonalizado(conteo->value_or(QString())); !m.isEmpty()) {
+                r.invalidas.emplace_back(l.linea, m);
                 break;
             }
         }
@@ -298,6 +386,12 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
                      true);
         return;
     }
+    // Every record is checked against the import's own reading: a file that
+    // would read back other counts is not written.
+    const auto posArticulo = std::find(formato->campos.begin(), formato->campos.end(), campo::Articulo);
+    const qsizetype articulo = posArticulo == formato->campos.end() ? 0 : posArticulo - formato->campos.begin();
+    QStringList infieles;
+    int cuantosInfieles = 0;
     QStringList lineas{p.IdInventario};
     while (!rs.Eof()) {
         QStringList valores;
@@ -306,10 +400,27 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
         cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Exportando Registros")),
                              vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(valores.value(0)));
         ui::port().processEvents();
+        if (const QString motivo = motivoRegistroInfiel(*formato, valores); !motivo.isEmpty()) {
+            if (++cuantosInfieles <= kInfielesEnMensaje)
+                infieles << QStringLiteral("Artículo %1: %2").arg(valores.value(articulo), motivo);
+        }
         lineas << lineaRegistro(*formato, valores);
         rs.MoveNext();
     }
     p.base().CierraRecordset(rs);
+    if (cuantosInfieles > 0) {
+        cartel.CartelCerrar();
+        QString m = QStringLiteral("No se exportó la planilla: con este diseño el archivo no se leería igual al "
+                                   "importarlo.\r\n") +
+                    infieles.join(QStringLiteral("\r\n"));
+        if (cuantosInfieles > infieles.size())
+            m += QStringLiteral("\r\n... y %1 más").arg(cuantosInfieles - infieles.size());
+        m += QStringLiteral("\r\nEnsanche el campo, elija un calificador de texto o cambie el separador, y vuelva a "
+                            "exportar. No se escribió el archivo ") +
+             ruta + QLatin1Char('.');
+        avisoUsuario(m, true);
+        return;
+    }
     if (lineas.size() == 1) {
         cartel.CartelCerrar();
         avisoUsuario(QStringLiteral("La planilla no tiene renglones: no se escribió el archivo ") + ruta + QLatin1Char('.'));
@@ -382,6 +493,10 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
             cartel.CartelCerrar();
             return FinImportacion::SinEncabezado;
         }
+        // The clerk was told that line is another sheet's number: it is
+        // that, not a record (read as one, its number would be a count).
+        if (esLineaDeNumero(*formato, primera))
+            desde = 1;
     }
 
     // Every record is read and checked before anything is stored.

@@ -7,8 +7,14 @@
 // CR LF: line 1 the sheet number as typed, then one record per sheet line
 // in the order of its ID, each carrying the fields at positions 1 to 8.
 //
+// The export writes a file only when every record reads back as written: a
+// value that would not (an article cut by its width, a separator or the
+// qualifier inside a value, a line break) refuses the export, naming the
+// articles, and nothing is written.
+//
 // The import is all or nothing: the whole file is read and checked first (a
-// count that is not a number keeps the file out, its lines listed), then in
+// count that is not a number, or a record that lacks a field of the layout,
+// keeps the file out, its lines listed), then in
 // one transaction each record replaces the counts its layout carries on the
 // sheet's stored line of its article, wherever that line is; a count the
 // layout does not carry is left as it was. Records that name no line of the
@@ -67,17 +73,32 @@ struct RegistroPersonalizado {
     QString articulo;                // trimmed
     std::optional<QString> conteo1;  // trimmed; nullopt when the layout does not carry it
     std::optional<QString> conteo2;
+    // How many of the layout's fields the line holds: a record is read only
+    // when it holds them all.
+    size_t campos = 0;
+    bool completo(const FormatoRegistro& f) const { return campos >= f.campos.size(); }
 };
 // Splits a record line. Delimited: every qualifier removed, each field runs
-// to the next separator (a line that runs out of separators gives its rest
-// to every later field). Fixed width: every qualifier removed, each field
-// takes its width.
+// to the next separator; a line that runs out of separators holds no
+// further field. Fixed width: every qualifier removed, each field takes its
+// width; a line that ends before a field begins does not hold it.
 RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& linea);
 
+// Why the record written from `valores` (in file order) would not read back
+// with its article and counts as written, naming the field; empty when it
+// does.
+QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valores);
+
+// Whether a file's first line, which is not the sheet's number, is another
+// sheet's number rather than a record: a sheet number that is not a whole
+// record of the layout.
+bool esLineaDeNumero(const FormatoRegistro& f, const QString& linea);
+
 // The records of an import file's lines from `desde` on (blank lines
-// skipped), each with its line number (1 for the first line). A line whose
-// count is not a number, or has more whole digits than the sheet's amounts
-// hold, is listed in `invalidas` with why; its record is kept all the same.
+// skipped), each with its line number (1 for the first line). A line that
+// lacks a field of the layout, or whose count is not a number or has more
+// whole digits than the sheet's amounts hold, is listed in `invalidas` with
+// why; its record is kept all the same.
 struct RegistroLeido {
     int linea = 0;
     RegistroPersonalizado registro;

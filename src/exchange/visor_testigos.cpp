@@ -63,7 +63,7 @@ QString etiquetaDeTestigo(const QString& nombre) {
     return barra < 0 ? QFileInfo(nombre).completeBaseName() : nombre.left(barra);
 }
 
-enum class DisposicionTestigo { Symbol, PSion, Unitech, UnitechBasico, UnitechGeneral };
+enum class DisposicionTestigo { Symbol, PSion, Unitech, UnitechBasico, UnitechGeneral, Sos };
 
 DisposicionTestigo disposicionDeTestigo(const QString& etiqueta) {
     if (etiqueta.contains(QLatin1String("Symbol"), Qt::CaseInsensitive))
@@ -84,12 +84,30 @@ QString sentenciaTestigo(DisposicionTestigo d, const QString& codigo) {
     if (d != DisposicionTestigo::Unitech && d != DisposicionTestigo::UnitechBasico &&
         d != DisposicionTestigo::UnitechGeneral)
         s += QStringLiteral(" with(nolock) ");
-    s += QStringLiteral("INNER JOIN V_TA_TIPOARTICULO ON V_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where "
-                        "codigobarra=") +
-         c;
+    s += QStringLiteral("INNER JOIN V_TA_TIPOARTICULO ON V_MA_ARTICULOS.IDTIPO = V_TA_TIPOARTICULO.IDTIPO Where ");
+    // An s.o.s line names the article by its internal id.
+    if (d == DisposicionTestigo::Sos)
+        return s + QStringLiteral("V_MA_ARTICULOS.IDARTICULO=") + c;
+    s += QStringLiteral("codigobarra=") + c;
     if (d != DisposicionTestigo::PSion)
         s += QStringLiteral(" or codigobarradun=") + c;
     return s;
+}
+
+// The s.o.s and the general imports file under one label. A file of that
+// label is read as the s.o.s import read it when every line is an s.o.s
+// line and some line is none of the general layout's.
+bool esArchivoSos(const QStringList& lineas, const FormatoImportacion& general) {
+    bool algunaNoGeneral = false;
+    for (const QString& linea : lineas) {
+        if (linea.trimmed().isEmpty())
+            continue;
+        if (!separaSos(linea).valida())
+            return false;
+        if (!separaGeneral(linea, general).valida())
+            algunaNoGeneral = true;
+    }
+    return algunaNoGeneral;
 }
 
 struct ArticuloTestigo {
@@ -203,10 +221,13 @@ QString NombreTestigoAFecha(const QString& archivo) {
 
 std::vector<FilaTestigo> LeeTestigo(const ArchivoTestigo& archivo, db::DB_Dll& base) {
     const QStringList lineas = vb::readTextLines(archivo.ruta);
-    const DisposicionTestigo d = disposicionDeTestigo(archivo.etiqueta);
+    DisposicionTestigo d = disposicionDeTestigo(archivo.etiqueta);
     std::optional<FormatoImportacion> general;
-    if (d == DisposicionTestigo::UnitechGeneral)
+    if (d == DisposicionTestigo::UnitechGeneral) {
         general = formatoImportacion(app::Cfg(QStringLiteral("ImportaMov")));
+        if (esArchivoSos(lineas, *general))
+            d = DisposicionTestigo::Sos;
+    }
     const vexalon2::Utiles u;
     std::map<QString, std::optional<ArticuloTestigo>> cache;
     std::vector<FilaTestigo> filas;
@@ -234,6 +255,7 @@ std::vector<FilaTestigo> LeeTestigo(const ArchivoTestigo& archivo, db::DB_Dll& b
             break;
         case DisposicionTestigo::UnitechBasico: l = separaUnitechBasico(linea); break;
         case DisposicionTestigo::UnitechGeneral: l = separaGeneral(linea, *general); break;
+        case DisposicionTestigo::Sos: l = separaSos(linea); break;
         }
         if (l.estado == LineaConteo::Vacia)
             continue;
@@ -299,13 +321,9 @@ QStringList GrillaAHtml(const QString& titulo, const QStringList& encabezados, c
 }
 
 QString nombrePaginaTestigo(const QString& elegido) {
-    const QFileInfo info(elegido);
-    QString nombre = info.fileName();
-    const qsizetype punto = nombre.indexOf(QLatin1Char('.'));
-    if (punto >= 0)
-        nombre.truncate(punto);
-    const QString carpeta = elegido.left(elegido.size() - info.fileName().size());
-    return carpeta + nombre + QStringLiteral(".xls");
+    if (elegido.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return elegido;
+    return elegido + QStringLiteral(".xls");
 }
 
 // ---- The tab ---------------------------------------------------------------------------------
@@ -432,6 +450,12 @@ void VisorTestigos::Excel() {
     if (elegido.trimmed().isEmpty())
         return;
     const QString nombre = nombrePaginaTestigo(elegido);
+    // The dialog asked about replacing the name chosen; a name it was not
+    // asked about is not replaced unasked.
+    if (nombre != elegido && QFileInfo::exists(nombre) &&
+        ui::msgBox(QStringLiteral("El archivo ") + nombre + QStringLiteral(" ya existe.\r\n¿Desea reemplazarlo?"),
+                   ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Atención"), 1) != ui::Yes)
+        return;
     QStringList encabezados;
     for (int c = 0; c < testigo_->columnCount(); ++c) {
         const QTableWidgetItem* h = testigo_->horizontalHeaderItem(c);

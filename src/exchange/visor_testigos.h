@@ -73,8 +73,8 @@ std::vector<FilaTestigo> LeeTestigo(const ArchivoTestigo& archivo, db::DB_Dll& b
 // outside Windows-1252 are written as character references.
 QStringList GrillaAHtml(const QString& titulo, const QStringList& encabezados,
                         const std::vector<QStringList>& filas, const QString& carpetaPrograma);
-// The name the page is saved under: the chosen file name cut before its
-// first "." (the folders are kept as they are), then ".xls".
+// The name the page is saved under: the name chosen, with ".xls" added when
+// it does not end so (a name with dots of its own keeps them all).
 QString nombrePaginaTestigo(const QString& elegido);
 
 // ---- The tab ---------------------------------------------------------------------------------

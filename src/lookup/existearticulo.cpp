@@ -166,17 +166,38 @@ bool ExisteArticulo(QString& codigo, ado::Recordset& rs, bool soloLectura, bool&
         }
 
         if (!encontrado) {
-            if (!decodificaBalanza(l, entorno.tipoEAN, entorno.decimalesEAN, respuesta))
-                throw Abandono{};
             using S = SentenciaArticulo;
             const std::vector<S> cadena =
                 directo ? std::vector<S>{S::Barra, S::BarraDun, S::Barra1, S::Barra2, S::Barra3, S::Barra4, S::Codigo}
                         : std::vector<S>{S::Codigo, S::Barra, S::BarraDun, S::Barra1, S::Barra2, S::Barra3, S::Barra4};
-            for (S s : cadena) {
-                if (abre(s)) {
-                    encontrado = true;
-                    break;
-                }
+            const auto buscaEnCadena = [&] {
+                for (S s : cadena)
+                    if (abre(s))
+                        return true;
+                return false;
+            };
+            // A text that an article has as its code or one of its barcodes
+            // is that article, whatever its shape: a 12-digit product
+            // barcode cut by the scale template would name another article
+            // and take a weight for its quantity. Only a text no article has
+            // is read as a scale barcode, trimmed (a code may come in its
+            // stored form, padded to 25).
+            const QString tal = l.Codigo;
+            const bool conPlantilla = l.escala && !entorno.tipoEAN.trimmed().isEmpty();
+            if (conPlantilla) {
+                encontrado = buscaEnCadena();
+                if (encontrado)
+                    l.escala = false;
+                else
+                    l.Codigo = l.Codigo.trimmed();
+            }
+            if (!encontrado) {
+                if (!decodificaBalanza(l, entorno.tipoEAN, entorno.decimalesEAN, respuesta))
+                    throw Abandono{};
+                if (!conPlantilla || l.Codigo != tal.trimmed())
+                    encontrado = buscaEnCadena();
+                else
+                    l.Codigo = tal;   // not cut: already looked up as it stands
             }
             if (!encontrado && !cuentaProveedor.trimmed().isEmpty()) {
                 bool fila = false;

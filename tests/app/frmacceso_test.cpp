@@ -3,11 +3,13 @@
 #include "app/frmacceso.h"
 #include "app/globals.h"
 #include "app/launcher.h"
+#include "app/startup.h"
 
 #include "carpetas_prueba.h"
 #include "settings_fixture.h"
 #include "db/connection_text.h"
 #include "platform/ado/engine_settings.h"
+#include "platform/companion/archivoini.h"
 #include "platform/controls/combobox.h"
 #include "platform/controls/textbox.h"
 #include "support/scripted_ui.h"
@@ -31,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 using testsupport::leeArchivo;
@@ -134,10 +138,11 @@ TEST(FrmAcceso, RegisteredConnectionsFillTheBoxes) {
     EXPECT_EQ(w.TxtDbName(), QStringLiteral("EMP"));
     EXPECT_EQ(w.TxtUserId(), QString());
 
-    // An entry without a port shows the one remembered from the earlier choice.
+    // An entry without a port shows the engine's own (the embedded engine
+    // has none): no port of the entry chosen before stays with it.
     w.eligeEntrada(1);
     EXPECT_EQ(w.TxtServidor(), QStringLiteral("local"));
-    EXPECT_EQ(w.TxtPuerto(), QStringLiteral("1433"));
+    EXPECT_EQ(w.TxtPuerto(), QString());
     EXPECT_EQ(w.TxtDbName(), QStringLiteral("demo"));
     EXPECT_EQ(w.TxtUserId(), QString());
 
@@ -475,6 +480,12 @@ void tecleaEnCaja(ctl::TextBox* caja, const QString& texto) {
 
 void clicEnBoton(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
+// The sample's clerk, an application user: no server login.
+void tecleaDeposito(app::FrmAcceso& w) {
+    tecleaEnCaja(w.txtUserId(), QStringLiteral("DEPOSITO"));
+    tecleaEnCaja(w.txtUserPassword(), QStringLiteral("deposito"));
+}
+
 struct CasoRegistro {
     const char* nombre;
     bool registrar;        // "Registrar"; otherwise "Conectar" on a first start
@@ -512,11 +523,18 @@ protected:
             FAIL() << bd_.why.toStdString();
         }
         db::setLoginWindowFactory([this]() -> db::LoginWindow& { return w_; });
-        // No server login derived from the database (a start-up run before
-        // in this process installs one): the clerk's user opens the server.
-        db::setLoginServidorDerivado(nullptr);
+        // As the program runs it: the server login is [LoginBase], derived
+        // for every database as the start-up installs it; the clerk types
+        // the application's user, a row of the users table.
+        db::setLoginServidorDerivado(app::loginServidorDeBase);
+        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("LoginBase"),
+                                         QStringLiteral("Usuario"), bd_.usuario);
+        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("LoginBase"),
+                                         QStringLiteral("Clave"), bd_.password);
+        bd_.exec(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, ADMINISTRADOR) VALUES ('DEPOSITO', 'VEXA', 0)"));
     }
     void TearDown() override {
+        db::setLoginServidorDerivado(nullptr);
         db::setLoginWindowFactory(nullptr);
         ado::setEngineSettings(motor_);
         app::gUsuarioLogeado.clear();
@@ -547,8 +565,7 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
     // database mistyped, and registers it or connects.
     ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
         w.show();
-        tecleaEnCaja(w.txtUserId(), bd_.usuario);
-        tecleaEnCaja(w.txtUserPassword(), bd_.password);
+        tecleaDeposito(w);
         tecleaEnCaja(w.txtDbName(), errada_);
         tecleaEnCaja(w.txtServidor(), bd_.servidor);
         clicEnBoton(caso.registrar ? w.cmdRegistrar() : w.bcAceptar());
@@ -567,8 +584,7 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
             QListWidget* l = w.lstBases();
             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(fila)).center());
             EXPECT_EQ(w.TxtDbName(), correcta_);
-            tecleaEnCaja(w.txtUserId(), bd_.usuario);
-            tecleaEnCaja(w.txtUserPassword(), bd_.password);
+            tecleaDeposito(w);
             clicEnBoton(w.bcAceptar());
         }
         return 1;
@@ -579,6 +595,10 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
     ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.TxtDbName(), errada_);
+        // The clerk's own user and password stay; the server login the
+        // retry connects with is nobody's to see.
+        EXPECT_EQ(w.TxtUserId(), QStringLiteral("DEPOSITO"));
+        EXPECT_EQ(w.TxtUserPassword(), QStringLiteral("deposito"));
         if (caso.ejecucionReal) {
             EXPECT_FALSE(w.cmdRegistrar()->isEnabled());   // the registration beneath registers it
         }
@@ -589,7 +609,12 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
     if (caso.correctaListada)
         ui.answer(ui::OK);
 
+    // The start-up's connection: the server login of the database it names
+    // (none yet), then the login window.
     db::DB_Dll& base = db::gBaseDatos();
+    const db::LoginServidor login = app::loginServidorDeBase(base.gDbName);
+    base.gUsuario = login.usuario;
+    base.gUserPassWord = login.clave;
     base.OpenServerADODB(true, 3, QString(), true, true);
 
     // What was said: the retry's question about the mistyped database, once,
@@ -643,10 +668,12 @@ TEST_P(RegistroCorregido, TheListAndTheCallerGetTheDatabaseConnectedTo) {
     EXPECT_TRUE(base.gOpenFlag);
     EXPECT_EQ(base.gDbName, correcta_);
     EXPECT_EQ(w.TxtDbName(), correcta_);
-    EXPECT_EQ(app::gUsuarioLogeado, bd_.usuario);
-    ado::Recordset rs = base.gCnn.Execute(QStringLiteral("SELECT NOMBRE FROM TA_USUARIOS"));
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("DEPOSITO"));
+    EXPECT_EQ(app::gClaveUsuario, QStringLiteral("deposito"));
+    EXPECT_EQ(base.gUsuario, bd_.usuario);   // the server login
+    ado::Recordset rs = base.gCnn.Execute(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS WHERE NOMBRE = 'DEPOSITO'"));
     ASSERT_FALSE(rs.Eof());
-    EXPECT_EQ(rs.Fields(0).Value().text().trimmed(), bd_.usuario);
+    EXPECT_EQ(rs.Fields(0).Value().toInt(), 1);
     rs.Close();
 }
 
@@ -660,3 +687,84 @@ INSTANTIATE_TEST_SUITE_P(
                                          CasoRegistro{"RegistrarConListaGuion", true, true, false, false},
                                          CasoRegistro{"ConectarSinListaGuion", false, false, false, false})),
     nombreCasoRegistro);
+
+// A database on a server port that is not the engine's own: registered with
+// the port in the port box, it is reached there, and so is its entry chosen
+// in a window opened later (as after a restart).
+TEST(FrmAccesoPuerto, ARegisteredDatabaseIsReachedOnItsOwnPort) {
+    settingstest::BaseDePrueba bd;
+    const QString nombre = settingstest::nombreUnico("acceso_puerto");
+    if (!bd.crea(sql::Engine::PostgreSQL, nombre))
+        SKIP_WITHOUT_POSTGRES(bd.why.toStdString());
+    const ado::EngineSettings antes = ado::engineSettings();
+    const QString puerto = QString::number(antes.postgresPort);
+    ASSERT_NE(puerto, QStringLiteral("5432"));
+    // The engine's own port is the usual one: only the window names the
+    // server's.
+    ado::EngineSettings s = antes;
+    s.postgresPort = 0;
+    ado::setEngineSettings(s);
+    vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("LoginBase"), QStringLiteral("Usuario"),
+                                     bd.usuario);
+    vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("LoginBase"), QStringLiteral("Clave"),
+                                     bd.password);
+    db::setLoginServidorDerivado(app::loginServidorDeBase);
+    Globales g;
+    auto ventana = std::make_unique<app::FrmAcceso>();
+    db::setLoginWindowFactory([&]() -> db::LoginWindow& { return *ventana; });
+    db::DB_Dll& base = db::gBaseDatos();
+    // The start-up's login window: the clerk does his steps, logs in as
+    // DEPOSITO and nothing is said.
+    const auto entra = [&](const std::function<void(app::FrmAcceso&)>& pasos) {
+        PuertoModalReal ui(true);
+        ui.answerModal(QStringLiteral("frmAcceso"), [&](ui::ModalWindow&) {
+            app::FrmAcceso& w = *ventana;
+            w.show();
+            pasos(w);
+            tecleaDeposito(w);
+            clicEnBoton(w.bcAceptar());
+            return 1;
+        });
+        const db::LoginServidor login = app::loginServidorDeBase(QString());
+        base.gServidor.clear();
+        base.gDbName.clear();
+        base.gUsuario = login.usuario;
+        base.gUserPassWord = login.clave;
+        base.OpenServerADODB(true, 3, QString(), true, true);
+        EXPECT_TRUE(ui.messages().empty()) << (ui.messages().empty() ? "" : ui.messages().front().text.toStdString());
+    };
+
+    entra([&](app::FrmAcceso& w) {
+        EXPECT_EQ(w.TxtPuerto(), QStringLiteral("5432"));
+        tecleaDeposito(w);
+        tecleaEnCaja(w.txtDbName(), nombre);
+        tecleaEnCaja(w.txtServidor(), bd.servidor);
+        tecleaEnCaja(w.txtPuerto(), puerto);
+        clicEnBoton(w.cmdRegistrar());
+        EXPECT_EQ(w.entradasLista(), QStringList{app::nombreVisible(bd.servidor, nombre)});
+    });
+    EXPECT_TRUE(base.gOpenFlag);
+    EXPECT_EQ(base.gServidor, bd.servidor + QLatin1Char(':') + puerto);
+    const auto bases = app::leeBases(app::rutaBases());
+    ASSERT_EQ(bases.size(), 1u);
+    EXPECT_EQ(bases[0].servidor, bd.servidor + QLatin1Char(':') + puerto);
+    base.gCnn.Close();
+
+    // Later, in a window of its own: the clerk clicks the entry and connects.
+    ventana = std::make_unique<app::FrmAcceso>();
+    entra([&](app::FrmAcceso& w) {
+        QListWidget* l = w.lstBases();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(0)).center());
+        EXPECT_EQ(w.txtServidor()->Text(), bd.servidor);
+        EXPECT_EQ(w.TxtPuerto(), puerto);
+    });
+    EXPECT_TRUE(base.gOpenFlag);
+    EXPECT_EQ(base.gDbName, nombre);
+    EXPECT_EQ(app::gUsuarioLogeado, QStringLiteral("DEPOSITO"));
+    EXPECT_EQ(app::leeBases(app::rutaBases()).size(), 1u);
+
+    db::setLoginWindowFactory(nullptr);
+    db::setLoginServidorDerivado(nullptr);
+    ventana.reset();
+    ado::setEngineSettings(antes);
+}

@@ -59,7 +59,6 @@ protected:
         d.descripcion = QStringLiteral("Leche O'Higgins");
         d.precio = QStringLiteral("150.5");
         d.costo = QStringLiteral("100");
-        d.utilidad = QStringLiteral("50.5");
         d.tasaIva = QStringLiteral("21");
         d.descRubro = QStringLiteral("Lácteos, frescos");
         d.idTipo = QStringLiteral("7");
@@ -85,6 +84,17 @@ TEST_P(AltaArticuloEnMotores, LookupCodesFoundOrNumbered)
     bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES (' 12', 'Vieja')"));
     QString marca = QStringLiteral("Nueva");
     EXPECT_EQ(alta::ElCodigo(QStringLiteral("V_TA_TipoArticulo"), marca), QStringLiteral(" 013"));
+    // A name that several rows have as the database compares it: the very
+    // text first, then the lowest code, whatever order the rows are stored in.
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('UD', 'Unidad')"));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('   1', 'UNIDAD')"));
+    for (const auto& [nombre, codigo] : {std::pair{"Unidad", "UD"}, {"UNIDAD", "   1"}, {"unidad", "   1"}}) {
+        QString n = QString::fromLatin1(nombre);
+        EXPECT_EQ(alta::ElCodigo(QStringLiteral("v_ta_unidad"), n), QString::fromLatin1(codigo)) << nombre;
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_TA_UNIDAD")), 2);
+    bd_.exec(QStringLiteral("DELETE FROM V_TA_UNIDAD"));
+
     QString otra = QStringLiteral("Otra");
     EXPECT_EQ(alta::ElCodigo(QStringLiteral("v_ta_familias "), otra), QString());
     EXPECT_EQ(alta::ElCodigo(QStringLiteral("Sexo"), otra = QStringLiteral("masculino")), QStringLiteral("M"));

@@ -48,23 +48,44 @@ TEST_F(BarcodeFixture, DownloadsShowsAndRemovesTheTemporaryFile)
     EXPECT_EQ(picture.size(), QSize(30, 20));
     EXPECT_EQ(barcode, QStringLiteral("7790001"));
     EXPECT_EQ(server.targets, QStringList{QStringLiteral("/UPC/7790001.png")});
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Imagenes/TMP_A1.jpg"))));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files).isEmpty());
+
+    // Without a picture folder set, the download waits in the default one
+    // of the data folder, and leaves nothing there either.
+    QString other = QStringLiteral("7790002");
+    EXPECT_FALSE(download.DescargarImagen(other, QStringLiteral("A/1"), QStringLiteral(" "), message).isNull());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Imagenes")});
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(BarcodeFixture, MissingPictureOrBarcodeIsTold)
 {
-    // An earlier temporary file must not pass for the picture of this code.
+    // An earlier temporary file (a pasted picture waiting to be stored) must
+    // not pass for the picture of this code, and is not this download's to
+    // replace or delete.
     QDir(dir.path()).mkpath(QStringLiteral("Imagenes"));
     QFile stale(dir.filePath(QStringLiteral("Imagenes/TMP_A1.jpg")));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write(testsupport::pngDePrueba(5, 5));
+    const QByteArray pasted = testsupport::pngDePrueba(5, 5);
+    stale.write(pasted);
     stale.close();
     server.on(QStringLiteral("/UPC/"), {404, "", "text/plain"});
     QString barcode = QStringLiteral("123");
     QString message;
     EXPECT_TRUE(download.DescargarImagen(barcode, QStringLiteral("A1"), QStringLiteral("Imagenes"), message).isNull());
     EXPECT_EQ(message, QStringLiteral("No se encontro la imagen para el Codigo 123"));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Imagenes/TMP_A1.jpg"))));
+    ASSERT_TRUE(stale.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stale.readAll(), pasted);
+    stale.close();
+    server.on(QStringLiteral("/UPC/"), {200, testsupport::pngDePrueba(30, 20), "image/png"});
+    EXPECT_EQ(download.DescargarImagen(barcode, QStringLiteral("A1"), QStringLiteral("Imagenes"), message).size(),
+              QSize(30, 20));
+    ASSERT_TRUE(stale.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stale.readAll(), pasted);
+    stale.close();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("TMP_A1.jpg")});
+    server.on(QStringLiteral("/UPC/"), {404, "", "text/plain"});
 
     // A blank field asks for the code; blanks again download nothing.
     barcode.clear();
@@ -74,7 +95,7 @@ TEST_F(BarcodeFixture, MissingPictureOrBarcodeIsTold)
     ASSERT_EQ(uiPort->shown().size(), 1u);
     EXPECT_EQ(uiPort->shown()[0].text, QStringLiteral("Ingrese el codigo de barras"));
     EXPECT_EQ(uiPort->shown()[0].title, QStringLiteral("Codigo de Barra"));
-    EXPECT_EQ(server.targets.size(), 1);
+    EXPECT_EQ(server.targets.size(), 2);
 
     // What the site sends must be a picture.
     server.on(QStringLiteral("/UPC/"), {200, "<html>not found</html>", "text/html"});

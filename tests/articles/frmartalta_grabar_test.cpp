@@ -6,15 +6,19 @@
 #include "app/globals.h"
 #include "app/settings_fixture.h"
 #include "cmdbar/utilqv.h"
+#include "db/dbdll.h"
 #include "db/quoting.h"
+#include "lookup/clscons3.h"
 #include "platform/companion/archivoini.h"
 #include "platform/controls/units.h"
 #include "platform/vb/locale.h"
 #include "schema/schema.h"
+#include "support/corte_sesion.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -195,7 +199,7 @@ protected:
                                 "('DATOS', 'WS_PRODUCTINFO_URL', 'http://127.0.0.1:9/api/v1')"));
         bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOSCAB (IDLISTA, TIPOLISTA, NOMBRE) VALUES ('   1', 'V', 'Mostrador')"));
         bd_.exec(QStringLiteral("INSERT INTO V_TA_RUBROS (IDRUBRO, DESCRIPCION) VALUES ('   3', 'Almacen'), ('   4', 'Bebidas')"));
-        bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   5', 'Molinos'), ('   6', 'Arcor')"));
+        bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   5', 'Molinera Tarpa'), ('   6', 'Golosinas Quenti')"));
         bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('   1', 'Unidad'), ('   2', 'Kilo')"));
         bd_.exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, DESCRIPCION, TIPOVISTA) VALUES "
                                 "('P1', 'Proveedor uno', 'Distribuidora Uno', 'PR')"));
@@ -242,8 +246,8 @@ protected:
     {
         EXPECT_EQ(nombre("V_TA_RUBROS", "IDRUBRO", "3"), QStringLiteral("Almacen"));
         EXPECT_EQ(nombre("V_TA_RUBROS", "IDRUBRO", "4"), QStringLiteral("Bebidas"));
-        EXPECT_EQ(nombre("V_TA_TIPOARTICULO", "IDTIPO", "5"), QStringLiteral("Molinos"));
-        EXPECT_EQ(nombre("V_TA_TIPOARTICULO", "IDTIPO", "6"), QStringLiteral("Arcor"));
+        EXPECT_EQ(nombre("V_TA_TIPOARTICULO", "IDTIPO", "5"), QStringLiteral("Molinera Tarpa"));
+        EXPECT_EQ(nombre("V_TA_TIPOARTICULO", "IDTIPO", "6"), QStringLiteral("Golosinas Quenti"));
         EXPECT_EQ(nombre("V_TA_UNIDAD", "IDUNIDAD", "1"), QStringLiteral("Unidad"));
         EXPECT_EQ(nombre("V_TA_UNIDAD", "IDUNIDAD", "2"), QStringLiteral("Kilo"));
     }
@@ -706,7 +710,8 @@ TEST_P(VentanaGrabaArticulo, AnArticleFoundByItsDescriptionKeepsEveryStoredValue
         guardado("IDRUBRO", QStringLiteral("   3"));
         EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), 1200.0);
         EXPECT_DOUBLE_EQ(numeroPrecio("12", "COSTO"), 782.47);
-        EXPECT_DOUBLE_EQ(numeroPrecio("12", "UTILIDAD"), 45.0);
+        // The stored margin is the one the stored cost and price give.
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "UTILIDAD"), 53.36);
         EXPECT_DOUBLE_EQ(precio("13"), 200.0);
     }
     // A value typed is written, and the margin follows it.
@@ -755,8 +760,281 @@ TEST_P(VentanaGrabaArticulo, TheCancelRunsNoCheckAndShowsNoMessage)
     }
 }
 
+// Rows of the same name under other codes: a unit "UNIDAD" (the one the
+// window makes for a new article without a unit) stored before "Unidad", a
+// second rubro "Almacen" and a second brand of Arroz's name. Each article
+// keeps the codes it shows, saved again and again, and no row is renamed.
+TEST_P(VentanaGrabaArticulo, AnExistingArticleKeepsTheUnitRubroAndBrandItShows)
+{
+    bd_.exec(QStringLiteral("DELETE FROM V_TA_UNIDAD WHERE IDUNIDAD = '   1'"));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('UD', 'UNIDAD')"));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('   1', 'Unidad')"));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_RUBROS (IDRUBRO, DESCRIPCION) VALUES ('1000', 'Almacen')"));
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_TIPOARTICULO (IDTIPO, DESCRIPCION) VALUES ('   9', 'Molinera Tarpa')"));
+    articulo("14", "Polenta", "7790014", "1000", "9", "1", 300);
+    struct Caso {
+        const char* barra;
+        const char* id;
+        const char* rubro;
+        const char* marca;
+    };
+    const Caso casos[] = {{"7790012", "12", "   3", "   5"}, {"7790014", "14", "1000", "   9"}};
+    for (int vuelta = 1; vuelta <= 2; ++vuelta) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.id) + " vuelta " + std::to_string(vuelta));
+            abre();
+            carga(c.barra);
+            ASSERT_EQ(caja("IdRubro")->text(), QString::fromLatin1(c.rubro).trimmed());
+            ASSERT_EQ(w_->form().descUnidad, QStringLiteral("Unidad"));
+            escribe("Precio", QByteArray::number(840 + vuelta).constData());
+            f2();
+            EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+            EXPECT_DOUBLE_EQ(precio(c.id), 840.0 + vuelta);
+            EXPECT_EQ(de(c.id, "IDRUBRO"), QString::fromLatin1(c.rubro));
+            EXPECT_EQ(de(c.id, "IDTIPO"), QString::fromLatin1(c.marca));
+            EXPECT_EQ(de(c.id, "IDUNIDAD"), QStringLiteral("   1"));
+            EXPECT_EQ(dePrecio(c.id, "RUBRO"), QString::fromLatin1(c.rubro));
+            EXPECT_EQ(dePrecio(c.id, "IDUNIDAD"), QStringLiteral("   1"));
+        }
+    }
+    EXPECT_EQ(de("13", "IDUNIDAD"), QStringLiteral("   2"));
+    rubrosComoEstaban();
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_UNIDAD WHERE IDUNIDAD = 'UD'")).text(),
+              QStringLiteral("UNIDAD"));
+    EXPECT_EQ(nombre("V_TA_RUBROS", "IDRUBRO", "1000"), QStringLiteral("Almacen"));
+    EXPECT_EQ(nombre("V_TA_TIPOARTICULO", "IDTIPO", "9"), QStringLiteral("Molinera Tarpa"));
+    for (const char* tabla : {"V_TA_UNIDAD", "V_TA_RUBROS", "V_TA_TIPOARTICULO"})
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla)).toInt(), 3) << tabla;
+}
+
+// A numeric code stored without its leading blanks: the article is shown
+// and rewritten under that code, with its price row, and nothing is written
+// under the code in its usual form.
+TEST_P(VentanaGrabaArticulo, AnArticleStoredWithoutLeadingBlanksIsShownAndSavedUnderItsCode)
+{
+    for (const char* codigo : {"77", "0099"}) {
+        SCOPED_TRACE(codigo);
+        const QString id = QString::fromLatin1(codigo);
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDRUBRO, IDTIPO, "
+                                "IDUNIDAD, PRECIO1, COSTO, TASAIVA) VALUES (%1, 'Mate cocido', %2, '   3', '   5', '   1', "
+                                "50, 25, 21)")
+                     .arg(db::quoteText(id), db::quoteText(enVeinticinco("7790077"))));
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, IDARTICULO, TIPOLISTA, PRECIO1, COSTO) "
+                                "VALUES ('   1', %1, 'V', 50, 25)")
+                     .arg(db::quoteText(id)));
+        abre();
+        carga("7790077");
+        EXPECT_EQ(caja("IdArticulo")->text(), id);
+        EXPECT_EQ(caja("Descripcion")->text(), QStringLiteral("Mate cocido"));
+        escribe("Descripcion", "Mate cocido en saquitos");
+        escribe("Precio", "65");
+        f2();
+        EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+        EXPECT_EQ(de(id, "DESCRIPCION"), QStringLiteral("Mate cocido en saquitos"));
+        EXPECT_DOUBLE_EQ(numero(id, "PRECIO1"), 65.0);
+        EXPECT_DOUBLE_EQ(numeroPrecio(id, "PRECIO1"), 65.0);
+        EXPECT_EQ(articulos(), 3);
+        EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_MA_PRECIOS")).toInt(), 3);
+        todoComoEstaba();
+        bd_.exec(QStringLiteral("DELETE FROM V_MA_ARTICULOS WHERE IDARTICULO = %1").arg(db::quoteText(id)));
+        bd_.exec(QStringLiteral("DELETE FROM V_MA_PRECIOS WHERE IDARTICULO = %1").arg(db::quoteText(id)));
+    }
+}
+
+// An article without a barcode, shown by the lookup (F5): what the clerk
+// removes is stored removed, a new description renames it, and when another
+// workstation removed it meanwhile the save says so and writes nothing.
+TEST_P(VentanaGrabaArticulo, TheArticleShownIsSavedAsShown)
+{
+    const QString veinte = enVeinticinco("20");
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDRUBRO, IDTIPO, IDUNIDAD, PRECIO1, "
+                            "COSTO, TASAIVA, CUENTAPROVEEDOR, CODIGOARTPROVEEDOR, RUTAIMAGEN) VALUES (%1, 'Yerba', "
+                            "'   3', '   5', '   1', 70, 35, 21, 'P1', %2, 'yerba.jpg')")
+                 .arg(db::quoteText(veinte), db::quoteText(QStringLiteral("YS-9").rightJustified(25))));
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, IDARTICULO, TIPOLISTA, PRECIO1, COSTO) "
+                            "VALUES ('   1', %1, 'V', 70, 35)")
+                 .arg(db::quoteText(veinte)));
+    lookup::instalaVentanaLista([](lookup::DatosVentanaLista& v) { v.ValorDevuelto = QStringLiteral("20"); });
+    const auto muestraVeinte = [this] {
+        QTest::mouseClick(caja("IdArticulo"), Qt::LeftButton);
+        QTest::keyClick(foco(), Qt::Key_F5);
+        ASSERT_EQ(caja("Descripcion")->text(), QStringLiteral("Yerba"));
+    };
+    const auto vacia = [this](const char* campo) {
+        QTest::mouseClick(caja(campo), Qt::LeftButton);
+        QTest::keyClick(caja(campo), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(caja(campo), Qt::Key_Delete);
+        ASSERT_TRUE(caja(campo)->text().isEmpty());
+    };
+    // Opened from a lookup: the window stays open after each save.
+    abre(false, true);
+    muestraVeinte();
+    EXPECT_EQ(caja("CuentaProveedor")->text(), QStringLiteral("P1"));
+    EXPECT_EQ(caja("CodigoArtProveedor")->text(), QStringLiteral("YS-9"));
+    vacia("CuentaProveedor");
+    vacia("CodigoArtProveedor");
+    // The supplier's name goes with its emptied box.
+    EXPECT_EQ(w_->lblProveedor().text(), QStringLiteral("..."));
+    QTest::mouseClick(w_->findChild<QPushButton*>(QStringLiteral("CmdQuitar1")), Qt::LeftButton);
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_EQ(articulos(), 3);
+    EXPECT_EQ(de(veinte, "DESCRIPCION"), QStringLiteral("Yerba"));
+    for (const char* columna : {"CUENTAPROVEEDOR", "CODIGOARTPROVEEDOR", "RUTAIMAGEN"})
+        EXPECT_TRUE(de(veinte, columna).trimmed().isEmpty()) << columna;
+    EXPECT_EQ(w_->lblProveedor().text(), QStringLiteral("..."));
+
+    muestraVeinte();
+    escribe("Descripcion", "Yerba compuesta");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_EQ(articulos(), 3);
+    EXPECT_EQ(de(veinte, "DESCRIPCION"), QStringLiteral("Yerba compuesta"));
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCIONARTICULO FROM V_MA_PRECIOS WHERE IDARTICULO = %1")
+                            .arg(db::quoteText(veinte)))
+                  .text(),
+              QStringLiteral("Yerba compuesta"));
+
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Yerba' WHERE IDARTICULO = %1").arg(db::quoteText(veinte)));
+    muestraVeinte();
+    escribe("Precio", "99");
+    bd_.exec(QStringLiteral("DELETE FROM V_MA_ARTICULOS WHERE IDARTICULO = %1").arg(db::quoteText(veinte)));
+    ui_->answer(ui::OK);
+    f2();
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("El articulo 20 ya no esta en la base de datos.\r\nEl articulo no se grabo."));
+    EXPECT_EQ(articulos(), 2);
+    EXPECT_DOUBLE_EQ(numeroPrecio(veinte, "PRECIO1"), 70.0);
+    EXPECT_EQ(caja("Precio")->text(), QStringLiteral("99"));
+    todoComoEstaba();
+    lookup::instalaVentanaLista({});
+}
+
+// A cost refused by Enter and again by the save, then corrected: the price
+// follows the corrected cost. A save with nothing to write, then another
+// article's price: the margin follows it. Every margin stored is the one
+// the stored cost and price give.
+TEST_P(VentanaGrabaArticulo, AfterARefusedSaveThePriceFollowsTheCostAndTheMarginFollowsThePrice)
+{
+    abre();
+    carga("7790012");   // cost 50, price 100: a margin of 100 %
+    escribe("Costo", "12345678901");
+    ui_->answer(ui::OK);
+    enter();
+    ui_->answer(ui::OK);
+    f2();
+    ASSERT_EQ(ui_->messages().size(), 2u) << mensajes().toStdString();
+    for (const ui::Shown& m : ui_->messages())
+        EXPECT_EQ(m.text, QStringLiteral("Verifique el campo COSTO, limite 10 caracteres"));
+    EXPECT_EQ(caja("Precio")->text(), QStringLiteral("100"));
+    ui_->clear();
+    escribe("Costo", "80");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_DOUBLE_EQ(numero("12", "COSTO"), 80.0);
+    EXPECT_DOUBLE_EQ(precio("12"), 160.0);
+    EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), 160.0);
+    EXPECT_DOUBLE_EQ(numeroPrecio("12", "UTILIDAD"), 100.0);
+
+    // Opened from a lookup: F2 on the empty window saves nothing and leaves
+    // it open; Fideos (cost 50, price 200) at 900 has a margin of 1700 %.
+    abre(false, true);
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    carga("7790013");
+    escribe("Precio", "900");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_DOUBLE_EQ(numeroPrecio("13", "PRECIO1"), 900.0);
+    EXPECT_DOUBLE_EQ(numeroPrecio("13", "UTILIDAD"), 1700.0);
+}
+
+// With "Mantener valores al grabar": after a save a click elsewhere loads
+// nothing again, and a new barcode typed next stands without the code of
+// the article saved.
+TEST_P(VentanaGrabaArticulo, AfterASaveThatKeepsTheValuesTheArticleSavedIsNotLoadedAgain)
+{
+    abre(true, true);
+    carga("7790012");
+    escribe("Precio", "150");
+    QTest::mouseClick(caja("Codigo"), Qt::LeftButton);
+    f2();
+    ASSERT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    ASSERT_DOUBLE_EQ(precio("12"), 150.0);
+    EXPECT_EQ(caja("Codigo")->text(), QStringLiteral("7790012"));
+    EXPECT_TRUE(caja("IdArticulo")->text().isEmpty());
+    QTest::mouseClick(caja("Descripcion"), Qt::LeftButton);
+    EXPECT_TRUE(caja("IdArticulo")->text().isEmpty());
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+
+    ui_->answer(ui::OK);   // "El producto no existe, ..."
+    carga("7790500");
+    ui_->clear();
+    EXPECT_TRUE(caja("IdArticulo")->text().isEmpty());
+    escribe("Descripcion", "Galletitas");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_EQ(articulos(), 3);
+    EXPECT_EQ(deBarra("7790500", "DESCRIPCION").text(), QStringLiteral("Galletitas"));
+    EXPECT_EQ(de("12", "DESCRIPCION"), QStringLiteral("Arroz"));
+    EXPECT_EQ(de("12", "CODIGOBARRA"), enVeinticinco("7790012"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaGrabaArticulo,
                          ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL), settingstest::nombreMotor);
+
+// The server ends the workstation's session at each statement of a save in
+// turn: the save is stored whole or not at all, and a cut one is told in
+// Spanish, as every write tells it.
+class VentanaGrabaArticuloCortada : public VentanaGrabaArticulo {};
+
+TEST_P(VentanaGrabaArticuloCortada, ASaveCutByALostLinkStoresAllOrNothingAndSaysSoInSpanish)
+{
+    const auto previo = ui_->onUnexpected;
+    ui_->onUnexpected = [](const QString&) {};
+    abre(false, true);
+    db::DB_Dll& base = db::gBaseDatos();
+    int cortadas = 0;
+    for (int k = 1; k < 60; ++k) {
+        SCOPED_TRACE(k);
+        const double antes = precio("12");
+        carga("7790012");
+        const double nuevo = 100.0 + k;
+        escribe("Precio", QByteArray::number(int(nuevo)).constData());
+        ASSERT_TRUE(base.AsegurarConexion());
+        const qint64 sesion = testsupport::sesionServidor(base.gCnn);
+        ui_->clear();
+        bool cortada = false;
+        {
+            // Only the statements of the save's own unit of work.
+            testsupport::CorteDeSesion corte(
+                k, sesion, [this](const QString& s) { return bd_.valor(s).text(); },
+                [&base](const QString&) { return base.gCnn.TransactionDepth() > 0; });
+            f2();
+            cortada = corte.cortada();
+        }
+        const double guardado = precio("12");
+        EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), guardado);
+        const QString dicho = mensajes();
+        if (guardado == nuevo) {
+            EXPECT_TRUE(dicho.isEmpty()) << dicho.toStdString();
+        } else {
+            ++cortadas;
+            EXPECT_DOUBLE_EQ(guardado, antes);
+            EXPECT_EQ(ui_->messages().size(), 1u) << dicho.toStdString();
+            EXPECT_TRUE(dicho.startsWith(QStringLiteral("Se perdió la conexión con el servidor mientras se grababa")))
+                << dicho.toStdString();
+            EXPECT_TRUE(dicho.endsWith(QStringLiteral("\r\nEl articulo no se grabo."))) << dicho.toStdString();
+        }
+        if (!cortada)
+            break;
+    }
+    EXPECT_GT(cortadas, 0);
+    ui_->onUnexpected = previo;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VentanaGrabaArticuloCortada, ::testing::Values(sql::Engine::PostgreSQL),
+                         settingstest::nombreMotor);
 
 // The sample company of a first run, as the program makes it.
 class VentanaEmpresaEjemplo : public VentanaArticulo {

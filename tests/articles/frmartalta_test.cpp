@@ -134,8 +134,9 @@ TEST_P(VentanaArticulosEnMotores, FillFromTheProductMaster)
     EXPECT_EQ(f.maestra.pImageName, QStringLiteral("a.b.png"));
     EXPECT_EQ(f.lblProceso, QStringLiteral("Consultando Base Maestra..."));
     EXPECT_EQ(f.fondoProceso, alta::ArticuloForm::Fondo::Amarillo);
-    // The picture went to the temporary folder as a.jpg and is shown.
-    const QString imagen = temporal_.filePath(QStringLiteral("a.jpg"));
+    // The picture went to the barcode's folder of the temporary folder as
+    // a.jpg and is shown.
+    const QString imagen = temporal_.filePath(QStringLiteral("779/a.jpg"));
     EXPECT_EQ(QFileInfo(f.texto(QStringLiteral("RutaImagen"))).absoluteFilePath(), QFileInfo(imagen).absoluteFilePath());
     EXPECT_FALSE(f.imagen.isNull());
     EXPECT_FALSE(w.picLogo().pixmap().isNull());

@@ -5,6 +5,7 @@
 // its answer turns the event loop, which serves the request.
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QHostAddress>
 #include <QString>
@@ -75,11 +76,12 @@ private:
     std::map<QString, RecordedAnswer> answers_;
 };
 
-// A small blue PNG picture, as a picture service would send it.
-inline QByteArray pngDePrueba(int ancho, int alto)
+// A small PNG picture of one colour (blue unless said), as a picture service
+// would send it.
+inline QByteArray pngDePrueba(int ancho, int alto, const QColor& color = Qt::blue)
 {
     QImage img(ancho, alto, QImage::Format_RGB32);
-    img.fill(Qt::blue);
+    img.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

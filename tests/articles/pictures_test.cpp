@@ -1,4 +1,5 @@
 #include "articles/pictures.h"
+#include "local_http.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QMap>
 #include <QTemporaryDir>
 
 using namespace articles::pictures;
@@ -116,7 +118,34 @@ TEST(PictureNames, FileNameFormsAndAbsolutePaths)
     EXPECT_EQ(stemFor(QStringLiteral("  A1 "), 0), QStringLiteral("A1"));
     EXPECT_EQ(stemFor(QStringLiteral("A1"), 2), QStringLiteral("A1_ 2"));
     EXPECT_EQ(stemFor(QStringLiteral("A1"), -3), QStringLiteral("A1_-3"));
-    EXPECT_EQ(stemFor(QStringLiteral("../../x"), 0), QStringLiteral("_._.._x"));
+    EXPECT_EQ(stemFor(QStringLiteral("../../x"), 0), QStringLiteral("..%2F..%2Fx"));
+}
+
+// Each code is its own file name: ordinary codes keep the name they always
+// had, and no two codes share one.
+TEST(PictureNames, EveryCodeHasANameOfItsOwn)
+{
+    struct Case { const char* code; const char* name; const char* before; };
+    const Case cases[] = {
+        {"12", "12", ""}, {"  A1 ", "A1", ""}, {"1.5", "1.5", ""}, {"Leche 1L", "Leche 1L", ""},
+        {"Ñandú", "Ñandú", ""}, {"A_1", "A_1", ""}, {"..A", "..A", "_.A"},
+        {"A/1", "A%2F1", "A_1"}, {"A\\1", "A%5C1", "A_1"}, {"B:2", "B%3A2", "B_2"}, {"B?2", "B%3F2", "B_2"},
+        {"C*3", "C%2A3", "C_3"}, {"D\"4", "D%224", "D_4"}, {"E<5>", "E%3C5%3E", "E_5_"}, {"F|6", "F%7C6", "F_6"},
+        {"50%", "50%25", "50%"}, {"A%2F1", "A%252F1", "A%2F1"}, {"x\ty", "x%09y", "x_y"}, {"A.", "A%2E", "A"},
+        {"..", "%2E%2E", "_"},
+    };
+    QStringList seen;
+    for (const auto& c : cases) {
+        const QString code = QString::fromUtf8(c.code);
+        EXPECT_EQ(stemFor(code, 0), QString::fromUtf8(c.name)) << c.code;
+        EXPECT_EQ(stemAnterior(code), QString::fromUtf8(c.before)) << c.code;
+        EXPECT_FALSE(seen.contains(stemFor(code, 0))) << c.code;
+        seen << stemFor(code, 0);
+    }
+    // Ends the file system would drop, and a character outside Latin-1.
+    EXPECT_EQ(nombreDeArchivo(QStringLiteral(" 7 ")), QStringLiteral("%207%20"));
+    EXPECT_EQ(nombreDeArchivo(QString::fromUtf8("a/€")), QStringLiteral("a%2F€"));
+    EXPECT_EQ(nombreDeArchivo(QString::fromUtf8("€.")), QString::fromUtf8("€%2E"));
 }
 
 TEST_F(PictureFolder, StoringConvertsToJpegAndWritesFiveThumbnails)
@@ -192,9 +221,87 @@ TEST_F(PictureFolder, FailuresAreToldAndCodesStayInsideTheFolder)
     uiPort->clear();
     const QString source = picture(40, 40);
     ASSERT_TRUE(GrabarImagenYThumbs(folder, source, QStringLiteral("../../evil"), 0, destination));
-    EXPECT_EQ(destination, QStringLiteral("Imagenes/_._.._evil.png"));
-    EXPECT_TRUE(QFile::exists(inData(QStringLiteral("Imagenes/thumbs2/_._.._evil.bmp"))));
+    EXPECT_EQ(destination, QStringLiteral("Imagenes/..%2F..%2Fevil.png"));
+    EXPECT_TRUE(QFile::exists(inData(QStringLiteral("Imagenes/thumbs2/..%2F..%2Fevil.bmp"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("../evil.png"))));
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Codes that a file name once merged keep pictures of their own: storing
+// one never overwrites the other's, removing one never deletes the other's.
+TEST_F(PictureFolder, CodesThatLookAlikeKeepTheirOwnPictures)
+{
+    const char* const pairs[][2] = {{"A/1", "A_1"}, {"B:2", "B?2"}};
+    for (const auto& pair : pairs) {
+        QMap<QString, QByteArray> stored;
+        int side = 20;
+        for (const char* c : pair) {
+            const QString code = QString::fromLatin1(c);
+            QString folder = QStringLiteral("Imagenes");
+            QString destination;
+            const QString source = picture(side, side + 10, "src.png");
+            side += 10;
+            ASSERT_TRUE(GrabarImagenYThumbs(folder, source, code, 0, destination, true));
+            stored[code] = contentOf(inData(destination));
+            ASSERT_FALSE(stored[code].isEmpty()) << c;
+        }
+        const QString first = QString::fromLatin1(pair[0]), second = QString::fromLatin1(pair[1]);
+        EXPECT_NE(stored[first], stored[second]);
+        EXPECT_EQ(contentOf(inData(QStringLiteral("Imagenes/") + stemFor(first, 0) + QStringLiteral(".jpg"))),
+                  stored[first]);
+        EXPECT_EQ(sizeOf(thumbnailPath(QStringLiteral("Imagenes"), first, 0, ThumbBoxes[4])), QSize(20, 30));
+        EXPECT_EQ(sizeOf(thumbnailPath(QStringLiteral("Imagenes"), second, 0, ThumbBoxes[4])), QSize(30, 40));
+
+        BorrarImagenesArticulo(QStringLiteral("Imagenes"), first, 0);
+        EXPECT_FALSE(QFile::exists(thumbnailPath(QStringLiteral("Imagenes"), first, 0, ThumbBoxes[0])));
+        EXPECT_EQ(contentOf(inData(QStringLiteral("Imagenes/") + stemFor(second, 0) + QStringLiteral(".jpg"))),
+                  stored[second]) << pair[1];
+        for (const auto& box : ThumbBoxes)
+            EXPECT_TRUE(QFile::exists(thumbnailPath(QStringLiteral("Imagenes"), second, 0, box))) << box.folder;
+    }
+    EXPECT_TRUE(uiPort->shown().empty());
+}
+
+// Without a picture folder set, pictures go to the folder "Imagenes" of the
+// data folder, named in full; nothing is written, made or deleted where the
+// program was started, nor loose in the data folder.
+TEST_F(PictureFolder, WithoutAFolderSetPicturesStayInTheDataFolder)
+{
+    QTemporaryDir started;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started.path()));
+    const QByteArray stranger = testsupport::pngDePrueba(3, 3, Qt::yellow);
+    for (const QString& where : {started.filePath(QStringLiteral("12.png")), inData(QStringLiteral("12.png"))}) {
+        QFile f(where);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stranger);
+    }
+    for (const char* setting : {"", "  "}) {
+        QString folder = QString::fromLatin1(setting);
+        QString destination;
+        ASSERT_TRUE(GrabarImagenYThumbs(folder, picture(60, 40), QStringLiteral("12"), 0, destination, true));
+        EXPECT_EQ(folder, inData(QStringLiteral("Imagenes/")));
+        EXPECT_EQ(destination, inData(QStringLiteral("Imagenes/12.jpg")));
+        EXPECT_EQ(QImageReader(destination).size(), QSize(60, 40));
+        EXPECT_EQ(carpetaAbsoluta(QString::fromLatin1(setting)), inData(QStringLiteral("Imagenes/")));
+        EXPECT_EQ(carpetaTemporalesImagen(QString::fromLatin1(setting)), inData(QStringLiteral("Imagenes/")));
+        for (const auto& box : ThumbBoxes)
+            EXPECT_TRUE(QFile::exists(inData(QStringLiteral("Imagenes/%1/12.bmp").arg(QLatin1String(box.folder)))));
+        BorrarImagenesArticulo(QString::fromLatin1(setting), QStringLiteral("12"), 0);
+        EXPECT_FALSE(QFile::exists(destination));
+    }
+    EXPECT_EQ(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("12.png")});
+    EXPECT_EQ(contentOf(started.filePath(QStringLiteral("12.png"))), stranger);
+    EXPECT_EQ(contentOf(inData(QStringLiteral("12.png"))), stranger);
+    QDir::setCurrent(before);
+    // A relative folder of one letter is a folder too, not the data folder's root.
+    EXPECT_EQ(carpetaAbsoluta(QStringLiteral("F")), inData(QStringLiteral("F/")));
+    EXPECT_TRUE(uiPort->shown().empty());
 }
 
 TEST_F(PictureFolder, TemporaryFolder)

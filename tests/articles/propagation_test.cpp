@@ -1,6 +1,7 @@
 #include "articles/propagation.h"
 
 #include "app/settings_fixture.h"
+#include "destinos_prueba.h"
 #include "db/quoting.h"
 #include "platform/vb/vb.h"
 
@@ -73,38 +74,16 @@ protected:
             }
         }
         ASSERT_TRUE(bd_.abre());
-        // The point-of-sale and group logins, as an installation sets them.
-        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("GruposEmpresas"),
-                                         QStringLiteral("Usuario"), bd_.usuario);
-        vexalon2::gArchivoIni().GrabaIni(QStringLiteral("ZT417mx.INI"), QStringLiteral("GruposEmpresas"),
-                                         QStringLiteral("Clave"), bd_.password);
-        cfg("GRP_Deshabilitado", "0");
-        cfg("GRP_Tablas", "", "V_MA_ARTICULOS|V_MA_PRECIOS|");
-        cfg("GRP_Tipos", "110");
-        cfg("GRP_Server", "");
-        cfg("GRP_Base", "");
-        cfg("GRP_User", "grupo");
-        bd_.exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'GRP_Server'")
-                     .arg(db::quoteText(bd_.servidor)));
-        bd_.exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = 'GRP_Base'").arg(db::quoteText(grp_)));
-        puntoDeVenta("   1", "Caja Norte", QStringLiteral("/") + bd_.servidor, tpv_);
+        testsupport::configuraDestinos(bd_, tpv_, grp_);
         bd_.exec(QStringLiteral(
             "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, PRECIO, TASAIVA, PESABLE, FHALTA) "
             "VALUES ('A1', 'O''Brien Té', NULL, 12.5, 10.5, 1, {d '2026-03-04'})"));
     }
     void TearDown() override { prop::releaseBaseDestino(); }
 
-    void cfg(const char* clave, const char* valor, const char* aux = "")
-    {
-        bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR, VALORAUX) VALUES ('DATOS', %1, %2, %3)")
-                     .arg(db::quoteText(QString::fromLatin1(clave)), db::quoteText(QString::fromLatin1(valor)),
-                          db::quoteText(QString::fromLatin1(aux))));
-    }
     void puntoDeVenta(const char* codigo, const char* descripcion, const QString& server, const QString& base)
     {
-        bd_.exec(QStringLiteral("INSERT INTO V_TA_TPV (CODIGO, DESCRIPCION, SERVER, DBNAME, USUARIO) VALUES (%1, %2, %3, %4, 'tpv')")
-                     .arg(db::quoteText(QString::fromLatin1(codigo)), db::quoteText(QString::fromUtf8(descripcion)),
-                          db::quoteText(server), db::quoteText(base)));
+        testsupport::agregaPuntoDeVenta(bd_, QString::fromLatin1(codigo), QString::fromUtf8(descripcion), server, base);
     }
     vb::Value en(const QString& base, const QString& sql) const { return bd_.valor(sql, base); }
     void propaga(long accion)
@@ -205,6 +184,54 @@ TEST_P(PropagacionEnMotores, ExcludedPointsOfSaleAndUnkeyedCallsAreLeftAlone)
               QStringLiteral("No se actualizaron las otras bases de datos: la fila de V_MA_ARTICULOS no está "
                              "identificada por su clave."));
     EXPECT_EQ(en(grp_, QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toInt(), 1);
+}
+
+// An article and its price row in one visit per target: an unreachable
+// point of sale is told once, one that takes no prices gets the article
+// alone, and a target that refuses the article gets nothing more of the
+// change, recorded and told once.
+TEST_P(PropagacionEnMotores, AnArticleAndItsPriceRowTravelTogether)
+{
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, TIPOLISTA, IDARTICULO, PRECIO1, NOMBRE) "
+                            "VALUES ('   1', 'V', 'A1', 12.5, 'Mostrador')"));
+    bd_.exec(QStringLiteral("UPDATE V_TA_TPV SET OL_EXCEPTOPRECIOS = 1"));
+    puntoDeVenta("   2", "Caja Sur", bd_.servidor, settingstest::nombreUnico("noexiste"));
+    const auto propagaArticuloYPrecio = [] {
+        prop::ActualizaGEmpresas({{QStringLiteral("V_MA_ARTICULOS"), {QStringLiteral("'A1'")}, {}},
+                                  {QStringLiteral("@ADMIN_V_MA_PRECIOS"),
+                                   {QStringLiteral("'   1'"), QStringLiteral("'V'"), QStringLiteral("'A1'")}, {}}},
+                                 2);
+    };
+    ui_->answer(ui::OK);
+    propagaArticuloYPrecio();
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("No se pudo conectar al Punto de ventas Caja Sur"));
+    EXPECT_EQ(en(tpv_, QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IDARTICULO = 'A1'")).toInt(), 1);
+    EXPECT_EQ(en(tpv_, QStringLiteral("SELECT COUNT(*) FROM V_MA_PRECIOS")).toInt(), 0);
+    EXPECT_EQ(en(grp_, QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IDARTICULO = 'A1'")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(en(grp_, QStringLiteral("SELECT PRECIO1 FROM V_MA_PRECIOS WHERE IDLISTA = '   1' AND "
+                                             "TIPOLISTA = 'V' AND IDARTICULO = 'A1'"))
+                         .toDouble(),
+                     12.5);
+    EXPECT_EQ(en(grp_, QStringLiteral("SELECT NOMBRE FROM V_MA_PRECIOS")).text(), QStringLiteral("Mostrador"));
+
+    // The group now refuses the article (a check of its own): its price row
+    // is not sent either.
+    bd_.exec(QStringLiteral("DELETE FROM V_MA_PRECIOS"), grp_);
+    bd_.exec(bd_.sqlite() ? QStringLiteral("DROP TABLE V_MA_ARTICULOS") : QStringLiteral("DROP TABLE V_MA_ARTICULOS CASCADE"),
+             grp_);
+    bd_.exec(QStringLiteral("CREATE TABLE V_MA_ARTICULOS (IDARTICULO varchar(25) NOT NULL PRIMARY KEY, "
+                            "DESCRIPCION varchar(150), PRECIO float CHECK (PRECIO < 10))"), grp_);
+    ui_->clear();
+    ui_->answer(ui::OK).answer(ui::OK);
+    propagaArticuloYPrecio();
+    const auto m = ui_->messages();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].text, QStringLiteral("No se pudo conectar al Punto de ventas Caja Sur"));
+    EXPECT_TRUE(m[1].text.startsWith(QStringLiteral("Error en base de datos "))) << m[1].text.toStdString();
+    EXPECT_EQ(en(grp_, QStringLiteral("SELECT COUNT(*) FROM V_MA_PRECIOS")).toInt(), 0);
+    EXPECT_EQ(en(bd_.base, QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).toInt(), 1);
+    EXPECT_EQ(en(bd_.base, QStringLiteral("SELECT COUNT(*) FROM AUX_ERR WHERE SQL LIKE 'INSERT INTO V_MA_ARTICULOS(%'")).toInt(), 1);
 }
 
 TEST_P(PropagacionEnMotores, TargetConnectionAndColumnList)

@@ -10,6 +10,7 @@
 #include "counts/ventana_fixture.h"
 
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <functional>

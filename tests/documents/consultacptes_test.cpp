@@ -61,6 +61,19 @@ TEST(PickerConsulta, SentenciaPorTipoYModo) {
     EXPECT_TRUE(sentenciaConsultaCptes(QStringLiteral("RM"), true, false, {}, QStringLiteral("X=1"), {}, a)
                     .startsWith(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, ID,FECHA, "
                                                "Importe, '' AS OBSERVACIONES FROM V_RemitosPendientes")));
+    // Where the view of pending notes carries each note's complement, both
+    // of its statements read it.
+    a.remitosPendientesConComplemento = true;
+    PICKER_EQ(sentenciaConsultaCptes(QStringLiteral("RM"), true, false, {}, {}, {}, a),
+              QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,IDCOMPLEMENTO, ID,FECHA, "
+                             "Importe FROM V_RemitosPendientes with(nolock) WHERE TC = 'RM' ORDER BY IDCOMPROBANTE DESC"));
+    const QString conFiltro = sentenciaConsultaCptes(QStringLiteral("RM"), true, false, {}, QStringLiteral("X=1"), {}, a);
+    EXPECT_TRUE(conFiltro.startsWith(QStringLiteral(" SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE,"
+                                                    "IDCOMPLEMENTO, ID,FECHA, Importe, '' AS OBSERVACIONES FROM "
+                                                    "V_RemitosPendientes")));
+    EXPECT_EQ(documents::vistaPendientesCptes(conFiltro), QStringLiteral("V_RemitosPendientes"));
+    EXPECT_TRUE(documents::vistaPendientesCptes(sentenciaConsultaCptes(QStringLiteral("RM"), false, false, {}, {}, {}, a))
+                    .isEmpty());
     a.facturaNPPreparadas = QStringLiteral(" SI ");
     const QString np = sentenciaConsultaCptes(QStringLiteral("NP"), true, false, {}, {}, {}, a);
     EXPECT_TRUE(np.startsWith(QStringLiteral(" SELECT * FROM ( SELECT *  , (Select top 1")));

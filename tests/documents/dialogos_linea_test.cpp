@@ -13,6 +13,7 @@
 #include "platform/controls/units.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,12 +107,13 @@ void botonBarra(VentanaEditorCeldas& v, int boton) {
 }
 
 // The ways out that accept nothing.
-enum class Salida { Cancelar, Escape, Cierre };
+enum class Salida { Cancelar, Escape, Cierre, EnterEnCancelar };
 
 const char* nombreSalida(Salida s) {
     switch (s) {
     case Salida::Cancelar: return "Cancelar";
     case Salida::Escape: return "Esc";
+    case Salida::EnterEnCancelar: return "Enter en Cancelar";
     default: return "cierre";
     }
 }
@@ -129,7 +131,29 @@ void sale(VentanaEditorCeldas& v, Salida s) {
     case Salida::Cierre:
         v.close();
         break;
+    case Salida::EnterEnCancelar:
+        // Tab stores the open value and goes on to "Aceptar", Tab again to
+        // "Cancelar", where Enter presses it.
+        tecla(Qt::Key_Tab);
+        tecla(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), v.CmdCancelar());
+        tecla(Qt::Key_Return);
+        break;
     }
+}
+
+// A key pressed with its modifier as a keyboard sends it: the modifier's own
+// press first (Shift before an upper-case letter), then the key, then the
+// modifier's release.
+void conModificador(Qt::Key modificador, Qt::Key k) {
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_TRUE(f);
+    const Qt::KeyboardModifier m = modificador == Qt::Key_Shift ? Qt::ShiftModifier
+                                   : modificador == Qt::Key_Control ? Qt::ControlModifier
+                                                                    : Qt::AltModifier;
+    QTest::keyPress(f, modificador);
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+    QTest::keyRelease(QApplication::focusWidget(), modificador, m);
 }
 
 class DialogosDeLinea : public LotesEnMotores {
@@ -247,7 +271,10 @@ TEST_P(DialogosDeLinea, EnterAndDownLeaveTheFocusInTheGridOnTheNextRow) {
                               aAceptar ? static_cast<QWidget*>(v.CmdAceptar()) : v.MSFlexGrid1())
                         << "after value " << i + 1;
                 }
-                tecla(Qt::Key_F2);
+                // Enter on the focused "Aceptar" accepts, as F2 does anywhere.
+                const bool enAceptar = QApplication::focusWidget() == v.CmdAceptar();
+                tecla(enAceptar ? Qt::Key_Return : Qt::Key_F2);
+                EXPECT_FALSE(v.isVisible());
             });
             EXPECT_EQ(d.lista, QString::fromLatin1(c.lista));
             EXPECT_EQ(d.otra, c.otra);
@@ -297,6 +324,128 @@ TEST_P(DialogosDeLinea, TheSerialsHandedBackAreWhatTheGridShows) {
     EXPECT_TRUE(ui_->messages().empty());
 }
 
+// Keys the edit box takes no text from, pressed while it is open (Shift
+// before an upper-case letter, Ctrl, Alt, F5, the page keys): each is handled
+// once, the box keeps its text and the focus, and what is typed next goes on
+// into it.
+TEST_P(DialogosDeLinea, AKeyTheBoxTakesNoTextFromLeavesItOpenWithItsText) {
+    struct Caso {
+        Grilla grilla;
+        const char* lista;
+        QString otra;
+    } casos[] = {
+        {Grilla::Series, "|01|", QString()},
+        {Grilla::Lotes, "|01|0|0|0|", "|L1" + kItem + "|L2" + kItem + "|L3" + kItem + "|" + kItem + "|"},
+        {Grilla::Posiciones, "|A1*01|", QStringLiteral("|L1|")},
+    };
+    for (const Caso& c : casos) {
+        for (Qt::Key k : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_F5, Qt::Key_PageDown}) {
+            SCOPED_TRACE(std::string(nombreGrilla(c.grilla)) + " " + QKeySequence(k).toString().toStdString());
+            const int col = columnaTecleada(c.grilla);
+            const Devuelto d = pide(c.grilla, 1, QString(), QString(), [&](VentanaEditorCeldas& v) {
+                clicCelda(v, 1, col);
+                escribe(QStringLiteral("0"));
+                tecla(k);
+                EXPECT_TRUE(v.TxtEdit()->isVisible());
+                EXPECT_EQ(QApplication::focusWidget(), v.TxtEdit());
+                EXPECT_EQ(v.TxtEdit()->text(), QStringLiteral("0"));
+                escribe(QStringLiteral("1"));
+                tecla(Qt::Key_Return);
+                EXPECT_EQ(grillaDe(v).TextMatrix(1, col), QStringLiteral("01"));
+                tecla(Qt::Key_F2);
+                EXPECT_FALSE(v.isVisible());
+            });
+            EXPECT_EQ(d.lista, QString::fromLatin1(c.lista));
+            EXPECT_EQ(d.otra, c.otra);
+            EXPECT_EQ(d.cantidad, 1);
+        }
+    }
+    // A serial typed with an upper-case letter, Shift pressed before it as a
+    // keyboard sends it, and Ctrl held with a letter.
+    const Devuelto d = pide(Grilla::Series, 1, QString(), QString(), [](VentanaEditorCeldas& v) {
+        clicCelda(v, 1, 1);
+        escribe(QStringLiteral("a"));
+        QTest::keyPress(v.TxtEdit(), Qt::Key_Shift);
+        QTest::keyClick(QApplication::focusWidget(), 'B', Qt::ShiftModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift, Qt::ShiftModifier);
+        conModificador(Qt::Key_Control, Qt::Key_F5);
+        EXPECT_EQ(v.TxtEdit()->text(), QStringLiteral("aB"));
+        tecla(Qt::Key_F2);
+    });
+    EXPECT_EQ(d.lista, QStringLiteral("|aB|"));
+    EXPECT_TRUE(ui_->messages().empty());
+}
+
+// Tab and Shift+Tab out of the open box store its value on its row first, as
+// Enter and Down do: Tab goes on to "Aceptar", where Enter accepts; Shift+Tab
+// back to the grid. Nothing typed reaches a button.
+TEST_P(DialogosDeLinea, TabOutOfTheOpenBoxStoresItsValueFirst) {
+    struct Caso {
+        Grilla grilla;
+        double cantidad;
+        std::function<void(VentanaEditorCeldas&)> antes;   // values stored with Enter
+        int fila;                                            // the row left open
+        const char* valor;
+        const char* lista;
+        QString otra;
+    } casos[] = {
+        // Row 1's Enter copies S1 into the empty rows; row 2 is typed over.
+        {Grilla::Series, 3,
+         [](VentanaEditorCeldas& v) {
+             clicCelda(v, 1, 1);
+             escribe(QStringLiteral("S1"));
+             tecla(Qt::Key_Return);
+         },
+         2, "S2", "|S1|S2|S1|", QString()},
+        // The proposal took 3 from the first lot; the clerk takes them from
+        // the second and empties the first.
+        {Grilla::Lotes, 3,
+         [](VentanaEditorCeldas& v) {
+             clicCelda(v, 2, 3);
+             escribe(QStringLiteral("3"));
+             tecla(Qt::Key_Return);
+             clicCelda(v, 1, 3);
+         },
+         1, "0", "|0|3|0|0|", "|L1" + kItem + "|L2" + kItem + "|L3" + kItem + "|" + kItem + "|"},
+        {Grilla::Posiciones, 6,
+         [](VentanaEditorCeldas& v) {
+             clicCelda(v, 1, 4);
+             escribe(QStringLiteral("2"));
+             tecla(Qt::Key_Return);
+         },
+         2, "4", "|A1*2|A2*4|", QStringLiteral("|L1|L2|")},
+    };
+    for (const Caso& c : casos) {
+        for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(std::string(nombreGrilla(c.grilla)) + (k == Qt::Key_Tab ? " Tab" : " Shift+Tab"));
+            const int col = columnaTecleada(c.grilla);
+            const Devuelto d = pide(c.grilla, c.cantidad, QString(), QString(), [&](VentanaEditorCeldas& v) {
+                c.antes(v);
+                escribe(QString::fromLatin1(c.valor));
+                ASSERT_TRUE(v.TxtEdit()->isVisible());
+                if (k == Qt::Key_Tab)
+                    tecla(k);
+                else
+                    conModificador(Qt::Key_Shift, Qt::Key_Backtab);
+                EXPECT_EQ(grillaDe(v).TextMatrix(c.fila, col), QString::fromLatin1(c.valor));
+                EXPECT_FALSE(v.TxtEdit()->isVisible());
+                if (k == Qt::Key_Tab) {
+                    EXPECT_EQ(QApplication::focusWidget(), v.CmdAceptar());
+                    tecla(Qt::Key_Return);
+                } else {
+                    EXPECT_EQ(QApplication::focusWidget(), v.MSFlexGrid1());
+                    tecla(Qt::Key_F2);
+                }
+                EXPECT_FALSE(v.isVisible());
+            });
+            EXPECT_EQ(d.lista, QString::fromLatin1(c.lista));
+            EXPECT_EQ(d.otra, c.otra);
+            EXPECT_EQ(d.cantidad, c.cantidad);
+            EXPECT_TRUE(ui_->messages().empty());
+        }
+    }
+}
+
 TEST_P(DialogosDeLinea, AWayOutWithoutAcceptanceGivesBackWhatTheLineHad) {
     struct Caso {
         Grilla grilla;
@@ -310,7 +459,7 @@ TEST_P(DialogosDeLinea, AWayOutWithoutAcceptanceGivesBackWhatTheLineHad) {
         {Grilla::Posiciones, 3, QStringLiteral("|A1*3|"), QStringLiteral("|L1|"), "2", "1"},
     };
     for (const Caso& c : casos) {
-        for (Salida s : {Salida::Cancelar, Salida::Escape, Salida::Cierre}) {
+        for (Salida s : {Salida::Cancelar, Salida::Escape, Salida::Cierre, Salida::EnterEnCancelar}) {
             SCOPED_TRACE(std::string(nombreGrilla(c.grilla)) + " " + nombreSalida(s));
             const int col = columnaTecleada(c.grilla);
             const Devuelto d = pide(c.grilla, c.cantidad, c.antes, c.otraAntes, [&](VentanaEditorCeldas& v) {
@@ -451,6 +600,9 @@ TEST_P(DialogosDeLinea, ARefusedValueIsToldOnceAndStaysOpenOnItsCell) {
                     ui_->answer(ui::OK);
                     QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
                     unaVez(v, "Aceptar");
+                    ui_->answer(ui::OK);
+                    tecla(Qt::Key_Tab);
+                    unaVez(v, "Tab");
                 }
                 tecla(Qt::Key_Escape);
                 tecla(Qt::Key_Escape);

@@ -32,11 +32,12 @@ protected:
         remito("0", "'Cliente Uno'", "{d '2024-03-02'}", "'ARTA'", "2");
         remito("3", "'Cliente Tres'", "{d '2024-03-01'}", "'ARTB'", "5");
     }
-    void remito(const char* comp, const char* nombre, const char* fecha, const char* art, const char* cant) {
-        fila(QStringLiteral("V_MV_CPTE"), {{"TC", "'RM'"}, {"IDCOMPROBANTE", "'0001R00000001'"}, {"IDCOMPLEMENTO", comp},
+    void remito(const char* comp, const char* nombre, const char* fecha, const char* art, const char* cant,
+                const char* nro = "'0001R00000001'") {
+        fila(QStringLiteral("V_MV_CPTE"), {{"TC", "'RM'"}, {"IDCOMPROBANTE", nro}, {"IDCOMPLEMENTO", comp},
                                            {"NOMBRE", nombre}, {"FECHA", fecha}, {"IMPORTE", "10"}, {"IDREPARTO", "0"}});
         fila(QStringLiteral("V_MV_CPTEINSUMOS"),
-             {{"TC", "'RM'"}, {"IDCOMPROBANTE", "'0001R00000001'"}, {"IDCOMPLEMENTO", comp}, {"IDARTICULO", art},
+             {{"TC", "'RM'"}, {"IDCOMPROBANTE", nro}, {"IDCOMPLEMENTO", comp}, {"IDARTICULO", art},
               {"IDUNIDAD", "'UN'"}, {"IDUNIDADBASE", "'UN'"}, {"CANTIDAD", cant}, {"EXENTO", "0"}});
     }
 
@@ -72,6 +73,9 @@ protected:
         compara(g2_, {{1, 0, art}, {1, 8, cant}, {2, 0, ""}});
     }
 };
+
+const char* const kCompartido = "No se cargó el comprobante RM 0001R00000001: ese número lo tienen 2 comprobantes "
+                                "(complementos 0, 3); elija uno de ellos con su complemento.";
 
 // Real keys on the shown window, as the keyboard sends them.
 void tecla(documents::FrmConsComprobantes& v, Qt::Key k) { QTest::keyClick(v.windowHandle(), k); }
@@ -179,7 +183,8 @@ TEST_P(SelectorYCarga, EnterContestaLaFilaDibujadaComoElegida) {
 }
 
 // A complement that names no document of that number is told once and
-// nothing is loaded; it is never read as 0. A purchase is found by its
+// nothing is loaded; it is never read as 0, and without one the number that
+// two documents share is refused naming them. A purchase is found by its
 // supplier and needs none.
 TEST_P(SelectorYCarga, UnComplementoVacioOAjenoSeRechazaConUnAviso) {
     struct Caso {
@@ -187,8 +192,8 @@ TEST_P(SelectorYCarga, UnComplementoVacioOAjenoSeRechazaConUnAviso) {
         const char* aviso;   // nullptr: loads ARTB x5
     };
     const std::vector<Caso> casos{
-        {"", "No se cargó el comprobante RM 0001R00000001: falta su complemento."},
-        {"  ", "No se cargó el comprobante RM 0001R00000001: falta su complemento."},
+        {"", kCompartido},
+        {"  ", kCompartido},
         {"x", "No se cargó el comprobante RM 0001R00000001: el complemento \"x\" no es un número entero."},
         {"3 OR 1=1", "No se cargó el comprobante RM 0001R00000001: el complemento \"3 OR 1=1\" no es un número entero."},
         {"7", "No se cargó el comprobante RM 0001R00000001: no existe con el complemento 7."},
@@ -251,6 +256,107 @@ TEST_P(SelectorYCarga, UnComplementoVacioOAjenoSeRechazaConUnAviso) {
                                               false, sin));
     soloLaLinea("ARTP", "4");
     EXPECT_TRUE(ui_->messages().empty());
+}
+
+// Under "UsaRemitoContado" the pending notes come from the installation's
+// own view, with or without the caller's condition. Where the view carries
+// each note's complement, the row picked answers its own; where
+// it does not, the number alone is answered, and the load takes the one
+// document that holds it and refuses, naming them, a number two share.
+TEST_P(SelectorYCarga, ElRemitoPendienteSeCargaPorSuPropioComplemento) {
+    cfg(QStringLiteral("UsaRemitoContado"), QStringLiteral("SI"));
+    remito("0", "'Cliente Dos'", "{d '2024-02-01'}", "'ARTC'", "7", "'0001R00000002'");
+    // The view belongs to the installation, not to the program's schema.
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    cn.Execute(QStringLiteral("CREATE VIEW V_RemitosPendientes AS SELECT CUENTA, ANULADA, NOMBRE, APROBADO, TC, "
+                              "IDCOMPROBANTE, IDCOMPLEMENTO, ID, FECHA, IMPORTE FROM V_MV_CPTE WHERE FINALIZADA = 0"));
+    documents::CondicionCpte conNombre;
+    ASSERT_TRUE(conNombre.agrega(QStringLiteral("NOMBRE"), QStringLiteral("<>"), QStringLiteral("Nadie")));
+    // Picks the row of `cliente` with Down and Enter in the pending list.
+    const auto eligeRemito = [&](const documents::CondicionCpte& filtro, const QString& cliente) {
+        ui_->answerModal(QStringLiteral("FrmConsComprobantes"), [&](ui::ModalWindow& w) {
+            auto& v = dynamic_cast<documents::FrmConsComprobantes&>(w);
+            v.show();
+            v.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
+            QTreeWidget* l = v.ListView1();
+            EXPECT_EQ(l->topLevelItemCount(), 3);
+            for (int i = filaDe(l, cliente); i > 0; --i)
+                tecla(v, Qt::Key_Down);
+            tecla(v, Qt::Key_Return);
+            return v.result();
+        });
+        Respuesta r;
+        documents::ClsCmnCptes().ConsultaComprobante(QStringLiteral("RM/PENDIENTES"), r.nro, filtro, r.comp, r.prov);
+        return r;
+    };
+    const auto carga = [&](const Respuesta& r) {
+        nuevaClase();
+        letra_ = QStringLiteral("A");
+        reiniciaGrillas();
+        const documents::CondicionCpte sin;
+        return cls_->AsignarDatosComprobante(QStringLiteral("RM"), r.nro, r.comp, g1_, g2_, g3_, &cabecera_, false,
+                                             QString(), reparto_, false, sin, QStringLiteral("FC"), letra_, false, sin);
+    };
+    for (const bool conCondicion : {false, true}) {
+        SCOPED_TRACE(conCondicion ? "con condicion" : "sin condicion");
+        const documents::CondicionCpte& filtro = conCondicion ? conNombre : documents::CondicionCpte();
+        const Respuesta r = eligeRemito(filtro, QStringLiteral("Cliente Tres"));
+        EXPECT_EQ(r.nro, kNumero);
+        EXPECT_EQ(r.comp, QStringLiteral("3"));
+        EXPECT_TRUE(carga(r));
+        soloLaLinea("ARTB", "5");
+    }
+    EXPECT_TRUE(ui_->messages().empty());
+
+    // A view of the installation that names no complement (changed on the
+    // program's own connection, which keeps what it read of the old one).
+    cn.Execute(QStringLiteral("DROP VIEW V_RemitosPendientes"));
+    cn.Execute(QStringLiteral("CREATE VIEW V_RemitosPendientes AS SELECT CUENTA, ANULADA, NOMBRE, APROBADO, TC, "
+                              "IDCOMPROBANTE, ID, FECHA, IMPORTE FROM V_MV_CPTE WHERE FINALIZADA = 0"));
+    for (const bool conCondicion : {false, true}) {
+        SCOPED_TRACE(conCondicion ? "vista sin complemento, con condicion" : "vista sin complemento");
+        const documents::CondicionCpte& filtro = conCondicion ? conNombre : documents::CondicionCpte();
+        Respuesta r = eligeRemito(filtro, QStringLiteral("Cliente Dos"));
+        EXPECT_EQ(r.nro, QStringLiteral("0001R00000002"));
+        EXPECT_TRUE(r.comp.isEmpty());
+        EXPECT_TRUE(carga(r));
+        soloLaLinea("ARTC", "7");
+        EXPECT_TRUE(ui_->messages().empty());
+
+        r = eligeRemito(filtro, QStringLiteral("Cliente Tres"));
+        EXPECT_EQ(r.nro, kNumero);
+        EXPECT_TRUE(r.comp.isEmpty());
+        ui_->answer(ui::OK);
+        EXPECT_FALSE(carga(r));
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text, QString::fromUtf8(kCompartido));
+        EXPECT_EQ(g2_.Rows(), 2);
+        EXPECT_TRUE(g2_.TextMatrix(1, 0).isEmpty());
+        ui_->clear();
+    }
+    EXPECT_TRUE(ui_->allAnswered());
+}
+
+// An installation without the view of pending notes: the list says so once,
+// in the clerk's words, and stays empty, also after "Buscar"; nothing is
+// answered.
+TEST_P(SelectorYCarga, SinLaVistaDeRemitosPendientesLaListaLoDiceUnaVez) {
+    cfg(QStringLiteral("UsaRemitoContado"), QStringLiteral("SI"));
+    ui_->answer(ui::OK);
+    const Respuesta r = elige(QStringLiteral("RM/PENDIENTES"), [](documents::FrmConsComprobantes& v) {
+        EXPECT_EQ(v.ListView1()->topLevelItemCount(), 0);
+        QTest::mouseClick(v.CmdBuscar(), Qt::LeftButton);
+        EXPECT_EQ(v.ListView1()->topLevelItemCount(), 0);
+        QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(r.nro.isEmpty());
+    EXPECT_TRUE(ui_->allAnswered());
+    const auto avisos = ui_->messages();
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].text, QStringLiteral("No se puede mostrar la lista de comprobantes pendientes: la base de "
+                                             "datos no tiene la vista V_RemitosPendientes."));
+    EXPECT_EQ(avisos[0].title, QStringLiteral("Aviso al Usuario"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SelectorYCarga, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),

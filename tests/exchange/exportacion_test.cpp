@@ -63,13 +63,31 @@ TEST_P(ExportaColector, SymbolAlCostoOrdenadoYSoloLasFilasPropias) {
     EXPECT_EQ(msgs[0].icon, ui::Icon::Information);
 }
 
-TEST_P(ExportaColector, SymbolSinDatosLoDiceYNoPideArchivo) {
+// Every writer whose filter finds no article says so: Symbol, PSion and
+// Unitech before asking for a file, the general and Unitech basic writers
+// after it, leaving the file chosen as it was.
+TEST_P(ExportaColector, SinDatosLoDiceYNoTocaNingunArchivo) {
     if (!listo())
         return;
-    ui_->answer(ui::OK);
-    EXPECT_EQ(exchange::ExportaColector(Colector::Symbol, pedido()).resultado, InformeExportacion::SinDatos);
-    ASSERT_EQ(ui_->messages().size(), 1u);
-    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("No hay datos con esos filtros\r\n "));
+    for (const Colector c : {Colector::Symbol, Colector::PSion, Colector::Unitech}) {
+        ui_->clear();
+        ui_->answer(ui::OK);
+        EXPECT_EQ(exchange::ExportaColector(c, pedido()).resultado, InformeExportacion::SinDatos);
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("No hay datos con esos filtros\r\n "));
+        EXPECT_TRUE(ui_->allAnswered());
+    }
+    for (const Colector c : {Colector::General, Colector::UnitechBasico}) {
+        ui_->clear();
+        const QString destino = ruta(QStringLiteral("CARGA_ANTERIOR.TXT"));
+        escribe(destino, "7790000000001,UNO,0,0\r\n");
+        ui_->answerFile(destino).answer(ui::OK);
+        EXPECT_EQ(exchange::ExportaColector(c, pedido()).resultado, InformeExportacion::SinDatos);
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text,
+                  QStringLiteral("No hay datos con esos filtros\r\nEl archivo ") + destino + QStringLiteral(" no se modificó."));
+        EXPECT_EQ(contenido(destino), QByteArray("7790000000001,UNO,0,0\r\n"));
+    }
 }
 
 TEST_P(ExportaColector, PSionConListaDeVentaYOfertas) {
@@ -142,7 +160,7 @@ TEST_P(ExportaColector, UnitechInformaLosArticulosQueNoEntran) {
                                  "123456789012345: código de más de 14 caracteres"));
 }
 
-TEST_P(ExportaColector, GeneralCanceladoEscribeLoHechoYVacioDejaArchivoVacio) {
+TEST_P(ExportaColector, GeneralCanceladoEscribeLoHecho) {
     if (!listo())
         return;
     for (int i = 1; i <= 5; ++i)
@@ -164,13 +182,6 @@ TEST_P(ExportaColector, GeneralCanceladoEscribeLoHechoYVacioDejaArchivoVacio) {
     EXPECT_EQ(msgs[0].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(msgs[0].defaultButton, 1);
 
-    ui_->clear();
-    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET SUSPENDIDO = 1"));
-    const QString vacio = ruta(QStringLiteral("PROD"));
-    ui_->answerFile(vacio);
-    EXPECT_EQ(exchange::ExportaColector(Colector::UnitechBasico, pedido()).resultado, InformeExportacion::SinDatos);
-    EXPECT_EQ(contenido(vacio), QByteArray());
-    EXPECT_TRUE(ui_->messages().empty());
 }
 
 TEST_P(ExportaColector, DialogoCanceladoNoEscribeNada) {

@@ -267,7 +267,7 @@ TEST_P(ImportaConteos, CantidadesFueraDeRangoYLineasEnormesSeListan) {
         {LectorColector::Sos, "COLECTOR.TXT",
          QByteArray(" A1") + QByteArray(39, ' ') + "       3\r\n" + sos + QByteArray(" A1") + QByteArray(39, ' ') +
              "   1E999\r\n",
-         {QStringLiteral("Línea 2: cantidad fuera de rango \"7E6789'1\""),
+         {QStringLiteral("Línea 2: cantidad no numérica \"7E6789'1\""),
           QStringLiteral("Línea 3: cantidad fuera de rango \"1E999\"")}},
         {LectorColector::UnitechBasico, "INVENT.TXT",
          bueno + "5,1000000000000000\r\n" + "5," + QByteArray(2000, '9') + "\r\n" + "5+" + QByteArray(2000, '7') +
@@ -604,8 +604,8 @@ TEST_P(ImportaConteos, GeneralDelimitadoConStockALaFechaYCopiaSinCsv) {
                             "('AJP', 'X2', 'A2', '   1', {d '2020-01-05'}, 100)"));
     const QString archivo = ruta(QStringLiteral("PLU.CSV"));
     escribe(archivo, "7791234567898\tARROZ\t6\r\nA1\tJABON\t1,5\r\n");
+    // No stock range is given: the stock is read all the same.
     PedidoImportacion p = pedido(LectorColector::General);
-    p.stockDesde = QStringLiteral("1");
     std::vector<FilaGrilla> grilla;
     ui_->answerFile(archivo).answer(ui::OK);
 
@@ -619,6 +619,51 @@ TEST_P(ImportaConteos, GeneralDelimitadoConStockALaFechaYCopiaSinCsv) {
     EXPECT_EQ(conteo(QStringLiteral("A1")), 1.5);
     EXPECT_TRUE(QFile::exists(ruta(QStringLiteral("PLU_Procesado12.txt"))));
     EXPECT_TRUE(testigos().value(0).contains(QStringLiteral("/UnitechGENERAL_")));
+}
+
+// A count is stored as written: an s.o.s quantity with a decimal comma is
+// that decimal; a Symbol or Unitech line whose sign is neither "+" nor "-"
+// keeps the file out, listed, rather than count it negative.
+TEST_P(ImportaConteos, CantidadesYSignosSeLeenComoEstanEscritos) {
+    if (!listo())
+        return;
+    const QString sos = ruta(QStringLiteral("COLECTOR.TXT"));
+    escribe(sos, QByteArray(" A1") + QByteArray(39, ' ') + "   12,50\r\n" + QByteArray(" A2") + QByteArray(39, ' ') +
+                     "  -0,25 \r\n");
+    std::vector<FilaGrilla> grilla;
+    ui_->answerFile(sos).answer(ui::OK);
+    ASSERT_EQ(importa(pedido(LectorColector::Sos), grilla).resultado, InformeImportacion::Importado);
+    EXPECT_EQ(conteo(QStringLiteral("A1")), 12.5);
+    EXPECT_EQ(conteo(QStringLiteral("A2")), -0.25);
+
+    struct Caso {
+        LectorColector lector;
+        const char* nombre;
+        QByteArray datos;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {LectorColector::Unitech, "INV.txt", "7791234567898 +00000003000\r\n7791234567898  00000001000\r\n",
+         "Línea 2: sin signo (se espera + o -)"},
+        {LectorColector::Symbol, "QV.TXT", "00779123456789+ 000000300000\r\n00779123456789? 000000100000\r\n",
+         "Línea 2: signo \"?\" no válido (se espera + o -)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui_->clear();
+        const QString archivo = ruta(QString::fromLatin1(c.nombre));
+        escribe(archivo, c.datos);
+        grilla.clear();
+        ui_->answerFile(archivo).answer(ui::OK);
+        const InformeImportacion inf = importa(pedido(c.lector), grilla);
+        EXPECT_EQ(inf.resultado, InformeImportacion::LineasInvalidas);
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_TRUE(ui_->messages()[0].text.contains(QStringLiteral("\r\n") + QString::fromUtf8(c.motivo)))
+            << ui_->messages()[0].text.toStdString();
+        EXPECT_EQ(conteo(QStringLiteral("A2")), -0.25);
+        EXPECT_EQ(lineasPlanilla(), 2);
+        EXPECT_EQ(contenido(archivo), c.datos);
+    }
 }
 
 TEST_P(ImportaConteos, UnitechRestringeAlDepositoRellenaYSumaALaLineaGuardada) {
@@ -640,7 +685,7 @@ TEST_P(ImportaConteos, UnitechRestringeAlDepositoRellenaYSumaALaLineaGuardada) {
                      "7791234567898 +00000001500\r\n"    // A2, found zero-filled to 14
                      "7790000000001 +00000001000\r\n"
                      "17790000000008+00000001000\r\n"
-                     "7791234567898  00000000500\r\n");  // no "+": negative
+                     "7791234567898 -00000000500\r\n");  // negative
     std::vector<FilaGrilla> grilla{exchange::filaGrillaVacia()};
     ui_->answerFile(archivo).answer(ui::OK);
 

@@ -40,8 +40,9 @@ TEST(LectorSymbol, LineasDeEjemploYMalFormadas) {
         {"00123456789012+ 000001250099", LineaConteo::Valida, "1234567890128", "+", "0000012,500"},
         // Blanks instead of leading zeros read the same.
         {"  123456789012+ 000001250000", LineaConteo::Valida, "1234567890128", "+", "0000012,500"},
-        // A blank sign is a negative count.
-        {"00123456789012  000001000000", LineaConteo::Valida, "1234567890128", " ", "0000010,000"},
+        // A sign is "+" or "-": a blank or any other character keeps the line out.
+        {"00123456789012  000001000000", LineaConteo::SinSigno, "", "", ""},
+        {"00123456789012x 000001000000", LineaConteo::SinSigno, "", "", ""},
         {"", LineaConteo::Vacia, "", "", ""},
         {"      ", LineaConteo::Vacia, "", "", ""},
         {"00123456789012+", LineaConteo::SinCantidad, "", "", ""},
@@ -49,7 +50,7 @@ TEST(LectorSymbol, LineasDeEjemploYMalFormadas) {
     };
     for (const auto& c : casos)
         comparaLinea(exchange::separaSymbol(QString::fromUtf8(c.linea)), c);
-    EXPECT_FALSE(exchange::separaSymbol(QStringLiteral("00123456789012  000000010000")).positiva());
+    EXPECT_FALSE(exchange::separaSymbol(QStringLiteral("00123456789012- 000000010000")).positiva());
     EXPECT_TRUE(exchange::separaSymbol(QStringLiteral("00123456789012+ 000000010000")).positiva());
 }
 
@@ -94,9 +95,11 @@ TEST(LectorUnitechBasico, LineasDeEjemploYMalFormadas) {
 TEST(LectorUnitech, LineasDeEjemploYMalFormadas) {
     const CasoLinea casos[] = {
         {"7791234567898 +00000012500", LineaConteo::Valida, "7791234567898", "+", "00000012,500"},
-        // A 12-digit code gets one zero in front; a blank or other sign is negative.
-        {"779123456789   00000000300", LineaConteo::Valida, "0779123456789", "-", "00000000,300"},
-        {"      123     X00000001000", LineaConteo::Valida, "0000000000123", "-", "00000001,000"},
+        // A 12-digit code gets one zero in front; "-" is a negative count, a
+        // blank or any other sign keeps the line out.
+        {"779123456789  -00000000300", LineaConteo::Valida, "0779123456789", "-", "00000000,300"},
+        {"779123456789   00000000300", LineaConteo::SinSigno, "", "", ""},
+        {"      123     X00000001000", LineaConteo::SinSigno, "", "", ""},
         {"11234567890125+00000003000zz", LineaConteo::Valida, "11234567890125", "+", "00000003,000"},
         {"", LineaConteo::Vacia, "", "", ""},
         {"                          ", LineaConteo::Vacia, "", "", ""},
@@ -109,7 +112,7 @@ TEST(LectorUnitech, LineasDeEjemploYMalFormadas) {
         comparaLinea(exchange::separaUnitech(QString::fromLatin1(c.linea)), c);
 }
 
-TEST(LectorSos, CodigoInternoYCantidadLeidaComoVal) {
+TEST(LectorSos, CodigoInternoYCantidadLeidaComoEstaEscrita) {
     // Columns 2-7 the code, 43-50 the quantity.
     auto linea = [](const char* codigo, const char* cantidad) {
         return QStringLiteral(" %1%2%3").arg(QString::fromLatin1(codigo), QString(35, QLatin1Char('.')),
@@ -123,8 +126,14 @@ TEST(LectorSos, CodigoInternoYCantidadLeidaComoVal) {
     };
     const Caso casos[] = {
         {linea("  A12 ", "  -12.50"), LineaConteo::Valida, "A12", -12.5},
-        // The lenient reading stops at the comma.
-        {linea("  A12 ", "  -12,50"), LineaConteo::Valida, "A12", -12},
+        // A decimal comma is a decimal mark.
+        {linea("  A12 ", "  -12,50"), LineaConteo::Valida, "A12", -12.5},
+        {linea("  A12 ", "   12,50"), LineaConteo::Valida, "A12", 12.5},
+        {linea("  A12 ", "     ,25"), LineaConteo::Valida, "A12", 0.25},
+        // What is not all number is no count, never the number it begins with.
+        {linea("  A12 ", "  12,5,0"), LineaConteo::SinCantidad, "", 0},
+        {linea("  A12 ", "   7 u"), LineaConteo::SinCantidad, "", 0},
+        {linea("  A12 ", "1.234,50"), LineaConteo::SinCantidad, "", 0},
         {linea("000123", "     7  "), LineaConteo::Valida, "000123", 7},
         {linea("000123", "1 2 3"), LineaConteo::Valida, "000123", 123},
         {linea("000123", "        "), LineaConteo::SinCantidad, "", 0},
@@ -283,6 +292,8 @@ TEST(LectorLimites, UnaLineaRechazadaSeCitaComoEsta) {
          "cantidad fuera de rango \"1E999\""},
         {exchange::separaSos(QStringLiteral(" A1") + QString(39, QLatin1Char(' ')) + QStringLiteral(" - x 3")),
          "cantidad no numérica \"- x 3\""},
+        {exchange::separaUnitech(QStringLiteral("7791234567898  00000012500")), "sin signo (se espera + o -)"},
+        {exchange::separaSymbol(QStringLiteral("00123456789012* 000001250000")), "signo \"*\" no válido (se espera + o -)"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(exchange::motivoLinea(c.l), QString::fromUtf8(c.motivo));
@@ -342,7 +353,7 @@ TEST(LectorLimites, LineaHallada) {
     const QString linea = QString::fromLatin1(bytes.left(bytes.size() - 2));
     LineaConteo l;
     EXPECT_NO_THROW(l = exchange::separaSos(linea));
-    EXPECT_EQ(l.estado, LineaConteo::FueraDeRango);
+    EXPECT_EQ(l.estado, LineaConteo::SinCantidad);   // "7E6789'1": not all number
     for (const QString& e : exchange::etiquetasFormatoImportacion())
         EXPECT_NO_THROW(exchange::separaGeneral(linea, exchange::formatoImportacion(e)));
 }

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +40,7 @@ TEST(RegistroPersonalizado, RecordsAreWrittenAndSplitAsTheLayoutSays) {
         QString linea;
         QString articulo;
         std::optional<QString> conteo1, conteo2;
+        bool completo = true;
     };
     const Caso casos[] = {
         {"fixed width", fijo, linea, QStringLiteral("1234"), QStringLiteral("5"), std::nullopt},
@@ -55,9 +58,19 @@ TEST(RegistroPersonalizado, RecordsAreWrittenAndSplitAsTheLayoutSays) {
         {"the same in the article and in the last field",
          FormatoRegistro{{1, 5}, true, QStringLiteral(";"), QStringLiteral("'"), {}},
          QStringLiteral("'A';B';'3';x'"), QStringLiteral("A';B"), QStringLiteral("3';x"), std::nullopt},
-        {"a short line gives its rest to every later field",
+        // A short line holds no further field: it never gives its rest to another.
+        {"a delimited line short of separators",
          FormatoRegistro{{1, 5, 6}, true, QStringLiteral("\t"), QString(), {}}, QStringLiteral("101\t4"),
-         QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("4")},
+         QStringLiteral("101"), QStringLiteral("4"), std::nullopt, false},
+        {"a qualified line short of separators",
+         FormatoRegistro{{1, 5, 6}, true, QStringLiteral(";"), QStringLiteral("'"), {}}, QStringLiteral("'3';'7'"),
+         QStringLiteral("3"), QStringLiteral("7"), std::nullopt, false},
+        {"a fixed-width line that ends before a field",
+         FormatoRegistro{{1, 5, 6}, false, QString(), QString(), {4, 3, 3}}, QStringLiteral("12"),
+         QStringLiteral("12"), std::nullopt, std::nullopt, false},
+        {"a fixed-width line that ends inside its last field",
+         FormatoRegistro{{1, 5}, false, QString(), QString(), {4, 3}}, QStringLiteral("12  7"),
+         QStringLiteral("12"), QStringLiteral("7"), std::nullopt},
         {"a separator of several characters",
          FormatoRegistro{{5, 1}, true, QStringLiteral("##"), QString(), {}}, QStringLiteral("9##A-1"),
          QStringLiteral("A-1"), QStringLiteral("9"), std::nullopt},
@@ -67,7 +80,41 @@ TEST(RegistroPersonalizado, RecordsAreWrittenAndSplitAsTheLayoutSays) {
         EXPECT_EQ(r.articulo, c.articulo) << c.nombre;
         EXPECT_EQ(r.conteo1, c.conteo1) << c.nombre;
         EXPECT_EQ(r.conteo2, c.conteo2) << c.nombre;
+        EXPECT_EQ(r.completo(c.formato), c.completo) << c.nombre;
     }
+}
+
+// The export's check: a record whose article or counts would read back
+// otherwise names the field that breaks it; one that reads back is empty.
+TEST(RegistroPersonalizado, AValueTheLayoutCannotCarryIsNamed) {
+    const FormatoRegistro ancho1{{1, 5}, false, QString(), QString(), {1, 12}};
+    const FormatoRegistro ancho8{{1, 5, 6}, false, QString(), QString(), {25, 8, 8}};
+    const FormatoRegistro puntoYComa{{1, 2, 5}, true, QStringLiteral(";"), QString(), {}};
+    const FormatoRegistro conCalificador{{1, 2, 5}, true, QStringLiteral(";"), QStringLiteral("'"), {}};
+    const QString largo = QStringLiteral("ART-LARGO-0123456789ABCDE");
+    struct Caso {
+        FormatoRegistro f;
+        QStringList valores;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {ancho1, {QStringLiteral("10"), QStringLiteral("8")}, "Artículo \"10\" no cabe en el ancho 1"},
+        {ancho8, {QStringLiteral("101"), QStringLiteral("12345,678"), QStringLiteral("0")},
+         "Conteo 1 \"12345,678\" no cabe en el ancho 8"},
+        {puntoYComa, {QStringLiteral("3"), QStringLiteral("CAJA X 12;5"), QStringLiteral("9")},
+         "Descripción \"CAJA X 12;5\" contiene el separador de campos"},
+        {puntoYComa, {QStringLiteral("3"), QStringLiteral("CAJA\r\nX"), QStringLiteral("9")},
+         "Descripción \"CAJA  X\" tiene un salto de línea"},
+        {conCalificador, {QStringLiteral("3"), QStringLiteral("O';'Hara"), QStringLiteral("9")},
+         "Descripción \"O';'Hara\" contiene el calificador de texto"},
+        // What reads back as written.
+        {ancho8, {largo, QStringLiteral("1234,5"), QStringLiteral("-2,5")}, ""},
+        {conCalificador, {QStringLiteral("3"), QStringLiteral("CAJA X 12;5"), QStringLiteral("9")}, ""},
+        {conCalificador, {QStringLiteral("3"), QStringLiteral("Te O'Hara"), QStringLiteral("9")}, ""},
+        {puntoYComa, {QStringLiteral("3"), QStringLiteral("CAJA"), QString()}, ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(exchange::motivoRegistroInfiel(c.f, c.valores), QString::fromUtf8(c.motivo)) << c.valores.join(u'|').toStdString();
 }
 
 TEST(RegistroPersonalizado, CountsAreCheckedUpToTheWidthOfTheSheetsAmounts) {
@@ -85,6 +132,25 @@ TEST(RegistroPersonalizado, CountsAreCheckedUpToTheWidthOfTheSheetsAmounts) {
         {4, QStringLiteral("cantidad fuera de rango \"123456789012345\"")},
         {5, QStringLiteral("cantidad no numérica \"x\"")}};
     EXPECT_EQ(l.invalidas, esperadas);
+
+    // A record short of its layout is listed, whatever its counts.
+    const auto corto = exchange::leeRegistrosPersonalizados(f, {QStringLiteral("3;7"), QStringLiteral("4;1;2")}, 0);
+    const std::vector<std::pair<int, QString>> incompleta{
+        {1, QStringLiteral("registro incompleto: tiene 2 de los 3 campos del diseño")}};
+    EXPECT_EQ(corto.invalidas, incompleta);
+}
+
+// The first line of another sheet's file is that sheet's number when it is
+// one and is not a whole record of the layout.
+TEST(RegistroPersonalizado, AnotherSheetsNumberIsToldFromARecord) {
+    const FormatoRegistro tab{{1, 5}, true, QStringLiteral("\t"), QString(), {}};
+    const FormatoRegistro fijo{{1, 5}, false, QString(), QString(), {25, 12}};
+    const FormatoRegistro estrecho{{1, 5}, false, QString(), QString(), {1, 1}};
+    EXPECT_TRUE(exchange::esLineaDeNumero(tab, QStringLiteral("12")));
+    EXPECT_TRUE(exchange::esLineaDeNumero(fijo, QStringLiteral("12")));
+    EXPECT_FALSE(exchange::esLineaDeNumero(tab, QStringLiteral("12\t40")));
+    EXPECT_FALSE(exchange::esLineaDeNumero(tab, QStringLiteral("A12")));
+    EXPECT_FALSE(exchange::esLineaDeNumero(estrecho, QStringLiteral("37")));   // a whole record
 }
 
 class Personalizado : public planillatest::PlanillaEnMotores {
@@ -188,6 +254,140 @@ TEST_P(Personalizado, ASheetExportedAndImportedKeepsItsCounts) {
         EXPECT_EQ(conteo(l103_, "CONTEO1"), 0);
         EXPECT_EQ(conteo(l103_, "DIFERENCIA"), -2);
     }
+}
+
+// Every layout the export writes, imported back into the same sheet with the
+// same layout, leaves every count as it was: fixed width with the default and
+// with typed widths, delimited with and without a qualifier and with a
+// separator of its own; counts with decimals and signs, a code as long as an
+// article's, descriptions that hold the separator or the qualifier. A layout
+// that cannot carry a value refuses the export in one message that names the
+// article, and no file is written.
+TEST_P(Personalizado, EveryLayoutWrittenReadsBackEveryCountAsItWas) {
+    ASSERT_TRUE(listo());
+    const QString largo = QStringLiteral("ART-LARGO-0123456789ABCDE");
+    articulo(largo, QStringLiteral("Caja 'oferta'; x 12"), QStringLiteral("7790001000042"));
+    using planillatest::cod25;
+    using planillatest::q;
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'CAJA X 12;5' WHERE IDARTICULO = %1").arg(q(cod25(QStringLiteral("101")))));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Te O''Hara' WHERE IDARTICULO = %1").arg(q(cod25(QStringLiteral("102")))));
+    sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 12345.678, CONTEO2 = 0 WHERE ID = %1").arg(l101_));
+    sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 0, CONTEO2 = 0.1234 WHERE ID = %1").arg(l103_));
+    const qint64 lLargo = linea(7, largo, 1, 3, -2.5);
+    const std::vector<qint64> ids{l101_, l102_, l103_, lLargo};
+    std::vector<std::pair<double, double>> antes;
+    for (const qint64 id : ids)
+        antes.emplace_back(conteo(id, "CONTEO1"), conteo(id, "CONTEO2"));
+
+    // Fields in the order ticked; widths as typed (the defaults where none).
+    const auto diseno = [](std::initializer_list<int> campos, bool delimitado, int separador, int calificador,
+                           std::array<const char*, 8> anchos, const char* otro = nullptr) {
+        DisenoInterfaz d = counts::LeeDisenoInterfaz(QStringLiteral(" "));
+        exchange::MarcaCampo(d, 0, false);
+        for (int c : campos)
+            exchange::MarcaCampo(d, c, true);
+        d.tipoDatos = {delimitado, !delimitado};
+        d.separadores = {separador == 0, separador == 1, separador == 2};
+        d.otroSeparador = otro != nullptr;
+        d.separador = otro ? QString::fromLatin1(otro) : QString();
+        d.calificador = calificador;
+        for (size_t i = 0; i < anchos.size(); ++i)
+            d.anchos[i] = anchos[i] ? std::optional<QString>(QString::fromLatin1(anchos[i])) : std::nullopt;
+        return d;
+    };
+    const std::array<const char*, 8> porDefecto{};
+    const std::array<const char*, 8> escritos{"4", "25", "30", "4", "12", "12", "12", "12"};
+    std::array<const char*, 8> articulo1 = escritos;
+    articulo1[1] = "1";
+    struct Caso {
+        const char* nombre;
+        DisenoInterfaz d;
+        const char* rechazo;   // the refusal's line naming the article; nullptr: written
+    };
+    const Caso casos[] = {
+        {"fixed, default widths", counts::LeeDisenoInterfaz(QStringLiteral(" ")),
+         "Artículo 101: Conteo 1 \"12345,678\" no cabe en el ancho 8"},
+        {"fixed, typed widths", diseno({1, 2, 5, 6, 3}, false, 0, 2, escritos), nullptr},
+        {"fixed, typed widths between qualifiers", diseno({5, 1, 6}, false, 0, 0, escritos), nullptr},
+        {"fixed, an article width of 1", diseno({1, 5, 6}, false, 0, 2, articulo1),
+         "Artículo 101: Artículo \"101\" no cabe en el ancho 1"},
+        {"tabs, no qualifier", diseno({1, 2, 5, 6}, true, 0, 2, porDefecto), nullptr},
+        {"semicolons between qualifiers", diseno({1, 2, 5, 6}, true, 1, 0, porDefecto), nullptr},
+        {"semicolons, no qualifier", diseno({1, 2, 5, 6}, true, 1, 2, porDefecto),
+         "Artículo 101: Descripción \"CAJA X 12;5\" contiene el separador de campos"},
+        {"a separator of its own", diseno({6, 2, 1, 5}, true, -1, 1, porDefecto, "##"), nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(ruta_);
+        p_->diseno = c.d;
+        ui_->answerFile(ruta_).answer(ui::OK);
+        counts::PestanaInterfaces pestana;
+        exchange::ExportaPersonalizado(*p_, pestana);
+        auto m = mensajes();
+        ASSERT_EQ(m.size(), 1u);
+        if (c.rechazo) {
+            EXPECT_TRUE(m[0].text.startsWith(QStringLiteral("No se exportó la planilla: con este diseño el archivo no se "
+                                                             "leería igual al importarlo.\r\n") +
+                                             QString::fromUtf8(c.rechazo)))
+                << m[0].text.toStdString();
+            EXPECT_EQ(m[0].icon, ui::Icon::Critical);
+            EXPECT_FALSE(QFile::exists(ruta_));
+            continue;
+        }
+        ASSERT_EQ(m[0].text, QStringLiteral("Exportación Finalizada!!!"));
+        sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 1, CONTEO2 = 1"));
+        EXPECT_TRUE(importa({ui::OK}));
+        m = mensajes();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, QStringLiteral("Importación Finalizada!!!"));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_DOUBLE_EQ(conteo(ids[i], "CONTEO1"), antes[i].first) << i;
+            EXPECT_DOUBLE_EQ(conteo(ids[i], "CONTEO2"), antes[i].second) << i;
+        }
+    }
+}
+
+// A file of another sheet answered "Sí": its first line, that sheet's
+// number, is no record, even where it is the code of an article of this
+// sheet; a record shorter than its layout changes no count.
+TEST_P(Personalizado, ANumberLineAndAShortRecordChangeNoCount) {
+    ASSERT_TRUE(listo());
+    for (const bool delimitado : {true, false}) {
+        SCOPED_TRACE(delimitado ? "delimited" : "fixed width");
+        DisenoInterfaz d = disenoArticuloConteo1();
+        d.tipoDatos = {delimitado, !delimitado};
+        d.anchos[1] = QStringLiteral("25");
+        d.anchos[5] = QStringLiteral("12");
+        p_->diseno = d;
+        const FormatoRegistro f = *exchange::formatoRegistro(d);
+        escribe(QStringLiteral("101\r\n") + exchange::lineaRegistro(f, {QStringLiteral("102"), QStringLiteral("7")}) +
+                QStringLiteral("\r\n"));
+        EXPECT_TRUE(importa({ui::Yes, ui::OK}));
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_TRUE(m[0].text.contains(QStringLiteral("corresponde a la planilla número 101\r\n")));
+        EXPECT_EQ(m[1].text, QStringLiteral("Importación Finalizada!!!"));
+        EXPECT_EQ(conteo(l101_, "CONTEO1"), 8);
+        EXPECT_EQ(conteo(l102_, "CONTEO1"), 7);
+        sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 5.5 WHERE ID = %1").arg(l102_));
+    }
+
+    // Artículo, Conteo 1 and Conteo 2 by ";": the record "103;7" lacks Conteo 2.
+    sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 4, CONTEO2 = 9 WHERE ID = %1").arg(l103_));
+    DisenoInterfaz d = disenoArticuloConteo1();
+    exchange::MarcaCampo(d, 6, true);
+    d.separadores = {false, true, false};
+    p_->diseno = d;
+    escribe(QStringLiteral("7\r\n102;1;2\r\n103;7\r\n"));
+    EXPECT_EQ(importaHasta({ui::OK}), counts::FinImportacion::SinConteos);
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, exchange::mensajeLineasInvalidas(
+                             {{3, QStringLiteral("registro incompleto: tiene 2 de los 3 campos del diseño")}}));
+    EXPECT_EQ(conteo(l103_, "CONTEO1"), 4);
+    EXPECT_EQ(conteo(l103_, "CONTEO2"), 9);
+    EXPECT_EQ(conteo(l102_, "CONTEO1"), 5.5);
 }
 
 TEST_P(Personalizado, AnImportReplacesOnlyTheCountsItCarriesAndReportsUnknownArticles) {

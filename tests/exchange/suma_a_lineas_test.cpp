@@ -105,7 +105,7 @@ TEST_P(SumaALineas, IgualQueLaSumaDeUnArticuloPorVez) {
 
     cn.BeginTrans();
     exchange::CountSinkPlanilla sink;
-    const std::vector<LineaGuardada> nuevas = sink.guardaOSuma(conteos);
+    const std::vector<LineaGuardada> nuevas = sink.guardaOSuma(conteos, {});
     cn.CommitTrans();
     cn.BeginTrans();
     std::vector<counts::ResultadoConteo> viejas;

@@ -140,10 +140,10 @@ TEST_F(VentanaDisenoIntercambio, ApplyFiltersBuildsTheCollectorFilterFromTheLoad
     w_->cmdAplicarFiltros()->click();
     EXPECT_EQ(w_->txtWhere()->Text(), QStringLiteral(" WHERE IDFAMILIA IN ('F2')  AND \r\nLTRIM(IDRUBRO) IN ('R9') \r\n"
                                                      " AND SUSPENDIDO=0 AND NOT CODIGOBARRA IS NULL AND CODIGOBARRA<>''"));
-    // Nothing chosen: the default clause alone.
+    // Accepted with nothing chosen: the default clause alone.
     ui_->answerModal(QStringLiteral("FrmFiltrosCarga"), [](ui::ModalWindow& v) {
-        static_cast<counts::FrmFiltrosCarga&>(v).cmdCancelar_Click();
-        return int(QDialog::Rejected);
+        static_cast<counts::FrmFiltrosCarga&>(v).cmdAceptar_Click();
+        return int(QDialog::Accepted);
     });
     w_->cmdAplicarFiltros()->click();
     EXPECT_EQ(w_->txtWhere()->Text(), QStringLiteral(" WHERE SUSPENDIDO=0 AND NOT CODIGOBARRA IS NULL AND CODIGOBARRA<>''"));

@@ -5,30 +5,23 @@
 // typed for another; shared depots whose save was refused never reach the
 // stock. Every sheet, line and lock involved read back.
 #include "counts/base_grupo.h"
-#include "counts/ventana_fixture.h"
-#include "exchange/conexion.h"
 #include "exchange/diseno_personalizado.h"
 #include "schema/schema.h"
+#include "ventana_intercambio_fixture.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <functional>
 
 namespace ventanaplanillanuevatest {
 
-class VentanaPlanillaNueva : public ventanatest::VentanaActiva {
+class VentanaPlanillaNueva : public ventanaintercambio::VentanaConIntercambio {
 protected:
-    void SetUp() override {
-        exchange::conectaPlanilla();
-        ventanatest::VentanaActiva::SetUp();
-    }
-    void pestana(int i) {
-        QTabBar* barra = w_->SSTab1()->tabBar();
-        QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(i).center());
-        ASSERT_EQ(w_->SSTab1()->currentIndex(), i);
-    }
     // "Personalizada" chosen and its tab shown.
     void personalizada() {
         w_->opcionColector(counts::Interfaz::Personalizada)->setChecked(true);

@@ -77,8 +77,11 @@ TEST(ArchivoTestigos, TheWitnessPageEscapesEveryText) {
     EXPECT_EQ(h[16], QStringLiteral("<TR> <TD>&nbsp &nbsp<TD>&nbsp &#937;"));
     EXPECT_EQ(h.mid(17), (QStringList{QStringLiteral("</TABLE>"), QStringLiteral("</BODY>"), QStringLiteral("</HTML>")}));
 
-    EXPECT_EQ(exchange::nombrePaginaTestigo(QStringLiteral("/tmp/a.b/testigo.v1.xls")), QStringLiteral("/tmp/a.b/testigo.xls"));
+    // The page goes under the name chosen, ".xls" added only where it lacks it.
+    EXPECT_EQ(exchange::nombrePaginaTestigo(QStringLiteral("/tmp/a.b/testigo.v1.xls")), QStringLiteral("/tmp/a.b/testigo.v1.xls"));
+    EXPECT_EQ(exchange::nombrePaginaTestigo(QStringLiteral("/tmp/testigo.XLS")), QStringLiteral("/tmp/testigo.XLS"));
     EXPECT_EQ(exchange::nombrePaginaTestigo(QStringLiteral("/tmp/testigo")), QStringLiteral("/tmp/testigo.xls"));
+    EXPECT_EQ(exchange::nombrePaginaTestigo(QStringLiteral("/tmp/resumen.v2")), QStringLiteral("/tmp/resumen.v2.xls"));
 }
 
 class VisorEnMotores : public planillatest::PlanillaEnMotores {
@@ -166,15 +169,63 @@ TEST_P(VisorEnMotores, TheTabListsReadsAndSavesTheWitness) {
     EXPECT_EQ(planillatest::num(visor.testigo()->item(0, 4)->text()), 3);
     EXPECT_EQ(visor.tituloTestigo(), lista->item(1, 0)->text());
 
-    const QString elegido = bd_.carpeta() + QStringLiteral("/testigo.v1.xls");
-    ui_->answerFile(elegido).answer(ui::No);
+    // "resumen.v2.xls" chosen beside a "resumen.xls" of the clerk's: the page
+    // is written under the name chosen, and the other file is not touched.
+    const QString otro = bd_.carpeta() + QStringLiteral("/resumen.xls");
+    escribeTestigo(bd_.carpeta(), QStringLiteral("resumen.xls"), QStringLiteral("del contador"));
+    const QString pagina = bd_.carpeta() + QStringLiteral("/resumen.v2.xls");
+    ui_->answerFile(pagina).answer(ui::No);
     visor.Excel();
-    const QString pagina = bd_.carpeta() + QStringLiteral("/testigo.xls");
     EXPECT_EQ(mensajes().at(0).text, QStringLiteral("Se ha creado la planilla: ") + pagina +
                                          QStringLiteral("\r\n-Desea abrirla ahora?"));
     const QStringList lineas = vb::readTextLines(pagina);
     EXPECT_TRUE(lineas.contains(QStringLiteral("<H2 ALIGN = CENTER>") + visor.tituloTestigo() + QStringLiteral("</H2>")));
     EXPECT_TRUE(lineas.join(QLatin1Char('\n')).contains(QStringLiteral("Te &lt;verde&gt; &amp; limon 1kg Marca")));
+    EXPECT_EQ(vb::readTextLines(otro), QStringList{QStringLiteral("del contador")});
+
+    // "resumen" chosen: the page would be "resumen.xls", which the dialog did
+    // not ask about; the clerk is asked, and No keeps it.
+    ui_->answerFile(bd_.carpeta() + QStringLiteral("/resumen")).answer(ui::No);
+    visor.Excel();
+    auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QStringLiteral("El archivo ") + otro + QStringLiteral(" ya existe.\r\n¿Desea reemplazarlo?"));
+    EXPECT_EQ(m[0].buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(m[0].defaultButton, 1);
+    EXPECT_EQ(vb::readTextLines(otro), QStringList{QStringLiteral("del contador")});
+    // Yes replaces it.
+    ui_->answerFile(bd_.carpeta() + QStringLiteral("/resumen")).answer(ui::Yes).answer(ui::No);
+    visor.Excel();
+    m = mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[1].text, QStringLiteral("Se ha creado la planilla: ") + otro + QStringLiteral("\r\n-Desea abrirla ahora?"));
+    EXPECT_EQ(vb::readTextLines(otro).value(0), QStringLiteral("<html>"));
+}
+
+// The s.o.s and the general imports file under one label: an s.o.s file is
+// shown as the s.o.s import read it (its article by internal id, its count
+// with its decimal comma), a general one by the general layout.
+TEST_P(VisorEnMotores, AnSosFileIsShownAsItWasRead) {
+    ASSERT_TRUE(listo());
+    escribeTestigo(carpeta_, QStringLiteral("UnitechGENERAL_12032024140509.txt"),
+                   QStringLiteral(" TE1") + QString(38, QLatin1Char(' ')) + QStringLiteral("   12,50\r\n") +
+                       QStringLiteral(" XX9") + QString(38, QLatin1Char(' ')) + QStringLiteral("       2\r\n"));
+    escribeTestigo(carpeta_, QStringLiteral("UnitechGENERAL_13032024140509.txt"),
+                   barra_ + QStringLiteral("\tTE\t4\r\n"));
+    const auto columnas = exchange::ListaArchivosTestigo(carpeta_);
+    ASSERT_EQ(columnas[2].size(), 2u);
+    auto filas = exchange::LeeTestigo(columnas[2][0], db::gBaseDatos());
+    ASSERT_EQ(filas.size(), 2u);
+    EXPECT_EQ(filas[0].codigo, QStringLiteral("TE1"));
+    EXPECT_EQ(filas[0].idArticulo, QStringLiteral("TE1"));
+    EXPECT_EQ(filas[0].descripcion, QStringLiteral("Te <verde> & limon 1kg Marca"));
+    EXPECT_EQ(planillatest::num(filas[0].cantidad), 12.5);
+    EXPECT_EQ(filas[1].descripcion, QStringLiteral("INEXISTENTE"));
+    EXPECT_EQ(planillatest::num(filas[1].cantidad), 2);
+    filas = exchange::LeeTestigo(columnas[2][1], db::gBaseDatos());
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0].idArticulo, QStringLiteral("TE1"));
+    EXPECT_EQ(planillatest::num(filas[0].cantidad), 4);
 }
 
 PLANILLA_ON_ENGINES(VisorEnMotores);

@@ -189,6 +189,75 @@ TEST_P(Buscador, ScaleBarcodesFindTheShortCode) {
     EXPECT_DOUBLE_EQ(s.cantidad, 1.5);
 }
 
+// Every template the scales may print.
+const char* const kPlantillas[] = {"2CCCCCTTTTTT0", "0CCCCCPPPPPP", "0CCCCCTTTTT", "CCCCCTTTTTT", "CCCC0TTTTTT",
+                                   "CCCCCCTTTTT",   "CCCCC0PPPPP",  "CCCCC0QQQQQ", "CCCCCCPPPPP", "CCCCCTTTTT",
+                                   "CCCCTTTTT",     "CCCCCCQQQQQ",  "00CCCCPPPPP", "00CCCCQQQQQ", "0CCCCCPPPPP",
+                                   "0CCCCCQQQQQ",   "7CCCPPPPPP",   "CCCCCPPPPPP"};
+
+// Whatever the template, a text an article has as its code or barcode is
+// that article, with no quantity or amount read from it, also when the text
+// comes in its stored form padded to 25; a scale barcode no article has is
+// still cut, on the trimmed text.
+TEST_P(Buscador, ATextAnArticleHasIsThatArticleBeforeAnyScaleCut) {
+    exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD) VALUES (%1, 'Largo', 'UN')")
+             .arg(q(cc(QStringLiteral("123456789012")))));
+    exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD, CODIGOBARRA) VALUES (%1, "
+                        "'Galletas', 'UN', %2)")
+             .arg(q(cc(QStringLiteral("104"))), q(cc(QStringLiteral("036000291452")))));
+    entorno_.unidadKG = QStringLiteral("KG");
+    entorno_.decimalesEAN = QStringLiteral("2");
+    struct Caso {
+        QString texto;
+        const char* codigo;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("123456789012"), "123456789012"},
+        {QStringLiteral("036000291452"), "104"},
+        {cc(QStringLiteral("123456789012")), "123456789012"},
+        {cc(QStringLiteral("036000291452")), "104"},
+    };
+    for (const char* plantilla : kPlantillas) {
+        entorno_.tipoEAN = QLatin1String(plantilla);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(plantilla) + " '" + c.texto.toStdString() + "'");
+            const Salida s = busca(c.texto);
+            EXPECT_TRUE(s.encontrado);
+            EXPECT_EQ(s.codigo, QLatin1String(c.codigo));
+            EXPECT_DOUBLE_EQ(s.cantidad, 99);
+            EXPECT_DOUBLE_EQ(s.importe, 7);
+        }
+    }
+
+    // Scale barcodes of weighed articles, plain and padded to 25.
+    exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, IDUNIDAD) VALUES (%1, 'Salame', 'KG')")
+             .arg(q(cc(QStringLiteral("543210")))));
+    struct Balanza {
+        const char* plantilla;
+        const char* texto;
+        const char* codigo;
+        double cantidad;
+        double importe;
+    };
+    const Balanza balanzas[] = {
+        {"0CCCCCPPPPPP", "123450015000", "12345", 1500, 7},   // kept in units: grams
+        {"0CCCCCPPPPPP", "012340025000", "01234", 2.5, 7},
+        {"CCCCCCPPPPP", "543210025000", "543210", 2.5, 7},
+        {"2CCCCCTTTTTT0", "2012340012507", "01234", 1, 12.5},
+    };
+    for (const Balanza& b : balanzas) {
+        entorno_.tipoEAN = QLatin1String(b.plantilla);
+        for (const QString& texto : {QString::fromLatin1(b.texto), cc(QString::fromLatin1(b.texto))}) {
+            SCOPED_TRACE(std::string(b.plantilla) + " '" + texto.toStdString() + "'");
+            const Salida s = busca(texto);
+            EXPECT_TRUE(s.encontrado);
+            EXPECT_EQ(s.codigo, QLatin1String(b.codigo));
+            EXPECT_DOUBLE_EQ(s.cantidad, b.cantidad);
+            EXPECT_DOUBLE_EQ(s.importe, b.importe);
+        }
+    }
+}
+
 TEST_P(Buscador, ShortCodeNeverSearchesDirectly) {
     const Salida s = busca(QStringLiteral("123"), {}, {}, true);
     EXPECT_TRUE(s.encontrado);
