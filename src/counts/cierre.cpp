@@ -514,6 +514,45 @@ void pasaFilasAjuste(ado::Connection& cn, const QString& numero, const QString& 
     }
 }
 
+// Ends the words of a closing refused before anything was kept.
+const QString kNoSeCerro = QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada.");
+
+// One line whose article the master lacks: its code and its difference.
+QString lineaSinArticulo(const QString& articulo, double diferencia) {
+    return QStringLiteral("%1 (diferencia %2)").arg(articulo.trimmed(), documents::posting::textoNumero(diferencia));
+}
+
+// The words of a closing refused for lines whose article the master lacks.
+QString textoLineasSinArticulo(const QString& numero, const QStringList& lineas) {
+    constexpr int kNombradas = 20;
+    QString lista = lineas.mid(0, kNombradas).join(QStringLiteral(", "));
+    if (lineas.size() > kNombradas)
+        lista += QStringLiteral(" y %1 más").arg(lineas.size() - kNombradas);
+    return QStringLiteral("No se puede cerrar la planilla número: %1: %2 ya no %3 en el maestro de artículos y su "
+                          "diferencia no se puede ajustar: %4.")
+               .arg(numero,
+                    lineas.size() == 1 ? QStringLiteral("el artículo de esta línea")
+                                       : QStringLiteral("los artículos de estas líneas"),
+                    lineas.size() == 1 ? QStringLiteral("está") : QStringLiteral("están"), lista)
+           + kNoSeCerro;
+}
+
+// Refuses the closing, naming them, when lines with a difference have an
+// article the master lacks in every form (the lines found in another form,
+// `otraForma`, are posted).
+void rechazaLineasSinArticulo(ado::Connection& cn, qint64 n, const QString& numero, const LineasEnOtraForma& otraForma) {
+    QStringList lineas;
+    ado::Recordset rs = cn.Execute(sqlLineasSinMaestro(n));
+    for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+        const vb::Value d = rs.Fields(2L).Value();
+        if (otraForma.contains(qint64(rs.Fields(0L).Value().toDouble())) || d.isNull() || d.isEmpty() || d.toDouble() == 0)
+            continue;
+        lineas << lineaSinArticulo(rs.Fields(1L).Value().text(), d.toDouble());
+    }
+    if (!lineas.isEmpty())
+        throw FalloCierre{textoLineasSinArticulo(numero, lineas), true};
+}
+
 // What stands for the adjustment's number in the rows written before the
 // number is taken: no branch is "PLNV", so it is no document's number, and
 // only one closing of a sheet runs at a time (the sheet's header row is
@@ -542,9 +581,9 @@ void tomaNumeroAjuste(ado::Connection& cn, const QString& numero, QString& sucNr
 // keeps: other programs read those tables, and their checks and triggers
 // see each row as it is written. The accounting entries of the lines are
 // gathered as the lines are posted and written after the stock rows, each
-// row once, their entry numbers taken together then: a sheet's lines share
-// a handful of accounts, and asking the journal line by line is what made a
-// large closing slow.
+// row once, all under the adjustment's one entry number taken then: a
+// sheet's lines share a handful of accounts, and asking the journal line by
+// line is what made a large closing slow.
 //
 // SQLite holds the whole database from the transaction's first write (the
 // mark below) to its commit: there the number is taken first, the stock
@@ -588,13 +627,22 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
         faltan = rango.faltan;
     }
     // A line whose code the master holds only in another form is posted as
-    // the others are; only a line whose article the master lacks is left out.
+    // the others are. A line whose article the master lacks in every form
+    // has nothing to post it with: with a difference, the sheet is not
+    // closed (its count would be lost for good); without one it is passed
+    // over, as it has nothing to post.
     const LineasEnOtraForma otraForma = faltan ? lineasEnOtraForma(cn, n) : LineasEnOtraForma();
+    if (faltan)
+        rechazaLineasSinArticulo(cn, n, numero, otraForma);
     cuantas += size_t(otraForma.size());
     if (cuantas == 0) {
         sinLineas = true;
         return false;
     }
+    // The motive every row carries, and the header account of their entries.
+    const QString motivo = o.motivo ? *o.motivo : app::Cfg(QStringLiteral("MotivoStockInventario"));
+    if (const QString r = documents::RechazoMotivoStock(motivo, doc.UsaAsientosXStock()); !r.isEmpty())
+        throw FalloCierre{r + kNoSeCerro, true};
 
     // The number is taken once there is something to post: a sheet without
     // lines is told so, whatever the number book holds.
@@ -605,7 +653,6 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
     // Until then the rows kept aside stand under a number no document has.
     const QString documento = numeroAlFinal ? numeroProvisional(n) : sucNroLetra;
 
-    const QString motivo = o.motivo ? *o.motivo : app::Cfg(QStringLiteral("MotivoStockInventario"));
     const QString deposito = cierreCodigo(p.IdDeposito, 4);
     // The stock rows go several to a statement, not one round trip each.
     doc.AgrupaFilasStock(true);
@@ -705,8 +752,16 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             const QString* enOtraForma = nullptr;
             if (codigoMaestro.isNull()) {
                 const auto it = otraForma.constFind(qint64(campoId.Value().toDouble()));
-                if (it == otraForma.constEnd())
+                if (it == otraForma.constEnd()) {
+                    // An article taken out of the master since the lines were
+                    // counted (on a server, by another workstation meanwhile).
+                    const vb::Value d = campoDiferencia.Value();
+                    if (!d.isNull() && !d.isEmpty() && d.toDouble() != 0)
+                        throw FalloCierre{textoLineasSinArticulo(numero, {lineaSinArticulo(cierreTexto(campoArticulo),
+                                                                                           d.toDouble())}),
+                                          true};
                     continue;
+                }
                 enOtraForma = &*it;
             }
             const QString descripcion = enOtraForma ? *enOtraForma : cierreTexto(campoDescripcion);
@@ -731,11 +786,10 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
             }
             const vb::Value costo = campoCosto.Value();
             const QString articulo = articuloCierre(cierreTexto(campoArticulo));
-            const QString cantidad = documents::posting::textoNumero(diferencia.toDouble());
-            // A line the posting writes no row for (no code, or a difference
-            // that is no amount) goes alone.
-            const bool unaFila = enTandas && !articulo.isEmpty()
-                                 && documents::posting::importe(cantidad) != vb::Currency();
+            const QString cantidad = documents::posting::textoCantidad(diferencia.toDouble());
+            // A line the posting writes no row for (no code, or a quantity
+            // it reads as none) goes alone.
+            const bool unaFila = enTandas && !articulo.isEmpty() && documents::posting::cantidadExacta(cantidad) != 0;
             if (!unaFila)
                 posteaTanda();
             const int fila = enTanda + 1;
@@ -780,7 +834,12 @@ bool posteaPlanilla(Planilla& p, ado::Connection& cn, qint64 n, const QString& n
                  + sucNroLetra.mid(4, 8) + QLatin1Char(' ') + sucNroLetra.mid(12, 1));
     if (filasAparte)
         pasaFilasAjuste(cn, numero, sucNroLetra, columnasAparte);
-    compruebaPosteo([&](bool& hayError) { doc.GrabaAsientosStock(sucNroLetra, hayError); });
+    compruebaPosteo([&](bool& hayError) {
+        QString rechazo;
+        doc.GrabaAsientosStock(sucNroLetra, hayError, &rechazo);
+        if (!rechazo.isEmpty())
+            throw FalloCierre{rechazo + kNoSeCerro, true};
+    });
     cn.Execute(sqlCierraCabecera(n, sucNroLetra), &filas, ado::adExecuteNoRecords);
     if (filas != 1)
         throw FalloCierre{QStringLiteral("La planilla número: %1 no se pudo marcar como cerrada.").arg(n)};
@@ -836,7 +895,7 @@ QString lineasSinMaestroComoEstan(qint64 planilla) {
 } // namespace
 
 QString sqlLineasSinMaestro(qint64 planilla) {
-    return QStringLiteral("SELECT l.ID, l.IDARTICULO FROM PL_CONTARIOS l") + lineasSinMaestroComoEstan(planilla)
+    return QStringLiteral("SELECT l.ID, l.IDARTICULO, l.DIFERENCIA FROM PL_CONTARIOS l") + lineasSinMaestroComoEstan(planilla)
            + QStringLiteral("ORDER BY l.ID");
 }
 

@@ -90,7 +90,7 @@ QString sqlLineasCierre(qint64 planilla, qint64 primera, qint64 ultima);
 // in the order of the master's keys. On a server; SQLite would compare
 // every such line with every article.
 QString sqlLineasEnOtraForma(qint64 planilla);
-// The same lines alone, their keys and codes as stored.
+// The same lines alone, their keys, codes as stored and differences.
 QString sqlLineasSinMaestro(qint64 planilla);
 // Marks the sheet as posting, with the adjustment's number when it is
 // already taken; changes nothing unless the sheet is open.

@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QTabWidget;
 
@@ -236,7 +237,7 @@ public:
     // sheet number as the origin and the line's position as `SecuenciaFija`.
     // Several consecutive lines may come at once, one grid row each (rows 1,
     // 2, …, their positions counted on from `SecuenciaFija`): each is posted
-    // as if it came alone, its accounting entry under a number of its own.
+    // as if it came alone, its rows joining the adjustment's one entry.
     // Call it inside the closing's transaction and roll back on `HayError`.
     void ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& SucNroLetra, const QString& Fecha,
                               const QString& IdDeposito, const QString& IdMotivoStock, const QString& NroPlanilla,
@@ -264,9 +265,11 @@ public:
     // The accounting statements (each after CR LF) of one grid row
     // (`SoloRegistro` > 0) or of the whole grid (0); "" when nothing is to be
     // recorded. `HayError`, when given, is raised when the entry should have
-    // been made and could not (the user is told why). The entry number is
-    // taken only when some row is inserted: a row that adds to one the
-    // document's entry already holds takes none.
+    // been made and could not (the user is told why). A document has one
+    // entry: a row joins the entry its document holds already, under its
+    // number (a row of an account and side it holds adds to that row), and
+    // only a document without one takes a new number. Within ActualizaStock
+    // the amount is the stock row's own: its quantity at its cost.
     QString GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMotivoStock, QString& TC, QString& Suc,
                                QString& Nro, QString& Letra, const QString& fecha, bool& EsDebito, int TipoMov,
                                qint32 SoloRegistro, int& Secuencia, bool* HayError = nullptr);
@@ -275,12 +278,14 @@ public:
     // GeneraAsientoStock gives "" for them and notes what each row's entry
     // would write. GrabaAsientosStock then writes them under the document
     // number given (which may be taken only then), in the caller's
-    // transaction: the same rows, amounts, sequences and entry numbers as the
-    // lines posted one by one, each row written once with the amounts of
-    // every line that met it, and every entry number taken in one move of
-    // the counter. A failure is told and raises `HayError`.
+    // transaction: the same rows, amounts and sequences as the lines posted
+    // one by one, each row written once with the amounts of every line that
+    // met it, all under the document's one entry number. A failure is told
+    // and raises `HayError`; a row whose value no entry could carry (its
+    // article has no inventory account) refuses them all, the reason told
+    // or, when `Rechazo` is given, handed back there untold.
     void AcumulaAsientosStock(bool si);
-    void GrabaAsientosStock(const QString& SucNroLetra, bool& HayError);
+    void GrabaAsientosStock(const QString& SucNroLetra, bool& HayError, QString* Rechazo = nullptr);
     // +1 / -1 for stock (or the VAT book); 0 when the type is unknown.
     int ObtieneSignoComprobante(const QString& Tc, bool LibroIVA) const;
     bool TieneSPNL(const QString& Tcp, const QString& IdCptep) const;
@@ -368,10 +373,17 @@ private:
     QString errorConfiguracion_;
     QString programaEnCurso_;
 
-    // The accounting-entry number last taken for this object's entries,
-    // and whether the document posted row by row has taken its own.
+    // The accounting-entry number of this object's last entry.
     double nroAsientoStock_ = 0;
-    bool nroAsientoDelDocumento_ = false;
+    // The stock row whose entry GeneraAsientoStock makes, set by the posting
+    // around the call: the entry books its quantity (before the sign) at its
+    // cost, or its amount without VAT where the entry takes that.
+    struct ValorFilaAsiento {
+        double cantidad = 0;
+        vb::Currency costo, importeSinIva;
+    };
+    std::optional<ValorFilaAsiento> valorFilaAsiento_;
+    vb::Currency importeFilaAsiento(const ctl::FlexGrid& Grid, int fila, int columnaCosto) const;
     // The entries' part every row of one movement shares, and the entries
     // gathered over a closing's lines (posting_asientos.cpp).
     struct CabeceraAsiento;
@@ -383,10 +395,6 @@ private:
                         QString& Letra, const QString& fecha, bool& EsDebito, int TipoMov, qint32 SoloRegistro,
                         int& Secuencia);
     std::shared_ptr<AsientosAcumulados> asientosAcumulados_;
-    // Set while the rows of the grid are lines posted each as if alone (a
-    // closing's consecutive lines handed over together): every row's entry
-    // takes a number of its own, as row 1 of a document does.
-    bool filasSueltas_ = false;
     // Set while ActualizaStock runs: a second posting is refused meanwhile.
     bool posteando_ = false;
     bool agrupaFilasStock_ = false;

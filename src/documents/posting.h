@@ -36,6 +36,14 @@ inline constexpr int Articulo = 0, Descripcion = 1, Posicion = 4, Unidad = 5, De
 // the transaction is its own).
 bool EjecutaLoteStock(const QString& SqlTemp);
 
+// Why a stock posting may not take the motive `IdMotivoStock` (a blank one
+// stands for the setting "MotivoStockDefault"): a code that no stock motive
+// holds, or, when the posting books its entries (`conAsientos`), a motive
+// without an account, whose entries would have no header to carry their
+// value. Empty when it may. A blank motive without entries is left to the
+// posting, as before.
+QString RechazoMotivoStock(const QString& IdMotivoStock, bool conAsientos);
+
 // The article master's supplier account and cost, which each stock row of a
 // line reads by the line's article code (and its inventory account, which
 // its accounting entry reads), taken beforehand for many lines in

@@ -4,9 +4,14 @@
 // the other side. Only the text is built here; the posting runs it with the
 // stock row, inside its transaction, where the entry number is taken too.
 //
-// A closing posts thousands of lines of one document, each as if alone:
-// there the entries are gathered row by row and written once at the end
-// (see AcumulaAsientosStock), the same rows under the same numbers.
+// The entry of a document is one entry: every row it writes carries one
+// entry number, and a row of an account and side it already holds takes
+// the amount of a later line instead of a second row. Each entry number
+// therefore balances by itself (every line adds as much to one side as to
+// the other). A closing posts thousands of lines of one document, each as
+// if alone: there the entries are gathered row by row and written once at
+// the end (see AcumulaAsientosStock), the same rows a line-by-line posting
+// writes.
 #include "documents/clscmncptes.h"
 #include "documents/posting.h"
 #include "documents/posting_comun.h"
@@ -26,6 +31,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -117,6 +123,34 @@ struct MenorComoElServidor {
     bool operator()(const QString& a, const QString& b) const { return sql::text::compare(a, b) < 0; }
 };
 
+// No entry number could be taken: told once, unless the transaction was
+// undone beside the posting (the unit tells that).
+void avisaSinNumeroDeAsiento() {
+    if (!db::gBaseDatos().EnUnidadDeshecha())
+        ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
+                   QStringLiteral("Aviso al Operador"));
+}
+
+// How rows join the entry of their document: its number, the statements
+// that change the rows it holds (their amounts, and its total on them
+// all), and the rows to insert, their sequences set, with the entry's new
+// total they carry.
+struct UnionAsiento {
+    qint64 numero = 0;
+    QStringList cambios;
+    std::vector<FilaAsiento> nuevas;
+    vb::Currency total;
+};
+
+// What the journal already holds of a document's entry.
+struct AsientoGuardado {
+    std::optional<qint64> numero;   // the entry number of its first row
+    int secuencia = 0;              // its highest sequence
+    vb::Currency total;             // the entry's total its first row carries
+    std::map<QString, bool, MenorComoElServidor> pares[2];   // accounts by side ("H", "D")
+    bool tiene(const FilaAsiento& f) const { return pares[f.debe ? 1 : 0].count(f.cuenta) > 0; }
+};
+
 } // namespace
 
 // What every entry of one movement shares: the motive, side and header
@@ -142,6 +176,66 @@ struct ClsCmnCptes::CabeceraAsiento {
     QString update(const FilaAsiento& f, vb::Currency importe) const {
         return QStringLiteral("UPDATE MV_ASIENTOS SET IMPORTE = IMPORTE + ") + posting::numeroSql(importe)
                + clave(f.cuenta, ladoAsiento(f.debe));
+    }
+    // The document's rows, which are its entry's.
+    QString documento() const {
+        return QStringLiteral(" WHERE TC = ") + posting::textoSql(tcAsiento(tc)) + QStringLiteral(" AND SUCURSAL = ")
+               + posting::textoSql(suc) + QStringLiteral(" AND NUMERO = ") + posting::textoSql(nro)
+               + QStringLiteral(" AND LETRA = ") + posting::textoSql(letra);
+    }
+    // Rows of entry amounts `filas` (their own total `total`) joining the
+    // document's entry: those of an account and side it holds add to that
+    // row, the others go under its number after its last sequence (or, for
+    // a document without an entry yet, under a new number, from
+    // `primeraSecuencia` on), and every row carries the entry's total.
+    // Nothing when no number could be taken (the user was told).
+    std::optional<UnionAsiento> une(db::DB_Dll& base, const std::vector<FilaAsiento>& filas, vb::Currency total,
+                                    int primeraSecuencia) const {
+        const AsientoGuardado g = guardado(base);
+        UnionAsiento u;
+        u.numero = g.numero.value_or(0);
+        u.total = g.total + total;
+        int secuencia = g.numero ? g.secuencia : primeraSecuencia - 1;
+        for (const FilaAsiento& f : filas) {
+            if (g.tiene(f)) {
+                u.cambios << update(f, f.importe);
+                continue;
+            }
+            u.nuevas.push_back(f);
+            u.nuevas.back().secuencia = ++secuencia;
+        }
+        if (g.numero && total != vb::Currency())
+            u.cambios << QStringLiteral("UPDATE MV_ASIENTOS SET CABIMPORTE = CABIMPORTE + ") + posting::numeroSql(total)
+                             + documento();
+        if (!u.nuevas.empty() && !g.numero) {
+            u.numero = numbering::TomaNroAsiento(vb::Value(mes), vb::Value(qint64(app::gPeriodo)), vb::Value(tipoReg));
+            if (u.numero == 0) {
+                avisaSinNumeroDeAsiento();
+                return std::nullopt;
+            }
+        }
+        return u;
+    }
+    AsientoGuardado guardado(db::DB_Dll& base) const {
+        AsientoGuardado g;
+        ado::Recordset rs;
+        posting::abreConsulta(base,
+                              QStringLiteral("SELECT CUENTA, [DEBE-HABER], [NUMERO ASIENTO], SECUENCIA, CABIMPORTE FROM "
+                                             "MV_ASIENTOS  with(nolock) ")
+                                  + documento() + QStringLiteral(" ORDER BY ID"),
+                              rs);
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+            if (!g.numero) {
+                g.numero = qint64(rs.Fields(2L).Value().toDouble());
+                g.total = posting::importeCampo(rs.Fields(4L).Value());
+            }
+            g.secuencia = std::max(g.secuencia, int(rs.Fields(3L).Value().toDouble()));
+            const QString lado = vb::Trim(rs.Fields(1L).Value().text());
+            if (posting::igualesTexto(lado, QStringLiteral("D")) || posting::igualesTexto(lado, QStringLiteral("H")))
+                g.pares[posting::igualesTexto(lado, QStringLiteral("D")) ? 1 : 0][rs.Fields(0L).Value().text()] = true;
+        }
+        posting::cierraConsulta(base, rs);
+        return g;
     }
     // The columns and values of a row of entry `numero` whose entry's total
     // is `total`, and its INSERT.
@@ -197,17 +291,14 @@ struct ClsCmnCptes::CabeceraAsiento {
 struct ClsCmnCptes::AsientosAcumulados {
     // The shared part, read at the first row that reaches it.
     std::optional<CabeceraAsiento> cabecera;
-    // A row of the entry and what it adds up to: the amount of every line
-    // that meets its account and side, under the number and sequence of the
-    // line that met them first, whose own total it carries.
-    struct Par {
-        FilaAsiento fila;
-        vb::Currency total;   // the first line's own total
-        size_t linea = 0;     // which of the lines that insert rows met it first
-    };
-    std::vector<Par> pares;   // in the order the lines first met them
+    // The rows of the entry, in the order the lines first met their account
+    // and side, each with the amount of every line that met it.
+    std::vector<FilaAsiento> pares;
     std::map<QString, size_t, MenorComoElServidor> porCuenta[2];   // by side ("H", "D")
-    size_t lineas = 0;        // lines that met a pair first
+    vb::Currency total;       // the entry's total: the lines' own totals summed
+    // Articles of a row with a value whose inventory account is missing: the
+    // entry could not carry that value.
+    QStringList sinCuenta;
     // The inventory account of an article the caller did not hand over,
     // read as a line posted alone reads it (by its code).
     QHash<QString, std::optional<QString>> cuentaLeida;
@@ -309,16 +400,11 @@ ClsCmnCptes::CabeceraAsiento ClsCmnCptes::cabeceraAsiento(const ctl::FlexGrid& G
                 return c;
             }
         } else {
-            posting::abreConsulta(
-                base, QStringLiteral("SELECT CUENTACONTABLE, Descripcion FROM V_TA_MOTIVOSTOCK WHERE IDMOTIVOSTOCK = ") + motivo,
-                rs);
-            if (rs.Eof()) {
-                posting::cierraConsulta(base, rs);
+            const std::optional<posting::MotivoStock> m = posting::leeMotivoStock(base, posting::codigoStock(eMotivoStock, 4));
+            if (!m)
                 return c;
-            }
-            c.cuentaCabecera = vb::Trim(posting::campoTexto(rs, QStringLiteral("CUENTACONTABLE")));
-            c.detalle = posting::campoTexto(rs, QStringLiteral("Descripcion"));
-            posting::cierraConsulta(base, rs);
+            c.cuentaCabecera = m->cuenta;
+            c.detalle = m->descripcion;
         }
     }
     if (c.cuentaCabecera.isEmpty())
@@ -377,8 +463,7 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
     const int hasta = SoloRegistro != 0 ? SoloRegistro : Grid.Rows() - 1;
     for (int fila = desde; fila <= hasta; ++fila) {
         const QString articulo = posting::codigoStock(Grid.TextMatrix(fila, posting::colstk::Articulo), 25);
-        const vb::Currency importe = posting::importe(Grid.TextMatrix(fila, c.columnaCosto))
-                                     * posting::importe(Grid.TextMatrix(fila, posting::colstk::Cantidad));
+        const vb::Currency importe = importeFilaAsiento(Grid, fila, c.columnaCosto);
         bool sumado = false;
         for (ImporteCuenta& a : articulos) {
             if (posting::igualesTexto(a.codigo, articulo)) {
@@ -395,49 +480,50 @@ QString ClsCmnCptes::GeneraAsientoStock(const ctl::FlexGrid& Grid, QString& eMot
     const std::vector<FilaAsiento> filas =
         filasDeAsiento(c.cuentaCabecera, cuentasDeArticulos(base, articulos), c.esDebito, Secuencia, total);
 
-    // Row by row, a row whose key the document's entry already holds adds
-    // its amount to it. The entry takes its number only when some row is
-    // inserted: a movement that adds to rows written before leaves no gap in
-    // the journal.
-    std::vector<bool> existe(filas.size(), false);
-    bool inserta = false;
-    for (size_t i = 0; i < filas.size(); ++i) {
-        if (SoloRegistro != 0) {
-            ado::Recordset rs;
-            posting::abreConsulta(base,
-                                  QStringLiteral("SELECT * FROM MV_ASIENTOS  with(nolock) ")
-                                      + c.clave(filas[i].cuenta, ladoAsiento(filas[i].debe)),
-                                  rs);
-            existe[i] = !rs.Eof();
-            posting::cierraConsulta(base, rs);
-        }
-        inserta = inserta || !existe[i];
-    }
-    // The number: one of its own for a document and for each line posted as
-    // if alone; the later rows of a document posted row by row share the
-    // first number the document took.
-    if (SoloRegistro <= 1 || filasSueltas_)
-        nroAsientoDelDocumento_ = false;
-    if (inserta && !nroAsientoDelDocumento_) {
+    if (SoloRegistro == 0) {
+        // A document's whole entry, under a number of its own.
         const qint32 numero = numbering::TomaNroAsiento(vb::Value(c.mes), vb::Value(qint64(app::gPeriodo)),
                                                         vb::Value(c.tipoReg));
         if (numero == 0) {
-            if (!db::gBaseDatos().EnUnidadDeshecha())
-                ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
-                           QStringLiteral("Aviso al Operador"));
+            avisaSinNumeroDeAsiento();
             if (HayError)
                 *HayError = true;
             return {};
         }
         nroAsientoStock_ = numero;
-        nroAsientoDelDocumento_ = true;
+        QString texto;
+        for (const FilaAsiento& f : filas)
+            texto += QStringLiteral("\r\n") + c.insert(f, f.importe, numero, total, TipoMov);
+        return texto;
     }
+    // Row by row, the rows join the document's one entry.
+    const std::optional<UnionAsiento> u = c.une(base, filas, total, filas.empty() ? 1 : filas.front().secuencia);
+    if (!u) {
+        if (HayError)
+            *HayError = true;
+        return {};
+    }
+    if (u->numero != 0)
+        nroAsientoStock_ = double(u->numero);
     QString texto;
-    for (size_t i = 0; i < filas.size(); ++i)
-        texto += QStringLiteral("\r\n")
-                 + (existe[i] ? c.update(filas[i], filas[i].importe)
-                              : c.insert(filas[i], filas[i].importe, qint64(nroAsientoStock_), total, TipoMov));
+    for (const QString& cambio : u->cambios)
+        texto += QStringLiteral("\r\n") + cambio;
+    for (const FilaAsiento& f : u->nuevas)
+        texto += QStringLiteral("\r\n") + c.insert(f, f.importe, u->numero, u->total, TipoMov);
     return texto;
+}
+
+vb::Currency ClsCmnCptes::importeFilaAsiento(const ctl::FlexGrid& Grid, int fila, int columnaCosto) const {
+    if (valorFilaAsiento_) {
+        // The stock row's own quantity at the cost it was written with.
+        const ValorFilaAsiento& v = *valorFilaAsiento_;
+        const vb::Currency costo = columnaCosto == posting::colstk::ImporteSinIva ? v.importeSinIva : v.costo;
+        const vb::Currency cantidad = vb::Currency::fromDouble(v.cantidad);
+        return cantidad.toDouble() == v.cantidad ? costo * cantidad
+                                                 : vb::Currency::fromDouble(costo.toDouble() * v.cantidad);
+    }
+    return posting::importe(Grid.TextMatrix(fila, columnaCosto))
+           * posting::importe(Grid.TextMatrix(fila, posting::colstk::Cantidad));
 }
 
 // ---- Entries gathered over a closing's lines ------------------------------------------
@@ -472,8 +558,7 @@ bool ClsCmnCptes::acumulaAsiento(const ctl::FlexGrid& Grid, QString& eMotivoStoc
         return true;
 
     const QString articulo = posting::codigoStock(Grid.TextMatrix(SoloRegistro, posting::colstk::Articulo), 25);
-    const vb::Currency importe = posting::importe(Grid.TextMatrix(SoloRegistro, c.columnaCosto))
-                                 * posting::importe(Grid.TextMatrix(SoloRegistro, posting::colstk::Cantidad));
+    const vb::Currency importe = importeFilaAsiento(Grid, SoloRegistro, c.columnaCosto);
     // The article's inventory account: as the caller read it with the line,
     // when it read the master row of this very code; else as a line posted
     // alone reads it.
@@ -489,93 +574,79 @@ bool ClsCmnCptes::acumulaAsiento(const ctl::FlexGrid& Grid, QString& eMotivoStoc
         }
         cuenta = *it;
     }
+    if (cuenta && vb::Trim(*cuenta).isEmpty())
+        cuenta.reset();
+    if (!cuenta && importe != vb::Currency()) {
+        // Its value would stand in the stock and nowhere in the journal.
+        const QString codigo = vb::Trim(articulo);
+        if (!a.sinCuenta.contains(codigo, Qt::CaseInsensitive))
+            a.sinCuenta << codigo;
+    }
     std::vector<ImporteCuenta> cuentas;
     if (cuenta)
         cuentas.push_back({*cuenta, importe});
     vb::Currency total;
     const std::vector<FilaAsiento> filas = filasDeAsiento(c.cuentaCabecera, cuentas, c.esDebito, Secuencia, total);
-
-    // A pair met before adds to it; a new one is this line's.
-    bool primera = true;
+    a.total += total;
+    // A pair met before adds to it; a new one joins the entry.
     for (const FilaAsiento& f : filas) {
         auto& porCuenta = a.porCuenta[f.debe ? 1 : 0];
         const auto it = porCuenta.find(f.cuenta);
         if (it != porCuenta.end()) {
-            a.pares[it->second].fila.importe += f.importe;
+            a.pares[it->second].importe += f.importe;
             continue;
         }
-        if (primera)
-            ++a.lineas;
-        primera = false;
         porCuenta.emplace(f.cuenta, a.pares.size());
-        a.pares.push_back({f, total, a.lineas - 1});
+        a.pares.push_back(f);
     }
     return true;
 }
 
-void ClsCmnCptes::GrabaAsientosStock(const QString& SucNroLetra, bool& HayError) {
+void ClsCmnCptes::GrabaAsientosStock(const QString& SucNroLetra, bool& HayError, QString* Rechazo) {
     HayError = false;
     if (!asientosAcumulados_ || !asientosAcumulados_->cabecera
-        || asientosAcumulados_->cabecera->estado != CabeceraAsiento::Estado::Lista || asientosAcumulados_->pares.empty())
+        || asientosAcumulados_->cabecera->estado != CabeceraAsiento::Estado::Lista)
         return;
     AsientosAcumulados& a = *asientosAcumulados_;
+    if (!a.sinCuenta.isEmpty()) {
+        // Told once, naming them all, and nothing of the posting is kept.
+        constexpr int kNombrados = 20;
+        QString lista = a.sinCuenta.mid(0, kNombrados).join(QStringLiteral(", "));
+        if (a.sinCuenta.size() > kNombrados)
+            lista += QStringLiteral(" y %1 más").arg(a.sinCuenta.size() - kNombrados);
+        const QString texto = (a.sinCuenta.size() == 1 ? QStringLiteral("El artículo %1 no tiene cuenta contable de "
+                                                                         "inventario")
+                                                       : QStringLiteral("Los artículos %1 no tienen cuenta contable de "
+                                                                        "inventario"))
+                                  .arg(lista)
+                              + QStringLiteral(": el asiento del movimiento de stock no podría llevar su valor.");
+        HayError = true;
+        if (Rechazo)
+            *Rechazo = texto;
+        else if (!db::gBaseDatos().EnUnidadDeshecha())
+            ui::msgBox(texto, ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al Operador"));
+        return;
+    }
+    if (a.pares.empty())
+        return;
     CabeceraAsiento c = *a.cabecera;
     c.suc = SucNroLetra.left(4);
     c.nro = SucNroLetra.mid(4, 8);
     c.letra = SucNroLetra.mid(12, 1);
     db::DB_Dll& base = db::gBaseDatos();
 
-    // The pairs the document's entry already holds (none for a new number):
-    // the lines add to them instead of inserting them.
-    std::map<QString, bool, MenorComoElServidor> existentes[2];
-    {
-        ado::Recordset rs;
-        posting::abreConsulta(base,
-                              QStringLiteral("SELECT CUENTA, [DEBE-HABER] FROM MV_ASIENTOS  with(nolock)  WHERE TC = ")
-                                  + posting::textoSql(tcAsiento(c.tc)) + QStringLiteral(" AND SUCURSAL = ")
-                                  + posting::textoSql(c.suc) + QStringLiteral(" AND NUMERO = ") + posting::textoSql(c.nro)
-                                  + QStringLiteral(" AND LETRA = ") + posting::textoSql(c.letra),
-                              rs);
-        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
-            const QString lado = vb::Trim(rs.Fields(1L).Value().text());
-            if (posting::igualesTexto(lado, QStringLiteral("D")) || posting::igualesTexto(lado, QStringLiteral("H")))
-                existentes[posting::igualesTexto(lado, QStringLiteral("D")) ? 1 : 0][rs.Fields(0L).Value().text()] = true;
-        }
-        posting::cierraConsulta(base, rs);
+    // The lines' rows join the document's entry (a new one under a new
+    // number, for a number just taken).
+    const std::optional<UnionAsiento> u = c.une(base, a.pares, a.total, 1);
+    if (!u) {
+        HayError = true;
+        return;
     }
-    std::vector<bool> existe(a.pares.size(), false);
-    std::vector<bool> inserta(a.lineas, false);
-    for (size_t i = 0; i < a.pares.size(); ++i) {
-        const AsientosAcumulados::Par& p = a.pares[i];
-        existe[i] = existentes[p.fila.debe ? 1 : 0].count(p.fila.cuenta) > 0;
-        if (!existe[i])
-            inserta[p.linea] = true;
-    }
-    // One number for each line that inserts a row, in the order of the lines.
-    std::vector<qint64> numeroDe(a.lineas, 0);
-    int cuantos = 0;
-    for (size_t l = 0; l < a.lineas; ++l)
-        cuantos += inserta[l] ? 1 : 0;
-    if (cuantos > 0) {
-        const std::vector<qint32> numeros = numbering::TomaNrosAsiento(
-            vb::Value(c.mes), vb::Value(qint64(app::gPeriodo)), vb::Value(c.tipoReg), cuantos);
-        if (numeros.empty()) {
-            if (!db::gBaseDatos().EnUnidadDeshecha())
-                ui::msgBox(QStringLiteral("No se pudo tomar el número de asiento."), ui::Buttons::OK, ui::Icon::Critical,
-                           QStringLiteral("Aviso al Operador"));
-            HayError = true;
-            return;
-        }
-        size_t k = 0;
-        for (size_t l = 0; l < a.lineas; ++l)
-            if (inserta[l])
-                numeroDe[l] = numeros[k++];
-        nroAsientoStock_ = numeros.back();
-    }
-    // Each row once, with what every line added to it, in the order the
-    // lines first wrote them: the new rows a hundred to an INSERT (a sheet
-    // whose articles have an account each writes a row per line), the rows
-    // that stood already each with its UPDATE.
+    if (u->numero != 0)
+        nroAsientoStock_ = double(u->numero);
+    // Each row once, with what every line added to it: the rows that stood
+    // already each with its UPDATE, then the new ones in the order the lines
+    // first met them, a hundred to an INSERT.
     constexpr int kFilasPorInsert = 100;
     const QString grabacion = CabeceraAsiento::ahora();
     QString texto;
@@ -587,18 +658,14 @@ void ClsCmnCptes::GrabaAsientosStock(const QString& SucNroLetra, bool& HayError)
         filas = 0;
         return !HayError;
     };
-    for (size_t i = 0; i < a.pares.size(); ++i) {
-        const AsientosAcumulados::Par& p = a.pares[i];
-        if (existe[i]) {
-            if (!envia())
-                return;
-            texto = c.update(p.fila, p.fila.importe);
-            if (!envia())
-                return;
-            continue;
-        }
+    for (const QString& cambio : u->cambios) {
+        texto = cambio;
+        if (!envia())
+            return;
+    }
+    for (const FilaAsiento& f : u->nuevas) {
         QStringList campos, valores;
-        for (const db::CampoValor& cv : c.pares(p.fila, p.fila.importe, numeroDe[p.linea], p.total, 0, grabacion).lista()) {
+        for (const db::CampoValor& cv : c.pares(f, f.importe, u->numero, u->total, 0, grabacion).lista()) {
             campos << cv.Campo;
             valores << cv.Valor;
         }

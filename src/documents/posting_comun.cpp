@@ -106,6 +106,14 @@ QString textoNumero(double valor) {
     return t;
 }
 
+QString textoCantidad(double valor) {
+    if (!std::isfinite(valor) || std::fabs(valor) >= 9e14 || vb::Currency::fromDouble(valor).toDouble() == valor)
+        return textoNumero(valor);
+    char texto[400];
+    const std::to_chars_result r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed);
+    return r.ec == std::errc() ? QString::fromLatin1(texto, r.ptr - texto) : textoNumero(valor);
+}
+
 namespace {
 
 // A short whole number of plain digits, with a leading minus or not (the
@@ -179,6 +187,12 @@ double doble(const QString& texto) {
     return vexalon2::gUtiles().TextoADoble(texto);
 }
 
+double cantidadExacta(const QString& texto) {
+    const vb::Currency c = importe(texto);
+    const double d = doble(texto);
+    return std::isfinite(d) && std::fabs(d) < 9e14 && vb::Currency::fromDouble(d) == c ? d : c.toDouble();
+}
+
 vb::Currency importeCampo(const vb::Value& valor) {
     // An amount the database gives as such is written with the locale's
     // decimal mark and read back to itself: the text is skipped when that
@@ -230,6 +244,25 @@ core::ErrorAnswer dialogoRutina(db::DB_Dll& base, const QString& rutina) {
 QString fechaSql(const QString& fecha) {
     const std::optional<vb::Date> d = db::readDateText(vb::Trim(fecha));
     return d ? db::sqlDateLiteral(*d) : QString();
+}
+
+QString motivoDelPosteo(QString dado, const QString& porDefecto) {
+    dado.remove(QLatin1Char('\''));
+    return codigoStock(vb::Trim(dado).isEmpty() ? porDefecto : dado, 4);
+}
+
+std::optional<MotivoStock> leeMotivoStock(db::DB_Dll& base, const QString& motivo) {
+    ado::Recordset rs;
+    abreConsulta(base,
+                 QStringLiteral("SELECT CUENTACONTABLE, Descripcion FROM V_TA_MOTIVOSTOCK WHERE IDMOTIVOSTOCK = ")
+                     + textoSql(motivo),
+                 rs);
+    std::optional<MotivoStock> m;
+    if (!rs.Eof())
+        m = MotivoStock{vb::Trim(campoTexto(rs, QStringLiteral("CUENTACONTABLE"))),
+                        campoTexto(rs, QStringLiteral("Descripcion"))};
+    cierraConsulta(base, rs);
+    return m;
 }
 
 bool tipoEnLista(const QString& tc, std::initializer_list<const char*> lista) {

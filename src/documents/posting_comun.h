@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace documents::posting {
@@ -25,9 +26,17 @@ QString numeroSql(double valor);
 // posting reads is given), made by the standard library's shortest exact
 // conversion instead of Qt's.
 QString textoNumero(double valor);
+// The text of a quantity that the posting reads back as that very number:
+// textoNumero's for an amount; for any other, its shortest exact decimal,
+// without an exponent (the readers of cells take none).
+QString textoCantidad(double valor);
 // A cell or text read as a four-decimal amount, or as a floating number.
 vb::Currency importe(const QString& texto);
 double doble(const QString& texto);
+// A quantity cell as exactly as it reads: the floating number it holds,
+// when the amount it reads as is that number's rounding (a count of more
+// decimals than an amount); any other text reads as the amount.
+double cantidadExacta(const QString& texto);
 // A field's value read as the amount its text reads as (Null and Empty as 0).
 vb::Currency importeCampo(const vb::Value& valor);
 // The lenient yes/no reading of a grid flag.
@@ -47,6 +56,17 @@ core::ErrorAnswer dialogoRutina(db::DB_Dll& base, const QString& rutina);
 // The date of a movement as the database object's literal; empty when the
 // text is no date.
 QString fechaSql(const QString& fecha);
+
+// The motive a posting writes for the one given: apostrophes dropped, a
+// blank one replaced by `porDefecto`, in its stored form of 4 characters.
+QString motivoDelPosteo(QString dado, const QString& porDefecto);
+// A stock motive's row: its account (trimmed) and description.
+struct MotivoStock {
+    QString cuenta, descripcion;
+};
+// The row of the motive (a code in its stored form), or nothing when no
+// row holds it.
+std::optional<MotivoStock> leeMotivoStock(db::DB_Dll& base, const QString& motivo);
 
 // Whether the document type is one of the list (case ignored, trimmed).
 bool tipoEnLista(const QString& tc, std::initializer_list<const char*> lista);

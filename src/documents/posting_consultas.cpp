@@ -2,10 +2,12 @@
 // type, whether a production order already has its "spnl" rows, and the
 // next automatic lot number.
 #include "documents/clscmncptes.h"
+#include "documents/posting.h"
 #include "documents/posting_comun.h"
 #include "numbering/contadores.h"
 #include "platform/core/vberror.h"
 
+#include "app/settings.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/text.h"
@@ -105,6 +107,25 @@ QString ClsCmnCptes::ReservaLoteAutomatico() const {
         throw core::VbError(core::err::UserObjectError, QStringLiteral("No se pudo reservar un número de lote automático."),
                             QStringLiteral("ReservaLoteAutomatico"));
     return QString::number(lote);
+}
+
+QString RechazoMotivoStock(const QString& IdMotivoStock, bool conAsientos) {
+    const QString motivo = posting::motivoDelPosteo(IdMotivoStock, app::Cfg(QStringLiteral("MotivoStockDefault")));
+    const QString codigo = vb::Trim(motivo);
+    if (codigo.isEmpty()) {
+        if (!conAsientos)
+            return {};
+        return QStringLiteral("No se indicó el motivo de stock y la configuración no tiene uno por defecto: sin motivo "
+                              "no se puede generar el asiento contable del movimiento de stock.");
+    }
+    const std::optional<posting::MotivoStock> m = posting::leeMotivoStock(db::gBaseDatos(), motivo);
+    if (!m)
+        return QStringLiteral("El motivo de stock %1 no existe.").arg(codigo);
+    if (conAsientos && m->cuenta.isEmpty())
+        return QStringLiteral("El motivo de stock %1 (%2) no tiene cuenta contable: sin ella no se puede generar el "
+                              "asiento contable del movimiento de stock.")
+            .arg(codigo, vb::Trim(m->descripcion));
+    return {};
 }
 
 } // namespace documents

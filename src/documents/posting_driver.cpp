@@ -245,9 +245,7 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
     if (esMarca(IdMotivoStock)) {
         e.marcaMotivo = true;
     } else {
-        IdMotivoStock.remove(QLatin1Char('\''));
-        IdMotivoStock = vb::Trim(IdMotivoStock).isEmpty() ? posting::codigoStock(doc.motivoDefault, 4)
-                                                          : posting::codigoStock(IdMotivoStock, 4);
+        IdMotivoStock = posting::motivoDelPosteo(IdMotivoStock, doc.motivoDefault);
         e.motivo = IdMotivoStock;
     }
     IdDepositoDestino = vb::Trim(IdDepositoDestino).isEmpty()
@@ -290,15 +288,15 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
         if (doc.signo == 0)
             datosDocumentoStock_->signo = -1;
     }
-    if (signo == 1 && (doc.loteAutomatico || (esOP && doc.loteAutomaticoOP))) {
-        // Reserved inside the posting's transaction, right before the rows
-        // that use it: another workstation posting meanwhile takes the next.
-        if (!paso([&] { LoteFijo = ReservaLoteAutomatico(); })) {
-            falla();
-            return;
-        }
-    }
-    e.loteFijo = LoteFijo;
+    // The automatic lot is for what comes into stock: a line of a negative
+    // quantity under an incoming type (a count's shortage) takes it out, and
+    // goes without it, as it would with the setting off; a lot that held
+    // nothing would go below zero. It is reserved inside the posting's
+    // transaction when the first line that comes in needs it: another
+    // workstation posting meanwhile takes the next.
+    const bool loteAutomatico = signo == 1 && (doc.loteAutomatico || (esOP && doc.loteAutomaticoOP));
+    bool loteReservado = false;
+    e.loteFijo = loteAutomatico ? QString() : LoteFijo;
     int pasadas = (EsTransferencia || esOP) ? 2 : 1;
     if (esOP && tieneSPNL)
         pasadas = 1;
@@ -337,10 +335,26 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
             const auto celda = [&](int c) { return MSFlexGrid2.TextMatrix(fila, c); };
             if (celda(Articulo).isEmpty())
                 continue;
-            if (posting::importe(celda(posting::colstk::Cantidad)) == vb::Currency()
-                && posting::importe(celda(posting::colstk::Bultos)) == vb::Currency())
+            // A quantity of more decimals than an amount is still one: the
+            // row carries it as the line holds it.
+            const double cantidadLinea = posting::cantidadExacta(celda(posting::colstk::Cantidad));
+            if (cantidadLinea == 0 && posting::importe(celda(posting::colstk::Bultos)) == vb::Currency())
                 continue;
             e.lote.clear();
+            if (loteAutomatico) {
+                if (e.signo == 1 && cantidadLinea > 0) {
+                    if (!loteReservado) {
+                        if (!paso([&] { LoteFijo = ReservaLoteAutomatico(); })) {
+                            falla();
+                            return;
+                        }
+                        loteReservado = true;
+                    }
+                    e.loteFijo = LoteFijo;
+                } else {
+                    e.loteFijo.clear();
+                }
+            }
             if (esOP) {
                 const bool primera = celda(posting::colstk::CantidadInsumo) == QLatin1String("-1");
                 if (e.pasada == 1 ? !primera : primera)
@@ -359,7 +373,6 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
             } else {
                 e.cantidadItems = Cuenta_Series_Lotes(lotes, QString(), false);
             }
-            const double cantidadLinea = posting::importe(celda(posting::colstk::Cantidad)).toDouble();
             for (qint16 item = 1;; ++item) {
                 bool escribe = true;
                 bool corta = false;
@@ -462,6 +475,13 @@ void ClsCmnCptes::ActualizaStock(ctl::FlexGrid& MSFlexGrid2, const QString& Tc, 
                     bool esDebito = true;
                     int secuenciaAsiento = 1;
                     bool falloAsiento = false;
+                    // The row's entry books the row's own value: its item's
+                    // quantity at the cost it was written with.
+                    valorFilaAsiento_ = ValorFilaAsiento{e.cantidadFila, e.costoFila, e.importeSinIvaFila};
+                    struct FinValor {
+                        std::optional<ValorFilaAsiento>& valor;
+                        ~FinValor() { valor.reset(); }
+                    } finValor{valorFilaAsiento_};
                     const QString asiento =
                         GeneraAsientoStock(MSFlexGrid2, motivo, tcAsiento, sucAsiento, nroAsiento, letraAsiento, Fecha,
                                            esDebito, 0, fila, secuenciaAsiento, &falloAsiento);
@@ -578,11 +598,6 @@ void ClsCmnCptes::ActualizaStockAjuste(ctl::FlexGrid& grilla, const QString& Suc
                                        const QString& NroPlanilla, float SecuenciaFija, bool& HayError) {
     QString deposito = IdDeposito, destino, motivo = vb::Trim(IdMotivoStock), tcOrigen = QStringLiteral("PLNV");
     QString origen = NroPlanilla, sqlTemp, loteFijo;
-    filasSueltas_ = true;
-    struct Fin {
-        bool& sueltas;
-        ~Fin() { sueltas = false; }
-    } fin{filasSueltas_};
     ActualizaStock(grilla, QStringLiteral("AJP"), SucNroLetra, QStringLiteral("0"), Fecha, deposito, destino, motivo,
                    tcOrigen, origen, false, QStringLiteral("PorDefault"), false, sqlTemp, HayError,
                    QStringLiteral("Null"), loteFijo, QString(), QString(), 0, false, QString(), SecuenciaFija,

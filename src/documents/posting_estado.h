@@ -48,6 +48,11 @@ struct EstadoPosteo {
     QString lote, serie;       // the item's, in their 25-character form
     double cantidadItem = 0;
     qint32 cantidadItems = 0;
+    // The last row built: its quantity before the sign (as exact as the
+    // line holds it), its cost and its amount without VAT, which its
+    // accounting entry books.
+    double cantidadFila = 0;
+    vb::Currency costoFila, importeSinIvaFila;
     QString cuentaResuelta;    // the account of the last row built
     bool comodato = false;     // some row was lent
     std::map<int, QString> depositoPrimeraPasada;
@@ -64,6 +69,9 @@ public:
     ~FilaStock();
     void texto(const char* campo, const QString& valor);   // written 'valor'
     void numero(const char* campo, vb::Currency valor);
+    // A quantity: as an amount when it is one (four decimals at most), else
+    // as the floating number it is.
+    void cantidad(const char* campo, double valor);
     void entero(const char* campo, qint64 valor);
     void nulo(const char* campo);
     // A value that is already an SQL literal (a quoted code, NULL, a date).
@@ -78,12 +86,13 @@ public:
 
 private:
     friend class InsertFilaStock;
-    enum class Tipo { Texto, Numero, Entero, Nulo, Sql };
+    enum class Tipo { Texto, Numero, Entero, Nulo, Sql, Doble };
     struct Columna {
         const char* campo;
         Tipo tipo;
         QString texto;
         qint64 numero;
+        double doble = 0;
     };
     QString textoSql(const Columna& c) const;
     static std::vector<Columna>& libres();

@@ -218,18 +218,27 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
     else
         f.texto("IdUnidad", codigoStock(unidad, 4));
 
-    // Quantity.
+    // Quantity. The row carries it as exactly as the line or item holds
+    // it: a count of more decimals than an amount is posted whole (the
+    // quantity columns are floating, as the sheet's are); any other is the
+    // amount it always was.
     const vb::Currency cantidadLinea = importe(celda(colstk::Cantidad));
+    const double lineaExacta = cantidadExacta(celda(colstk::Cantidad));
     const vb::Currency item = vb::Currency::fromDouble(e.cantidadItem);
     vb::Currency cantidad;
+    double exacta = 0;
     if (signo == 1) {
         const bool conSerieSinLote = !vb::Trim(e.serie).isEmpty() && vb::Trim(e.lote).isEmpty();
-        if (banderaPermisiva(celda(colstk::PideTalle)) || conSerieSinLote || !(pideSerie && conLoteOSerie))
+        if (banderaPermisiva(celda(colstk::PideTalle)) || conSerieSinLote || !(pideSerie && conLoteOSerie)) {
             cantidad = item;
-        else if (e.cantidadItems > 1)
+            exacta = e.cantidadItem;
+        } else if (e.cantidadItems > 1) {
             cantidad = vb::Currency::fromInt(1);
-        else
+            exacta = 1;
+        } else {
             cantidad = cantidadLinea;
+            exacta = lineaExacta;
+        }
     } else {
         // A coefficient that is blank or no number is simply not 1.
         const bool mismaUnidad = igualesTexto(vb::Trim(celda(colstk::Unidad)), vb::Trim(celda(colstk::UnidadBase)));
@@ -238,13 +247,19 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
                                         && importe(celda(colstk::Coeficiente)) == vb::Currency::fromInt(1));
         if ((e.cantidadItem > 0 || conLoteOSerie) && (mismaUnidad || coeficienteUno)) {
             cantidad = item;
-            g.setTextMatrix(fila, colstk::CantidadBase, item.toString());
+            exacta = e.cantidadItem;
+            g.setTextMatrix(fila, colstk::CantidadBase, textoCantidad(exacta));
         } else {
             cantidad = cantidadLinea;
+            exacta = lineaExacta;
         }
     }
-    const vb::Currency cantidadFirmada = cantidad * signoCur;
-    f.numero("Cantidad", cantidadFirmada);
+    // The exact number stands only for the amount it rounds to.
+    if (vb::Currency::fromDouble(exacta) != cantidad)
+        exacta = cantidad.toDouble();
+    const double cantidadFirmada = exacta * signo;
+    e.cantidadFila = exacta;
+    f.cantidad("Cantidad", cantidadFirmada);
     g.setTextMatrix(fila, colstk::UnidadEquiv, codigoStock(celda(colstk::UnidadEquiv), 4));
     if (vb::Trim(celda(colstk::BaseConfirmada)).isEmpty())
         g.setTextMatrix(fila, colstk::BaseConfirmada, QStringLiteral("0"));
@@ -263,16 +278,13 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
         f.numero("CantidadUD", importe(celda(colstk::CantidadEquiv)) * signoCur);
         f.texto("IdUnidadBase", codigoStock(celda(colstk::UnidadEquiv), 4));
     } else if (!unidadBase.isEmpty()) {
-        const vb::Currency base77 = importe(celda(colstk::CantidadBase));
-        vb::Currency ud;
-        if (conLoteOSerie || (signo == 1 && base77 == vb::Currency() && cantidadFirmada != vb::Currency()))
-            ud = cantidadFirmada;
+        if (conLoteOSerie || (signo == 1 && importe(celda(colstk::CantidadBase)) == vb::Currency() && cantidadFirmada != 0))
+            f.cantidad("CantidadUD", cantidadFirmada);
         else
-            ud = base77 * signoCur;
-        f.numero("CantidadUD", ud);
+            f.cantidad("CantidadUD", cantidadExacta(celda(colstk::CantidadBase)) * signo);
         f.texto("IdUnidadBase", codigoStock(unidadBase, 4));
     } else {
-        f.numero("CantidadUD", conLoteOSerie ? cantidadFirmada : cantidadLinea * signoCur);
+        f.cantidad("CantidadUD", conLoteOSerie ? cantidadFirmada : lineaExacta * signo);
         f.texto("IdUnidadBase", codigoStock(unidad, 4));
     }
 
@@ -297,6 +309,8 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
     if (costo == vb::Currency())
         costo = articuloLeido().costo;
     f.numero("Costo", costo);
+    e.costoFila = costo;
+    e.importeSinIvaFila = importe(celda(colstk::ImporteSinIva));
     f.numero("Impuestos", importe(celda(colstk::ImpInternos)) + importe(celda(colstk::ImpInternos2)));
     f.numero("DtoItem", importe(celda(colstk::Descuento)));
     if (e.marcaTcOrigen) {
@@ -371,6 +385,13 @@ void FilaStock::texto(const char* campo, const QString& valor) { columnas_.push_
 void FilaStock::numero(const char* campo, vb::Currency valor) {
     columnas_.push_back({campo, Tipo::Numero, QString(), valor.raw()});
 }
+void FilaStock::cantidad(const char* campo, double valor) {
+    const vb::Currency c = vb::Currency::fromDouble(valor);
+    if (c.toDouble() == valor)
+        numero(campo, c);
+    else
+        columnas_.push_back({campo, Tipo::Doble, QString(), 0, valor});
+}
 void FilaStock::entero(const char* campo, qint64 valor) { columnas_.push_back({campo, Tipo::Entero, QString(), valor}); }
 void FilaStock::nulo(const char* campo) { columnas_.push_back({campo, Tipo::Nulo, QString(), 0}); }
 void FilaStock::sql(const char* campo, const QString& literal) {
@@ -387,6 +408,8 @@ QString FilaStock::textoSql(const Columna& c) const {
         return QString::number(c.numero);
     case Tipo::Nulo:
         return kNullSql;
+    case Tipo::Doble:
+        return textoCantidad(c.doble);
     case Tipo::Sql:
         break;
     }
@@ -426,6 +449,9 @@ void InsertFilaStock::valoresDe(const FilaStock& fila, std::vector<QVariant>& de
             break;
         case FilaStock::Tipo::Entero:
             destino.emplace_back(qlonglong(c.numero));
+            break;
+        case FilaStock::Tipo::Doble:
+            destino.emplace_back(c.doble);
             break;
         case FilaStock::Tipo::Nulo:
             destino.emplace_back();

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "counts/frmplcontarios_logica.h"
 #include "counts/planilla.h"
+#include "documents/posting.h"
 #include "exchange/conteos.h"
 #include "exchange/diseno_personalizado.h"
 #include "exchange/exportacion.h"
@@ -123,6 +124,15 @@ bool GuardaDepositosCompartidos(counts::Planilla& p, counts::PestanaInterfaces& 
         ui::msgBox(QStringLiteral("El motivo de stock admite hasta 4 caracteres."), ui::Buttons::OK,
                    ui::Icon::Exclamation, titulo);
         return false;
+    }
+    // The closings post their adjustment under this motive: one that no
+    // stock motive holds is not kept (a blank one stands for the default).
+    if (!motivo.isEmpty()) {
+        if (const QString r = documents::RechazoMotivoStock(motivo, false); !r.isEmpty()) {
+            ui::msgBox(r + QStringLiteral("\r\nNo se grabó la configuración."), ui::Buttons::OK, ui::Icon::Exclamation,
+                       titulo);
+            return false;
+        }
     }
     const std::pair<const char*, QString> ajustes[] = {{"DepositoLocalCompartido", p.txtDepComp1.trimmed()},
                                                        {"Toma_stockDepositoEspecial", p.txtDepComp2.trimmed()},

@@ -46,8 +46,19 @@ struct Propuesta {
     qint16 talonario = 0;
     QString codigoLibro;   // the type whose books were read (the alias)
     QString letra;         // the allowed letter, upper case
+    double hasta = 0;      // the last number of the letter's range in the book
     bool borraControl = false;   // the type keeps control rows (line f of the check)
 };
+
+// Every book of the type without room: the user is told so, but in the
+// suite's stock-movement program.
+void avisaTalonariosUtilizados(const QString& TC) {
+    if (!esProgramaMovimientosStock())
+        ui::msgBox(QStringLiteral("Todos los talonarios del comprobante ") + TC
+                       + QStringLiteral(" se encuentran utilizados, debe dar de alta un nuevo talonario para el comprobante ")
+                       + TC,
+                   ui::Buttons::OK);
+}
 
 Propuesta eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, QString& Letra,
                          bool& Modificanumeracion, const QString& Fecha, const QString& UNegocio, QString& NroHasta,
@@ -217,11 +228,7 @@ Propuesta eligeTalonario(const QString& TC, QString& Sucursal, QString& Numero, 
     }
     if (agotado && !elegido) {
         p.resultado = Eleccion::Agotados;
-        if (!esProgramaMovimientosStock())
-            ui::msgBox(QStringLiteral("Todos los talonarios del comprobante ") + TC
-                           + QStringLiteral(" se encuentran utilizados, debe dar de alta un nuevo talonario para el comprobante ")
-                           + TC,
-                       ui::Buttons::OK);
+        avisaTalonariosUtilizados(TC);
     }
     return p;
 }
@@ -246,6 +253,7 @@ Propuesta propone(const QString& TC, QString& Sucursal, QString& Numero, QString
     QString nroHasta;
     Propuesta p = eligeTalonario(libro, Sucursal, Numero, Letra, Modificanumeracion, QString(), UNegocio, nroHasta, base);
     p.codigoLibro = libro;
+    p.hasta = vb::Val(nroHasta);
     if (p.resultado != Eleccion::Elegido || !ControlaNumero)
         return p;
 
@@ -363,6 +371,19 @@ Eleccion detalle::reserva(const QString& TC, QString& Sucursal, QString& Numero,
                           bool& Modificanumeracion, const QString& UNegocio, bool SinAlias, db::DB_Dll& base,
                           int intentos, const Ajuste& ajuste) {
     const QString sucursalPedida = Sucursal, letraPedida = Letra;
+    // Documents of one type and identifier may come from any of the type's
+    // books (a book per business unit, say, all of one branch): the stored
+    // documents tell which numbers are taken only once their writers have
+    // committed. So every book of the type is held, inside the caller's
+    // transaction, before the proposal is checked against them: another
+    // workstation taking a number of the type meanwhile waits for this one's
+    // commit and then sees its documents.
+    if (!TC.isEmpty()) {
+        const QString libro = SinAlias ? TC : ObtieneTcNumeracion(TC, base);
+        if (!base.EjecutaConsultaSQL(QStringLiteral("UPDATE V_TA_CPTE SET TALONARIO = TALONARIO WHERE CODIGO = ")
+                                     + comillas(codigo(vb::Trim(libro), 4))))
+            return Eleccion::Error;
+    }
     for (int i = 0; i < intentos; ++i) {
         QString suc = sucursalPedida, num, letra = letraPedida;
         bool modifica = Modificanumeracion;
@@ -372,6 +393,13 @@ Eleccion detalle::reserva(const QString& TC, QString& Sucursal, QString& Numero,
         if (ajuste && !ajuste(suc, num, letra))
             return Eleccion::Error;
         const qint64 n = qint64(vexalon2::gUtiles().TextoANumero(num).toDouble());
+        // Raised past the documents stored, a number may fall beyond the
+        // book's range: the book has no number left, as when it stands at
+        // its last one.
+        if (double(n) > p.hasta) {
+            avisaTalonariosUtilizados(TC);
+            return Eleccion::Agotados;
+        }
         const int tomado = tomaNumero(p.codigoLibro, p.talonario, p.letra, n, base);
         if (tomado < 0)
             return Eleccion::Error;

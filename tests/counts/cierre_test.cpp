@@ -7,6 +7,7 @@
 #include "db/quoting.h"
 #include "documents/clscmncptes.h"
 #include "documents/posting.h"
+#include "documents/posting_comun.h"
 #include "lookup/clscons3.h"
 #include "planilla_fixture.h"
 #include "espera_bloqueo.h"
@@ -18,6 +19,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -126,9 +128,9 @@ protected:
         const char* lineas[][4] = {
             {"101", "UN", "-3", "1"},     {"102", "UN", "0", "1"},
             {"103", "UN", "NULL", "1"},   {"104", "UN", "4.5", "0"},
-            {"102", "UN", "0.00001", "1"},   // a difference that is no amount: no row, its sequence kept
+            {"102", "UN", "0.00001", "1"},   // a difference of more decimals than an amount: its row carries it
             {"AB-9", "UN", "-0.25", "NULL"}, {"106", "KG", "12.3456", "7.12345"},
-            {"999", "UN", "5", "1"},      // missing from the master: not read
+            {"999", "UN", "0", "1"},      // missing from the master, nothing to post: not read
             {"101", "UN", "2", "0"},      // the same article twice, the master's cost
             {"ab-9", "UN", "1", "0"},     // the master's code in another case: its account and cost
         };
@@ -178,6 +180,78 @@ protected:
                           lite ? QStringLiteral("[DEBE-HABER]") : QStringLiteral("\"debe-haber\""))))
             filas << QString(f).remove(QRegularExpression(QStringLiteral("[A-Z_]+=")));
         return filas.join(QLatin1Char('\n')).toStdString();
+    }
+    // How many entry numbers do not balance by themselves.
+    double descuadrados() const {
+        return numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT [NUMERO ASIENTO] FROM MV_ASIENTOS GROUP BY "
+                                     "MES_OPERATIVO, PERIODO, TIPO_REG, [NUMERO ASIENTO] HAVING SUM(CASE WHEN "
+                                     "[DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) <> 0) x"));
+    }
+    // Stock postings book their entries or not; the motive and the articles
+    // that have none get an account all the same.
+    void asientosDeStock(bool si) {
+        app::gPeriodo = si ? 2026 : 0;
+        sql(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'AsientosXStock'"));
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', '%1')")
+                .arg(si ? QStringLiteral("SI") : QStringLiteral("NO")));
+        sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"));
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5' WHERE CUENTACONTABLEC IS NULL"));
+    }
+    // A line of sheet `n` with its difference and cost as SQL literals.
+    void lineaDiferencia(qint64 n, const char* articulo, const char* diferencia, const char* costo = "1") {
+        sql(QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
+                           "DIFERENCIA, COSTO) VALUES (%1, %2, 'UN', 0, 0, 0, %3, %4)")
+                .arg(n)
+                .arg(planillatest::q(cod25(QString::fromLatin1(articulo))), QLatin1String(diferencia),
+                     QLatin1String(costo)));
+    }
+    // What every closing of sheet `n` keeps, read back: the stock rows of
+    // each article add up to the differences counted on its lines, as exact
+    // as the lines hold them; every entry number balances by itself; the
+    // entries' inventory rows carry the rows' value (each row's quantity at
+    // its cost); and no adjustment number stands for two sheets or depots.
+    void compruebaCierre(qint64 n, bool conAsientos) {
+        const QString ajuste = valor(QStringLiteral("SELECT AJUSTESTOCK FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n))
+                                   .text()
+                                   .trimmed();
+        ASSERT_EQ(ajuste.size(), 13);
+        std::map<QString, double> contado, posteado;
+        double valorFilas = 0;
+        int filas = 0;
+        for (ado::Recordset rs = db::gBaseDatos().gCnn.Execute(
+                 QStringLiteral("SELECT IDARTICULO, DIFERENCIA FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n));
+             !rs.Eof(); rs.MoveNext()) {
+            const vb::Value d = rs.Fields(1L).Value();
+            if (!d.isNull() && d.toDouble() != 0)
+                contado[rs.Fields(0L).Value().text().trimmed()] += d.toDouble();
+        }
+        for (ado::Recordset rs = db::gBaseDatos().gCnn.Execute(
+                 QStringLiteral("SELECT IDARTICULO, CANTIDAD, CANTIDADUD, COSTO FROM V_MV_STOCK WHERE TC = 'AJP' AND "
+                                "IDCOMPROBANTE = '%1'")
+                     .arg(ajuste));
+             !rs.Eof(); rs.MoveNext()) {
+            const double cantidad = rs.Fields(1L).Value().toDouble();
+            EXPECT_EQ(rs.Fields(2L).Value().toDouble(), cantidad);
+            posteado[rs.Fields(0L).Value().text().trimmed()] += cantidad;
+            valorFilas += cantidad * rs.Fields(3L).Value().toDouble();
+            ++filas;
+        }
+        ASSERT_EQ(posteado.size(), contado.size());
+        for (const auto& [articulo, cantidad] : contado)
+            EXPECT_NEAR(posteado[articulo], cantidad, 1e-9) << articulo.toStdString();
+        EXPECT_EQ(descuadrados(), 0);
+        if (conAsientos) {
+            const vb::Value inventario = valor(
+                QStringLiteral("SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) FROM MV_ASIENTOS "
+                               "WHERE TC = 'AJP' AND SUCURSAL = '%1' AND NUMERO = '%2' AND LETRA = '%3' AND CUENTA <> "
+                               "CABCUENTA")
+                    .arg(ajuste.left(4), ajuste.mid(4, 8), ajuste.mid(12, 1)));
+            EXPECT_NEAR(inventario.isNull() ? 0 : inventario.toDouble(), valorFilas, 0.00005 * (filas + 1));
+        }
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT IDCOMPROBANTE FROM V_MV_STOCK WHERE TC = 'AJP' "
+                                        "GROUP BY IDCOMPROBANTE HAVING COUNT(DISTINCT IDCOMPROBANTE_ORIGEN) > 1 OR "
+                                        "COUNT(DISTINCT IDDEPOSITO) > 1 OR COUNT(DISTINCT UNEGOCIO) > 1) x")),
+                  0);
     }
     // Every column of a table's rows in key order (but the clock's time an
     // entry was written at), the key too when asked for.
@@ -249,7 +323,7 @@ protected:
             g.setTextMatrix(1, Articulo, campo("IDARTICULO").trimmed());
             g.setTextMatrix(1, Descripcion, campo("DESCRIPCION").trimmed());
             g.setTextMatrix(1, Unidad, campo("IDUNIDAD"));
-            g.setTextMatrix(1, Cantidad, db::sqlNumberText(d.toDouble()));
+            g.setTextMatrix(1, Cantidad, documents::posting::textoCantidad(d.toDouble()));
             const vb::Value costo = rs.Fields(QStringLiteral("COSTO")).Value();
             g.setTextMatrix(1, Costo, costo.isNull() ? QString() : db::sqlNumberText(costo.toDouble()));
             bool hayError = false;
@@ -415,12 +489,14 @@ TEST_P(CierrePlanilla, TheStockRowsAndTheirEntriesAreWrittenUnderTheNumberOnEver
     EXPECT_LT(estados.indexOf(QStringLiteral("Actualizando de Stock... 3 de 3")), numerada);
 }
 
-// With entries on, every line of the adjustment takes an entry number of its
-// own: the first line's two rows under one number, the second's under the
-// next, however the lines are handed to the posting; and so again after a
-// closing that failed and was tried once more. Every row is written once,
-// under the adjustment's number and its entry's number, on every engine.
-TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenOnceUnderItsNumbers) {
+// With entries on, the adjustment's entry takes one number: the rows of
+// every line under it, each account and side once, in the order the lines
+// first met them, and every row carrying the entry's total; however the
+// lines are handed to the posting, and so again after a closing that failed
+// and was tried once more. Every row is written once, under the
+// adjustment's number and its entry's number, on every engine, and the
+// entry balances by itself.
+TEST_P(CierrePlanilla, TheAdjustmentsEntryTakesOneNumberAndBalancesWithEachRowWrittenOnce) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.6' WHERE IDARTICULO = %1")
@@ -458,17 +534,17 @@ TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenO
         nativo(QStringLiteral("CREATE TRIGGER anota_asiento AFTER INSERT OR UPDATE ON MV_ASIENTOS FOR EACH ROW EXECUTE "
                               "FUNCTION anota_asiento()"));
     }
-    const std::string esperados = "1|1|5.1.1|H|37.5|37.5|0001|00000007|X\n"
-                                  "1|2|1.1.5|D|37.5|37.5|0001|00000007|X\n"
-                                  "2|1|5.1.1|D|10.25|-10.25|0001|00000007|X\n"
-                                  "2|2|1.1.6|H|10.25|-10.25|0001|00000007|X";
+    const std::string esperados = "1|1|5.1.1|H|37.5|27.25|0001|00000007|X\n"
+                                  "1|2|1.1.5|D|37.5|27.25|0001|00000007|X\n"
+                                  "1|3|5.1.1|D|10.25|27.25|0001|00000007|X\n"
+                                  "1|4|1.1.6|H|10.25|27.25|0001|00000007|X";
     const auto comoSeEscribio = [&] {
         return columnasDe(QStringLiteral("SELECT TABLA, CPTE FROM ANOTA_CPTE ORDER BY TABLA, CPTE"))
             .join(QLatin1Char(' '))
             .toStdString();
     };
     const std::string escritos = "TABLA=ASIENTO|CPTE=000100000007X 1 TABLA=ASIENTO|CPTE=000100000007X 1 "
-                                 "TABLA=ASIENTO|CPTE=000100000007X 2 TABLA=ASIENTO|CPTE=000100000007X 2 "
+                                 "TABLA=ASIENTO|CPTE=000100000007X 1 TABLA=ASIENTO|CPTE=000100000007X 1 "
                                  "TABLA=STOCK|CPTE=000100000007X TABLA=STOCK|CPTE=000100000007X";
 
     // A first closing fails on the second line's stock row and keeps nothing.
@@ -501,18 +577,19 @@ TEST_P(CierrePlanilla, EachLineOfTheAdjustmentTakesAnEntryNumberOfItsOwnWrittenO
     app::gPeriodo = 0;
 }
 
-// A line that inserts no entry row (its article has no inventory account,
-// or its account and side stand already under the adjustment's number)
-// takes no entry number: the month's journal goes on without a gap,
-// closing the sheet or posting each line alone, and the month's next
-// posting takes the number after.
-TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap) {
+// The adjustment's entry takes the month's next number, or, when its
+// document holds an entry already, joins that one (its rows after the
+// entry's last, a row of an account and side it holds taking the lines'
+// amount, every row the entry's total): closing the sheet or posting each
+// line alone writes the same, the month's journal goes on without a gap and
+// the month's next posting takes the number after.
+TEST_P(CierrePlanilla, TheAdjustmentsEntryTakesTheMonthsNextNumberOrJoinsTheOneItsDocumentHolds) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     sql(QStringLiteral("INSERT INTO MA_SUBDIARIOS (CODIGO, DESCRIPCION) VALUES ('ST', 'Stock')"));
     sql(QStringLiteral("INSERT INTO MA_SUBDIARIOSCOMPROBANTES (SUBDIARIO, TC) VALUES ('ST', 'AJP')"));
     articulo(QStringLiteral("201"), QStringLiteral("Arroz"), QStringLiteral("7790001000042"));
-    for (const auto& [articulo, cuenta] : {std::pair{"101", "'1.1.05'"}, std::pair{"102", "NULL"},
+    for (const auto& [articulo, cuenta] : {std::pair{"101", "'1.1.05'"}, std::pair{"102", "'1.1.05'"},
                                            std::pair{"201", "'1.1.07'"}})
         sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = %1 WHERE IDARTICULO = %2")
                 .arg(QLatin1String(cuenta), planillatest::q(cod25(QString::fromLatin1(articulo)))));
@@ -536,9 +613,9 @@ TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap)
         ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
         return counts::CerrarPlanilla(*p_);
     };
-    // 101 three over, 102 one short (no inventory account), 103 as booked,
-    // 201 two over (another account, the motive's credit already standing);
-    // then a sheet of one line, the month's next posting.
+    // 101 three over, 102 one short (the same account), 103 as booked, 201
+    // two over (another account, the motive's credit already standing); then
+    // a sheet of one line, the month's next posting.
     planillaMarzo(40, QStringLiteral("   1"), {{"101", 5, 8}, {"102", 5, 4}, {"103", 5, 5}, {"201", 1, 3}});
     planillaMarzo(41, QStringLiteral("   2"), {{"101", 5, 4}});
     struct Caso {
@@ -551,16 +628,20 @@ TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap)
     const Caso casos[] = {
         {false,
          "41|1|4.1.1|D|10|10|0001|00000009|R\n"
-         "42|1|5.1.1|H|5|3|0001|00000007|X\n"
-         "42|2|1.1.05|D|3|3|0001|00000007|X\n"
-         "43|2|1.1.07|D|2|2|0001|00000007|X",
-         44},
+         "42|1|5.1.1|H|5|4|0001|00000007|X\n"
+         "42|2|1.1.05|D|3|4|0001|00000007|X\n"
+         "42|3|5.1.1|D|1|4|0001|00000007|X\n"
+         "42|4|1.1.05|H|1|4|0001|00000007|X\n"
+         "42|5|1.1.07|D|2|4|0001|00000007|X",
+         43},
         {true,
          "41|1|4.1.1|D|10|10|0001|00000009|R\n"
-         "41|1|1.1.07|D|12|10|0001|00000007|X\n"
-         "42|1|5.1.1|H|5|3|0001|00000007|X\n"
-         "42|2|1.1.05|D|3|3|0001|00000007|X",
-         43},
+         "41|1|1.1.07|D|12|14|0001|00000007|X\n"
+         "41|2|5.1.1|H|5|14|0001|00000007|X\n"
+         "41|3|1.1.05|D|3|14|0001|00000007|X\n"
+         "41|4|5.1.1|D|1|14|0001|00000007|X\n"
+         "41|5|1.1.05|H|1|14|0001|00000007|X",
+         42},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.filaPrevia);
@@ -598,8 +679,9 @@ TEST_P(CierrePlanilla, OnlyLinesThatInsertEntryRowsTakeEntryNumbersLeavingNoGap)
 // (trimmed, aligned the other way, with other leading blanks, as older
 // programs wrote them) is read and posted as the master's codes meet it
 // without their leading blanks; only a line whose article the master lacks
-// is left out. Rows, entries, sequences and progress are those of posting
-// each such line alone, on every engine and however the lines are read.
+// (and that has nothing to post) is left out. Rows, entries, sequences and
+// progress are those of posting each such line alone, on every engine and
+// however the lines are read.
 TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
@@ -612,7 +694,7 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
         {cod25(QStringLiteral("102")), "0"},                   // as the master's, nothing to post
         {QStringLiteral("AB-9").rightJustified(25), "2"},      // right-aligned, the master's left-aligned
         {QStringLiteral("   103"), "4"},                       // other leading blanks
-        {QStringLiteral("999"), "5"},                          // not in the master in any form
+        {QStringLiteral("999"), "0"},                          // not in the master in any form, nothing to post
         {cod25(QStringLiteral("103")), "1"},                   // as the master's
     };
     for (const auto& [articulo, diferencia] : lineas)
@@ -649,8 +731,10 @@ TEST_P(CierrePlanilla, LinesWhoseCodeIsStoredInAnotherFormArePostedAsTheOthers) 
                 << cierre[i].toStdString();
         }
         const std::string stock = filasDe("V_MV_STOCK"), entradas = filasDe("MV_ASIENTOS");
-        // The last line's account and side stand already: its amount goes to those rows.
-        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 3);
+        // One entry; the last line's account and side stand already in it:
+        // its amount goes to those rows.
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 1);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 5);
 
         sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"), 30);
@@ -690,9 +774,10 @@ TEST_P(CierrePlanilla, DeclinedConfirmationsAndAnEmptySheetChangeNothing) {
         EXPECT_EQ(libro(), 7);
     }
 
-    // Lines only of articles missing from the master: nothing to close.
+    // Lines only of articles missing from the master, without a difference:
+    // nothing to close.
     cabecera(11);
-    linea(11, QStringLiteral("999"), 0, 5);
+    linea(11, QStringLiteral("999"), 5, 5);
     p_->IdInventario = QStringLiteral("11");
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     EXPECT_FALSE(counts::CerrarPlanilla(*p_));
@@ -848,19 +933,24 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     ASSERT_TRUE(counts::CerrarPlanilla(*p_, o));
     const QStringList cierre = filasAjuste();
-    // Posted: 101, 104, AB-9, 106, 101 again and ab-9, the 1st, 4th, 6th,
-    // 7th, 8th and 9th lines read (the sequence is one more).
-    ASSERT_EQ(cierre.size(), 6) << cierre.join(QLatin1Char('\n')).toStdString();
+    // Posted: 101, 104, 102's 0.00001, AB-9, 106, 101 again and ab-9, the
+    // 1st, 4th, 5th, 6th, 7th, 8th and 9th lines read (the sequence is one
+    // more).
+    ASSERT_EQ(cierre.size(), 7) << cierre.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(cierre[0].contains(QStringLiteral("|SECUENCIA=2|"))) << cierre[0].toStdString();
-    EXPECT_TRUE(cierre[2].contains(QStringLiteral("|SECUENCIA=7|"))) << cierre[2].toStdString();
-    EXPECT_TRUE(cierre[4].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[4].toStdString();
+    EXPECT_TRUE(cierre[2].contains(QStringLiteral("|SECUENCIA=6|"))) << cierre[2].toStdString();
+    EXPECT_TRUE(cierre[3].contains(QStringLiteral("|SECUENCIA=7|"))) << cierre[3].toStdString();
+    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=9|"))) << cierre[5].toStdString();
     // What the master gives: the supplier account, and the cost of a line without one.
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|CUENTAPROVEEDOR=PROV7|"))) << cierre[1].toStdString();
     EXPECT_TRUE(cierre[1].contains(QStringLiteral("|COSTO=3.333"))) << cierre[1].toStdString();
-    EXPECT_TRUE(cierre[4].contains(QStringLiteral("|COSTO=2.5|"))) << cierre[4].toStdString();
-    EXPECT_TRUE(cierre[2].contains(QStringLiteral("|DESCRIPCION=Vino tinto de mesa|"))) << cierre[2].toStdString();
-    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|SECUENCIA=10|"))) << cierre[5].toStdString();
-    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|IDARTICULO=ab-9|"))) << cierre[5].toStdString();
+    EXPECT_TRUE(cierre[5].contains(QStringLiteral("|COSTO=2.5|"))) << cierre[5].toStdString();
+    EXPECT_TRUE(cierre[3].contains(QStringLiteral("|DESCRIPCION=Vino tinto de mesa|"))) << cierre[3].toStdString();
+    EXPECT_TRUE(cierre[6].contains(QStringLiteral("|SECUENCIA=10|"))) << cierre[6].toStdString();
+    EXPECT_TRUE(cierre[6].contains(QStringLiteral("|IDARTICULO=ab-9|"))) << cierre[6].toStdString();
+    // A difference of more decimals than an amount is posted as counted.
+    EXPECT_DOUBLE_EQ(numero(QStringLiteral("SELECT CANTIDAD FROM V_MV_STOCK WHERE SECUENCIA = 6")), 0.00001);
+    EXPECT_DOUBLE_EQ(numero(QStringLiteral("SELECT CANTIDADUD FROM V_MV_STOCK WHERE SECUENCIA = 6")), 0.00001);
 
     sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));
     posteaLineaPorLinea(QStringLiteral("000100000007X"));
@@ -868,9 +958,9 @@ TEST_P(CierrePlanilla, WritesEveryColumnOfTheRowsOfTheLineByLinePosting) {
 }
 
 // The progress counts the lines read with their article's master row: a
-// line whose article is missing from the master is not among them, one
-// written in another case than the master's code is. Once the missing
-// article is in the master, its line is counted and posted too.
+// line whose article is missing from the master (without a difference) is
+// not among them, one written in another case than the master's code is.
+// Once the missing article is in the master, its line is counted too.
 TEST_P(CierrePlanilla, TheProgressCountsTheLinesWhoseArticleIsInTheMaster) {
     ASSERT_TRUE(listo());
     planillaVeinte();
@@ -880,7 +970,7 @@ TEST_P(CierrePlanilla, TheProgressCountsTheLinesWhoseArticleIsInTheMaster) {
         const char* ultimo;
         int filas;
     };
-    for (const Caso& caso : {Caso{false, 0, "9 de 9", 6}, Caso{false, 3, "9 de 9", 6}, Caso{true, 0, "10 de 10", 7},
+    for (const Caso& caso : {Caso{false, 0, "9 de 9", 7}, Caso{false, 3, "9 de 9", 7}, Caso{true, 0, "10 de 10", 7},
                              Caso{true, 4, "10 de 10", 7}}) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(caso.altaDel999).arg(caso.tramo).toStdString());
         if (caso.altaDel999 && numero(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE IDARTICULO = %1")
@@ -918,6 +1008,8 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     planillaVeinte();
+    // Every article of the sheet has its inventory account.
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.7' WHERE CUENTACONTABLEC IS NULL"));
     // Each row's automatic lot is taken after reading the highest lot
     // stored: the rows kept aside are not read, and need not be.
     sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsignacionAutomaticaDeLoteING', 'NO')"));
@@ -940,10 +1032,13 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
         EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
         EXPECT_EQ(libro(), 8);
         const std::string stock = filasDe("V_MV_STOCK", true), entradas = filasDe("MV_ASIENTOS", true);
-        EXPECT_EQ(numero(kSi), 6);
+        EXPECT_EQ(numero(kSi), 7);
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, asientos);
+        // Only the lines that come into stock take a lot: 104, 102's 0.00001,
+        // 106, 101's second line and ab-9.
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT NROLOTE) FROM V_MV_STOCK WHERE LTRIM(RTRIM(NROLOTE)) <> ''")),
-                  lotes ? 6 : 0);
+                  lotes ? 5 : 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE CANTIDAD < 0 AND NROLOTE IS NOT NULL")), 0);
 
         sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"));
@@ -954,10 +1049,11 @@ TEST_P(CierrePlanilla, StoresTheRowsAndEntriesOfThePostingOfEachLineUnderTheNumb
 }
 
 // A sheet whose articles have an inventory account each writes an entry
-// row per line, more than one statement carries, and takes an entry number
-// per line: keys, numbers, sequences and amounts are those of
-// posting each line alone, however the lines are read.
-TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresTheEntriesOfEachLinePostedAlone) {
+// row per article and side, more than one statement carries, all under the
+// adjustment's one entry number, which balances: keys, numbers, sequences
+// and amounts are those of posting each line alone, however the lines are
+// read.
+TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresOneBalancedEntryAsItsLinesPostedAlone) {
     ASSERT_TRUE(listo());
     conAsientosDeStock();
     cabecera(50);
@@ -986,7 +1082,8 @@ TEST_P(CierrePlanilla, ASheetOfAnAccountPerArticleStoresTheEntriesOfEachLinePost
         ASSERT_TRUE(counts::CerrarPlanilla(*p_, o)) << mensajes().back().text.toStdString();
         const std::string entradas = filasDe("MV_ASIENTOS", true);
         EXPECT_GT(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 100);
-        EXPECT_GT(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 100);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS")), 1);
+        EXPECT_EQ(descuadrados(), 0);
 
         sinPosteos();
         posteaLineaPorLinea(QStringLiteral("000100000007X"), 50);
@@ -1029,7 +1126,7 @@ TEST_P(CierrePlanilla, ARowRefusedByACheckOfTheStockTableIsToldAsThePostingTells
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     ASSERT_TRUE(counts::CerrarPlanilla(*p_));
     EXPECT_EQ(estado(20), QStringLiteral("1|-1|000100000007X"));
-    EXPECT_EQ(numero(kSi), 6);
+    EXPECT_EQ(numero(kSi), 7);
 }
 
 TEST_P(CierrePlanilla, MergedPostingOrRunningSheetsAreNotClosedAgain) {
@@ -1076,6 +1173,262 @@ TEST_P(CierrePlanilla, MergedPostingOrRunningSheetsAreNotClosedAgain) {
     EXPECT_TRUE(counts::CerrarPlanilla(*p_, o));
     EXPECT_EQ(mensajes().size(), 3u);
     EXPECT_EQ(numero(kSi), 2);
+}
+
+// A line counted with a difference whose article was taken out of the
+// master could never be posted afterwards: the closing is refused, naming
+// it, and nothing is kept, with entries or without, however the lines are
+// read; once the article is back, the sheet closes with every difference.
+TEST_P(CierrePlanilla, ALineWhoseArticleLeftTheMasterRefusesTheClosingByNameAndKeepsNothing) {
+    ASSERT_TRUE(listo());
+    cabecera(80);
+    linea(80, QStringLiteral("101"), 5, 7);
+    linea(80, QStringLiteral("103"), 0, 5);
+    linea(80, QStringLiteral("401"), 10, 6);
+    enVentana(80);
+    const QString rechazo = QStringLiteral(
+        "No se puede cerrar la planilla número: 80: el artículo de esta línea ya no está en el maestro de artículos y "
+        "su diferencia no se puede ajustar: 401 (diferencia -4).\r\nNo se cerró la planilla; no se grabó nada.");
+    for (bool conAsientos : {false, true}) {
+        for (int tramo : {0, 2}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(conAsientos).arg(tramo).toStdString());
+            otraVezAbierta(80);
+            asientosDeStock(conAsientos);
+            counts::OpcionesCierre o;
+            o.lineasPorTramo = tramo;
+            ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+            EXPECT_FALSE(counts::CerrarPlanilla(*p_, o));
+            const auto m = mensajes();
+            ASSERT_EQ(m.size(), 3u);
+            EXPECT_EQ(m[2].text, rechazo);
+            EXPECT_EQ(m[2].title, QStringLiteral("Aviso al Usuario"));
+            EXPECT_EQ(m[2].icon, ui::Icon::Exclamation);
+            EXPECT_EQ(estado(80), QStringLiteral("0|0|"));
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+            EXPECT_EQ(libro(), 7);
+
+            articulo(QStringLiteral("401"), QStringLiteral("Polenta"), QStringLiteral("7790001000401"),
+                     QStringLiteral("NULL"));
+            sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.5'"));
+            ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+            ASSERT_TRUE(counts::CerrarPlanilla(*p_, o)) << mensajes().back().text.toStdString();
+            EXPECT_EQ(estado(80), QStringLiteral("1|-1|000100000007X"));
+            EXPECT_EQ(numero(kSi), 3);
+            compruebaCierre(80, conAsientos);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")) > 0, conAsientos);
+            mensajes();
+            sql(QStringLiteral("DELETE FROM V_MA_ARTICULOS WHERE IDARTICULO = %1").arg(planillatest::q(cod25(QStringLiteral("401")))));
+        }
+    }
+    app::gPeriodo = 0;
+}
+
+// With automatic lots, only what the count finds over the book comes in
+// under a new lot: a shortage comes out of stock without one, as with the
+// setting off, and no lot that held nothing goes below zero. One lot number
+// is taken for a closing's surplus, none for a closing without one.
+TEST_P(CierrePlanilla, WithAutomaticLotsOnlyASurplusTakesANewLot) {
+    ASSERT_TRUE(listo());
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
+                       "'AsignacionAutomaticaDeLoteING', 'SI')"));
+    // 101 holds 10, all in lot L1.
+    sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, NROLOTE, CANTIDAD, CANTIDADUD, "
+                       "IDUNIDADBASE, FECHA) VALUES ('SI', '000100000001X', %1, '   1', 'L1', 10, 10, 'UN', {d '2024-01-02'})")
+            .arg(planillatest::q(cod25(QStringLiteral("101")))));
+    const auto lote = [&](const QString& articulo, const QString& nroLote) {
+        return numero(QStringLiteral("SELECT CANTIDAD FROM STK_SERIES_Y_LOTES WHERE IDARTICULO = %1 AND NROLOTE = %2")
+                          .arg(planillatest::q(cod25(articulo)), planillatest::q(nroLote)));
+    };
+    const QString loteUno = cod25(QStringLiteral("1"));
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos);
+        asientosDeStock(conAsientos);
+        sql(QStringLiteral("DELETE FROM V_MV_STOCK WHERE TC = 'AJP'"));
+        sql(QStringLiteral("DELETE FROM MV_ASIENTOS"));
+        sql(QStringLiteral("DELETE FROM AUX_NRO_LOTE"));
+        sql(QStringLiteral("DELETE FROM PL_CONTARIOScab"));
+        sql(QStringLiteral("DELETE FROM PL_CONTARIOS"));
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = 7 WHERE CODIGO = 'AJP'"));
+        // 101 counted 7 (3 short), 103 counted 4 (4 over).
+        cabecera(81);
+        linea(81, QStringLiteral("101"), 10, 7);
+        linea(81, QStringLiteral("103"), 0, 4);
+        enVentana(81);
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_)) << mensajes().back().text.toStdString();
+        compruebaCierre(81, conAsientos);
+        const QString w = QStringLiteral(" FROM V_MV_STOCK WHERE TC = 'AJP' AND IDARTICULO = %1");
+        EXPECT_TRUE(valor(QStringLiteral("SELECT NROLOTE") + w.arg(planillatest::q(cod25(QStringLiteral("101"))))).isNull());
+        EXPECT_EQ(valor(QStringLiteral("SELECT NROLOTE") + w.arg(planillatest::q(cod25(QStringLiteral("103"))))).text(), loteUno);
+        EXPECT_EQ(lote(QStringLiteral("101"), QStringLiteral("L1")), 10);
+        EXPECT_EQ(lote(QStringLiteral("101"), loteUno), -999);   // no such lot
+        EXPECT_EQ(lote(QStringLiteral("103"), loteUno), 4);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM STK_SERIES_Y_LOTES WHERE NROLOTE IS NOT NULL AND CANTIDAD < 0")),
+                  0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT SUM(CANTIDADUD) FROM V_MV_STOCK WHERE IDARTICULO = %1")
+                             .arg(planillatest::q(cod25(QStringLiteral("101"))))),
+                  7);
+        EXPECT_EQ(numero(QStringLiteral("SELECT MAX(ULTIMO) FROM AUX_NRO_LOTE")), 1);
+
+        // A sheet with a shortage only takes no lot number.
+        cabecera(82);
+        linea(82, QStringLiteral("101"), 7, 5);
+        enVentana(82);
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_)) << mensajes().back().text.toStdString();
+        compruebaCierre(82, conAsientos);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP' AND NROLOTE IS NOT NULL")), 1);
+        EXPECT_EQ(numero(QStringLiteral("SELECT MAX(ULTIMO) FROM AUX_NRO_LOTE")), 1);
+        mensajes();
+    }
+    app::gPeriodo = 0;
+}
+
+// With entries on, the entries carry the value of every stock row at the
+// row's own cost (a line without a cost takes the master's, its entry too);
+// a row whose value no entry could carry (its article, or the motive,
+// without an account) refuses the closing, naming it, and nothing is kept.
+// With entries off the same sheet closes.
+TEST_P(CierrePlanilla, WithEntriesEveryRowsValueIsBookedOrTheClosingIsRefusedByName) {
+    ASSERT_TRUE(listo());
+    cabecera(84);
+    lineaDiferencia(84, "101", "2", "0");       // at the master's 2.5: 5
+    lineaDiferencia(84, "103", "-4.8", "NULL"); // at the master's 2.5: -12
+    lineaDiferencia(84, "102", "8", "2.5");     // 20
+    enVentana(84);
+    const QString noSeCerro = QStringLiteral("\r\nNo se cerró la planilla; no se grabó nada.");
+    struct Caso {
+        bool asientos;
+        const char* cuenta102;
+        const char* cuentaMotivo;
+        QString rechazo;
+    };
+    const Caso casos[] = {
+        {true, "'1.1.5'", "'5.1.1'", QString()},
+        {true, "NULL", "'5.1.1'",
+         QStringLiteral("El artículo 102 no tiene cuenta contable de inventario: el asiento del movimiento de stock no "
+                        "podría llevar su valor.")
+             + noSeCerro},
+        {true, "'1.1.5'", "NULL",
+         QStringLiteral("El motivo de stock 2 (Inventario) no tiene cuenta contable: sin ella no se puede generar el "
+                        "asiento contable del movimiento de stock.")
+             + noSeCerro},
+        {false, "NULL", "NULL", QString()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(caso.asientos).arg(QLatin1String(caso.cuenta102),
+                                                                         QLatin1String(caso.cuentaMotivo))
+                         .toStdString());
+        otraVezAbierta(84);
+        asientosDeStock(caso.asientos);
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = %1 WHERE IDARTICULO = %2")
+                .arg(QLatin1String(caso.cuenta102), planillatest::q(cod25(QStringLiteral("102")))));
+        sql(QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = %1").arg(QLatin1String(caso.cuentaMotivo)));
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        const bool cerrada = counts::CerrarPlanilla(*p_);
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), 3u);
+        if (!caso.rechazo.isEmpty()) {
+            EXPECT_FALSE(cerrada);
+            EXPECT_EQ(m[2].text, caso.rechazo);
+            EXPECT_EQ(m[2].icon, ui::Icon::Exclamation);
+            EXPECT_EQ(estado(84), QStringLiteral("0|0|"));
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+            EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM AUX_NRO_ASIENTO")), 0);
+            EXPECT_EQ(libro(), 7);
+            continue;
+        }
+        ASSERT_TRUE(cerrada) << m[2].text.toStdString();
+        EXPECT_EQ(estado(84), QStringLiteral("1|-1|000100000007X"));
+        // The rows take the master's cost where the line has none.
+        EXPECT_EQ(numero(QStringLiteral("SELECT SUM(CANTIDAD * COSTO) FROM V_MV_STOCK WHERE TC = 'AJP'")), 13);
+        compruebaCierre(84, caso.asientos);
+        EXPECT_EQ(asientos(), caso.asientos ? "1|1|5.1.1|H|25|13|0001|00000007|X\n"
+                                              "1|2|1.1.5|D|25|13|0001|00000007|X\n"
+                                              "1|3|5.1.1|D|12|13|0001|00000007|X\n"
+                                              "1|4|1.1.5|H|12|13|0001|00000007|X"
+                                            : "");
+    }
+    app::gPeriodo = 0;
+}
+
+// A motive that no stock motive holds, and a number that the stored
+// adjustments raise past its book's range, refuse the closing before
+// anything is kept, the number book as it stood: the latter as a book at
+// its last number does. With room again the next free number is taken.
+TEST_P(CierrePlanilla, AnUnknownMotiveOrANumberPastItsBookRefusesTheClosing) {
+    ASSERT_TRUE(listo());
+    planillaDiez();
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos);
+        asientosDeStock(conAsientos);
+        counts::OpcionesCierre o;
+        o.motivo = QStringLiteral("77");
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        EXPECT_FALSE(counts::CerrarPlanilla(*p_, o));
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_EQ(m[2].text, QStringLiteral("El motivo de stock 77 no existe.\r\nNo se cerró la planilla; no se grabó nada."));
+        EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+        EXPECT_EQ(numero(kSi), 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+        EXPECT_EQ(libro(), 7);
+    }
+    asientosDeStock(false);
+
+    // The book's last number is 8. Other sheets' adjustments 7 and 8 stand.
+    for (const char* id : {"000100000007X", "000100000008X"})
+        sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, CANTIDAD, CANTIDADUD, "
+                           "IDCOMPROBANTE_ORIGEN, FECHA) VALUES ('AJP', '%1', %2, '   1', 1, 1, '99', {d '2024-01-02'})")
+                .arg(QLatin1String(id), planillatest::q(cod25(QStringLiteral("102")))));
+    const QStringList sinNumero{
+        QStringLiteral("Todos los talonarios del comprobante AJP se encuentran utilizados, debe dar de alta un nuevo "
+                       "talonario para el comprobante AJP"),
+        QStringLiteral("No se pudo tomar un número de comprobante AJP."),
+        QStringLiteral("Se produjo un error al grabar el movimiento de stock")};
+    for (int ultimo : {8, 7}) {
+        SCOPED_TRACE(ultimo);
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1, X_NRO_HASTA = 8 WHERE CODIGO = 'AJP'").arg(ultimo));
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+        QStringList dichos;
+        for (const ui::Shown& m : mensajes())
+            if (m.icon != ui::Icon::Question)
+                dichos << m.text;
+        EXPECT_EQ(dichos, sinNumero);
+        EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE_ORIGEN = '10'")), 0);
+        EXPECT_EQ(libro(), ultimo);
+    }
+    sql(QStringLiteral("UPDATE V_TA_CPTE SET X_NRO_HASTA = 99999999 WHERE CODIGO = 'AJP'"));
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    ASSERT_TRUE(counts::CerrarPlanilla(*p_)) << mensajes().back().text.toStdString();
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000009X"));
+    EXPECT_EQ(libro(), 10);
+    compruebaCierre(10, false);
+}
+
+// A difference of more decimals than an amount is posted as the sheet holds
+// it, down to one no amount can show: the rows add up to the counts.
+TEST_P(CierrePlanilla, TheRowsCarryTheDifferencesAsCountedToTheirLastDecimal) {
+    ASSERT_TRUE(listo());
+    cabecera(85);
+    linea(85, QStringLiteral("101"), 5, 6.23456);
+    linea(85, QStringLiteral("103"), 2, 2.00004);
+    enVentana(85);
+    for (bool conAsientos : {false, true}) {
+        SCOPED_TRACE(conAsientos);
+        otraVezAbierta(85);
+        asientosDeStock(conAsientos);
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_)) << mensajes().back().text.toStdString();
+        EXPECT_DOUBLE_EQ(cantidad(QStringLiteral("101")), 1.23456);
+        EXPECT_DOUBLE_EQ(cantidad(QStringLiteral("103")), 0.00004);
+        compruebaCierre(85, conAsientos);
+    }
+    app::gPeriodo = 0;
 }
 
 class ConsolidadoPlanillas : public CierrePlanilla {

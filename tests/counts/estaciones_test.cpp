@@ -906,6 +906,74 @@ TEST_P(EstacionesServidor, AClerkWhoMeetsAClosingUnderWayIsToldWhoRunsItAndLater
     EXPECT_EQ(libro(), 9);
 }
 
+// Two business units number their adjustments from books of their own, both
+// of branch 1 and both at 7. While a workstation of unit 1 holds number 7
+// of its book, just before its commit, a closing of unit 2 waits for it, as
+// it waits for a closing of its own book, and then takes 8: no number stands
+// for two documents, however the two closings interleave.
+TEST_P(EstacionesServidor, AClosingOfAnotherUnitsBookWaitsForTheNumberHeldAndTakesTheNext) {
+    ASSERT_TRUE(listo());
+    conAsientos();
+    sql(QStringLiteral("UPDATE V_TA_CPTE SET UNEGOCIO = '   1' WHERE CODIGO = 'AJP'"));
+    sql(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, UNEGOCIO, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                       "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJP', 2, 'STOCK', 'X', '   2', 1, 1, 7, 1, "
+                       "99999999)"));
+    planilla(30, QStringLiteral("   2"), {"102"});
+    planilla(10, QStringLiteral("   1"), {"101", "103"});
+    // CAJA2 closes for unit 1 and stops holding its number.
+    testsupport::OtraEstacion caja2("cierra", entornoCierre(30, QStringLiteral("2"), QStringLiteral("Cerrando Planilla... AJP")));
+    ASSERT_FALSE(caja2.espera(QStringLiteral("PARADO")).isEmpty()) << caja2.errores().toStdString();
+
+    // This workstation closes for unit 2; once its closing is seen waiting
+    // on the server, CAJA2 goes on.
+    app::gUNegocio = QStringLiteral("   2");
+    nativo(QStringLiteral("SET lock_timeout = 60000"));
+    QSqlQuery q(db::gBaseDatos().gCnn.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+    const qint64 sesion = q.value(0).toLongLong();
+    std::atomic<bool> cerrando{true}, esperaVista{false};
+    std::thread vigia([&] {
+        db::DB_Dll otra;
+        if (bd_.abre(otra)) {
+            while (cerrando && !esperaVista) {
+                ado::Recordset rs = otra.gCnn.Execute(
+                    QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'")
+                        .arg(sesion));
+                esperaVista = !rs.Eof() && rs.Fields(0L).Value().toDouble() > 0;
+                if (!esperaVista)
+                    QThread::msleep(50);
+            }
+            otra.gCnn.Close();
+        }
+        caja2.senal(SIGCONT);
+    });
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    const bool cerro = cerrar(10, QStringLiteral("1"));
+    cerrando = false;
+    vigia.join();
+    EXPECT_TRUE(cerro) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(esperaVista);
+    EXPECT_EQ(caja2.espera(QStringLiteral("CERRADO")), QStringLiteral("CERRADO 1"));
+
+    EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
+    EXPECT_EQ(estado(10), QStringLiteral("1|-1|000100000008X"));
+    EXPECT_EQ(filasAjuste(QStringLiteral("000100000007X")), 1);
+    EXPECT_EQ(filasAjuste(QStringLiteral("000100000008X")), 2);
+    EXPECT_EQ(numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP' AND TALONARIO = 1")), 8);
+    EXPECT_EQ(numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP' AND TALONARIO = 2")), 9);
+    // No number held by two documents, in stock or in the journal, and each
+    // entry balances by itself.
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT IDCOMPROBANTE FROM V_MV_STOCK WHERE TC = 'AJP' GROUP BY "
+                                    "IDCOMPROBANTE HAVING COUNT(DISTINCT IDDEPOSITO) > 1 OR COUNT(DISTINCT UNEGOCIO) > 1) x")),
+              0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT NUMERO FROM MV_ASIENTOS GROUP BY NUMERO HAVING "
+                                    "COUNT(DISTINCT [NUMERO ASIENTO]) > 1 OR COUNT(DISTINCT UNEGOCIO) > 1) x")),
+              0);
+    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM (SELECT [NUMERO ASIENTO] FROM MV_ASIENTOS GROUP BY [NUMERO "
+                                    "ASIENTO] HAVING SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) <> 0) x")),
+              0);
+}
+
 TEST_P(EstacionesServidor, TheLoserOfTwoClosingsOfOneSheetIsToldWhichWorkstationHoldsIt) {
     ASSERT_TRUE(listo());
     planilla(10, QStringLiteral("   1"), {"101", "103"});
@@ -1187,10 +1255,11 @@ TEST_P(Estaciones, ACountTypedDuringAnotherWorkstationsClosingWaitsForItAndIsThe
 // A workstation killed at any instant of a closing with accounting entries
 // leaves the database as it was before (the sheet open, no stock row, no
 // entry, the number book and the entry counter untouched) or, once the
-// closing committed, as after it: killed while it posts the lines, once it
-// holds the number, while it writes the entries, while it marks the sheet
-// closed after them; and the closing that runs to its end after those
-// closes the sheet as if nothing had happened.
+// closing committed, as after it: killed while it posts the lines, while it
+// holds the type's number books, once it holds the number, while it writes
+// the entries, while it marks the sheet closed after them; and the closing
+// that runs to its end after those closes the sheet as if nothing had
+// happened.
 TEST_P(Estaciones, AClosingWithEntriesKilledAtAnyInstantLeavesAllOrNothing) {
     ASSERT_TRUE(listo());
     conAsientos();
@@ -1206,12 +1275,12 @@ TEST_P(Estaciones, AClosingWithEntriesKilledAtAnyInstantLeavesAllOrNothing) {
                    .arg(kCandado));
     const auto disparador = [&](const char* tabla, const char* cuando) {
         const QString t = QString::fromLatin1(tabla);
+        const bool cabecera = t == QLatin1String("PL_CONTARIOScab");
         nativo(pg() ? QStringLiteral("CREATE TRIGGER parada AFTER %1 ON %2 FOR EACH ROW %3 EXECUTE FUNCTION parada()")
                           .arg(QLatin1String(cuando), t,
-                               t == QLatin1String("MV_ASIENTOS") ? QString() : QStringLiteral("WHEN (NEW.CONSOLIDADO = -1)"))
+                               cabecera ? QStringLiteral("WHEN (NEW.CONSOLIDADO = -1)") : QString())
                     : QStringLiteral("CREATE TRIGGER parada AFTER %1 ON %2 %3 BEGIN SELECT parada('%2'); END")
-                          .arg(QLatin1String(cuando), t,
-                               t == QLatin1String("MV_ASIENTOS") ? QString() : QStringLiteral("WHEN NEW.CONSOLIDADO = -1")));
+                          .arg(QLatin1String(cuando), t, cabecera ? QStringLiteral("WHEN NEW.CONSOLIDADO = -1") : QString()));
     };
     const auto cuenta = [&](const char* tabla) {
         return numero(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla)));
@@ -1222,6 +1291,7 @@ TEST_P(Estaciones, AClosingWithEntriesKilledAtAnyInstantLeavesAllOrNothing) {
         const char* cuando;
     };
     for (const Punto& punto : {Punto{"Actualizando de Stock", nullptr, nullptr},
+                               Punto{nullptr, "V_TA_CPTE", "UPDATE"},
                                Punto{"Cerrando Planilla... AJP", nullptr, nullptr},
                                Punto{nullptr, "MV_ASIENTOS", "INSERT"}, Punto{nullptr, "PL_CONTARIOScab", "UPDATE"},
                                Punto{nullptr, nullptr, nullptr}}) {
@@ -1271,10 +1341,13 @@ TEST_P(Estaciones, AClosingWithEntriesKilledAtAnyInstantLeavesAllOrNothing) {
         } else {
             EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
             EXPECT_EQ(filasAjuste(QStringLiteral("000100000007X")), 3);
-            // 101 and 102 share their pairs, 103 adds its account under the next entry.
+            // One entry: 101 and 102 share their pairs, 103 adds its account.
             EXPECT_EQ(cuenta("MV_ASIENTOS"), 3);
-            EXPECT_EQ(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 2);
-            EXPECT_EQ(numero(QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO")), 2);
+            EXPECT_EQ(numero(QStringLiteral("SELECT MAX([NUMERO ASIENTO]) FROM MV_ASIENTOS")), 1);
+            EXPECT_EQ(numero(QStringLiteral("SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) "
+                                            "FROM MV_ASIENTOS")),
+                      0);
+            EXPECT_EQ(numero(QStringLiteral("SELECT ULTIMO FROM AUX_NRO_ASIENTO")), 1);
             EXPECT_EQ(libro(), 8);
         }
     }

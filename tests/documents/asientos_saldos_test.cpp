@@ -33,18 +33,37 @@ TEST_P(AsientosStock, ParDeAsientoDeUnAjuste) {
                                     "NUMERO = '00000042' AND LETRA = 'X' AND [NUMERO ASIENTO] = 1 AND MES_OPERATIVO = 12")),
               2);
 
-    // A later line of the same sheet adds to the rows already there.
+    // A later line of the same sheet adds to the rows already there, and
+    // the entry's total on them grows with it.
     lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("2"), QStringLiteral("10.25"));
     ASSERT_TRUE(postea(doc, g, false, sql, 1));
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 2);
     EXPECT_DOUBLE_EQ(importe("5.1.1", "H"), 70.5);
     EXPECT_DOUBLE_EQ(importe("1.1.5", "D"), 70.5);
+    EXPECT_DOUBLE_EQ(cuenta(QStringLiteral("SELECT MIN(CABIMPORTE) FROM MV_ASIENTOS")), 70.5);
+
+    // A shortage of another account, its line without a cost: the row takes
+    // the master's 3, and so does the entry, whose new rows join the sheet's
+    // entry after its last sequence; the entry balances by itself.
+    articulo(QStringLiteral("C3"), QString(), QStringLiteral("3"), QStringLiteral("'1.1.6'"));
+    lineaAjuste(g, QStringLiteral("C3"), QStringLiteral("-2"), QStringLiteral("0"));
+    ASSERT_TRUE(postea(doc, g, false, sql, 2));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COSTO FROM V_MV_STOCK WHERE IDARTICULO = 'C3'")), 3);
+    EXPECT_EQ(importe("5.1.1", "D"), 6);
+    EXPECT_EQ(importe("1.1.6", "H"), 6);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE [NUMERO ASIENTO] = 1")), 4);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT SECUENCIA FROM MV_ASIENTOS WHERE CUENTA = '1.1.6'")), 4);
+    EXPECT_DOUBLE_EQ(cuenta(QStringLiteral("SELECT MAX(CABIMPORTE) FROM MV_ASIENTOS")), 64.5);
+    EXPECT_DOUBLE_EQ(cuenta(QStringLiteral("SELECT MIN(CABIMPORTE) FROM MV_ASIENTOS")), 64.5);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT SUM(CASE WHEN [DEBE-HABER] = 'D' THEN IMPORTE ELSE -IMPORTE END) FROM "
+                                    "MV_ASIENTOS")),
+              0);
 
     // An article without an inventory account makes no entry.
     lineaAjuste(g, QStringLiteral("B2"), QStringLiteral("-1"));
-    ASSERT_TRUE(postea(doc, g, false, sql, 2));
-    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 2);
-    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 3);
+    ASSERT_TRUE(postea(doc, g, false, sql, 3));
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 4);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 4);
 
     // A shortage of another sheet: the other side, under the next number.
     lineaAjuste(g, QStringLiteral("A1"), QStringLiteral("-4"));
@@ -56,8 +75,8 @@ TEST_P(AsientosStock, ParDeAsientoDeUnAjuste) {
                                     "AND [DEBE-HABER] = 'H'")),
               50);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT MIN(CABIMPORTE) FROM MV_ASIENTOS WHERE NUMERO = '00000043'")), -50);
-    // A line posted alone takes an entry number only when it inserts rows:
-    // the two lines between added to rows or wrote none, and took none.
+    // A sheet's entry takes one number: the lines between joined the first
+    // one's or wrote none, and took none.
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE NUMERO = '00000043' AND "
                                     "[NUMERO ASIENTO] = 2")),
               2);

@@ -157,6 +157,7 @@ TEST_P(ConectaPlanilla, FiltroAManoDeQuienNoEsAdministradorNoSeExporta) {
 TEST_P(ConectaPlanilla, DepositosCompartidosSoloLosGrabaUnAdministrador) {
     if (!listo())
         return;
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_MOTIVOSTOCK (IDMOTIVOSTOCK, DESCRIPCION) VALUES ('INV', 'Inventario')"));
     planilla_.txtDepComp1 = QStringLiteral(" 1 ");
     planilla_.txtDepComp2 = QStringLiteral("2");
     pestana_.motivo = QStringLiteral("INV");
@@ -175,6 +176,17 @@ TEST_P(ConectaPlanilla, DepositosCompartidosSoloLosGrabaUnAdministrador) {
     EXPECT_EQ(ui_->messages().at(0).text, QStringLiteral("Configuración Grabada!!!"));
     EXPECT_EQ(app::Cfg(QStringLiteral("DepositoLocalCompartido")), QStringLiteral("1"));
     EXPECT_EQ(app::Cfg(QStringLiteral("Toma_stockDepositoEspecial")), QStringLiteral("2"));
+    EXPECT_EQ(app::Cfg(QStringLiteral("MotivoStockInventario")), QStringLiteral("INV"));
+
+    // A motive that no stock motive holds is not kept, nor anything saved with it.
+    ui_->clear();
+    planilla_.txtDepComp1 = QStringLiteral("3");
+    pestana_.motivo = QStringLiteral("77");
+    ui_->answer(ui::OK);
+    EXPECT_FALSE(counts::intercambio().guardaDepositos(planilla_, pestana_));
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages().at(0).text, QStringLiteral("El motivo de stock 77 no existe.\r\nNo se grabó la configuración."));
+    EXPECT_EQ(app::Cfg(QStringLiteral("DepositoLocalCompartido")), QStringLiteral("1"));
     EXPECT_EQ(app::Cfg(QStringLiteral("MotivoStockInventario")), QStringLiteral("INV"));
 }
 
