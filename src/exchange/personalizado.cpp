@@ -314,10 +314,6 @@ QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valore
     return QStringLiteral("no se leería igual al importarlo");
 }
 
-bool esLineaDeNumero(const FormatoRegistro& f, const QString& linea) {
-    return counts::numeroPlanilla(linea).has_value() && !separaRegistro(f, linea).completo(f);
-}
-
 LecturaPersonalizada leeRegistrosPersonalizados(const FormatoRegistro& f, const QStringList& textos,
                                                 qsizetype desde) {
     LecturaPersonalizada r;
@@ -493,9 +489,11 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
             cartel.CartelCerrar();
             return FinImportacion::SinEncabezado;
         }
-        // The clerk was told that line is another sheet's number: it is
-        // that, not a record (read as one, its number would be a count).
-        if (esLineaDeNumero(*formato, primera))
+        // The clerk was told that line is another sheet's number and went on
+        // on that word: it is that number, never a record, even where a
+        // narrow fixed-width layout would read it as one (its digits would
+        // become an article and a count).
+        if (counts::numeroPlanilla(primera))
             desde = 1;
     }
 

@@ -12,6 +12,10 @@
 // qualifier inside a value, a line break) refuses the export, naming the
 // articles, and nothing is written.
 //
+// A first line other than the sheet's number asks whether to go on; on Yes,
+// a first line that is a sheet number is that other sheet's number (as the
+// question named it), never a record, and any other first line is a record.
+//
 // The import is all or nothing: the whole file is read and checked first (a
 // count that is not a number, or a record that lacks a field of the layout,
 // keeps the file out, its lines listed), then in
@@ -88,11 +92,6 @@ RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& li
 // with its article and counts as written, naming the field; empty when it
 // does.
 QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valores);
-
-// Whether a file's first line, which is not the sheet's number, is another
-// sheet's number rather than a record: a sheet number that is not a whole
-// record of the layout.
-bool esLineaDeNumero(const FormatoRegistro& f, const QString& linea);
 
 // The records of an import file's lines from `desde` on (blank lines
 // skipped), each with its line number (1 for the first line). A line that

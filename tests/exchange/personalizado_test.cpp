@@ -140,19 +140,6 @@ TEST(RegistroPersonalizado, CountsAreCheckedUpToTheWidthOfTheSheetsAmounts) {
     EXPECT_EQ(corto.invalidas, incompleta);
 }
 
-// The first line of another sheet's file is that sheet's number when it is
-// one and is not a whole record of the layout.
-TEST(RegistroPersonalizado, AnotherSheetsNumberIsToldFromARecord) {
-    const FormatoRegistro tab{{1, 5}, true, QStringLiteral("\t"), QString(), {}};
-    const FormatoRegistro fijo{{1, 5}, false, QString(), QString(), {25, 12}};
-    const FormatoRegistro estrecho{{1, 5}, false, QString(), QString(), {1, 1}};
-    EXPECT_TRUE(exchange::esLineaDeNumero(tab, QStringLiteral("12")));
-    EXPECT_TRUE(exchange::esLineaDeNumero(fijo, QStringLiteral("12")));
-    EXPECT_FALSE(exchange::esLineaDeNumero(tab, QStringLiteral("12\t40")));
-    EXPECT_FALSE(exchange::esLineaDeNumero(tab, QStringLiteral("A12")));
-    EXPECT_FALSE(exchange::esLineaDeNumero(estrecho, QStringLiteral("37")));   // a whole record
-}
-
 class Personalizado : public planillatest::PlanillaEnMotores {
 protected:
     void SetUp() override {
@@ -350,23 +337,38 @@ TEST_P(Personalizado, EveryLayoutWrittenReadsBackEveryCountAsItWas) {
 
 // A file of another sheet answered "Sí": its first line, that sheet's
 // number, is no record, even where it is the code of an article of this
-// sheet; a record shorter than its layout changes no count.
+// sheet or a narrow fixed-width layout would read it as a whole record
+// ("1015": article 101 counted 5); a record shorter than its layout changes
+// no count.
 TEST_P(Personalizado, ANumberLineAndAShortRecordChangeNoCount) {
     ASSERT_TRUE(listo());
-    for (const bool delimitado : {true, false}) {
-        SCOPED_TRACE(delimitado ? "delimited" : "fixed width");
+    const struct {
+        const char* nombre;
+        bool delimitado;
+        const char* anchoArticulo;
+        const char* anchoConteo;
+        const char* numero;
+    } casos[] = {
+        {"delimited", true, "25", "12", "101"},
+        {"fixed width", false, "25", "12", "101"},
+        {"narrow fixed width", false, "3", "1", "1015"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
         DisenoInterfaz d = disenoArticuloConteo1();
-        d.tipoDatos = {delimitado, !delimitado};
-        d.anchos[1] = QStringLiteral("25");
-        d.anchos[5] = QStringLiteral("12");
+        d.tipoDatos = {c.delimitado, !c.delimitado};
+        d.anchos[1] = QString::fromLatin1(c.anchoArticulo);
+        d.anchos[5] = QString::fromLatin1(c.anchoConteo);
         p_->diseno = d;
         const FormatoRegistro f = *exchange::formatoRegistro(d);
-        escribe(QStringLiteral("101\r\n") + exchange::lineaRegistro(f, {QStringLiteral("102"), QStringLiteral("7")}) +
-                QStringLiteral("\r\n"));
+        const QString numero = QString::fromLatin1(c.numero);
+        escribe(numero + QStringLiteral("\r\n") +
+                exchange::lineaRegistro(f, {QStringLiteral("102"), QStringLiteral("7")}) + QStringLiteral("\r\n"));
         EXPECT_TRUE(importa({ui::Yes, ui::OK}));
         const auto m = mensajes();
         ASSERT_EQ(m.size(), 2u);
-        EXPECT_TRUE(m[0].text.contains(QStringLiteral("corresponde a la planilla número 101\r\n")));
+        EXPECT_TRUE(m[0].text.contains(QStringLiteral("corresponde a la planilla número ") + numero +
+                                       QStringLiteral("\r\n")));
         EXPECT_EQ(m[1].text, QStringLiteral("Importación Finalizada!!!"));
         EXPECT_EQ(conteo(l101_, "CONTEO1"), 8);
         EXPECT_EQ(conteo(l102_, "CONTEO1"), 7);
