@@ -24,6 +24,7 @@
 // layout does not carry is left as it was. Records that name no line of the
 // sheet are reported. The file is never changed.
 #include "counts/intercambio.h"
+#include "platform/vb/value.h"
 
 #include <QString>
 #include <QStringList>
@@ -88,10 +89,17 @@ struct RegistroPersonalizado {
 // width; a line that ends before a field begins does not hold it.
 RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& linea);
 
-// Why the record written from `valores` (in file order) would not read back
-// with its article and counts as written, naming the field; empty when it
-// does.
-QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valores);
+// The record the export writes for a line of the sheet, from its values as
+// stored (in file order): each value's text (numbers with the four decimals
+// the sheet keeps), the line, and why the import would not read it back
+// with the article and the counts stored, naming the field (empty when it
+// would).
+struct RegistroExportado {
+    QStringList valores;
+    QString linea;
+    QString motivo;
+};
+RegistroExportado registroExportado(const FormatoRegistro& f, const std::vector<vb::Value>& guardados);
 
 // The records of an import file's lines from `desde` on (blank lines
 // skipped), each with its line number (1 for the first line). A line that
