@@ -76,6 +76,10 @@ std::function<std::shared_ptr<void>()>& bloqueoDuranteTrabajo() {
 }
 
 constexpr char kConteoNoGrabado[] = "\r\nNo se grabó el conteo.";
+// A new line typed (its article) and not stored: the row is left empty on its
+// article cell, and the clerk is asked for the article again, so that what
+// he types next is not a count taken for an article.
+constexpr char kRenglonNoGrabado[] = "\r\nNo se grabó el renglón: vuelva a escribir su artículo.";
 
 constexpr char kPlanillaNoBorrada[] = "\r\nNo se borró la planilla.";
 
@@ -203,9 +207,13 @@ std::optional<qint64> Planilla::numero(bool avisa) const {
 std::optional<qint64> Planilla::numeroParaGrabar(const QString& queNo) const {
     const auto n = numeroPlanilla(IdInventario);
     if (!n)
-        ui::msgBox(QString::fromUtf8(kMensajeSinPlanilla) + queNo, ui::Buttons::OK,
-                   ui::Icon::Exclamation, QString::fromLatin1(kTituloOperador));
+        avisaSinPlanilla(queNo);
     return n;
+}
+
+void Planilla::avisaSinPlanilla(const QString& queNo) const {
+    ui::msgBox(QString::fromUtf8(kMensajeSinPlanilla) + queNo, ui::Buttons::OK, ui::Icon::Exclamation,
+               QString::fromLatin1(kTituloOperador));
 }
 
 bool Planilla::ActualizaEncabezado(const QString& abm) {
@@ -497,9 +505,9 @@ void Planilla::rechazaConteo(const QString& motivo) {
     ErrorValidacion = true;
 }
 
-void Planilla::fallaConteo(const core::VbError& e, qint64 planilla) {
+void Planilla::fallaConteo(const core::VbError& e, qint64 planilla, const char* queNo) {
     if (const auto motivo = fallaAjena(e, planilla)) {
-        return rechazaConteo(*motivo + QString::fromUtf8(kConteoNoGrabado));
+        return rechazaConteo(*motivo + QString::fromUtf8(queNo));
     }
     vexalon2::gUtiles().MuestraError(e, QStringLiteral("UpdateaCampo"));
     ErrorValidacion = true;
@@ -520,7 +528,7 @@ Planilla::CeldaReintentada Planilla::reintentaCelda(const QString& sql, qint64 n
         unidad.confirma();
         return afectadas > 0 ? CeldaReintentada::Grabada : CeldaReintentada::SinLinea;
     } catch (const core::VbError& ex) {
-        fallaConteo(ex, n);
+        fallaConteo(ex, n, kConteoNoGrabado);
         return CeldaReintentada::Rechazada;
     }
 }
@@ -534,7 +542,12 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     const QString articulo = grilla_.TextMatrix(r, col::Articulo).trimmed();
     if (articulo.isEmpty())
         return;
-    const auto n = numeroParaGrabar(QString::fromUtf8("\r\nNo se grabó el renglón."));
+    // What a refusal says was not stored: the line, when its article was
+    // what was typed; the count, when a count was typed on a row not stored.
+    const char* queNo = txto.DataField.trimmed().compare(QLatin1String("IDARTICULO"), Qt::CaseInsensitive) == 0
+                            ? kRenglonNoGrabado
+                            : kConteoNoGrabado;
+    const auto n = numeroParaGrabar(QString::fromUtf8(queNo));
     if (!n) {
         ErrorValidacion = true;
         return;
@@ -551,7 +564,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         if (IdDeposito.trimmed().isEmpty() || !fechaNueva)
             return rechazaConteo(QString::fromUtf8(IdDeposito.trimmed().isEmpty() ? kMensajeSinDeposito
                                                                                    : "Debe Ingresar un Formato de Fecha Válido!!!")
-                                 + QStringLiteral("\r\nNo se grabó el renglón."));
+                                 + QString::fromUtf8(queNo));
         if (!RetienePlanillaNueva())
             return;
     }
@@ -571,7 +584,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
         if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
             aplicaRechazo(unidad.rechazo());
-            return rechazaConteo(unidad.deOtraEstacion() || nueva ? motivo + QString::fromUtf8(kConteoNoGrabado) : motivo);
+            return rechazaConteo(unidad.deOtraEstacion() || nueva ? motivo + QString::fromUtf8(queNo) : motivo);
         }
         if (nueva)
             cn.Execute(sqlEncabezado(QStringLiteral("V"), *n, fechaNueva->toString(QStringLiteral("yyyyMMdd")), IdDeposito,
@@ -598,7 +611,7 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
         res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
         unidad.confirma();
     } catch (const core::VbError& e) {
-        fallaConteo(e, *n);
+        fallaConteo(e, *n, queNo);
         return;
     }
     conCabecera();

@@ -519,7 +519,10 @@ void Planilla::CmdConsultar() {
         t->Text = motor.ValorDevuelto.text().trimmed();
     };
     if (mismoCampo(tag, "Fecha")) {
-        vexalon2::gUtiles().PideFecha(FechaElegida);
+        // Closed without choosing, the picker changes nothing: the last date
+        // picked (on this sheet or another) is only where it starts.
+        if (!vexalon2::gUtiles().PideFecha(FechaElegida))
+            return;
         const auto fecha = db::readDateText(FechaElegida);
         t->Text = fecha ? textoFecha(fecha->date()) : FechaElegida;
     } else if (mismoCampo(tag, "V_MA_ARTICULOS")) {

@@ -56,8 +56,9 @@ EnlaceGrilla::EnlaceGrilla(grid::QvDbGrid& grilla, Planilla& planilla, QObject* 
         propiedades();
     });
     connect(qv, &grid::QvDbGrid::MSFlexGridLeaveCell, this, [this] { guardaEdit(); });
-    // The grid's reloads and scrolls (txtEditPendiente) are the window's to
-    // hand over, with its commands: it stores the box through guardaEdit.
+    // The grid's reloads, own commands and scrolls (txtEditPendiente) are
+    // the window's to hand over, with its commands: it stores the box
+    // through guardaEdit.
     connect(qv, &grid::QvDbGrid::MSFlexGridKeyPress, this, [this, propiedades](int& keyAscii) {
         propiedades();
         p_.MsflexGridEdt(keyAscii);

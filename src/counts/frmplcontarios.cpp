@@ -162,6 +162,19 @@ Frm_Pl_Contarios::Frm_Pl_Contarios(QWidget* parent) : app::MainWindow(parent) {
     planilla_->alGrabarCabecera = [this] {
         QMetaObject::invokeMethod(this, [this] { aplicaControles(); }, Qt::QueuedConnection);
     };
+    // A new sheet's first typed line stores the header the boxes show: the
+    // number, date and depot typed without Enter are accepted first, as a
+    // command that writes accepts them. One refused keeps the focus (the
+    // refusal put it in its box); a stored sheet opened in place of the new
+    // one leaves the clerk in its grid.
+    planilla_->aceptaCabeceraTecleada = [this] {
+        cajaRechazada_ = -1;
+        if (aceptaCabecera())
+            return true;
+        if (cajaRechazada_ < 0 && isVisible())
+            QvDbGrid_->vista()->setFocus();
+        return false;
+    };
     // While the sheet's logic writes and turns the message loop (a closing,
     // a load, a count being stored...), the clerk's keys and clicks on this
     // window are dropped, wherever the work was started from.
@@ -222,6 +235,10 @@ void Frm_Pl_Contarios::construyeCabecera(QWidget* central) {
         t->setTag(QString::fromLatin1(m.tag));
         t->setMaxLength(m.largo);
         t->setVisible(false);
+        // The right button opens the box's own lookup (the date picker, the
+        // lists): no editing menu follows it once the lookup has closed.
+        if (*m.tag)
+            t->editor()->setContextMenuPolicy(Qt::NoContextMenu);
     }
     auto* l2 = etiquetaEn(cabecera_, QStringLiteral("Planilla Nro:"), 0, 0, 100);
     l2->setObjectName(QStringLiteral("Label2"));
@@ -380,6 +397,9 @@ void Frm_Pl_Contarios::Inicializa() {
                 // Nothing typed for the sheet left is kept for the next one.
                 p.Obs.clear();
                 obsTecleadas_ = false;
+                // The keys of a closed box clicked on the sheet left are
+                // taken again: every box is open now.
+                cajaCerradaTecleada_ = -1;
                 // The boxes are emptied next: the sheet's values with them
                 // (the boxes no longer hand them over unaccepted).
                 p.Fecha.clear();
@@ -532,28 +552,33 @@ void Frm_Pl_Contarios::recogeCabecera() {
 void Frm_Pl_Contarios::sincroniza() {
     const Planilla& p = *planilla_;
     const auto pon = [this](int i, const QString& t) {
-        if (caja(i)->Text() != t)
-            caja(i)->setText(t);
+        if (caja(i)->Text() == t)
+            return false;
+        caja(i)->setText(t);
+        return true;
     };
     // The number box shows the sheet the window works on: a number typed
     // there and not accepted names no sheet. A date or depot typed and not
     // accepted stays in its box until Enter or a command accepts it, unless
     // the sheet's own changed meanwhile (another sheet shown, a value
-    // accepted or given back).
+    // accepted or given back). A closed box shows what the sheet holds:
+    // nothing typed and never accepted stays behind it.
+    const ComandosPlanilla abiertas = comandosPlanilla(p.controles, false);
     const bool otra = p.IdInventario != numeroMostrado_;
     pon(0, p.IdInventario);
     numeroMostrado_ = p.IdInventario;
-    const auto sigue = [&](int i, const QString& valor, QString& mostrado) {
-        const bool cambia = otra || valor != mostrado || caja(i)->Text() == mostrado;
+    // True when the box's text gave way to the sheet's.
+    const auto sigue = [&](int i, const QString& valor, QString& mostrado, bool abierta) {
+        const bool cambia = otra || !abierta || valor != mostrado || caja(i)->Text() == mostrado;
         mostrado = valor;
-        if (cambia)
-            pon(i, valor);
+        return cambia && pon(i, valor);
     };
-    sigue(1, p.Fecha, fechaMostrada_);
-    sigue(2, p.IdDeposito, depositoMostrado_);
-    if (otra)
-        obsTecleadas_ = false;   // what was typed went with the sheet it was typed for
-    sigue(9, p.Obs, obsMostradas_);
+    sigue(1, p.Fecha, fechaMostrada_, abiertas.fecha);
+    sigue(2, p.IdDeposito, depositoMostrado_, abiertas.deposito);
+    // What was typed went with the sheet it was typed for, or gave way to
+    // what the sheet holds.
+    if (sigue(9, p.Obs, obsMostradas_, abiertas.obs))
+        obsTecleadas_ = false;
     pon(3, p.filtros.RubroDesde);
     pon(4, p.filtros.RubroHasta);
     pon(5, p.filtros.TipoDesde);

@@ -164,18 +164,27 @@ public:
                     // and depot typed without Enter, accepted as Enter accepts them
     };
     // The one place where what the clerk left typed is handed over before a
-    // command runs: the command bar (by click or by key), the picture and
-    // push buttons, the tab change, the window's closing, and the grid's
-    // reloads and scrolls. None of those takes the focus from the box
-    // being typed in, so that box is never left by them: its leave step
-    // runs here. The grid's box is stored on its own line as a click on
-    // another cell stores it; the observations typed are stored (their
-    // setting, and the header of a stored sheet) or refused with a word;
-    // for a command that writes, the number, date and depot typed without
-    // Enter are accepted as Enter accepts them. False when a value was
-    // refused or a stored sheet was opened in place of the one prepared
-    // (the clerk told): the command does not run.
+    // command runs: every click (entregaAntesDelClic), the command bar by
+    // key, the window's closing, and the grid's reloads, own commands and
+    // scrolls; the commands also call it for their own reach. None of those
+    // takes the focus from the box being typed in, so that box is never
+    // left by them: its leave step runs here. The grid's box is stored on
+    // its own line as a click on another cell stores it; the observations
+    // typed are stored (their setting, and the header of a stored sheet) or
+    // refused with a word; for a command that writes, the number, date and
+    // depot typed without Enter are accepted as Enter accepts them. False
+    // when a value was refused or a stored sheet was opened in place of the
+    // one prepared (the clerk told): the command does not run.
     bool entregaTecleado(Tecleado alcance);
+    // A click anywhere in the window but on the grid's edit box itself or a
+    // scroll bar hands the box over first, as leaving its cell does: this
+    // is the one place every click passes through, so no command, button,
+    // tab, menu or tool button of the grid runs with the box open. The
+    // command bar's lookup is the exception: it works on the box. False
+    // (the click then dropped) when the value was refused.
+    bool entregaAntesDelClic(QWidget* destino, const QPoint& donde);
+    // The keys typed after a click on a closed header box are taken again.
+    void terminaTecleoEnCajaCerrada();
     // The grid's edit box holds typing not yet stored (also while its tab
     // is not the one shown).
     bool celdaAbierta() const;
@@ -289,12 +298,16 @@ private:
     // What sincroniza last put in the number, date, depot and observation
     // boxes.
     QString numeroMostrado_, fechaMostrada_, depositoMostrado_, obsMostradas_;
-    // A closed header box was clicked: the keys typed next, meant for it,
-    // are not taken by the grid (nor anything else) until the clerk moves.
-    bool tecleoEnCajaCerrada_ = false;
+    // The closed header box last clicked (-1 none): the keys typed next,
+    // meant for it, are not taken by the grid (nor anything else) until the
+    // clerk moves, the box opens or the window is reset.
+    int cajaCerradaTecleada_ = -1;
+    // The header box whose typed value the last acceptance refused (-1
+    // none): the focus stays there, not in the grid whose line it stopped.
+    int cajaRechazada_ = -1;
     // The observations were typed into (with the box's focus) since their
-    // leave step last ran: what a command hands over first (one refused is
-    // not handed over again until typed).
+    // leave step last ran: what a command hands over first (one refused, or
+    // told to have no sheet, is not handed over again until typed).
     bool obsTecleadas_ = false;
     // The stock motive as last loaded (the saved form state) or saved.
     QString motivoGuardado_;

@@ -37,11 +37,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace counts {
 
@@ -101,13 +103,15 @@ void Frm_Pl_Contarios::conecta() {
             obsTecleadas_ = true;
     });
     connect(UtilQv1_, &cmdbar::UtilQv::click, this, &Frm_Pl_Contarios::UtilQv1_click);
-    // The grid reloads its rows (its own tool buttons, a page key, a search,
-    // an ordering, or a load of the sheet) or its cells scroll under the
-    // edit box (the wheel, a scroll bar, a key): the value typed is stored
-    // on the line it was typed on first, not on whatever row is current or
-    // under the box afterwards.
-    connect(QvDbGrid_, &grid::QvDbGrid::txtEditPendiente, this, [this] { entregaTecleado(Tecleado::Celda); },
-            Qt::DirectConnection);
+    // The grid reloads its rows (a page key, a search, an ordering, or a load
+    // of the sheet), runs one of its own commands (a tool button or a menu
+    // entry, also when code runs them) or its cells move from under the
+    // edit box (the wheel, a scroll bar, a column's width): the value typed
+    // is stored on the line it was typed on first, not on whatever row is
+    // current or under the box afterwards.
+    connect(
+        QvDbGrid_, &grid::QvDbGrid::txtEditPendiente, this,
+        [this](bool& entregado) { entregado = entregaTecleado(Tecleado::Celda); }, Qt::DirectConnection);
     connect(QvDbGrid_, &grid::QvDbGrid::MSFlexGridKeyDown, this, [this](int& k, int&) { MsflexKey(k); },
             Qt::DirectConnection);
     const auto info = [this] {
@@ -215,17 +219,18 @@ void Frm_Pl_Contarios::txtFields_Validate(int index) {
     ctl::TextBox* t = caja(index);
     if (!esCampo(t, "obs") || !t->isEnabled())
         return;
-    obsTecleadas_ = false;
+    const bool tecleadas = std::exchange(obsTecleadas_, false);
     Planilla& p = *planilla_;
-    // The sheet's number, not what the number box holds: a number typed
-    // there and not accepted names no sheet.
-    if (!numeroPlanilla(p.IdInventario)) {
-        // No sheet to keep them: told, and the box shows what is stored.
-        if (!t->Text().trimmed().isEmpty()) {
-            p.numeroParaGrabar(QString::fromUtf8("\r\nNo se grabaron las observaciones."));
+    // The sheet shown or being prepared, not what the number box holds: a
+    // number typed there and not accepted, or only proposed (after a reset,
+    // or a refused open with nothing prepared), names no sheet.
+    if (!p.preparaPlanilla() || !numeroPlanilla(p.IdInventario)) {
+        // No sheet to keep them: they stay in the box, written nowhere, and
+        // the clerk is told once for what he typed (the command that met
+        // them stops that once).
+        if (tecleadas && !t->Text().trimmed().isEmpty()) {
+            p.avisaSinPlanilla(QString::fromUtf8("\r\nNo se grabaron las observaciones."));
             p.ErrorValidacion = true;
-            p.Obs.clear();
-            t->setText(QString());
         }
         return;
     }
@@ -237,7 +242,7 @@ void Frm_Pl_Contarios::txtFields_Validate(int index) {
 void Frm_Pl_Contarios::guardaObservaciones() {
     Planilla& p = *planilla_;
     const QString texto = caja(9)->Text();
-    if (p.PlanillaFinalizada)
+    if (p.PlanillaFinalizada || !p.preparaPlanilla())
         return;
     const auto numero = numeroPlanilla(p.IdInventario);
     if (!numero)
@@ -282,11 +287,15 @@ bool Frm_Pl_Contarios::entregaTecleado(Tecleado alcance) {
         if (alcance != Tecleado::Celda)
             recogeCabecera();
         p.ErrorValidacion = false;
+        cajaRechazada_ = -1;
         enlace_->guardaEdit();
         const bool bien = !p.ErrorValidacion;
         // The clerk's next keys go to the grid, not to whatever follows the
-        // box in the window.
-        if (conFoco && isVisible() && isActiveWindow())
+        // box in the window; or to the header box whose typed value the
+        // first line of a new sheet refused.
+        if (cajaRechazada_ >= 0)
+            foco(std::exchange(cajaRechazada_, -1));
+        else if (conFoco && isVisible() && isActiveWindow())
             QvDbGrid_->vista()->setFocus();
         if (alcance != Tecleado::Celda)
             sincroniza();
@@ -328,6 +337,7 @@ bool Frm_Pl_Contarios::aceptaNumero() {
     caja0->setText(numero.Text);
     sincroniza();
     if (p.ErrorValidacion) {
+        cajaRechazada_ = 0;
         foco(0);
         return false;
     }
@@ -365,8 +375,10 @@ bool Frm_Pl_Contarios::aceptaCabecera() {
         if (caja(c->Index)->Text() != c->Text)
             caja(c->Index)->setText(c->Text);
     sincroniza();
-    if (rechazado)
+    if (rechazado) {
+        cajaRechazada_ = rechazado->Index;
         foco(rechazado->Index);
+    }
     return !rechazado;
 }
 
@@ -523,13 +535,13 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
     // preview). Esc while a grid cell is being typed only drops the typing;
     // with no typing under way it is the bar's CANCELAR or CERRAR.
     if (e->type() == QEvent::FocusOut && o == QvDbGrid_->TxtEdit() && QvDbGrid_->TxtEdit()->isVisible()) {
-        // A click on a header box or a button while a cell is typed leaves
-        // the cell as a click on another cell does: the value is stored. The
-        // command bar is the exception: its lookup works on the open cell.
-        const auto razon = static_cast<QFocusEvent*>(e)->reason();
+        // A shortcut that takes the focus from a cell being typed leaves the
+        // cell as a click does (clicks hand it over as they are pressed,
+        // below): the value is stored. The command bar keeps the box for
+        // its lookup.
         QWidget* nuevo = QApplication::focusWidget();
         const bool barra = nuevo && (nuevo == UtilQv1_ || UtilQv1_->isAncestorOf(nuevo));
-        if ((razon == Qt::MouseFocusReason || razon == Qt::ShortcutFocusReason) && !barra)
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason && !barra)
             entregaTecleado(Tecleado::Celda);
         return app::MainWindow::eventFilter(o, e);
     }
@@ -547,24 +559,28 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
         return app::MainWindow::eventFilter(o, e);
     }
     if (e->type() == QEvent::MouseButtonPress && o->isWidgetType() && static_cast<QWidget*>(o)->window() == this) {
+        const QPoint donde = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        if (!entregaAntesDelClic(static_cast<QWidget*>(o), donde))
+            return true;
         // A click on a closed header box (a stored sheet's number or depot,
         // a closed sheet's date or observations) leaves the focus where it
         // was, as on any closed control; the keys the clerk types next are
         // meant for that box, so nothing takes them until the clerk moves,
         // and the status bar says why. A click anywhere else ends that.
-        const QPoint donde = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
         int cerrada = -1;
         for (int i : {0, 1, 2, 9})
             if (!caja(i)->isEnabled() && caja(i)->isVisible() && caja(i)->rect().contains(caja(i)->mapFromGlobal(donde)))
                 cerrada = i;
-        const bool antes = tecleoEnCajaCerrada_;
-        tecleoEnCajaCerrada_ = cerrada >= 0 && hayPlanilla();
-        if (tecleoEnCajaCerrada_ && !antes)
+        if (!hayPlanilla())
+            cerrada = -1;
+        const bool antes = cajaCerradaTecleada_ >= 0;
+        cajaCerradaTecleada_ = cerrada;
+        if (cerrada >= 0 && !antes)
             sbStatusBar()->Panel(QStringLiteral("MENSAJE"))
                 .setText(QString::fromUtf8(cerrada == 0   ? kCajaNumeroCerrada
                                            : cerrada == 2 ? kCajaDepositoCerrada
                                                           : kCajaCerrada));
-        else if (antes && !tecleoEnCajaCerrada_)
+        else if (antes && cerrada < 0)
             sbStatusBar()->Panel(QStringLiteral("MENSAJE")).setText(planilla_->controles.mensajeEstado);
         return app::MainWindow::eventFilter(o, e);
     }
@@ -574,7 +590,11 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
     if (w->window() != this || !isActiveWindow())
         return app::MainWindow::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
-    if (tecleoEnCajaCerrada_) {
+    // The box clicked closed has opened since (a reset, another sheet): the
+    // keys are taken again.
+    if (cajaCerradaTecleada_ >= 0 && caja(cajaCerradaTecleada_)->isEnabled())
+        terminaTecleoEnCajaCerrada();
+    if (cajaCerradaTecleada_ >= 0) {
         // What is typed for the closed box lands nowhere (not as a count of
         // the grid's line, not in another box); moving on with a key that
         // types nothing ends it.
@@ -584,10 +604,8 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
             QApplication::beep();
             return true;
         }
-        if (k->key() != Qt::Key_Shift && k->key() != Qt::Key_Control && k->key() != Qt::Key_Alt) {
-            tecleoEnCajaCerrada_ = false;
-            sbStatusBar()->Panel(QStringLiteral("MENSAJE")).setText(planilla_->controles.mensajeEstado);
-        }
+        if (k->key() != Qt::Key_Shift && k->key() != Qt::Key_Control && k->key() != Qt::Key_Alt)
+            terminaTecleoEnCajaCerrada();
     }
     if (k->key() == Qt::Key_Escape && QvDbGrid_->TxtEdit()->isVisible()) {
         // The typing is dropped; the cell keeps its stored value.
@@ -601,6 +619,31 @@ bool Frm_Pl_Contarios::eventFilter(QObject* o, QEvent* e) {
         return true;
     }
     return app::MainWindow::eventFilter(o, e);
+}
+
+void Frm_Pl_Contarios::terminaTecleoEnCajaCerrada() {
+    if (cajaCerradaTecleada_ < 0)
+        return;
+    cajaCerradaTecleada_ = -1;
+    sbStatusBar()->Panel(QStringLiteral("MENSAJE")).setText(planilla_->controles.mensajeEstado);
+}
+
+bool Frm_Pl_Contarios::entregaAntesDelClic(QWidget* destino, const QPoint& donde) {
+    QLineEdit* edit = QvDbGrid_->TxtEdit();
+    if (!celdaAbierta() || destino == edit || edit->isAncestorOf(destino))
+        return true;
+    // A scroll bar moves what is shown, not what is typed: the box follows
+    // its line while the line is in sight, and is handed over once it is
+    // not (the grid does both).
+    for (QWidget* w = destino; w && w != this; w = w->parentWidget())
+        if (qobject_cast<QScrollBar*>(w))
+            return true;
+    if (destino == UtilQv1_ || UtilQv1_->isAncestorOf(destino)) {
+        const int i = UtilQv1_->slotEn(UtilQv1_->mapFromGlobal(donde));
+        if (i >= 0 && comandoDeTag(UtilQv1_->item(i).Tag.toUpper()) == ComandoBarra::Consultar)
+            return true;
+    }
+    return entregaTecleado(Tecleado::Celda);
 }
 
 // ---- Grid keys ------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -41,6 +42,7 @@ QString textoDiferencia(const vb::Value& diferencia) {
 }
 
 void Planilla::InicializaGrids() {
+    ++disposiciones_;
     grilla_.Clear();
     grilla_.setRows(2);
     grilla_.setCols(col::Cantidad);
@@ -201,11 +203,37 @@ void dejaNoGrabado(Planilla& p, const FilaGuardada& antes) {
 
 } // namespace
 
+bool Planilla::aceptaCabeceraDeLinea() {
+    // Only a new sheet's first line stores a header, and an empty box
+    // stores no line.
+    if (!esNueva() || !aceptaCabeceraTecleada || TxtEdit.Text.trimmed().isEmpty())
+        return true;
+    const QString texto = TxtEdit.Text;
+    const int columna = grilla_.Col();
+    const int disposicion = disposiciones_;
+    if (!aceptaCabeceraTecleada()) {
+        ErrorValidacion = true;
+        TxtEdit.Visible = false;
+        return false;
+    }
+    ErrorValidacion = false;
+    if (disposiciones_ != disposicion) {
+        grilla_.setRow(grilla_.FixedRows());
+        grilla_.setCol(columna);
+        TxtEdit.Text = texto;
+        TxtEdit.Visible = true;
+    }
+    return true;
+}
+
 void Planilla::txtEditKeyDown(int keyCode) {
     TxtEditGrilla = &TxtEdit;
     if (PlanillaFinalizada)
         return;
     if (vexalon2::gControles().EsTeclaAvance(keyCode)) {
+        const QScopedValueRollback<bool> guardando(guardandoCelda_, true);
+        if (!aceptaCabeceraDeLinea())
+            return;
         const FilaGuardada antes(grilla_);
         TextPropiedades(TxtEdit, grilla_.Col());
         CampoValida(TxtEdit);
@@ -237,8 +265,13 @@ void Planilla::txtEditKeyDown(int keyCode) {
 }
 
 bool Planilla::GuardaEditAlSalir() {
-    if (!TxtEdit.Visible)
+    if (!TxtEdit.Visible || guardandoCelda_)
         return true;
+    const QScopedValueRollback<bool> guardando(guardandoCelda_, true);
+    if (!PlanillaFinalizada && !aceptaCabeceraDeLinea()) {
+        articuloRepetido_.clear();
+        return false;
+    }
     const int r = grilla_.Row();
     const int c = grilla_.Col();
     const int filas = grilla_.Rows();

@@ -399,6 +399,13 @@ public:
     // the window did not start as a command (its first typed line): the
     // window closes its number and depot boxes.
     std::function<void()> alGrabarCabecera;
+    // Before a new sheet's first typed line is validated (its stock is read
+    // for the sheet's depot and date) and stored with the header: the
+    // number, date and depot the window's boxes hold typed and not yet
+    // accepted are accepted as a writing command accepts them. False when
+    // one was refused, or a stored sheet was opened in place of the new
+    // one (the clerk told either way): the line is not stored.
+    std::function<bool()> aceptaCabeceraTecleada;
 
     ctl::FlexGrid& grilla() { return grilla_; }
     db::DB_Dll& base() { return base_; }
@@ -409,6 +416,8 @@ public:
     // clerk is told, once, that nothing was stored (`queNo`, the write's own
     // line such as "\r\nNo se grabó el conteo."), and nullopt comes back.
     std::optional<qint64> numeroParaGrabar(const QString& queNo) const;
+    // The clerk told that the window shows no sheet, and `queNo`.
+    void avisaSinPlanilla(const QString& queNo) const;
     // The window shows a sheet (its sheet-open state).
     bool muestraPlanilla() const { return controles.detalleOn; }
     // The window shows a sheet or prepares one (a number accepted, its depot
@@ -527,9 +536,30 @@ public:
     void ControlStock(const QString& deposito, const QString& articulo, const QString& unidad, double& stock);
     void ControlStockAFecha(QString& deposito, QString& articulo, const QString& unidad, const QString& fecha,
                             double& stock);
-    // The stock of a line by the sheet's date: now when the date is the
-    // server's today, else at the date.
+    // Where and when a line's stock is read: a depot (as typed, trimmed
+    // here), a day as the date box holds it, and the server's date that
+    // tells the stock now from the stock at the end of that day.
+    struct LugarStock {
+        QString deposito;
+        QString fecha;
+        QDate hoy;
+        // The stock now: the day is the server's today. A day that cannot
+        // be read is neither: its stock is 0.
+        bool alDia() const;
+        // The day, when it reads as one.
+        std::optional<QDate> dia() const;
+    };
+    // The sheet's depot and date, with the server's date read now (once
+    // for a command that reads many lines).
+    LugarStock lugarStock() const;
+    // The stock of a line: the one reader of every stock a line stores (a
+    // load, a typed line, an import, "Leer Stock", a consolidation, a new
+    // date). Now when the day is the server's today, else at the end of the
+    // day; the shared depot's part and the units/kg mode included. By
+    // default at the sheet's depot and date; a command that compares
+    // another depot or day (a consolidation's) names it.
     double StockDeLinea(const QString& articulo, const QString& unidad);
+    double StockDeLinea(const QString& articulo, const QString& unidad, const LugarStock& donde);
     void ConectaServidorGrupo();
     db::DB_Dll& servidorGrupo();
     // The sheet's date and its lines' stock at that date, stored together;
@@ -558,13 +588,18 @@ private:
     CeldaReintentada reintentaCelda(const QString& sql, qint64 planilla);
     // A count not stored (its unit already undone): the user told why.
     void rechazaConteo(const QString& motivo);
-    // A count whose unit failed with `e`: told once, as what happened beside
-    // it when something did, else as the engine reports it.
-    void fallaConteo(const core::VbError& e, qint64 planilla);
+    // A count (or a new line) whose unit failed with `e`: told once, as what
+    // happened beside it when something did (ending with `queNo`, what was
+    // not stored), else as the engine reports it.
+    void fallaConteo(const core::VbError& e, qint64 planilla, const char* queNo);
     void stockCompartido(const QString& articulo, const QString& depositoComparado, const std::function<QString(const QString&)>& sentencia,
                          double& stock);
-    bool esHoy(const QString& fecha) const;
     void alNuevaFila();
+    // A new sheet's first line: the header boxes accepted first
+    // (aceptaCabeceraTecleada). False, the box closed, when the line may
+    // not be stored. A new number accepted in place of the one prepared
+    // lays the grid out anew: the line goes on to its first row.
+    bool aceptaCabeceraDeLinea();
     // The grid moves to the stored line of `articulo` (its first count), when
     // the grid shows it.
     void vaALineaDe(const QString& articulo);
@@ -588,6 +623,12 @@ private:
     ado::Recordset rs_;
     // The article the last validation refused because the sheet has it.
     QString articuloRepetido_;
+    // The edit box is being validated and stored (the accept key, or the
+    // cell left): a hand-over met meanwhile (the grid reloaded, a column's
+    // width changed) leaves the box to that store.
+    bool guardandoCelda_ = false;
+    // Times the grid was laid out anew.
+    int disposiciones_ = 0;
     std::unique_ptr<db::DB_Dll> grupo_;
 };
 

@@ -339,6 +339,10 @@ void QvDbGrid::conecta() {
     // code): the edit box lies over one cell and must not stand over
     // another line, taking typing meant for that one.
     connect(view_, &ctl::FlexGridView::scroll, this, &QvDbGrid::sigueEdicion);
+    // A column's new width (the fit button, a load, a header dragged, the
+    // host's own layout) moves the cells under the box too: it follows its
+    // cell, never standing over the column beside it.
+    connect(grid_, &ctl::FlexGrid::structureChanged, this, &QvDbGrid::sigueEdicion);
     connect(grid_, &ctl::FlexGrid::structureChanged, this, &QvDbGrid::muestraTotalReg);
     connect(grid_, &ctl::FlexGrid::rowColChange, this, [this] {
         if (!silencio_)
@@ -349,8 +353,10 @@ void QvDbGrid::conecta() {
         emit MSFlexGridKeyDown(keyCode, s);
         teclaGrilla(keyCode);
     }, Qt::DirectConnection);
-    connect(view_, &ctl::FlexGridView::keyPress, this, [this](int& keyAscii) { emit MSFlexGridKeyPress(keyAscii); },
-            Qt::DirectConnection);
+    connect(view_, &ctl::FlexGridView::keyPress, this, [this](int& keyAscii) {
+        muestraCeldaActual();
+        emit MSFlexGridKeyPress(keyAscii);
+    }, Qt::DirectConnection);
     connect(view_, &ctl::FlexGridView::keyUp, this, [this](int& keyCode, int shift) {
         int s = shift;
         emit MSFlexGridKeyUp(keyCode, s);

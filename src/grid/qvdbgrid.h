@@ -196,10 +196,14 @@ signals:
     void txtEditKeyPress(int& KeyAscii);
     void txtEditMouseDown(int& Button, int& Shift, float& X, float& Y);
     // The edit box holds typing when the grid is about to reload its rows,
-    // or when a scroll took its cell out of sight: the host stores it
-    // (or drops it) now, while the current cell is still the one it was
-    // typed on. The box is hidden afterwards either way.
-    void txtEditPendiente();
+    // to run one of its own commands (a tool button, a menu entry, the
+    // column chooser), or when a scroll or a column's new width took its
+    // cell out of sight: the host stores it (or drops it) now, while the
+    // current cell is still the one it was typed on, and leaves `entregado`
+    // true; false when the host refused the value (and told why), which
+    // stops a command that would read the rows (the export). The box is
+    // hidden afterwards either way.
+    void txtEditPendiente(bool& entregado);
     // A property was written (the host's design notice).
     void PropertyChanged(const QString& nombre);
 
@@ -219,15 +223,20 @@ private:
     QString listaSeleccion();
     void marcaMenu(QMenu* menu, int entrada);
     void cambiaPropiedad(const QString& nombre);
-    // Before the rows are reloaded, and when a scroll takes the box's cell
-    // out of sight: the edit box's typing handed to the host
-    // (txtEditPendiente), then the box closed, so that no reload or scroll
-    // leaves it open over another row.
-    void cierraEdicion();
-    // The cells scrolled: the edit box follows its cell while the cell is
-    // in sight, and is handed over and closed as before a reload when the
-    // scroll took the cell out of it.
+    // Before the rows are reloaded or one of the grid's own commands runs,
+    // and when a scroll takes the box's cell out of sight: the edit box's
+    // typing handed to the host (txtEditPendiente), then the box closed, so
+    // that no reload, command or scroll leaves it open over another cell.
+    // False when the host refused the value.
+    bool cierraEdicion();
+    // The cells scrolled or changed size: the edit box follows its cell
+    // while the cell is in sight, and is handed over and closed as before a
+    // reload when the change took the cell out of it.
     void sigueEdicion();
+    // A key typed in the grid goes to the current cell: when that cell was
+    // scrolled out of sight, it is brought back into view first, so that
+    // the host's edit box never opens over a line the clerk cannot see.
+    void muestraCeldaActual();
     // The current-cell highlight (pPintaFilaSel). Leaving the cell gives it
     // back its own colour when code had coloured it (the closing's red); a
     // colour code sets while the cell is current stays. The title row and

@@ -65,11 +65,13 @@ std::vector<CampoSql> QvDbGrid::leeCampos(const QString& sql, bool* abierto) {
     return r;
 }
 
-void QvDbGrid::cierraEdicion() {
+bool QvDbGrid::cierraEdicion() {
     if (txtEdit1_->isHidden())
-        return;
-    emit txtEditPendiente();
+        return true;
+    bool entregado = true;
+    emit txtEditPendiente(entregado);
     txtEdit1_->hide();
+    return entregado;
 }
 
 void QvDbGrid::sigueEdicion() {
@@ -84,6 +86,16 @@ void QvDbGrid::sigueEdicion() {
         return;
     }
     cierraEdicion();
+}
+
+void QvDbGrid::muestraCeldaActual() {
+    const ctl::FlexGrid& g = *grid_;
+    const int fila = g.Row() - g.FixedRows(), col = g.Col() - g.FixedCols();
+    if (fila < 0 || col < 0 || !g.isValidCell(g.Row(), g.Col()) || !view_->model())
+        return;
+    const QModelIndex celda = view_->model()->index(fila, col);
+    if (celda.isValid())
+        view_->scrollTo(celda, QAbstractItemView::EnsureVisible);
 }
 
 void QvDbGrid::LoadQvDBGrid() {

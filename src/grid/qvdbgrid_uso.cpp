@@ -243,6 +243,7 @@ static void marcaEntrada(QMenu* menu, int entrada) {
 }
 
 void QvDbGrid::Toolbar1_MenuClick(int entrada) {
+    cierraEdicion();
     if (entrada < 1 || entrada > 2 || textoMenuBuscar(entrada).contains(QStringLiteral("»")))
         return;
     marcaEntrada(menuBuscar_, entrada);
@@ -250,6 +251,7 @@ void QvDbGrid::Toolbar1_MenuClick(int entrada) {
 }
 
 void QvDbGrid::Toolbar2_MenuClick(int entrada) {
+    cierraEdicion();
     if (entrada < 1 || entrada > 2 || textoMenuOrden(entrada).contains(QStringLiteral("»")))
         return;
     marcaEntrada(menuOrden_, entrada);
@@ -257,6 +259,11 @@ void QvDbGrid::Toolbar2_MenuClick(int entrada) {
 }
 
 void QvDbGrid::Toolbar1_ButtonClick(const QString& clave) {
+    // The value being typed is handed to the host before any of the tool
+    // buttons runs, as a reload hands it over: the export reads the rows
+    // from the database, so a value the host refused stops it.
+    if (!cierraEdicion() && clave.compare(QStringLiteral("Excel"), Qt::CaseInsensitive) == 0)
+        return;
     if (clave.compare(QStringLiteral("BUSCAR"), Qt::CaseInsensitive) == 0) {
         BuscarTexto();
     } else if (clave.compare(QStringLiteral("ACTUALIZAR"), Qt::CaseInsensitive) == 0) {
@@ -331,6 +338,7 @@ void QvDbGrid::ImgOrdenN_Click() {
 // ---- Columns -------------------------------------------------------------------------------
 
 void QvDbGrid::cmdColumnas_Click() {
+    cierraEdicion();
     FrmCampos f(this);
     f.gCampos = QString(listaCampos_).replace(QStringLiteral(", "), QStringLiteral("|")).replace(QLatin1Char(','), QLatin1Char('|')) +
                 QStringLiteral("|");

@@ -21,8 +21,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QDir>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,25 @@ protected:
     }
     // The grid's edit box.
     QLineEdit* caja() const { return w_->QvDbGrid()->TxtEdit(); }
+    // The grid takes typing once a sheet was shown in it (it is disabled
+    // from the window's start to its first load): sheet `n` opened and left.
+    void grillaEnUso(int n) {
+        ASSERT_NO_FATAL_FAILURE(abre(n, {10}));
+        tecla(Qt::Key_Escape);
+    }
+    // The wheel turned `muescas` notches down over the grid's lines.
+    void rueda(int muescas) const {
+        const QPoint p = vista()->viewport()->rect().center();
+        QWheelEvent e(p, vista()->viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120 * muescas), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vista()->viewport(), &e);
+    }
+    // Two clicks on the grid's scroll bar below its handle: two pages down.
+    void bajaConLaBarra() const {
+        QScrollBar* b = vista()->verticalScrollBar();
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 2, b->height() - b->width() - 4));
+    }
     // Sheet `n` of depot 2 with one counted line: nothing done to another
     // sheet may touch it.
     void deOtroDeposito(int n) {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <QThread>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>

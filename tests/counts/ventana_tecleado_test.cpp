@@ -1,19 +1,23 @@
 // What the clerk types reaches the sheet it was typed for, or is refused
 // with a word: a refused open leaves the window on the sheet it was
 // preparing, a new sheet's first line stores its header and lock with it,
-// the observations are stored before every command by key or by click, a
-// count left open is stored on its own line when the grid scrolls, a closed
-// box takes nothing typed, and a stored sheet's number typed without Enter
-// is told. Both engines, through the clerk's keys and clicks; every sheet,
-// line and lock involved read back.
+// under the number, date and depot the boxes show, the observations are
+// stored before every command by key or by click (and in no sheet when none
+// is shown), a count left open is stored on its own line when the grid
+// scrolls, a closed box takes nothing typed until the clerk moves or the
+// window is reset, a stored sheet's number typed without Enter is told, and
+// the date picker writes only a date picked. Both engines, through the
+// clerk's keys and clicks; every sheet, line and lock involved read back.
+#include "app/fechas.h"
 #include "app/settings.h"
 #include "counts/ventana_fixture.h"
+#include "platform/companion/ventanas.h"
+#include "platform/vb/convert.h"
 
-#include <QScrollBar>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <functional>
+#include <optional>
 
 namespace ventanatecleadotest {
 
@@ -52,6 +56,32 @@ protected:
     static std::string bloqueada() { return "El usuario: CAJA9|OTRO, esta modificando este comprobante!\r\nNo puede modificarlo!"; }
     static std::string abiertaPorNumero(int n) { return QString::fromUtf8(counts::kMensajeAbiertaPorNumero).arg(n).toStdString(); }
     QString proximo() const { return counts::ProximoNroPlanilla(w_->planilla().base()); }
+    QDate fecha(int n) const {
+        return vb::CDate(bd_.valor(QStringLiteral("SELECT FECHA FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n))).date();
+    }
+    double deLinea(int n, const char* columna) const {
+        return bd_.valor(QStringLiteral("SELECT %1 FROM PL_CONTARIOS WHERE IDINVENTARIO = %2").arg(QString::fromLatin1(columna)).arg(n))
+            .toDouble();
+    }
+    // The stock of an article in a depot at a date, as a sheet's line takes it.
+    double stockDe(const QString& codigo, const QString& unidad, const char* deposito, const QDate& dia) const {
+        ctl::FlexGrid g;
+        counts::Planilla p(g, w_->planilla().base());
+        p.IdDeposito = QString::fromLatin1(deposito);
+        p.Fecha = dia.toString(QStringLiteral("dd/MM/yyyy"));
+        return p.StockDeLinea(codigo, unidad);
+    }
+    // A new line of `codigo` with count 7, typed as the clerk types it.
+    void lineaNueva(const QString& codigo) {
+        clicCelda(1, Articulo);
+        escribe(codigo.toLatin1().constData());
+        tecla(Qt::Key_Return);
+        if (caja()->isHidden() && grilla().Col() == Conteo1) {
+            escribe("7");
+            tecla(Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();   // the boxes close once the handler has ended
+    }
 };
 
 // Another workstation holds sheet 103 and sheet 104 (depot 2) is counted.
@@ -84,7 +114,8 @@ TEST_P(VentanaTecleado, ARefusedOpenLeavesTheWindowOnTheSheetItWasPreparing) {
     EXPECT_EQ(guardado(103), tres);
     EXPECT_EQ(guardado(104), cuatro);
 
-    // Nothing prepared: the Part's proposal, never taken for a new sheet.
+    // Nothing prepared: the next number is proposed, and only proposed: it
+    // is checked before anything is stored under it.
     tecla(Qt::Key_Escape);
     ASSERT_FALSE(w_->planilla().muestraPlanilla());
     ui_->answer(ui::OK);
@@ -197,17 +228,6 @@ TEST_P(VentanaTecleado, ObservationsTypedAreStoredBeforeEveryCommandByKeyOrClick
 // its line, and Enter stores the count there. No other line takes it.
 TEST_P(VentanaTecleado, ACountLeftOpenIsStoredOnItsOwnLineWhenTheGridScrolls) {
     ASSERT_NO_FATAL_FAILURE(creaNueva(140));
-    const auto rueda = [&](int muescas) {
-        const QPoint p = vista()->viewport()->rect().center();
-        QWheelEvent e(p, vista()->viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120 * muescas), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(vista()->viewport(), &e);
-    };
-    const auto barra = [&] {
-        QScrollBar* b = vista()->verticalScrollBar();
-        for (int i = 0; i < 2; ++i)
-            QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() / 2, b->height() - b->width() - 4));
-    };
     struct Caso {
         const char* nombre;
         std::function<void()> mueve;
@@ -215,7 +235,7 @@ TEST_P(VentanaTecleado, ACountLeftOpenIsStoredOnItsOwnLineWhenTheGridScrolls) {
         bool sigue;   // the line stays in view: the box moves with it
     };
     const Caso casos[] = {{"five wheel notches", [&] { rueda(5); }, 2, false},
-                          {"the scroll bar", barra, 3, false},
+                          {"the scroll bar", [&] { bajaConLaBarra(); }, 3, false},
                           {"one wheel notch", [&] { rueda(1); }, 6, true}};
     int valor = 150;
     for (const Caso& c : casos) {
@@ -317,6 +337,208 @@ TEST_P(VentanaTecleado, AStoredSheetsNumberTypedWithoutEnterIsOpenedWithAWord) {
         EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 170")), 0);
         tecla(Qt::Key_Escape);
     }
+}
+
+// A new sheet's first line typed while a header box holds a value typed
+// without Enter: the value is accepted first, as a command that writes
+// accepts it, and the line is stored under the header the boxes show:
+// another depot (the line with that depot's stock), another date (the
+// stock at that date), or another new number in place of the one prepared
+// (which stays unstored). The boxes close showing what is stored.
+TEST_P(VentanaTecleado, ANewSheetsFirstLineStoresTheHeaderTheBoxesShow) {
+    ASSERT_NO_FATAL_FAILURE(grillaEnUso(119));
+    const QDate hoy = app::FechaServidor().date();
+    // An article whose stock differs between depots 1 and 2 today.
+    QString codigo, unidad;
+    for (int i = 0; i < 40 && codigo.isEmpty(); ++i) {
+        const QString c = articulo(i).trimmed();
+        const QString u = bd_.valor(QStringLiteral("SELECT IDUNIDAD FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(i))).text();
+        if (stockDe(c, u, "1", hoy) != stockDe(c, u, "2", hoy)) {
+            codigo = c;
+            unidad = u;
+        }
+    }
+    ASSERT_FALSE(codigo.isEmpty());
+    struct Caso {
+        const char* nombre;
+        int prepara, guarda;
+        const char* campo;
+        const char* valor;
+        const char* deposito;
+        QDate dia;
+    };
+    const Caso casos[] = {
+        {"depot 2 typed over 1", 121, 121, "IdDeposito", "2", "2", hoy},
+        {"another date typed", 122, 122, "Fecha", "15/11/2026", "1", QDate(2026, 11, 15)},
+        {"another new number typed", 123, 125, "IdInventario", "125", "1", hoy},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_NO_FATAL_FAILURE(entraNueva(c.prepara));
+        ASSERT_NO_FATAL_FAILURE(tecleaEn(c.campo, c.valor));
+        ui_->clear();
+        ASSERT_NO_FATAL_FAILURE(lineaNueva(codigo));
+        EXPECT_EQ(textos(), "");
+        EXPECT_EQ(cabecera(c.guarda, "IDDEPOSITO"), QString::fromLatin1(c.deposito));
+        EXPECT_EQ(fecha(c.guarda), c.dia);
+        EXPECT_EQ(lineas(c.guarda), 1);
+        EXPECT_DOUBLE_EQ(deLinea(c.guarda, "CONTEO1"), 7);
+        EXPECT_NEAR(deLinea(c.guarda, "STOCK"), stockDe(codigo, unidad, c.deposito, c.dia), 0.0001);
+        EXPECT_EQ(bloqueo(c.guarda), propio());
+        if (c.prepara != c.guarda) {
+            EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(c.prepara)), 0);
+            EXPECT_EQ(lineas(c.prepara), 0);
+            EXPECT_EQ(bloqueo(c.prepara), QString());
+        }
+        EXPECT_EQ(texto("IdInventario"), QString::number(c.guarda));
+        EXPECT_EQ(texto("IdDeposito"), QString::fromLatin1(c.deposito));
+        EXPECT_EQ(texto("Fecha"), c.dia.toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_TRUE(cerrada("IdInventario") && cerrada("IdDeposito"));
+        tecla(Qt::Key_Escape);
+        ui_->clear();
+    }
+}
+
+// The same with a value that cannot be taken: a depot that does not exist
+// refuses the line with its word and the focus goes to its box; a stored
+// sheet's number opens that sheet with a word. Nothing of the new sheet is
+// stored, and the stored sheet keeps its header and lines.
+TEST_P(VentanaTecleado, ANewSheetsFirstLineIsRefusedWithTheWordOfAHeaderBoxRefused) {
+    ASSERT_NO_FATAL_FAILURE(grillaEnUso(130));
+    planilla(160, {10, 4});
+    const QString guardada = hoja(160);
+    const QString codigo = articulo(4).trimmed();
+    struct Caso {
+        const char* nombre;
+        int nueva;
+        const char* campo;
+        const char* valor;
+        std::string dicho;
+    };
+    const Caso casos[] = {
+        {"a depot that does not exist", 131, "IdDeposito", "77", "El depósito ingresado no existe!!!"},
+        {"a stored sheet's number", 132, "IdInventario", "160", abiertaPorNumero(160)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_NO_FATAL_FAILURE(entraNueva(c.nueva));
+        ASSERT_NO_FATAL_FAILURE(tecleaEn(c.campo, c.valor));
+        ui_->clear();
+        ui_->answer(ui::OK);
+        clicCelda(1, Articulo);
+        escribe(codigo.toLatin1().constData());
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(textos(), c.dicho);
+        EXPECT_TRUE(caja()->isHidden());
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(c.nueva)), 0);
+        EXPECT_EQ(lineas(c.nueva), 0);
+        EXPECT_EQ(hoja(160), guardada);
+        EXPECT_EQ(texto(c.campo), QString::fromLatin1(c.valor));
+        if (c.nueva == 131)
+            EXPECT_EQ(QApplication::focusWidget(), w_->campo(QStringLiteral("IdDeposito"))->editor());
+        else
+            EXPECT_TRUE(cerrada("IdInventario") && w_->planilla().ModoModificacion);
+        tecla(Qt::Key_Escape);
+        ui_->clear();
+    }
+}
+
+// Another workstation holds 103 and 104 is stored. With no sheet shown,
+// 103 and Enter is refused and 104 only proposed; observations typed then,
+// and the depot box clicked or Esc: they stay in the box, no sheet's header
+// or setting takes them, and the clerk is told once (Esc leaves the window
+// open that once).
+TEST_P(VentanaTecleado, ObservationsTypedWithNoSheetReachNoSheet) {
+    planilla(103, {5});
+    retenidaPorOtro(103);
+    deOtroDeposito(104);
+    const QString cuatro = guardado(104);
+    const QString ajuste = app::Cfg(QStringLiteral("PLNV104"));
+    const std::string sin =
+        (QString::fromUtf8(counts::kMensajeSinPlanilla) + QString::fromUtf8("\r\nNo se grabaron las observaciones."))
+            .toStdString();
+    struct Caso {
+        const char* nombre;
+        std::function<void()> orden;
+    };
+    const Caso casos[] = {
+        {"the depot box clicked", [&] { QTest::mouseClick(w_->campo(QStringLiteral("IdDeposito"))->editor(), Qt::LeftButton); }},
+        {"Esc", [&] { tecla(Qt::Key_Escape); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui_->answer(ui::OK);
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("IdInventario", "103"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(textos(), bloqueada());
+        ASSERT_EQ(texto("IdInventario"), QStringLiteral("104"));
+        ASSERT_FALSE(w_->planilla().preparaPlanilla());
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("obs", "Nota sin planilla"));
+        ui_->answer(ui::OK);
+        c.orden();
+        EXPECT_TRUE(ui_->allAnswered());
+        EXPECT_EQ(textos(), sin);
+        EXPECT_TRUE(w_->isVisible());
+        EXPECT_EQ(texto("obs"), QStringLiteral("Nota sin planilla"));
+        EXPECT_EQ(guardado(104), cuatro);
+        EXPECT_EQ(app::Cfg(QStringLiteral("PLNV104")), ajuste);
+    }
+}
+
+// The date picker (a right click on "Fecha") writes a date only when one is
+// picked. Closed without choosing, the sheet keeps its date and its lines'
+// stock, though a date was picked earlier in the window, on this sheet or
+// on another.
+TEST_P(VentanaTecleado, TheDatePickerClosedWithoutChoosingChangesNothing) {
+    const auto picker = [&](std::optional<QDate> elegida) {
+        ui_->answerModal(QStringLiteral("frmPideFecha"), [elegida](ui::ModalWindow& w) {
+            if (!elegida)
+                return 0;
+            dynamic_cast<vexalon2::VentanaFecha&>(w).setFecha(*elegida);
+            return vexalon2::VentanaFecha::Aceptada;
+        });
+        QTest::mouseClick(w_->campo(QStringLiteral("Fecha"))->editor(), Qt::RightButton);
+        EXPECT_TRUE(ui_->allAnswered());
+    };
+    ASSERT_NO_FATAL_FAILURE(abre(90, {10, 4}));
+    picker(QDate(2026, 11, 20));
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(fecha(90), QDate(2026, 11, 20));
+    EXPECT_EQ(texto("Fecha"), QStringLiteral("20/11/2026"));
+    const QString elegida = hoja(90);
+
+    picker(std::nullopt);
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(hoja(90), elegida);
+    EXPECT_EQ(texto("Fecha"), QStringLiteral("20/11/2026"));
+
+    tecla(Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(abre(91, {10, 4}));
+    const QString otra = hoja(91);
+    picker(std::nullopt);
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(hoja(91), otra);
+    EXPECT_EQ(texto("Fecha"), QStringLiteral("01/12/2026"));
+}
+
+// A click on a closed header box makes the window drop the keys typed
+// next. A reset of the window by a command given in code (neither a click
+// nor a key) ends that: the number then typed into the open number box,
+// with Enter, opens its sheet.
+TEST_P(VentanaTecleado, AResetEndsTheKeysDroppedForAClosedBox) {
+    ASSERT_NO_FATAL_FAILURE(abre(95, {10}));
+    planilla(96, {4});
+    clicCelda(1, Conteo1);
+    QTest::mouseClick(w_->campo(QStringLiteral("IdInventario"))->editor(), Qt::LeftButton);
+    w_->UtilQv1_click(QStringLiteral("CANCELAR"));
+    ASSERT_FALSE(w_->planilla().muestraPlanilla());
+    ASSERT_EQ(QApplication::focusWidget(), w_->campo(QStringLiteral("IdInventario"))->editor());
+    escribe("96");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(texto("IdInventario"), QStringLiteral("96"));
+    EXPECT_TRUE(w_->planilla().ModoModificacion);
+    EXPECT_EQ(bloqueo(96), propio());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaTecleado, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),

@@ -419,7 +419,8 @@ TEST_P(VentanaUnaPlanilla, AnArticleTheSheetHasTypedOnANewLineIsToldAndItsCountG
 
 // A consolidation that makes no sheet while none is shown leaves the
 // prepared header, with no number: the observations typed then, and every
-// command called, are refused once, and the box shows what is stored.
+// command called, are refused once; the observations stay in their box,
+// stored nowhere.
 TEST_P(VentanaUnaPlanilla, WithNoSheetShownNothingTypedIsDroppedInSilence) {
     bd_.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, FINALIZADA, "
                             "CONSOLIDADO) VALUES (73, {d '2026-11-20'}, '   2', '', 0, 0)"));
@@ -437,7 +438,7 @@ TEST_P(VentanaUnaPlanilla, WithNoSheetShownNothingTypedIsDroppedInSilence) {
     ASSERT_NO_FATAL_FAILURE(tecleaEn("obs", "Sin planilla"));
     QTest::mouseClick(w_->campo(QStringLiteral("Fecha"))->editor(), Qt::LeftButton);
     EXPECT_EQ(textos(), sin + "\r\nNo se grabaron las observaciones.");
-    EXPECT_EQ(texto("obs"), QString());
+    EXPECT_EQ(texto("obs"), QStringLiteral("Sin planilla"));
 
     for (const auto& [nombre, comando] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
              {"Cargar >>>", [&] { w_->cmdFiltrar_Click(); }},

@@ -385,3 +385,33 @@ TEST_P(GrillaExporta, GridExportsItsCurrentResultAndHasItsOwnTwin) {
     }
     EXPECT_TRUE(ui_->allAnswered());
 }
+
+// The export hands the edit box's typing to the host before it reads the
+// rows, as a reload does: the workbook holds what the host stored. A value
+// the host refused (and told) stops the export.
+TEST_P(GrillaExporta, TheExportHandsTheEditBoxOverBeforeItReads) {
+    QvDbGrid g;
+    g.setSql(QStringLiteral("SELECT ID, CODIGO, NOMBRE FROM GRILLA ORDER BY ID"));
+    g.setPageSize(10);
+    g.LoadQvDBGrid();
+    bool acepta = false;
+    int pendientes = 0;
+    QObject::connect(&g, &QvDbGrid::txtEditPendiente, &g, [&](bool& entregado) {
+        ++pendientes;
+        entregado = acepta;
+    });
+    g.TxtEdit()->show();
+    g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
+    EXPECT_EQ(pendientes, 1);
+    EXPECT_TRUE(g.TxtEdit()->isHidden());
+    EXPECT_TRUE(vistos_.isEmpty()) << "a refused value stops the export";
+
+    acepta = true;
+    g.TxtEdit()->show();
+    ui_->answer(ui::OK);   // where the workbook is kept
+    g.Toolbar1_ButtonClick(QStringLiteral("Excel"));
+    EXPECT_EQ(pendientes, 2);
+    ASSERT_EQ(vistos_.size(), 1);
+    QFile::remove(vistos_.front());
+    EXPECT_TRUE(ui_->allAnswered());
+}

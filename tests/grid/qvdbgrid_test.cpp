@@ -9,10 +9,16 @@
 #include "support/helpers.h"
 #include "support/scripted_ui.h"
 
+#include "platform/controls/flexgridview.h"
+
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -252,4 +258,103 @@ TEST(QvDbGridTest, TheEditBoxFollowsItsCellOrIsHandedOverWhenTheGridScrolls) {
     EXPECT_EQ(filaPendiente, 5);
     rueda(-3);
     EXPECT_EQ(pendientes, 1);
+}
+
+namespace {
+
+// A grid of 80 rows shown in a small window, enabled as a load leaves it.
+void grillaLarga(QvDbGrid& g) {
+    g.resize(500, 300);
+    g.show();
+    std::vector<QStringList> filas;
+    for (int i = 1; i <= 80; ++i)
+        filas.push_back({QString::number(i), QStringLiteral("x")});
+    llena(*g.MsFlexGrid(), {QStringLiteral("A"), QStringLiteral("B")}, filas);
+    g.setEnabled(true);
+    QApplication::processEvents();
+}
+
+// The edit box opened over a cell, as the host opens it.
+void abreCaja(QvDbGrid& g, int fila, int col) {
+    ctl::FlexGrid& f = *g.MsFlexGrid();
+    f.setRow(fila);
+    f.setCol(col);
+    const QRect t = g.vista()->cellRectTwips(fila, col);
+    g.TxtEdit()->setGeometry(ctl::toPixels(t.x()), ctl::toPixels(t.y()), ctl::toPixels(t.width()), ctl::toPixels(t.height()));
+    g.TxtEdit()->show();
+}
+
+QRect enPantalla(const QvDbGrid& g, int fila, int col) {
+    const QRect t = g.vista()->cellRectTwips(fila, col);
+    return QRect(ctl::toPixels(t.x()), ctl::toPixels(t.y()), ctl::toPixels(t.width()), ctl::toPixels(t.height()));
+}
+
+} // namespace
+
+// The grid's own commands, however they are run (its tool buttons, its
+// menus' entries), hand the box's typing to the host before they change
+// anything, as a reload does. A column's new width moves the box with its
+// cell, never leaving it over the column beside.
+TEST(QvDbGridTest, TheGridsOwnCommandsHandTheEditBoxOverFirst) {
+    QvDbGrid g;
+    grillaLarga(g);
+    ctl::FlexGrid& f = *g.MsFlexGrid();
+    int pendientes = 0, anchoAlEntregar = -1;
+    QObject::connect(&g, &QvDbGrid::txtEditPendiente, &g, [&](bool&) {
+        ++pendientes;
+        anchoAlEntregar = f.ColWidth(1);
+    });
+    struct Caso {
+        const char* nombre;
+        std::function<void()> orden;
+    };
+    const Caso casos[] = {
+        {"Ajustar Columnas", [&] { g.Toolbar1_ButtonClick(QStringLiteral("AJUSTACOL")); }},
+        {"the search scope", [&] { g.Toolbar1_MenuClick(1); }},
+        {"the ordering mode", [&] { g.Toolbar2_MenuClick(2); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        pendientes = 0;
+        f.setColWidth(1, 3000);
+        abreCaja(g, 3, 2);
+        c.orden();
+        EXPECT_EQ(pendientes, 1);
+        EXPECT_EQ(anchoAlEntregar, 3000);
+        EXPECT_TRUE(g.TxtEdit()->isHidden());
+    }
+
+    pendientes = 0;
+    abreCaja(g, 3, 2);
+    f.setColWidth(1, f.ColWidth(1) + 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(g.TxtEdit()->isVisible());
+    EXPECT_EQ(g.TxtEdit()->geometry(), enPantalla(g, 3, 2));
+    EXPECT_EQ(pendientes, 0);
+}
+
+// A key typed in the grid goes to the current cell: scrolled out of view,
+// the cell is brought back into view before the host sees the key (and
+// opens its box there).
+TEST(QvDbGridTest, AKeyTypedBringsTheCurrentCellIntoViewFirst) {
+    QvDbGrid g;
+    grillaLarga(g);
+    ctl::FlexGrid& f = *g.MsFlexGrid();
+    ctl::FlexGridView* v = g.vista();
+    f.setRow(5);
+    f.setCol(2);
+    v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_FALSE(v->viewport()->geometry().intersects(enPantalla(g, 5, 2)));
+    bool aLaVista = false;
+    int tecla = 0;
+    QObject::connect(&g, &QvDbGrid::MSFlexGridKeyPress, &g, [&](int& k) {
+        tecla = k;
+        aLaVista = v->viewport()->geometry().contains(enPantalla(g, 5, 2));
+    });
+    v->setFocus();
+    QTest::keyClick(v, '8');
+    EXPECT_EQ(tecla, '8');
+    EXPECT_TRUE(aLaVista);
+    EXPECT_EQ(f.Row(), 5);
 }

@@ -272,12 +272,14 @@ QString Utiles::Desencripta(const QString& texto) const { return abreTexto(texto
 
 bool Utiles::EsArregloControles(const QObject* control) const { return control && ctl::isArrayMember(control); }
 
-void Utiles::PideFecha(QString& fecha) const {
+bool Utiles::PideFecha(QString& fecha) const {
     VentanaFecha ventana;
     const auto inicial = vb::parseDate(fecha.trimmed());
     ventana.setFecha(inicial ? inicial->date() : QDate::currentDate());
-    if (ui::port().runModal(ventana) == VentanaFecha::Aceptada && ventana.fecha().isValid())
-        fecha = ventana.fecha().toString(vb::shortDatePattern(vb::locale()));
+    if (ui::port().runModal(ventana) != VentanaFecha::Aceptada || !ventana.fecha().isValid())
+        return false;
+    fecha = ventana.fecha().toString(vb::shortDatePattern(vb::locale()));
+    return true;
 }
 
 void Utiles::CentraFormulario(QWidget* ventana, bool sobrePadre) const {

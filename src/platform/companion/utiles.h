@@ -107,9 +107,10 @@ public:
     bool EsArregloControles(const QObject* control) const;
     // Lets the user pick a date in a small calendar window (through the UI
     // port, window "frmPideFecha"), starting from the date in `fecha` or
-    // today. On acceptance `fecha` receives the date in the short date form;
-    // when the window is closed without choosing, `fecha` is left as it was.
-    void PideFecha(QString& fecha) const;
+    // today. On acceptance `fecha` receives the date in the short date form
+    // and true comes back; when the window is closed without choosing,
+    // `fecha` is left as it was and false comes back.
+    bool PideFecha(QString& fecha) const;
     // Places a window in the middle of its screen, or of its parent window
     // when `sobrePadre` is set and it has one.
     void CentraFormulario(QWidget* ventana, bool sobrePadre = false) const;

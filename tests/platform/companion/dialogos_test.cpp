@@ -150,10 +150,10 @@ TEST(PideFecha, GivesTheChosenDateInShortFormOrLeavesTheTextOnCancel) {
     });
     Utiles u;
     QString fecha = QStringLiteral("15/03/2024");
-    u.PideFecha(fecha);
+    EXPECT_TRUE(u.PideFecha(fecha));
     EXPECT_EQ(vista, QDate(2024, 3, 15));   // starts from the date given
     EXPECT_EQ(fecha, QStringLiteral("05/06/2024"));
-    u.PideFecha(fecha);
+    EXPECT_FALSE(u.PideFecha(fecha)) << "closed without choosing";
     EXPECT_EQ(fecha, QStringLiteral("05/06/2024"));
 }
 
