@@ -177,8 +177,10 @@ vb::Currency VerificaOferta(const ado::Recordset& rs, const std::function<vb::Da
     return precio;
 }
 
-QString mensajeFinExportacion(const InformeExportacion& informe) {
-    QString m = QStringLiteral("Proceso finalizado\r\nArchivo Generado en: ") + informe.ruta;
+namespace {
+
+// The articles left out of a run (the first 20), after a message's text.
+QString conOmitidos(QString m, const InformeExportacion& informe) {
     if (informe.omitidos.empty())
         return m;
     m += QStringLiteral("\r\n\r\nArtículos no incluidos en el archivo: %1").arg(informe.omitidos.size());
@@ -191,6 +193,21 @@ QString mensajeFinExportacion(const InformeExportacion& informe) {
     if (informe.omitidos.size() > mostrados)
         m += QStringLiteral("\r\n... y %1 más").arg(informe.omitidos.size() - mostrados);
     return m;
+}
+
+// A run that chose a file but stored no line: why, that the file was left
+// as it was, and the articles left out.
+QString mensajeSinLineas(const InformeExportacion& informe) {
+    const QString causa = informe.interrumpido ? QStringLiteral("Proceso cancelado antes de generar alguna línea")
+                                               : QStringLiteral("No hay datos con esos filtros");
+    return conOmitidos(causa + QStringLiteral("\r\nEl archivo ") + informe.ruta + QStringLiteral(" no se modificó."),
+                       informe);
+}
+
+} // namespace
+
+QString mensajeFinExportacion(const InformeExportacion& informe) {
+    return conOmitidos(QStringLiteral("Proceso finalizado\r\nArchivo Generado en: ") + informe.ruta, informe);
 }
 
 InformeExportacion ExportaColector(Colector c, const PedidoExportacion& pedido, db::DB_Dll& base) {
@@ -263,9 +280,7 @@ InformeExportacion ExportaColector(Colector c, const PedidoExportacion& pedido, 
         // Every writer says that nothing came out; a file already chosen is
         // left as it was (it may hold the collector's last load).
         if (abierto)
-            aviso(dc.dialogoPrimero ? QStringLiteral("No hay datos con esos filtros\r\nEl archivo ") + informe.ruta +
-                                          QStringLiteral(" no se modificó.")
-                                    : QStringLiteral("No hay datos con esos filtros\r\n "),
+            aviso(dc.dialogoPrimero ? mensajeSinLineas(informe) : QStringLiteral("No hay datos con esos filtros\r\n "),
                   ui::Icon::Information);
         return informe;
     }
@@ -342,9 +357,19 @@ InformeExportacion ExportaColector(Colector c, const PedidoExportacion& pedido, 
     }
 
     // The lines sorted by the database, written in one piece: the file is
-    // replaced only when all of it is written.
+    // replaced only when all of it is written. A run that stored no line
+    // (every article left out, or stopped before the first) keeps the file
+    // as it was: it may hold the collector's last load.
     QString lectura = tabla.lectura();
     base.AbrirRecordset(lectura, rs);
+    if (rs.State() == ado::adStateOpen && rs.Eof()) {
+        base.CierraRecordset(rs);
+        tabla.borra();
+        app::gCartel().CartelCerrar();
+        informe.resultado = InformeExportacion::SinDatos;
+        aviso(mensajeSinLineas(informe), ui::Icon::Information);
+        return informe;
+    }
     vb::FileWriter archivo(informe.ruta);
     bool escrito = rs.State() == ado::adStateOpen;
     while (escrito && !rs.Eof()) {

@@ -9,7 +9,8 @@
 // other users and computers are never touched. Articles that give no line
 // (no price, a code the collector cannot hold, a line the table refused) are
 // listed in the end message. A run whose filter and price source find no
-// article says so and writes nothing: a file chosen keeps what it held.
+// article, or whose articles all were left out, says so and writes nothing:
+// a file chosen keeps what it held.
 #include "db/dbdll.h"
 #include "exchange/formatos.h"
 #include "platform/ado/recordset.h"

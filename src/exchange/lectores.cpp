@@ -110,6 +110,8 @@ QString motivoLinea(const LineaConteo& l) {
         return QStringLiteral("línea de más de %1 caracteres").arg(kLargoMaximoLinea);
     case LineaConteo::Ilegible:
         return QStringLiteral("no se puede leer (%1)").arg(l.cantidad);
+    case LineaConteo::CamposDeMas:
+        return QStringLiteral("más campos que los del diseño: la coma separa \"%1\"").arg(muestraTexto(l.cantidad));
     case LineaConteo::SinSigno:
         return l.signo.trimmed().isEmpty()
                    ? QStringLiteral("sin signo (se espera + o -)")
@@ -344,6 +346,21 @@ LineaConteo separaGeneral(const QString& linea, const FormatoImportacion& format
             iCantidad = 2;
         else if (formato.disposicion == Disposicion::CCD)
             iCodigo = 1, iCantidad = 0;
+        // With a comma between fields, "779,12,5" is a count of 12,5 or a
+        // count of 12 and a stray field: no reading tells which. A field
+        // past the layout's that holds anything keeps the line out; taking
+        // the first fields would cut the count without a word.
+        if (formato.separador == QLatin1String(",")) {
+            const qsizetype nombrados = formato.disposicion == Disposicion::CDC ? 3 : 2;
+            for (qsizetype i = nombrados; i < campos.size(); ++i) {
+                if (!u.DepuraTexto(campos[i]).trimmed().isEmpty()) {
+                    LineaConteo l;
+                    l.estado = LineaConteo::CamposDeMas;
+                    l.cantidad = campos.mid(iCantidad).join(formato.separador);
+                    return l;
+                }
+            }
+        }
         const QString codigo = u.DepuraTexto(campos[iCodigo]);
         const QString cantidad = iCantidad < campos.size() ? u.DepuraTexto(campos[iCantidad]).trimmed() : QString();
         return conCodigoYCantidad(codigo, QStringLiteral("+"), cantidad);

@@ -36,6 +36,9 @@ struct LineaConteo {
         LineaLarga,      // longer than any layout writes: not read at all
         Ilegible,        // the line raised an error while read (`cantidad` says which)
         SinSigno,        // a sign column that holds neither "+" nor "-" (`signo` holds it)
+        CamposDeMas,     // a comma-separated line with a field past its layout's (a decimal
+                         // comma, a comma in a description): `cantidad` holds the line from
+                         // its quantity field on
     };
     Estado estado = Vacia;
     QString codigo;      // normalised as the layout says
@@ -162,7 +165,10 @@ QStringList etiquetasFormatoImportacion();
 
 // General delimited line in the run's layout. Fields are cleaned of
 // apostrophes, quotes and control characters; a one-field line is read as
-// quantity "+" code, a "," standing for the "+".
+// quantity "+" code, a "," standing for the "+". In the layouts separated by
+// ",", a line with a field past the layout's that is not blank is kept out
+// (the comma may be a decimal mark): its count is never cut. Elsewhere the
+// fields past the layout's are not read.
 LineaConteo separaGeneral(const QString& linea, const FormatoImportacion& formato);
 
 // The second lookup's code: a code under 14 characters right-aligned in 14

@@ -81,10 +81,28 @@ std::optional<FormatoRegistro> formatoOAviso(counts::Planilla& p) {
     return f;
 }
 
+// An amount of the sheet as the sheet keeps it, four decimals (0 for a
+// null); nullopt beyond what a count may hold.
+std::optional<vb::Currency> importeDeLaPlanilla(const vb::Value& v) {
+    if (v.isNull() || v.isEmpty())
+        return vb::Currency();
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::abs(d) >= kLimiteCantidad)
+        return std::nullopt;
+    return vb::Currency::fromDouble(d);
+}
+
+// The text a record carries for a value of the sheet: a number with the
+// four decimals the sheet keeps, zeros trimmed, in the system's number
+// format (a plain number's text has fifteen significant digits, which cut
+// a count of twelve whole digits); any other value trimmed.
 QString valorExportadoPersonalizado(const vb::Value& v) {
     if (v.isNull() || v.isEmpty())
         return {};
-    return v.isNumber() ? v.text() : v.text().trimmed();
+    if (!v.isNumber())
+        return v.text().trimmed();
+    const auto importe = importeDeLaPlanilla(v);
+    return importe ? vb::Value(*importe).text() : v.text();
 }
 
 // Articles a refused export names.
@@ -268,9 +286,10 @@ QString motivoConteoPersonalizado(const QString& conteo) {
     return {};
 }
 
-} // namespace
-
-QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valores) {
+// Why `valores`, written as the record `linea`, would not read back with the
+// article and counts `guardados` hold; empty when it does.
+QString motivoRegistroInfiel(const FormatoRegistro& f, const std::vector<vb::Value>& guardados,
+                             const QStringList& valores, const QString& linea) {
     const auto titulo = [&](size_t i) { return camposDiseno()[size_t(f.campos[i])].titulo; };
     // A line break would end the record inside a value.
     for (size_t i = 0; i < f.campos.size(); ++i) {
@@ -278,18 +297,22 @@ QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valore
         if (v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n')))
             return QStringLiteral("%1 \"%2\" tiene un salto de línea").arg(titulo(i), muestraValorPersonalizado(v));
     }
-    const RegistroPersonalizado r = separaRegistro(f, lineaRegistro(f, valores));
+    // Read back as the import reads it, and compared with the sheet's own
+    // values: a count against the count stored, not against its text.
+    const RegistroPersonalizado r = separaRegistro(f, linea);
+    const vexalon2::Utiles utiles;
     bool fiel = r.completo(f);
     for (size_t i = 0; fiel && i < f.campos.size(); ++i) {
-        const QString escrito = valores.value(qsizetype(i)).trimmed();
         const std::optional<QString>* leido = f.campos[i] == campo::Conteo1   ? &r.conteo1
                                               : f.campos[i] == campo::Conteo2 ? &r.conteo2
                                                                               : nullptr;
-        if (f.campos[i] == campo::Articulo)
-            fiel = r.articulo == escrito;
-        else if (leido)
-            fiel = motivoConteoPersonalizado(leido->value_or(QString())).isEmpty() &&
-                   cantidadPersonalizada(*leido) == cantidadPersonalizada(escrito);
+        if (f.campos[i] == campo::Articulo) {
+            fiel = r.articulo == valores.value(qsizetype(i)).trimmed();
+        } else if (leido) {
+            const auto guardado = importeDeLaPlanilla(i < guardados.size() ? guardados[i] : vb::Value());
+            fiel = guardado && motivoConteoPersonalizado(leido->value_or(QString())).isEmpty() &&
+                   utiles.TextoANumero(leido->value_or(QString())) == *guardado;
+        }
     }
     if (fiel)
         return {};
@@ -314,8 +337,15 @@ QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valore
     return QStringLiteral("no se leería igual al importarlo");
 }
 
-bool esLineaDeNumero(const FormatoRegistro& f, const QString& linea) {
-    return counts::numeroPlanilla(linea).has_value() && !separaRegistro(f, linea).completo(f);
+} // namespace
+
+RegistroExportado registroExportado(const FormatoRegistro& f, const std::vector<vb::Value>& guardados) {
+    RegistroExportado r;
+    for (const vb::Value& v : guardados)
+        r.valores << valorExportadoPersonalizado(v);
+    r.linea = lineaRegistro(f, r.valores);
+    r.motivo = motivoRegistroInfiel(f, guardados, r.valores, r.linea);
+    return r;
 }
 
 LecturaPersonalizada leeRegistrosPersonalizados(const FormatoRegistro& f, const QStringList& textos,
@@ -394,17 +424,16 @@ void ExportaPersonalizado(counts::Planilla& p, counts::PestanaInterfaces&) {
     int cuantosInfieles = 0;
     QStringList lineas{p.IdInventario};
     while (!rs.Eof()) {
-        QStringList valores;
+        std::vector<vb::Value> guardados;
         for (int i = 0; i < columnas.size(); ++i)
-            valores << valorExportadoPersonalizado(rs.Fields(i).Value());
+            guardados.push_back(rs.Fields(i).Value());
+        const RegistroExportado registro = registroExportado(*formato, guardados);
         cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Exportando Registros")),
-                             vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(valores.value(0)));
+                             vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(registro.valores.value(0)));
         ui::port().processEvents();
-        if (const QString motivo = motivoRegistroInfiel(*formato, valores); !motivo.isEmpty()) {
-            if (++cuantosInfieles <= kInfielesEnMensaje)
-                infieles << QStringLiteral("Artículo %1: %2").arg(valores.value(articulo), motivo);
-        }
-        lineas << lineaRegistro(*formato, valores);
+        if (!registro.motivo.isEmpty() && ++cuantosInfieles <= kInfielesEnMensaje)
+            infieles << QStringLiteral("Artículo %1: %2").arg(registro.valores.value(articulo), registro.motivo);
+        lineas << registro.linea;
         rs.MoveNext();
     }
     p.base().CierraRecordset(rs);
@@ -493,9 +522,11 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
             cartel.CartelCerrar();
             return FinImportacion::SinEncabezado;
         }
-        // The clerk was told that line is another sheet's number: it is
-        // that, not a record (read as one, its number would be a count).
-        if (esLineaDeNumero(*formato, primera))
+        // The clerk was told that line is another sheet's number and went on
+        // on that word: it is that number, never a record, even where a
+        // narrow fixed-width layout would read it as one (its digits would
+        // become an article and a count).
+        if (counts::numeroPlanilla(primera))
             desde = 1;
     }
 

@@ -12,6 +12,10 @@
 // qualifier inside a value, a line break) refuses the export, naming the
 // articles, and nothing is written.
 //
+// A first line other than the sheet's number asks whether to go on; on Yes,
+// a first line that is a sheet number is that other sheet's number (as the
+// question named it), never a record, and any other first line is a record.
+//
 // The import is all or nothing: the whole file is read and checked first (a
 // count that is not a number, or a record that lacks a field of the layout,
 // keeps the file out, its lines listed), then in
@@ -20,6 +24,7 @@
 // layout does not carry is left as it was. Records that name no line of the
 // sheet are reported. The file is never changed.
 #include "counts/intercambio.h"
+#include "platform/vb/value.h"
 
 #include <QString>
 #include <QStringList>
@@ -84,15 +89,17 @@ struct RegistroPersonalizado {
 // width; a line that ends before a field begins does not hold it.
 RegistroPersonalizado separaRegistro(const FormatoRegistro& f, const QString& linea);
 
-// Why the record written from `valores` (in file order) would not read back
-// with its article and counts as written, naming the field; empty when it
-// does.
-QString motivoRegistroInfiel(const FormatoRegistro& f, const QStringList& valores);
-
-// Whether a file's first line, which is not the sheet's number, is another
-// sheet's number rather than a record: a sheet number that is not a whole
-// record of the layout.
-bool esLineaDeNumero(const FormatoRegistro& f, const QString& linea);
+// The record the export writes for a line of the sheet, from its values as
+// stored (in file order): each value's text (numbers with the four decimals
+// the sheet keeps), the line, and why the import would not read it back
+// with the article and the counts stored, naming the field (empty when it
+// would).
+struct RegistroExportado {
+    QStringList valores;
+    QString linea;
+    QString motivo;
+};
+RegistroExportado registroExportado(const FormatoRegistro& f, const std::vector<vb::Value>& guardados);
 
 // The records of an import file's lines from `desde` on (blank lines
 // skipped), each with its line number (1 for the first line). A line that

@@ -90,6 +90,46 @@ TEST_P(ExportaColector, SinDatosLoDiceYNoTocaNingunArchivo) {
     }
 }
 
+// A run that finds articles but stores no line of them (every one left out,
+// or the run stopped before the first) keeps the file chosen as it was, says
+// why and names the articles left out.
+TEST_P(ExportaColector, SinNingunaLineaNoTocaElArchivoElegido) {
+    if (!listo())
+        return;
+    articulo(QStringLiteral("B1"), QStringLiteral("7790000000099"), QString(), QStringLiteral("SIN COSTO"),
+             QStringLiteral("NULL"));
+    const QByteArray carga("7790000000001,UNO,0,0\r\n");
+    const QString destino = ruta(QStringLiteral("CARGA_ANTERIOR.TXT"));
+    for (const Colector c : {Colector::Symbol, Colector::PSion, Colector::Unitech}) {
+        SCOPED_TRACE(int(c));
+        ui_->clear();
+        escribe(destino, carga);
+        ui_->answerFile(destino).answer(ui::OK);
+        EXPECT_EQ(exchange::ExportaColector(c, pedido()).resultado, InformeExportacion::SinDatos);
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("No hay datos con esos filtros\r\nEl archivo ") + destino +
+                                               QStringLiteral(" no se modificó.\r\n\r\nArtículos no incluidos en el "
+                                                              "archivo: 1\r\n7790000000099: sin precio"));
+        EXPECT_EQ(contenido(destino), carga);
+        EXPECT_EQ(filasTrabajo(QStringLiteral("ana|PC1")), 0);
+    }
+
+    // The general writer stopped at its first article.
+    ui_->clear();
+    escribe(destino, carga);
+    ui_->cancelProgressAt(2);
+    ui_->answerFile(destino).answer(ui::Yes).answer(ui::OK);
+    const auto inf = exchange::ExportaColector(Colector::General, pedido());
+    EXPECT_TRUE(inf.interrumpido);
+    EXPECT_EQ(inf.resultado, InformeExportacion::SinDatos);
+    const auto msgs = ui_->messages();
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[1].text, QStringLiteral("Proceso cancelado antes de generar alguna línea\r\nEl archivo ") + destino +
+                                QStringLiteral(" no se modificó."));
+    EXPECT_EQ(contenido(destino), carga);
+    EXPECT_EQ(filasTrabajo(QStringLiteral("ana|PC1")), 0);
+}
+
 TEST_P(ExportaColector, PSionConListaDeVentaYOfertas) {
     if (!listo())
         return;

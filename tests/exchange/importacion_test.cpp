@@ -623,7 +623,8 @@ TEST_P(ImportaConteos, GeneralDelimitadoConStockALaFechaYCopiaSinCsv) {
 
 // A count is stored as written: an s.o.s quantity with a decimal comma is
 // that decimal; a Symbol or Unitech line whose sign is neither "+" nor "-"
-// keeps the file out, listed, rather than count it negative.
+// keeps the file out, listed, rather than count it negative; so does a
+// general line separated by commas whose count holds a decimal comma.
 TEST_P(ImportaConteos, CantidadesYSignosSeLeenComoEstanEscritos) {
     if (!listo())
         return;
@@ -647,7 +648,10 @@ TEST_P(ImportaConteos, CantidadesYSignosSeLeenComoEstanEscritos) {
          "Línea 2: sin signo (se espera + o -)"},
         {LectorColector::Symbol, "QV.TXT", "00779123456789+ 000000300000\r\n00779123456789? 000000100000\r\n",
          "Línea 2: signo \"?\" no válido (se espera + o -)"},
+        {LectorColector::General, "COLECTOR.CSV", "7791234567898,3\r\n7791234567898,12,5\r\n",
+         "Línea 2: más campos que los del diseño: la coma separa \"12,5\""},
     };
+    ajuste(QStringLiteral("ImportaMov"), QStringLiteral("Codigo,Cantidad             (Sep: ,) coma"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         ui_->clear();

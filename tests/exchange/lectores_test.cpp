@@ -189,6 +189,8 @@ TEST(LectorGeneral, LineasPorDisposicion) {
     const auto ccMas = exchange::formatoImportacion(QStringLiteral("Codigo,Cantidad             (Sep: +) Simbolo mas"));
     const auto ccTab = exchange::formatoImportacion(QStringLiteral("Codigo,Cantidad             (Sep: TAB)"));
     const auto c = exchange::formatoImportacion(QStringLiteral("Codigo (Solo para productos Pesables)"));
+    const auto ccComa = exchange::formatoImportacion(QStringLiteral("Codigo,Cantidad             (Sep: ,) coma"));
+    const auto cdcComa = exchange::formatoImportacion(QStringLiteral("Codigo,Descripcion,Cantidad (Sep: ,) coma"));
     struct Caso {
         exchange::FormatoImportacion f;
         CasoLinea linea;
@@ -206,6 +208,15 @@ TEST(LectorGeneral, LineasPorDisposicion) {
         {ccTab, {"1234567890123", LineaConteo::SinSeparador, "", "", ""}},
         {ccTab, {"", LineaConteo::Vacia, "", "", ""}},
         {c, {"2123450012345", LineaConteo::SoloCodigo, "2123450012345", "+", ""}},
+        // Separated by commas, a field past the layout's may be a count's
+        // decimals: the line is kept out, not cut. A blank one cuts nothing.
+        {ccComa, {"7790000000001,12,5", LineaConteo::CamposDeMas, "", "", ""}},
+        {cdcComa, {"7790000000001,CAJA X 12,5,6", LineaConteo::CamposDeMas, "", "", ""}},
+        {ccComa, {"7790000000001,12", LineaConteo::Valida, "7790000000001", "+", "12"}},
+        {ccComa, {"7790000000001,12, ", LineaConteo::Valida, "7790000000001", "+", "12"}},
+        {cdcComa, {"7790000000001,LECHE,6", LineaConteo::Valida, "7790000000001", "+", "6"}},
+        // A tab is no decimal mark: the fields past the layout's are not read.
+        {ccTab, {"7790000000001\t12\t5", LineaConteo::Valida, "7790000000001", "+", "12"}},
     };
     for (const auto& k : casos)
         comparaLinea(exchange::separaGeneral(QString::fromUtf8(k.linea.linea), k.f), k.linea);

@@ -84,37 +84,51 @@ TEST(RegistroPersonalizado, RecordsAreWrittenAndSplitAsTheLayoutSays) {
     }
 }
 
-// The export's check: a record whose article or counts would read back
-// otherwise names the field that breaks it; one that reads back is empty.
+// The export's record for the sheet's values as stored: a count is written
+// with the four decimals the sheet keeps (a plain number's text would round
+// twelve whole digits and four decimals), and a record whose article or
+// counts would read back other than stored names the field that breaks it.
 TEST(RegistroPersonalizado, AValueTheLayoutCannotCarryIsNamed) {
     const FormatoRegistro ancho1{{1, 5}, false, QString(), QString(), {1, 12}};
     const FormatoRegistro ancho8{{1, 5, 6}, false, QString(), QString(), {25, 8, 8}};
+    const FormatoRegistro ancho12{{1, 5}, false, QString(), QString(), {4, 12}};
+    const FormatoRegistro tab{{1, 5}, true, QStringLiteral("\t"), QString(), {}};
     const FormatoRegistro puntoYComa{{1, 2, 5}, true, QStringLiteral(";"), QString(), {}};
     const FormatoRegistro conCalificador{{1, 2, 5}, true, QStringLiteral(";"), QStringLiteral("'"), {}};
-    const QString largo = QStringLiteral("ART-LARGO-0123456789ABCDE");
+    const vb::Value largo(QStringLiteral("ART-LARGO-0123456789ABCDE"));
+    const auto t = [](const char* texto) { return vb::Value(QString::fromUtf8(texto)); };
+    const double doceDigitos = 123456789012.3456;
     struct Caso {
         FormatoRegistro f;
-        QStringList valores;
+        std::vector<vb::Value> guardados;
         const char* motivo;
+        const char* linea;   // checked where given
     };
     const Caso casos[] = {
-        {ancho1, {QStringLiteral("10"), QStringLiteral("8")}, "Artículo \"10\" no cabe en el ancho 1"},
-        {ancho8, {QStringLiteral("101"), QStringLiteral("12345,678"), QStringLiteral("0")},
-         "Conteo 1 \"12345,678\" no cabe en el ancho 8"},
-        {puntoYComa, {QStringLiteral("3"), QStringLiteral("CAJA X 12;5"), QStringLiteral("9")},
-         "Descripción \"CAJA X 12;5\" contiene el separador de campos"},
-        {puntoYComa, {QStringLiteral("3"), QStringLiteral("CAJA\r\nX"), QStringLiteral("9")},
-         "Descripción \"CAJA  X\" tiene un salto de línea"},
-        {conCalificador, {QStringLiteral("3"), QStringLiteral("O';'Hara"), QStringLiteral("9")},
-         "Descripción \"O';'Hara\" contiene el calificador de texto"},
-        // What reads back as written.
-        {ancho8, {largo, QStringLiteral("1234,5"), QStringLiteral("-2,5")}, ""},
-        {conCalificador, {QStringLiteral("3"), QStringLiteral("CAJA X 12;5"), QStringLiteral("9")}, ""},
-        {conCalificador, {QStringLiteral("3"), QStringLiteral("Te O'Hara"), QStringLiteral("9")}, ""},
-        {puntoYComa, {QStringLiteral("3"), QStringLiteral("CAJA"), QString()}, ""},
+        {ancho1, {t("10"), vb::Value(8.0)}, "Artículo \"10\" no cabe en el ancho 1", nullptr},
+        {ancho8, {t("101"), vb::Value(12345.678), vb::Value(0.0)}, "Conteo 1 \"12345,678\" no cabe en el ancho 8", nullptr},
+        {ancho12, {t("3"), vb::Value(doceDigitos)}, "Conteo 1 \"123456789012,3456\" no cabe en el ancho 12", nullptr},
+        {puntoYComa, {t("3"), t("CAJA X 12;5"), vb::Value(9.0)},
+         "Descripción \"CAJA X 12;5\" contiene el separador de campos", nullptr},
+        {puntoYComa, {t("3"), t("CAJA\r\nX"), vb::Value(9.0)}, "Descripción \"CAJA  X\" tiene un salto de línea", nullptr},
+        {conCalificador, {t("3"), t("O';'Hara"), vb::Value(9.0)},
+         "Descripción \"O';'Hara\" contiene el calificador de texto", nullptr},
+        {tab, {t("3"), vb::Value(123456789012345.0)}, "Conteo 1: cantidad fuera de rango \"123456789012345\"", nullptr},
+        // What reads back as stored.
+        {tab, {t("3"), vb::Value(doceDigitos)}, "", "3\t123456789012,3456"},
+        {tab, {t("3"), vb::Value(-0.1234)}, "", "3\t-0,1234"},
+        {ancho8, {largo, vb::Value(1234.5), vb::Value(-2.5)}, "", nullptr},
+        {conCalificador, {t("3"), t("CAJA X 12;5"), vb::Value(9.0)}, "", "'3';'CAJA X 12;5';'9'"},
+        {conCalificador, {t("3"), t("Te O'Hara"), vb::Value(9.0)}, "", nullptr},
+        {puntoYComa, {t("3"), t("CAJA"), vb::Value::null()}, "", "3;CAJA;"},
     };
-    for (const Caso& c : casos)
-        EXPECT_EQ(exchange::motivoRegistroInfiel(c.f, c.valores), QString::fromUtf8(c.motivo)) << c.valores.join(u'|').toStdString();
+    for (const Caso& c : casos) {
+        const auto r = exchange::registroExportado(c.f, c.guardados);
+        SCOPED_TRACE(r.valores.join(u'|').toStdString());
+        EXPECT_EQ(r.motivo, QString::fromUtf8(c.motivo));
+        if (c.linea)
+            EXPECT_EQ(r.linea, QString::fromUtf8(c.linea));
+    }
 }
 
 TEST(RegistroPersonalizado, CountsAreCheckedUpToTheWidthOfTheSheetsAmounts) {
@@ -138,19 +152,6 @@ TEST(RegistroPersonalizado, CountsAreCheckedUpToTheWidthOfTheSheetsAmounts) {
     const std::vector<std::pair<int, QString>> incompleta{
         {1, QStringLiteral("registro incompleto: tiene 2 de los 3 campos del diseño")}};
     EXPECT_EQ(corto.invalidas, incompleta);
-}
-
-// The first line of another sheet's file is that sheet's number when it is
-// one and is not a whole record of the layout.
-TEST(RegistroPersonalizado, AnotherSheetsNumberIsToldFromARecord) {
-    const FormatoRegistro tab{{1, 5}, true, QStringLiteral("\t"), QString(), {}};
-    const FormatoRegistro fijo{{1, 5}, false, QString(), QString(), {25, 12}};
-    const FormatoRegistro estrecho{{1, 5}, false, QString(), QString(), {1, 1}};
-    EXPECT_TRUE(exchange::esLineaDeNumero(tab, QStringLiteral("12")));
-    EXPECT_TRUE(exchange::esLineaDeNumero(fijo, QStringLiteral("12")));
-    EXPECT_FALSE(exchange::esLineaDeNumero(tab, QStringLiteral("12\t40")));
-    EXPECT_FALSE(exchange::esLineaDeNumero(tab, QStringLiteral("A12")));
-    EXPECT_FALSE(exchange::esLineaDeNumero(estrecho, QStringLiteral("37")));   // a whole record
 }
 
 class Personalizado : public planillatest::PlanillaEnMotores {
@@ -259,8 +260,9 @@ TEST_P(Personalizado, ASheetExportedAndImportedKeepsItsCounts) {
 // Every layout the export writes, imported back into the same sheet with the
 // same layout, leaves every count as it was: fixed width with the default and
 // with typed widths, delimited with and without a qualifier and with a
-// separator of its own; counts with decimals and signs, a code as long as an
-// article's, descriptions that hold the separator or the qualifier. A layout
+// separator of its own; counts with decimals and signs, one of twelve whole
+// digits and four decimals, a code as long as an article's, descriptions
+// that hold the separator or the qualifier. A layout
 // that cannot carry a value refuses the export in one message that names the
 // article, and no file is written.
 TEST_P(Personalizado, EveryLayoutWrittenReadsBackEveryCountAsItWas) {
@@ -273,6 +275,7 @@ TEST_P(Personalizado, EveryLayoutWrittenReadsBackEveryCountAsItWas) {
     sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET DESCRIPCION = 'Te O''Hara' WHERE IDARTICULO = %1").arg(q(cod25(QStringLiteral("102")))));
     sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 12345.678, CONTEO2 = 0 WHERE ID = %1").arg(l101_));
     sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 0, CONTEO2 = 0.1234 WHERE ID = %1").arg(l103_));
+    sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 123456789012.3456 WHERE ID = %1").arg(l102_));
     const qint64 lLargo = linea(7, largo, 1, 3, -2.5);
     const std::vector<qint64> ids{l101_, l102_, l103_, lLargo};
     std::vector<std::pair<double, double>> antes;
@@ -296,7 +299,7 @@ TEST_P(Personalizado, EveryLayoutWrittenReadsBackEveryCountAsItWas) {
         return d;
     };
     const std::array<const char*, 8> porDefecto{};
-    const std::array<const char*, 8> escritos{"4", "25", "30", "4", "12", "12", "12", "12"};
+    const std::array<const char*, 8> escritos{"4", "25", "30", "4", "12", "20", "20", "12"};
     std::array<const char*, 8> articulo1 = escritos;
     articulo1[1] = "1";
     struct Caso {
@@ -350,23 +353,38 @@ TEST_P(Personalizado, EveryLayoutWrittenReadsBackEveryCountAsItWas) {
 
 // A file of another sheet answered "Sí": its first line, that sheet's
 // number, is no record, even where it is the code of an article of this
-// sheet; a record shorter than its layout changes no count.
+// sheet or a narrow fixed-width layout would read it as a whole record
+// ("1015": article 101 counted 5); a record shorter than its layout changes
+// no count.
 TEST_P(Personalizado, ANumberLineAndAShortRecordChangeNoCount) {
     ASSERT_TRUE(listo());
-    for (const bool delimitado : {true, false}) {
-        SCOPED_TRACE(delimitado ? "delimited" : "fixed width");
+    const struct {
+        const char* nombre;
+        bool delimitado;
+        const char* anchoArticulo;
+        const char* anchoConteo;
+        const char* numero;
+    } casos[] = {
+        {"delimited", true, "25", "12", "101"},
+        {"fixed width", false, "25", "12", "101"},
+        {"narrow fixed width", false, "3", "1", "1015"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
         DisenoInterfaz d = disenoArticuloConteo1();
-        d.tipoDatos = {delimitado, !delimitado};
-        d.anchos[1] = QStringLiteral("25");
-        d.anchos[5] = QStringLiteral("12");
+        d.tipoDatos = {c.delimitado, !c.delimitado};
+        d.anchos[1] = QString::fromLatin1(c.anchoArticulo);
+        d.anchos[5] = QString::fromLatin1(c.anchoConteo);
         p_->diseno = d;
         const FormatoRegistro f = *exchange::formatoRegistro(d);
-        escribe(QStringLiteral("101\r\n") + exchange::lineaRegistro(f, {QStringLiteral("102"), QStringLiteral("7")}) +
-                QStringLiteral("\r\n"));
+        const QString numero = QString::fromLatin1(c.numero);
+        escribe(numero + QStringLiteral("\r\n") +
+                exchange::lineaRegistro(f, {QStringLiteral("102"), QStringLiteral("7")}) + QStringLiteral("\r\n"));
         EXPECT_TRUE(importa({ui::Yes, ui::OK}));
         const auto m = mensajes();
         ASSERT_EQ(m.size(), 2u);
-        EXPECT_TRUE(m[0].text.contains(QStringLiteral("corresponde a la planilla número 101\r\n")));
+        EXPECT_TRUE(m[0].text.contains(QStringLiteral("corresponde a la planilla número ") + numero +
+                                       QStringLiteral("\r\n")));
         EXPECT_EQ(m[1].text, QStringLiteral("Importación Finalizada!!!"));
         EXPECT_EQ(conteo(l101_, "CONTEO1"), 8);
         EXPECT_EQ(conteo(l102_, "CONTEO1"), 7);
