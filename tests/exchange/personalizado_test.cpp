@@ -126,8 +126,9 @@ TEST(RegistroPersonalizado, AValueTheLayoutCannotCarryIsNamed) {
         const auto r = exchange::registroExportado(c.f, c.guardados);
         SCOPED_TRACE(r.valores.join(u'|').toStdString());
         EXPECT_EQ(r.motivo, QString::fromUtf8(c.motivo));
-        if (c.linea)
+        if (c.linea) {
             EXPECT_EQ(r.linea, QString::fromUtf8(c.linea));
+        }
     }
 }
 
