@@ -1065,52 +1065,70 @@ protected:
         EXPECT_TRUE(img.save(ruta, "PNG"));
         return ruta;
     }
+    struct Cortes {
+        int deshechas = 0;     // saves undone by the cut
+        int recuperadas = 0;   // saves cut and stored whole all the same
+    };
+    // Arroz shown, `prepara` run, a new price typed and F2 with the server
+    // ending the session at the k-th statement that `cuenta` accepts, for
+    // k = 1, 2, ... until a save no longer reaches it. Each save is stored
+    // whole without a word (`entero` checks it) or not at all, told in
+    // Spanish as every write tells a lost link.
+    void cortaCadaSentencia(Cortes& c, const std::function<void()>& prepara,
+                            const std::function<bool(const QString&)>& cuenta, const std::function<void()>& entero)
+    {
+        const auto previo = ui_->onUnexpected;
+        ui_->onUnexpected = [](const QString&) {};
+        abre(false, true);
+        db::DB_Dll& base = db::gBaseDatos();
+        for (int k = 1; k < 100; ++k) {
+            SCOPED_TRACE(k);
+            const double antes = precio("12");
+            carga("7790012");
+            ui_->clear();
+            if (prepara)
+                prepara();
+            const double nuevo = 100.0 + k;
+            escribe("Precio", QByteArray::number(int(nuevo)).constData());
+            ASSERT_TRUE(base.AsegurarConexion());
+            const qint64 sesion = testsupport::sesionServidor(base.gCnn);
+            bool cortada = false;
+            {
+                testsupport::CorteDeSesion corte(
+                    k, sesion, [this](const QString& s) { return bd_.valor(s).text(); }, cuenta);
+                f2();
+                cortada = corte.cortada();
+            }
+            const double guardado = precio("12");
+            EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), guardado);
+            const QString dicho = mensajes();
+            if (guardado == nuevo) {
+                c.recuperadas += cortada;
+                EXPECT_TRUE(dicho.isEmpty()) << dicho.toStdString();
+                if (entero)
+                    entero();
+            } else {
+                ++c.deshechas;
+                EXPECT_DOUBLE_EQ(guardado, antes);
+                EXPECT_EQ(ui_->messages().size(), 1u) << dicho.toStdString();
+                EXPECT_TRUE(dicho.startsWith(QStringLiteral("Se perdió la conexión con el servidor mientras se grababa")))
+                    << dicho.toStdString();
+                EXPECT_TRUE(dicho.endsWith(QStringLiteral("\r\nEl articulo no se grabo."))) << dicho.toStdString();
+            }
+            if (!cortada)
+                break;
+        }
+        ui_->onUnexpected = previo;
+    }
     QTemporaryDir elegidas_;
 };
 
 TEST_P(VentanaGrabaArticuloCortada, ASaveCutByALostLinkStoresAllOrNothingAndSaysSoInSpanish)
 {
-    const auto previo = ui_->onUnexpected;
-    ui_->onUnexpected = [](const QString&) {};
-    abre(false, true);
-    db::DB_Dll& base = db::gBaseDatos();
-    int cortadas = 0;
-    for (int k = 1; k < 60; ++k) {
-        SCOPED_TRACE(k);
-        const double antes = precio("12");
-        carga("7790012");
-        const double nuevo = 100.0 + k;
-        escribe("Precio", QByteArray::number(int(nuevo)).constData());
-        ASSERT_TRUE(base.AsegurarConexion());
-        const qint64 sesion = testsupport::sesionServidor(base.gCnn);
-        ui_->clear();
-        bool cortada = false;
-        {
-            // Only the statements of the save's own unit of work.
-            testsupport::CorteDeSesion corte(
-                k, sesion, [this](const QString& s) { return bd_.valor(s).text(); },
-                [&base](const QString&) { return base.gCnn.TransactionDepth() > 0; });
-            f2();
-            cortada = corte.cortada();
-        }
-        const double guardado = precio("12");
-        EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), guardado);
-        const QString dicho = mensajes();
-        if (guardado == nuevo) {
-            EXPECT_TRUE(dicho.isEmpty()) << dicho.toStdString();
-        } else {
-            ++cortadas;
-            EXPECT_DOUBLE_EQ(guardado, antes);
-            EXPECT_EQ(ui_->messages().size(), 1u) << dicho.toStdString();
-            EXPECT_TRUE(dicho.startsWith(QStringLiteral("Se perdió la conexión con el servidor mientras se grababa")))
-                << dicho.toStdString();
-            EXPECT_TRUE(dicho.endsWith(QStringLiteral("\r\nEl articulo no se grabo."))) << dicho.toStdString();
-        }
-        if (!cortada)
-            break;
-    }
-    EXPECT_GT(cortadas, 0);
-    ui_->onUnexpected = previo;
+    // Only the statements of the save's own unit of work.
+    Cortes c;
+    cortaCadaSentencia(c, {}, [](const QString&) { return db::gBaseDatos().gCnn.TransactionDepth() > 0; }, {});
+    EXPECT_GT(c.deshechas, 0);
 }
 
 // The same with a picture chosen and the automatic barcode, and every
@@ -1119,8 +1137,6 @@ TEST_P(VentanaGrabaArticuloCortada, ASaveCutByALostLinkStoresAllOrNothingAndSays
 // its picture and its barcode.
 TEST_P(VentanaGrabaArticuloCortada, ACutAfterTheCommitIsWonBackAndTheSaveEndsWhole)
 {
-    const auto previo = ui_->onUnexpected;
-    ui_->onUnexpected = [](const QString&) {};
     bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'RutaImagenes', "
                             "'Imagenes'), ('DATOS', 'CodigoBarraAutomatico', 'SI')"));
     const QString doce = enVeinticinco("12");
@@ -1129,50 +1145,23 @@ TEST_P(VentanaGrabaArticuloCortada, ACutAfterTheCommitIsWonBackAndTheSaveEndsWho
             .text()
             .rightJustified(25);
     const QString elegida = eligible();
-    abre(false, true);
-    db::DB_Dll& base = db::gBaseDatos();
-    int deshechas = 0, recuperadas = 0;
-    for (int k = 1; k < 100; ++k) {
-        SCOPED_TRACE(k);
-        bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = %1, RUTAIMAGEN = '' WHERE IDARTICULO = %2")
-                     .arg(db::quoteText(enVeinticinco("7790012")), db::quoteText(doce)));
-        const double antes = precio("12");
-        carga("7790012");
-        ui_->clear();
-        ui_->answerFile(elegida);
-        QTest::mouseClick(w_->findChild<QPushButton*>(QStringLiteral("CmdBuscar1")), Qt::LeftButton);
-        const double nuevo = 100.0 + k;
-        escribe("Precio", QByteArray::number(int(nuevo)).constData());
-        ASSERT_TRUE(base.AsegurarConexion());
-        const qint64 sesion = testsupport::sesionServidor(base.gCnn);
-        bool cortada = false;
-        {
-            testsupport::CorteDeSesion corte(k, sesion, [this](const QString& s) { return bd_.valor(s).text(); });
-            f2();
-            cortada = corte.cortada();
-        }
-        const double guardado = precio("12");
-        EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), guardado);
-        const QString dicho = mensajes();
-        if (guardado == nuevo) {
-            recuperadas += cortada;
-            EXPECT_TRUE(dicho.isEmpty()) << dicho.toStdString();
+    Cortes c;
+    cortaCadaSentencia(
+        c,
+        [&] {
+            ui_->answerFile(elegida);
+            QTest::mouseClick(w_->findChild<QPushButton*>(QStringLiteral("CmdBuscar1")), Qt::LeftButton);
+        },
+        {},
+        [&] {
             EXPECT_EQ(de(doce, "RUTAIMAGEN"), QStringLiteral("Imagenes/12.jpg"));
             EXPECT_EQ(de(doce, "CODIGOBARRA"), numero);
-        } else {
-            ++deshechas;
-            EXPECT_DOUBLE_EQ(guardado, antes);
-            EXPECT_EQ(ui_->messages().size(), 1u) << dicho.toStdString();
-            EXPECT_TRUE(dicho.startsWith(QStringLiteral("Se perdió la conexión con el servidor mientras se grababa")))
-                << dicho.toStdString();
-            EXPECT_TRUE(dicho.endsWith(QStringLiteral("\r\nEl articulo no se grabo."))) << dicho.toStdString();
-        }
-        if (!cortada)
-            break;
-    }
-    EXPECT_GT(deshechas, 0);
-    EXPECT_GT(recuperadas, 0);
-    ui_->onUnexpected = previo;
+            // Arroz as it was, for the next round.
+            bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = %1, RUTAIMAGEN = '' WHERE IDARTICULO = %2")
+                         .arg(db::quoteText(enVeinticinco("7790012")), db::quoteText(doce)));
+        });
+    EXPECT_GT(c.deshechas, 0);
+    EXPECT_GT(c.recuperadas, 0);
 }
 
 // A link lost again as soon as it is won back, at the picture's row and at
