@@ -1,5 +1,6 @@
-// The INI reader and writer on any file content: reading never fails, and a
-// key written is read back as written (line breaks become blanks).
+// The INI reader and writer on any file content, in any encoding: reading
+// never fails, and a key written is read back from the file's bytes as
+// written (line breaks become blanks), whatever characters it holds.
 #include "platform/companion/archivoini.h"
 #include "platform/vb/codec.h"
 
@@ -32,7 +33,9 @@ QStringList namesIn(const QStringList& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QStringList lines = vb::splitLines(vb::decodeText(bytes, vb::TextEncoding::Windows1252));
+    // The file as the program reads it: in the encoding its bytes show.
+    vexalon2::ini::Contenido contenido = vexalon2::ini::desdeBytes(bytes);
+    QStringList& lines = contenido.lineas;
     const QStringList names = namesIn(lines);
     for (const QString& seccion : names)
         for (const QString& clave : names)
@@ -48,9 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         && !seccion.contains(QLatin1Char('\r')) && !seccion.contains(QLatin1Char('\n'))
                         && !clave.contains(QLatin1Char('\r')) && !clave.contains(QLatin1Char('\n'));
     if (usable) {
-        const QString valor = QStringLiteral("valor de prueba");
-        vexalon2::ini::graba(lines, seccion, clave, valor);
-        const auto leido = vexalon2::ini::lee(lines, seccion, clave);
+        // A value the Windows code page cannot hold as well: read back from
+        // the bytes the file then holds, in whatever encoding it is.
+        const QString valor = QStringLiteral("valor de prueba Łódź");
+        vexalon2::ini::graba(lines, seccion, clave, valor, contenido.codificacion);
+        const vexalon2::ini::Contenido releido = vexalon2::ini::desdeBytes(vexalon2::ini::aBytes(contenido));
+        const auto leido = vexalon2::ini::lee(releido.lineas, seccion, clave);
         if (!leido || *leido != valor)
             std::abort();
     }

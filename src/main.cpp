@@ -39,7 +39,11 @@ int creaBase(int argc, char** argv, int desde) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("contarios"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CONTARIOS_VERSION));
-    app::configuraMotor();
+    QString porque;
+    if (!app::configuraMotor(&porque)) {
+        std::fprintf(stderr, "%s\n", porque.toLocal8Bit().constData());
+        return app::kCreaBaseFallo;
+    }
     QStringList resto;
     for (int i = desde; i < argc; ++i)
         resto << QString::fromLocal8Bit(argv[i]);
@@ -151,7 +155,13 @@ int main(int argcOriginal, char** argvOriginal) {
     ui::setPort(&puerto);
     auto cartel = app::instalaVentanaCartel();
     app::instalaVentanaAcceso();
-    app::configuraMotor();
+    // A settings file that cannot be read must not start the program on
+    // another engine (the embedded sample) than the one configured.
+    if (QString porque; !app::configuraMotor(&porque)) {
+        ui::msgBox(porque, ui::Buttons::OK, ui::Icon::Critical);
+        ui::setPort(nullptr);
+        return 5;
+    }
 
     // The window reaches the collector and personalised-file exchange through
     // hooks; they are in place before it builds its tabs.

@@ -1,11 +1,11 @@
 #include "app/accesodirecto.h"
 
 #include "platform/ui/uiport.h"
+#include "platform/vb/filewriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace app {
@@ -126,15 +126,11 @@ void CreaAccesoDirecto(const QString& servidor, const QString& base, const QStri
         contenidoAccesoDirecto(tituloPrograma(), QCoreApplication::applicationFilePath(),
                                argumentosAccesoDirecto(servidor, base, usuario), QCoreApplication::applicationName())
             .toUtf8();
-    QSaveFile archivo(ruta);
-    bool ok = archivo.open(QIODevice::WriteOnly) && archivo.write(contenido) == contenido.size();
-    // Desktops start only entries marked as programs.
-    ok = ok && archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                      QFileDevice::ExeOther);
-    ok = ok && archivo.commit();
-    if (!ok) {
-        error(archivo.errorString());
+    // Desktops start only entries marked as programs. Created once: one that
+    // appeared meanwhile is left as it is.
+    const vb::FileWriteResult escrito = vb::writeFile(ruta, contenido, {0755, true});
+    if (!escrito) {
+        error(escrito.reason() + QLatin1Char('.'));
         return;
     }
     avisa(QStringLiteral("Acceso directo creado correctamente en el escritorio."));

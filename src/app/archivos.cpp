@@ -5,6 +5,7 @@
 #include "platform/core/vberror.h"
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/filewriter.h"
 #include "platform/vb/format.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 
 namespace app {
 
@@ -69,25 +69,32 @@ void recuerdaCarpetaDialogoArchivos(const QString& archivoElegido) {
     }
 }
 
-bool CopiaArchivo(const QString& origen, const QString& destino) {
+bool CopiaArchivo(const QString& origen, const QString& destino, QString* porque) {
     if (!ExisteArchivoSinComillas(origen))
         return false;
     QFile entrada(rutaLocal(origen));
-    if (!entrada.open(QIODevice::ReadOnly))
+    if (!entrada.open(QIODevice::ReadOnly)) {
+        if (porque)
+            *porque = QStringLiteral("No se pudo leer el archivo «%1»: %2.").arg(origen, entrada.errorString());
         return false;
-    QSaveFile salida(rutaLocal(destino));
-    if (!salida.open(QIODevice::WriteOnly))
-        return false;
-    constexpr qint64 kBloque = 32768;
-    QByteArray bloque;
-    while (!entrada.atEnd()) {
-        bloque = entrada.read(kBloque);
-        if (bloque.isEmpty() && entrada.error() != QFileDevice::NoError)
-            return false;   // salida is discarded: the destination stays as it was
-        if (salida.write(bloque) != bloque.size())
-            return false;
     }
-    return salida.commit();
+    vb::FileWriter salida(rutaLocal(destino));
+    constexpr qint64 kBloque = 32768;
+    while (!entrada.atEnd()) {
+        const QByteArray bloque = entrada.read(kBloque);
+        if (bloque.isEmpty() && entrada.error() != QFileDevice::NoError) {
+            // The writer is dropped unfinished: the destination stays as it was.
+            if (porque)
+                *porque = QStringLiteral("No se pudo leer el archivo «%1»: %2.").arg(origen, entrada.errorString());
+            return false;
+        }
+        if (!salida.write(bloque))
+            break;
+    }
+    const vb::FileWriteResult r = salida.commit();
+    if (!r && porque)
+        *porque = r.message();
+    return r.ok();
 }
 
 QString rutaEnCarpeta(const QString& carpeta, const QString& nombre) {

@@ -22,8 +22,9 @@ bool ExisteArchivoSinComillas(const QString& ruta);
 
 // Copies a file byte for byte; true when the copy was completed. A missing
 // source leaves the destination untouched. The destination is replaced only
-// once the whole copy is written, so a failed copy leaves it as it was.
-bool CopiaArchivo(const QString& origen, const QString& destino);
+// once the whole copy is on the disk, so a failed copy (a full disk) leaves
+// it as it was; why it failed goes to *porque, in Spanish.
+bool CopiaArchivo(const QString& origen, const QString& destino, QString* porque = nullptr);
 
 // The path of the file `nombre` in `carpeta`, found without regard to case;
 // the name as given when no such file is there.

@@ -14,6 +14,7 @@
 // show) first thing in main, before anything else runs; the program reads
 // them from a private copy.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdio>
@@ -66,6 +67,16 @@ ParametrosPrograma tomaParametrosPrograma(ArgumentosPrivados& argumentos, std::F
 // takes as the "@Password" value in the arguments after the program's
 // name (joined by blanks, as the command line is read; a value may run over
 // several arguments). The "=" is kept, so the rest still reads as before.
+// The bytes blanked are those of exactly those characters, whatever else
+// the arguments hold (bytes of the Windows code page included).
 void borraClaveDeArgumentos(int argc, char** argv);
+
+// The text of bytes that come from outside the program (the command line,
+// the environment, the standard input): UTF-8 where they are UTF-8, and
+// every byte that is not part of a UTF-8 character taken as the Windows
+// code page's (a launcher or a name written in Windows-1252), so nothing
+// read becomes a replacement character. With `inicios`, the byte where
+// each character (UTF-16 unit) of the text starts, and last the length.
+QString textoDeBytes(QByteArrayView bytes, std::vector<qsizetype>* inicios = nullptr);
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "platform/companion/globales.h"
 #include "platform/core/vberror.h"
 #include "platform/vb/codec.h"
+#include "platform/vb/filewriter.h"
 
 #include <QFile>
 
@@ -73,9 +74,9 @@ void AgregaBaseRegistrada(const QString& nombre, const QString& base, const QStr
     if (!ultima.trimmed().isEmpty())
         registro += '\r';
     registro += vb::toCp1252(campos.join(QLatin1Char(','))) + "\r\n";
-    if (!archivo.open(QIODevice::Append) || archivo.write(registro) != registro.size() || !archivo.flush())
-        throw core::VbError(kErrorAcceso, QStringLiteral("No se puede grabar el archivo \"%1\": %2")
-                                              .arg(ruta, archivo.errorString()));
+    // Added whole or not at all: a failed append is taken back.
+    if (const vb::FileWriteResult escrito = vb::appendFile(ruta, registro); !escrito)
+        throw core::VbError(kErrorAcceso, QStringLiteral("No se puede grabar el archivo \"%1\": %2").arg(ruta, escrito.reason()));
 }
 
 } // namespace app

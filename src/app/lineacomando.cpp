@@ -129,11 +129,12 @@ int GuardaLoginServidor(const QString& motor, const QString& usuario, const QStr
     }
     const QString ini = QStringLiteral("ZT417mx.INI");
     try {
-        vexalon2::ArchivoIni& a = vexalon2::gArchivoIni();
-        a.GrabaIni(ini, QStringLiteral("Plataforma"), QStringLiteral("Motor"), m);
-        a.GrabaIni(ini, QStringLiteral("LoginBase"), QStringLiteral("Usuario"), usuario.trimmed());
-        a.GrabaIni(ini, QStringLiteral("LoginBase"), QStringLiteral("Clave"),
-                   clave.isEmpty() ? QString() : vexalon2::protegeTexto(clave));
+        // The three keys in one write: all saved, or none.
+        vexalon2::gArchivoIni().GrabaIni(
+            ini, {{QStringLiteral("Plataforma"), QStringLiteral("Motor"), m},
+                  {QStringLiteral("LoginBase"), QStringLiteral("Usuario"), usuario.trimmed()},
+                  {QStringLiteral("LoginBase"), QStringLiteral("Clave"),
+                   clave.isEmpty() ? QString() : vexalon2::protegeTexto(clave)}});
     } catch (const core::VbError& e) {
         if (informe)
             *informe = QStringLiteral("No se pudo guardar la configuración: %1").arg(e.description());

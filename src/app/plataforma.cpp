@@ -8,6 +8,7 @@
 #include "platform/companion/consultas.h"
 #include "platform/companion/globales.h"
 #include "platform/core/privado.h"
+#include "platform/core/vberror.h"
 #include "schema/hints.h"
 #include "schema/schema.h"
 
@@ -42,16 +43,34 @@ bool leeOdbc(const QString& texto, Odbc* o) {
     }
     return true;
 }
+
+// The engine a name stands for; an unknown name raises, naming where it came from.
+sql::Engine motorDeNombre(const QString& nombre, const QString& donde) {
+    const QString n = nombre.trimmed().toLower();
+    if (n.isEmpty() || n == QLatin1String("sqlite") || n == QLatin1String("postgresql") || n == QLatin1String("sqlserver"))
+        return sql::engineFromName(n);
+    throw core::VbError(core::err::InvalidProcedureCall,
+                        QStringLiteral("El motor «%1» de %2 no es conocido: use sqlite, postgresql o sqlserver.")
+                            .arg(nombre.trimmed(), donde),
+                        QStringLiteral("Plataforma"));
+}
+
 } // namespace
 
 ado::EngineSettings leeMotor() {
     ado::EngineSettings s;
-    s.engine = sql::engineFromName(leeClave(QStringLiteral("Motor"), QStringLiteral("sqlite")));
+    // Read strictly: a file that is there but unreadable must not pass for
+    // one that says nothing, which would start the embedded sample instead
+    // of the configured server.
+    const std::optional<QString> motor =
+        vexalon2::gArchivoIni().LeeIniComprobado(kArchivoIniMaquina, kSeccion, QStringLiteral("Motor"));
+    s.engine = motorDeNombre(motor.value_or(QString()),
+                             QStringLiteral("[%1] en %2").arg(kSeccion, kArchivoIniMaquina));
     // One run on another engine without touching the file (scripts/run.sh
     // opens the embedded sample this way on a machine set up for a server).
     const QString motorDeEstaVez = qEnvironmentVariable(kVariableMotor).trimmed();
     if (!motorDeEstaVez.isEmpty())
-        s.engine = sql::engineFromName(motorDeEstaVez);
+        s.engine = motorDeNombre(motorDeEstaVez, QString::fromLatin1(kVariableMotor));
     s.dataFolder = vexalon2::carpetaDatos();
     s.postgresPort = leeClave(QStringLiteral("PuertoPostgres"), QStringLiteral("0")).toInt();
     s.odbcDriver = leeClave(QStringLiteral("DriverOdbc"), QString());
@@ -68,9 +87,18 @@ ado::EngineSettings leeMotor() {
     return s;
 }
 
-void configuraMotor() {
-    ado::setEngineSettings(leeMotor());
+bool configuraMotor(QString* porque) {
+    try {
+        ado::setEngineSettings(leeMotor());
+    } catch (const core::VbError& e) {
+        if (porque)
+            *porque = e.description() +
+                      QStringLiteral("\r\nEl programa no se inicia con otro motor ni otra base de datos: corrija el "
+                                     "archivo y vuelva a abrirlo.");
+        return false;
+    }
     schema::installDialectHints();
+    return true;
 }
 
 QString nombreBaseEjemplo() { return leeClave(QStringLiteral("BaseEjemplo"), QStringLiteral("contalia")); }

@@ -21,10 +21,16 @@ inline const QString kArchivoIniMaquina = QStringLiteral("ZT417mx.INI");
 // its network, 60 by default); 0 leaves the server's own. Missing keys keep
 // the defaults (SQLite in the data folder). The environment variable CONTARIOS_MOTOR,
 // when set, chooses the engine for this run instead of Motor.
+// A settings file that is there but cannot be read, or an engine name the
+// program does not know, raises core::VbError with a Spanish message: the
+// program never goes on with another engine (and another database) than
+// the one configured.
 inline constexpr char kVariableMotor[] = "CONTARIOS_MOTOR";
 ado::EngineSettings leeMotor();
-// Reads the engine settings and installs them for every connection.
-void configuraMotor();
+// Reads the engine settings and installs them for every connection. False,
+// with the reason in *porque, when leeMotor cannot tell the engine: nothing
+// is installed then, and the program does not start.
+bool configuraMotor(QString* porque = nullptr);
 
 // The sample company of the embedded engine.
 QString nombreBaseEjemplo();   // [Plataforma] BaseEjemplo, "contalia" by default

@@ -15,9 +15,9 @@
 #include "platform/vb/codec.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/errors.h"
+#include "platform/vb/filewriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 
@@ -179,13 +179,10 @@ bool GrabarEstadoPRM(QWidget* formulario, const QString& sufijo) {
         contenido += codificaRegistroPRM({QStringLiteral("Height"), QString::number(m.height)});
     }
 
-    QSaveFile archivo(ruta);
-    bool ok = archivo.open(QIODevice::WriteOnly);
-    ok = ok && archivo.write(contenido) == contenido.size();
-    ok = ok && archivo.commit();
-    if (!ok)
-        ui::msgBox(QStringLiteral("No se pudo guardar el estado de la ventana en el archivo \"%1\": %2")
-                       .arg(ruta, archivo.errorString()),
+    const vb::FileWriteResult escrito = vb::writeFile(ruta, contenido);
+    if (!escrito)
+        ui::msgBox(QStringLiteral("No se pudo guardar el estado de la ventana en el archivo \"%1\": %2.")
+                       .arg(ruta, escrito.reason()),
                    ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Atencion"));
     if (!largas.isEmpty())
         ui::msgBox(QStringLiteral("No se guarda el estado de %1: el nombre de un control no puede tener más de %2 "
@@ -193,7 +190,7 @@ bool GrabarEstadoPRM(QWidget* formulario, const QString& sufijo) {
                        .arg(largas.join(QStringLiteral(", ")))
                        .arg(kLargoNombrePRM),
                    ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Atencion"));
-    return ok;
+    return escrito.ok();
 }
 
 void CargarEstadoPRM(QWidget* formulario, const QString& sufijo, const QString& soloControl) {
@@ -202,11 +199,8 @@ void CargarEstadoPRM(QWidget* formulario, const QString& sufijo, const QString& 
     PreparaCargaEstado(formulario, sufijo);
     const QString ruta = rutaPRM(formulario, sufijo);
     QFile archivo(ruta);
-    if (!archivo.exists()) {
-        if (!archivo.open(QIODevice::WriteOnly))
-            return;
-        archivo.close();
-    }
+    if (!archivo.exists() && !vb::writeFile(ruta, QByteArray(), {-1, true}))
+        return;
     if (!archivo.open(QIODevice::ReadOnly))
         return;
     const std::vector<RegistroPRM> registros = leeRegistrosPRM(archivo.readAll());

@@ -13,6 +13,7 @@
 #include "platform/core/steps.h"
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/filewriter.h"
 
 #include <QDate>
 #include <QDir>
@@ -272,7 +273,8 @@ void ArticuloForm::CmdPegar(const std::function<QImage()>& portapapeles)
             const QString carpeta = QFileInfo(archivo).absolutePath();
             if (!QDir().mkpath(carpeta))
                 throw core::VbError(core::err::PathNotFound, QStringLiteral("No se pudo crear la carpeta ") + carpeta);
-            if (!imagen.save(archivo, "JPG"))
+            vb::FileWriter salida(archivo);
+            if (!imagen.save(salida.device(), "JPG") || !salida.commit())
                 throw core::VbError(kErrorAccesoArchivo, QStringLiteral("No se pudo guardar la imagen en ") + archivo);
         },
         [&] { setTexto(QStringLiteral("RutaImagen"), archivo); },

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
+#include "platform/vb/filewriter.h"
 
 #include <cmath>
 
@@ -266,12 +266,10 @@ bool GrabarImagenYThumbs(QString& folder, const QString& source, const QString& 
             // A JPEG name must hold a JPEG: the picture is converted.
             const QImage image = loadPicture(source);
             if (!image.isNull()) {
-                QSaveFile out(target);
-                if (out.open(QIODevice::WriteOnly)) {
-                    QImageWriter writer(&out, "jpeg");
-                    writer.setQuality(90);
-                    placed = writer.write(image.convertToFormat(QImage::Format_RGB32)) && out.commit();
-                }
+                vb::FileWriter out(target);
+                QImageWriter writer(out.device(), "jpeg");
+                writer.setQuality(90);
+                placed = writer.write(image.convertToFormat(QImage::Format_RGB32)) && out.commit();
             }
         } else {
             placed = app::CopiaArchivo(source, target);
@@ -292,8 +290,8 @@ bool GrabarImagenYThumbs(QString& folder, const QString& source, const QString& 
             const QSize fit = fittedPixels(picture.width(), picture.height(), box.width, box.height);
             const QImage thumb = picture.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                      .convertToFormat(QImage::Format_RGB888);
-            QSaveFile out(file);
-            ok = out.open(QIODevice::WriteOnly) && thumb.save(&out, "BMP") && out.commit();
+            vb::FileWriter out(file);
+            ok = thumb.save(out.device(), "BMP") && out.commit();
         }
         if (!ok)
             failed << QString::fromLatin1(box.folder);

@@ -8,6 +8,7 @@
 #include "platform/core/steps.h"
 #include "platform/core/vberror.h"
 #include "platform/vb/codec.h"
+#include "platform/vb/filewriter.h"
 
 #include <QDir>
 #include <cctype>
@@ -259,14 +260,10 @@ bool httpDownload(const QString& address, const QString& fileName, QString& errM
         errMessage = QStringLiteral("HTTP Status: ") + QString::number(a.status);
         return false;
     }
-    QFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(a.body) != a.body.size() || !out.flush()) {
-        errMessage = QStringLiteral("No se pudo grabar el archivo ") + fileName + QStringLiteral(": ") + out.errorString();
-        out.close();
-        QFile::remove(fileName);
+    if (const vb::FileWriteResult escrito = vb::writeFile(fileName, a.body); !escrito) {
+        errMessage = QStringLiteral("No se pudo grabar el archivo ") + fileName + QStringLiteral(": ") + escrito.reason();
         return false;
     }
-    out.close();
     if (QFileInfo(fileName).size() != a.body.size()) {
         errMessage = QStringLiteral("No se pudo grabar el archivo ") + fileName;
         return false;

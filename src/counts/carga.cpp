@@ -1,7 +1,6 @@
 #include "counts/carga.h"
 
 #include "app/display.h"
-#include "app/fechas.h"
 #include "app/globals.h"
 #include "app/texto.h"
 #include "counts/filtros.h"
@@ -382,17 +381,24 @@ void avisoCarga(const QString& texto, ui::Icon icono) {
 // adjustment was (or is being) posted from the lines it has.
 bool planillaSinAltas(const EstadoEscritura& e) { return e.existe && (!e.abierta || !e.ajuste.isEmpty()); }
 
-// Where the stock of each candidate comes from, read once for the depot.
+// Where the stock of each candidate comes from: the line's reader
+// (Planilla::StockDeLinea) read for the whole depot at once, in the same
+// queries it runs for one article, now or at the end of the sheet's day.
+// The articles of a shared supplier, whose stock adds the group company's
+// depot, are read through the line's reader itself.
 class StockDeCarga {
 public:
-    StockDeCarga(Planilla& p, ado::Connection& cn) : p_(p) {
-        const auto dia = db::readDateText(p.Fecha.trimmed());
-        hoy_ = !dia || dia->date() == app::FechaServidor().date();
+    StockDeCarga(Planilla& p, ado::Connection& cn) : p_(p), donde_(p.lugarStock()) {
+        const bool hoy = donde_.alDia();
+        const auto dia = donde_.dia();
         const QString deposito = p.IdDeposito.trimmed();
         const QString dep4 = vexalon2::gUtiles().CompletaCodigo(deposito, 4);
-        porUnidad_ = hoy_ && !app::gUsaStockUdKg;
-        const QString sql = hoy_ ? sqlStockActualDeposito(dep4, deposito.isEmpty(), app::gUsaStockUdKg)
-                                 : sqlStockDepositoAlDia(dep4, dia->date());
+        porUnidad_ = hoy && !app::gUsaStockUdKg;
+        // A day that cannot be read has no stock, as the line's reader says.
+        if (!hoy && !dia)
+            return;
+        const QString sql = hoy ? sqlStockActualDeposito(dep4, deposito.isEmpty(), app::gUsaStockUdKg)
+                                : sqlStockDepositoAlDia(dep4, *dia);
         ado::Recordset rs = cn.Execute(sql);
         if (rs.State() == ado::adStateOpen && !rs.Eof()) {
             const ado::Field campoArticulo = rs.Fields(0L), campoStock = rs.Fields(QStringLiteral("STOCK"));
@@ -421,16 +427,8 @@ public:
     }
 
     double de(const QString& articulo25, const QString& unidad) {
-        double stock = 0;
-        if (!compartidos_.isEmpty() && compartidos_.contains(claveCodigoCarga(articulo25))) {
-            if (hoy_) {
-                p_.ControlStock(p_.IdDeposito.trimmed(), articulo25.trimmed(), unidad, stock);
-            } else {
-                QString d = p_.IdDeposito.trimmed(), a = articulo25.trimmed();
-                p_.ControlStockAFecha(d, a, unidad, p_.Fecha, stock);
-            }
-            return redondeoCarga(stock);
-        }
+        if (!compartidos_.isEmpty() && compartidos_.contains(claveCodigoCarga(articulo25)))
+            return redondeoCarga(p_.StockDeLinea(articulo25, unidad, donde_));
         // The same bytes as the keys the table was filled with.
         claveCodigoUtf8(articulo25, clave_);
         if (porUnidad_) {
@@ -443,7 +441,7 @@ public:
 
 private:
     Planilla& p_;
-    bool hoy_ = true;
+    const Planilla::LugarStock donde_;
     bool porUnidad_ = true;
     TablaDeClaves stock_;
     QSet<QString> compartidos_;

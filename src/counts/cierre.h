@@ -114,8 +114,9 @@ QString sqlDepositosConPlanillasAbiertas();
 QString sqlPlanillasAConsolidar(const QDate& fecha, const QString& deposito4);
 // Marks the merged sheets; only those still open.
 QString sqlMarcaConsolidadas(const QList<qint64>& planillas, qint64 nueva);
-// The lines of the new sheet: counts summed per article and unit, the
-// highest cost, stock and difference 0.
+// The lines of the new sheet: per article and unit, each sheet's count (its
+// Conteo 2 when not zero, else its Conteo 1) summed into Conteo 1, Conteo 2
+// at 0, the highest cost, stock and difference 0.
 QString sqlLineasConsolidadas(const QList<qint64>& planillas, qint64 nueva);
 
 } // namespace counts

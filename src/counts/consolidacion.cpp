@@ -153,11 +153,16 @@ QString sqlMarcaConsolidadas(const QList<qint64>& planillas, qint64 nueva) {
 }
 
 QString sqlLineasConsolidadas(const QList<qint64>& planillas, qint64 nueva) {
+    // Each sheet's count is its recount when it has one, else its first
+    // count, as on every line: summing each column first would let one
+    // sheet's recount drop what the others counted. The merged line holds
+    // that sum in Conteo 1 and leaves Conteo 2 free for a recount of the
+    // merged sheet itself.
     return QStringLiteral("INSERT INTO PL_CONTARIOS (IDINVENTARIO, IDARTICULO, IDUNIDAD, STOCK, CONTEO1, CONTEO2, "
                           "DIFERENCIA, COSTO) SELECT ")
            + QString::number(nueva)
-           + QStringLiteral(", IDARTICULO, IDUNIDAD, 0, SUM(CONTEO1), SUM(CONTEO2), 0, MAX(COSTO) FROM PL_CONTARIOS "
-                            "WHERE IDINVENTARIO IN (")
+           + QStringLiteral(", IDARTICULO, IDUNIDAD, 0, SUM(CASE WHEN COALESCE(CONTEO2, 0) <> 0 THEN CONTEO2 "
+                            "ELSE COALESCE(CONTEO1, 0) END), 0, 0, MAX(COSTO) FROM PL_CONTARIOS WHERE IDINVENTARIO IN (")
            + listaConsolidado(planillas) + QStringLiteral(") GROUP BY IDARTICULO, IDUNIDAD");
 }
 
@@ -207,16 +212,26 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
         return false;
 
     // The stock date is asked before anything is written: nothing waits on
-    // the user inside the transaction.
+    // the user inside the transaction. No answer (or a cancel) keeps the
+    // sheets' day; an answer that is no date merges nothing: the clerk
+    // asked for another day, and the sheets' day would be compared unasked.
     QString fechaStock = textoFechaConsolidado(fecha);
     const QString respuesta = ui::port().input(QStringLiteral("¿A qué fecha desea comparar el Stock?"),
-                                               QStringLiteral("Atención"), fechaStock);
-    const auto fechaRespuesta = db::readDateText(respuesta.trimmed());
-    if (fechaRespuesta)
+                                               QStringLiteral("Atención"), fechaStock).trimmed();
+    if (!respuesta.isEmpty()) {
+        const auto fechaRespuesta = db::readDateText(respuesta);
+        if (!fechaRespuesta) {
+            p.ErrorValidacion = true;
+            ui::msgBox(QString::fromUtf8("La fecha \"%1\" no es válida: escríbala como DD/MM/AAAA.\r\n").arg(respuesta)
+                           + QString::fromUtf8(kConsolidadoNoHecho),
+                       ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(kTituloFalloConsolidado));
+            return false;
+        }
         fechaStock = textoFechaConsolidado(fechaRespuesta->date());
-    const QDate hoy = o.hoy ? o.hoy() : app::FechaServidor().date();
-    const auto diaStock = db::readDateText(fechaStock);
-    const bool alDia = diaStock && diaStock->date() == hoy;
+    }
+    // Every merged line's stock at the chosen depot and day, read by the
+    // line's own reader (the shared depot and the units/kg mode included).
+    const Planilla::LugarStock donde{depositoElegido, fechaStock, o.hoy ? o.hoy() : app::FechaServidor().date()};
 
     QString obs = QStringLiteral("Cierre consolidado de los inventarios: ") + listaConsolidado(planillas);
     if (obs.size() > kLargoObsConsolidado)
@@ -245,7 +260,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
             struct LineaNueva {
                 qint64 id;
                 QString articulo, unidad;
-                double conteo;
+                double conteo;   // the sheets' own counts, summed
             };
             std::vector<LineaNueva> lineas;
             {
@@ -268,14 +283,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
                 const LineaNueva& l = lineas[i];
                 if (o.estado)
                     o.estado(QStringLiteral("Actualizando diferencia %1 de %2").arg(i + 1).arg(total));
-                // Each line's stock starts at 0: nothing of the line before is carried.
-                double stock = 0;
-                if (alDia) {
-                    p.ControlStock(depositoElegido.trimmed(), l.articulo, l.unidad, stock);
-                } else {
-                    QString dep = depositoElegido.trimmed(), art = l.articulo;
-                    p.ControlStockAFecha(dep, art, l.unidad, fechaStock, stock);
-                }
+                const double stock = p.StockDeLinea(l.articulo, l.unidad, donde);
                 cn.Execute(sqlStockLinea(db::sqlNumberText(stock), db::sqlNumberText(l.conteo - stock), l.id), nullptr,
                            ado::adExecuteNoRecords);
                 cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")),

@@ -536,9 +536,30 @@ public:
     void ControlStock(const QString& deposito, const QString& articulo, const QString& unidad, double& stock);
     void ControlStockAFecha(QString& deposito, QString& articulo, const QString& unidad, const QString& fecha,
                             double& stock);
-    // The stock of a line by the sheet's date: now when the date is the
-    // server's today, else at the date.
+    // Where and when a line's stock is read: a depot (as typed, trimmed
+    // here), a day as the date box holds it, and the server's date that
+    // tells the stock now from the stock at the end of that day.
+    struct LugarStock {
+        QString deposito;
+        QString fecha;
+        QDate hoy;
+        // The stock now: the day is the server's today. A day that cannot
+        // be read is neither: its stock is 0.
+        bool alDia() const;
+        // The day, when it reads as one.
+        std::optional<QDate> dia() const;
+    };
+    // The sheet's depot and date, with the server's date read now (once
+    // for a command that reads many lines).
+    LugarStock lugarStock() const;
+    // The stock of a line: the one reader of every stock a line stores (a
+    // load, a typed line, an import, "Leer Stock", a consolidation, a new
+    // date). Now when the day is the server's today, else at the end of the
+    // day; the shared depot's part and the units/kg mode included. By
+    // default at the sheet's depot and date; a command that compares
+    // another depot or day (a consolidation's) names it.
     double StockDeLinea(const QString& articulo, const QString& unidad);
+    double StockDeLinea(const QString& articulo, const QString& unidad, const LugarStock& donde);
     void ConectaServidorGrupo();
     db::DB_Dll& servidorGrupo();
     // The sheet's date and its lines' stock at that date, stored together;
@@ -573,7 +594,6 @@ private:
     void fallaConteo(const core::VbError& e, qint64 planilla, const char* queNo);
     void stockCompartido(const QString& articulo, const QString& depositoComparado, const std::function<QString(const QString&)>& sentencia,
                          double& stock);
-    bool esHoy(const QString& fecha) const;
     void alNuevaFila();
     // A new sheet's first line: the header boxes accepted first
     // (aceptaCabeceraTecleada). False, the box closed, when the line may

@@ -1,7 +1,6 @@
 #include "counts/revalorizacion.h"
 
 #include "app/display.h"
-#include "app/fechas.h"
 #include "app/texto.h"
 #include "counts/carga.h"
 #include "counts/informes.h"
@@ -16,6 +15,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace counts {
@@ -26,24 +27,7 @@ QString codigoArticuloPlanilla(const QString& codigo) {
     return vexalon2::Utiles().CompletaCodigo(codigo.trimmed(), 25);
 }
 
-QString codigoCortoPlanilla(const QString& codigo) { return vexalon2::Utiles().CompletaCodigo(codigo.trimmed(), 4); }
-
 QString numeroSql(vb::Currency v) { return db::SQLValue(vb::Value(v), QStringLiteral("@")); }
-
-// The first column of the first row as a number; 0 when there is no row or
-// the value is null.
-double primerValorNumerico(ado::Connection& cn, const QString& sql) {
-    ado::Recordset rs = cn.Execute(sql);
-    double r = 0;
-    if (rs.State() == ado::adStateOpen && !rs.Eof()) {
-        const vb::Value v = rs.Fields(0L).Value();
-        if (!v.isNull() && !v.isEmpty())
-            r = v.toDouble();
-    }
-    if (rs.State() == ado::adStateOpen)
-        rs.Close();
-    return r;
-}
 
 void avisoFalloPlanilla(const QString& que, const QString& detalle) {
     ui::msgBox(que + QStringLiteral("\n") + detalle + QStringLiteral("\nLa planilla quedó como estaba."),
@@ -148,24 +132,6 @@ QString sqlActualizaStockLinea(qlonglong planilla, vb::Currency stock, vb::Curre
         .arg(id);
 }
 
-QString sqlStockActual(const QString& deposito, const QString& articulo, const QString& unidad) {
-    const QString condicion = QStringLiteral("IDARTICULO = %1 AND EQUIVALENCIA = %2")
-                                  .arg(db::quoteText(codigoArticuloPlanilla(articulo)),
-                                       db::quoteText(codigoCortoPlanilla(unidad)));
-    if (deposito.trimmed().isEmpty())
-        return QStringLiteral("SELECT SUM(STOCK) AS STOCK FROM STK_SALDOS_UNIDADES WHERE ") + condicion;
-    return QStringLiteral("SELECT STOCK AS STOCK FROM STK_SALDOS_UNIDADES WHERE ") + condicion +
-           QStringLiteral(" AND IDDEPOSITO = ") + db::quoteText(codigoCortoPlanilla(deposito));
-}
-
-QString sqlStockDepositoAFecha(const QString& deposito, const QString& articulo, const QDate& fecha) {
-    // Every movement of the sheet's day counts, whatever its time.
-    return QStringLiteral("SELECT SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK  with(nolock) WHERE IDARTICULO=%1 "
-                          "AND IDDEPOSITO=%2 AND FECHA<%3 AND ANULADO=0")
-        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::quoteText(codigoCortoPlanilla(deposito)),
-             db::sqlDateLiteral(vb::Date(fecha.addDays(1))));
-}
-
 QString sqlRevalorizaCostoActual(qlonglong planilla) {
     return QStringLiteral("UPDATE PL_CONTARIOs SET COSTO = (select COSTO FROM V_MA_ARTICULOS WHERE "
                           "V_MA_ARTICULOS.IDARTICULO = PL_CONTARIOS.IDARTICULO) WHERE idinventario = %1 "
@@ -178,17 +144,17 @@ QString sqlLineasValorizar(qlonglong planilla) {
 }
 
 QString sqlCostoAnterior(const QString& articulo, const QDate& fechaPlanilla) {
-    const vb::Date limite = vb::Date::fromParts(fechaPlanilla.addDays(-1), QTime(23, 59, 59));
-    return QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo=%1 and FechaHora<=%2 and costo>0 "
+    // Whatever time of the sheet's day a cost was recorded, it is in force
+    // on that day.
+    return QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo=%1 and FechaHora<%2 and costo>0 "
                           "order by FechaHora desc")
-        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(limite));
+        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(vb::Date(fechaPlanilla.addDays(1))));
 }
 
 QString sqlCostoPosterior(const QString& articulo, const QDate& fechaPlanilla) {
-    const vb::Date desde = vb::Date::fromParts(fechaPlanilla.addDays(1), QTime(0, 0, 1));
     return QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo=%1 and FechaHora>=%2 and costo>0 "
-                          "order by FechaHora desc")
-        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(desde));
+                          "order by FechaHora asc")
+        .arg(db::quoteText(codigoArticuloPlanilla(articulo)), db::sqlDateLiteral(vb::Date(fechaPlanilla.addDays(1))));
 }
 
 QString sqlActualizaCosto(qlonglong planilla, vb::Currency costo, const QString& articulo) {
@@ -202,87 +168,78 @@ vb::Currency conteoVigente(vb::Currency conteo1, vb::Currency conteo2) { return 
 
 // ---- Commands ------------------------------------------------------------------
 
-LectoresStock lectoresStockPorDefecto() {
-    LectoresStock l;
-    l.actual = [](const QString& deposito, const QString& articulo, const QString& unidad) {
-        return primerValorNumerico(db::gBaseDatos().gCnn, sqlStockActual(deposito, articulo, unidad));
-    };
-    l.aFecha = [](const QString& deposito, const QString& articulo, const QDate& fecha) {
-        return primerValorNumerico(db::gBaseDatos().gCnn, sqlStockDepositoAFecha(deposito, articulo, fecha));
-    };
-    l.hoy = [] { return app::FechaServidor().date(); };
-    return l;
-}
-
-ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void(const QString&)>& progreso,
-                           const LectoresStock& lectores) {
+ResultadoProceso LeerStock(Planilla& pl) {
     if (rechazaDuranteTrabajo())
         return ResultadoProceso::Fallo;
-    TrabajoEnCurso trabajo(TrabajoPlanilla::LeerStock);
-    const std::optional<PlanillaLeida> p = leeCabeceraPlanilla(cab, true);
-    if (!p)
-        return ResultadoProceso::Fallo;
-    ado::Connection* cn = conexionPlanilla();
-    if (!cn)
-        return ResultadoProceso::Fallo;
-
-    struct LineaStock {
-        qlonglong id;
-        QString articulo, unidad;
-        vb::Currency conteo;
-    };
-    std::vector<LineaStock> lineas;
-    try {
-        leeConEnlace(db::gBaseDatos(), [&] {
-            lineas.clear();
-            ado::Recordset rs = cn->Execute(sqlLineasLeerStock(p->numero));
-            vexalon2::Utiles u;
-            while (rs.State() == ado::adStateOpen && !rs.Eof()) {
-                lineas.push_back({qlonglong(rs.Fields(QStringLiteral("ID")).Value().toDouble()),
-                                  rs.Fields(QStringLiteral("IdArticulo")).Value().text(),
-                                  rs.Fields(QStringLiteral("IDUNIDAD")).Value().text(),
-                                  conteoVigente(u.TextoANumero(rs.Fields(QStringLiteral("conteo1")).Value().text()),
-                                                u.TextoANumero(rs.Fields(QStringLiteral("Conteo2")).Value().text()))});
-                rs.MoveNext();
-            }
-        });
-    } catch (const core::VbError& e) {
-        avisoFalloPlanilla(QStringLiteral("No se pudieron leer las líneas de la planilla."),
-                           motivoFallaAjena(db::gBaseDatos(), e).value_or(e.description()));
-        return ResultadoProceso::Fallo;
-    }
-    if (lineas.empty())
-        return ResultadoProceso::SinLineas;
-
-    const bool alDia = lectores.hoy && lectores.hoy() == p->fecha;
-    const QString deposito = cab.deposito.trimmed();
-    const QString error = enTransaccionPlanilla(*cn, *p, cab, EstadoAdmitido::Abierta, [&] {
-        for (size_t i = 0; i < lineas.size(); ++i) {
-            const LineaStock& l = lineas[i];
-            if (progreso)
-                progreso(app::FmtMoneda(vb::Value(double(i + 1) * 100.0 / double(lineas.size())).text(), -1, false) +
-                         QStringLiteral(" % COMPLETADO"));
-            const double leido = alDia ? lectores.actual(deposito, l.articulo.trimmed(), l.unidad)
-                                       : lectores.aFecha(deposito, l.articulo.trimmed(), p->fecha);
-            const vb::Currency stock = vb::Currency::fromDouble(leido);
-            cn->Execute(sqlActualizaStockLinea(p->numero, stock, l.conteo - stock, l.id));
-        }
-    });
-    if (!error.isEmpty()) {
-        avisoFalloPlanilla(QStringLiteral("No se pudo leer el stock de la planilla."), error);
-        return ResultadoProceso::Fallo;
-    }
-    return ResultadoProceso::Hecho;
-}
-
-ResultadoProceso LeerStock(Planilla& p, const LectoresStock& lectores) {
     RechazoPlanilla rechazo;
-    const ResultadoProceso r = LeerStock(
-        CabeceraPlanilla{p.IdInventario, p.Fecha, p.IdDeposito, p.duenoBloqueo(), &rechazo}, p.barraEstado, lectores);
+    const CabeceraPlanilla cab{pl.IdInventario, pl.Fecha, pl.IdDeposito, pl.duenoBloqueo(), &rechazo};
+    const ResultadoProceso r = [&] {
+        // The lines are read, and the message loop turns with the progress,
+        // before they are written back: a count typed meanwhile would be
+        // written over.
+        TrabajoEnCurso trabajo(TrabajoPlanilla::LeerStock);
+        const std::optional<PlanillaLeida> p = leeCabeceraPlanilla(cab, true);
+        if (!p)
+            return ResultadoProceso::Fallo;
+        ado::Connection* cn = conexionPlanilla();
+        if (!cn)
+            return ResultadoProceso::Fallo;
+
+        struct LineaStock {
+            qlonglong id;
+            QString articulo, unidad;
+            vb::Currency conteo, stock;
+        };
+        std::vector<LineaStock> lineas;
+        try {
+            leeConEnlace(db::gBaseDatos(), [&] {
+                lineas.clear();
+                ado::Recordset rs = cn->Execute(sqlLineasLeerStock(p->numero));
+                vexalon2::Utiles u;
+                while (rs.State() == ado::adStateOpen && !rs.Eof()) {
+                    lineas.push_back({qlonglong(rs.Fields(QStringLiteral("ID")).Value().toDouble()),
+                                      rs.Fields(QStringLiteral("IdArticulo")).Value().text(),
+                                      rs.Fields(QStringLiteral("IDUNIDAD")).Value().text(),
+                                      conteoVigente(u.TextoANumero(rs.Fields(QStringLiteral("conteo1")).Value().text()),
+                                                    u.TextoANumero(rs.Fields(QStringLiteral("Conteo2")).Value().text())),
+                                      vb::Currency()});
+                    rs.MoveNext();
+                }
+            });
+        } catch (const core::VbError& e) {
+            avisoFalloPlanilla(QStringLiteral("No se pudieron leer las líneas de la planilla."),
+                               motivoFallaAjena(db::gBaseDatos(), e).value_or(e.description()));
+            return ResultadoProceso::Fallo;
+        }
+        if (lineas.empty())
+            return ResultadoProceso::SinLineas;
+
+        // Each line's stock as the window reads it for the line, at the
+        // sheet's depot and date; read before the unit begins, so that
+        // nothing waits on the group company's server or on an error dialog
+        // while the sheet's rows are held.
+        const Planilla::LugarStock donde = pl.lugarStock();
+        for (size_t i = 0; i < lineas.size(); ++i) {
+            LineaStock& l = lineas[i];
+            if (pl.barraEstado)
+                pl.barraEstado(app::FmtMoneda(vb::Value(double(i + 1) * 100.0 / double(lineas.size())).text(), -1, false)
+                               + QStringLiteral(" % COMPLETADO"));
+            l.stock = vb::Currency::fromDouble(pl.StockDeLinea(l.articulo.trimmed(), l.unidad, donde));
+        }
+        const QString error = enTransaccionPlanilla(*cn, *p, cab, EstadoAdmitido::Abierta, [&] {
+            for (const LineaStock& l : lineas)
+                cn->Execute(sqlActualizaStockLinea(p->numero, l.stock, l.conteo - l.stock, l.id));
+        });
+        if (!error.isEmpty()) {
+            avisoFalloPlanilla(QStringLiteral("No se pudo leer el stock de la planilla."), error);
+            return ResultadoProceso::Fallo;
+        }
+        return ResultadoProceso::Hecho;
+    }();
     if (r == ResultadoProceso::Hecho)
-        CargarArticulos(p);
+        CargarArticulos(pl);
     else
-        p.aplicaRechazo(rechazo);
+        pl.aplicaRechazo(rechazo);
     return r;
 }
 

@@ -3,7 +3,8 @@
 // reads every line's book stock again and recomputes its difference;
 // "Revalorizar Stock (toma el costo actual)" sets the lines' cost to the
 // articles' present cost; "Valorizar al costo segun fecha planilla" sets it
-// from the cost history next to the sheet's date. Counts are never touched.
+// to the cost in force on the sheet's day, from the cost history. Counts are
+// never touched.
 //
 // Each command runs in one transaction on the main connection: a failure
 // rolls every line back, the user is told what failed, and the sheet stays
@@ -16,25 +17,19 @@
 #include <QDate>
 #include <QString>
 
-#include <functional>
-#include <optional>
-
 namespace counts {
 
 // ---- Statements ----------------------------------------------------------------
 
 QString sqlLineasLeerStock(qlonglong planilla);
 QString sqlActualizaStockLinea(qlonglong planilla, vb::Currency stock, vb::Currency diferencia, qlonglong id);
-// The present stock in a unit at a depot (every depot when `deposito` is blank).
-QString sqlStockActual(const QString& deposito, const QString& articulo, const QString& unidad);
-// The stock at a depot up to and including `fecha`, from the valid movements.
-QString sqlStockDepositoAFecha(const QString& deposito, const QString& articulo, const QDate& fecha);
 // One statement for the whole sheet; a line whose article is not in the
 // master keeps its cost.
 QString sqlRevalorizaCostoActual(qlonglong planilla);
 QString sqlLineasValorizar(qlonglong planilla);
-// The most recent positive cost recorded before the sheet's day, and the
-// most recent one from the day after on.
+// The cost in force on the sheet's day: the last positive cost recorded up
+// to the end of that day, and, when there is none, the first one recorded
+// after it.
 QString sqlCostoAnterior(const QString& articulo, const QDate& fechaPlanilla);
 QString sqlCostoPosterior(const QString& articulo, const QDate& fechaPlanilla);
 QString sqlActualizaCosto(qlonglong planilla, vb::Currency costo, const QString& articulo);
@@ -55,18 +50,6 @@ struct CabeceraPlanilla {
     RechazoPlanilla* rechazo = nullptr;
 };
 
-// Where "Leer Stock" takes each line's stock from: the present stock when the
-// sheet's date is the server's date, else the stock at the sheet's date. The
-// window hands in its own readers (they add the shared depot's part); the
-// defaults read this database only. A reader raises core::VbError on failure.
-struct LectoresStock {
-    std::function<double(const QString& deposito, const QString& articulo, const QString& unidad)> actual;
-    std::function<double(const QString& deposito, const QString& articulo, const QDate& fecha)> aFecha;
-    // The server's date; the database object's by default.
-    std::function<QDate()> hoy;
-};
-LectoresStock lectoresStockPorDefecto();
-
 enum class ResultadoProceso {
     Hecho,        // stored
     SinLineas,    // the sheet has no lines: nothing to do
@@ -74,17 +57,15 @@ enum class ResultadoProceso {
     Fallo,        // refused or rolled back; the user was told
 };
 
-// "Leer Stock". `progreso` receives "<n> % COMPLETADO" after each line (the
-// window writes it into its status bar). On Hecho the window reloads the
-// sheet ("Cargar >>>").
-ResultadoProceso LeerStock(const CabeceraPlanilla& cab, const std::function<void(const QString&)>& progreso = {},
-                           const LectoresStock& lectores = lectoresStockPorDefecto());
-
 class Planilla;
-// "Leer Stock" on the window's sheet: its header fields, the progress in its
-// status bar, and, once the stock is stored, its load ("Cargar >>>") as the
-// last step, which saves the header and reloads the lines.
-ResultadoProceso LeerStock(Planilla& p, const LectoresStock& lectores = lectoresStockPorDefecto());
+// "Leer Stock" on the window's sheet (its header fields): every line's
+// stock read by the line's own reader (Planilla::StockDeLinea: now when the
+// sheet's date is the server's, else at that date; the shared depot and the
+// units/kg mode included) and its difference recomputed, then stored
+// together. The progress ("<n> % COMPLETADO") goes to the window's status
+// bar; once the stock is stored, its load ("Cargar >>>") is the last step,
+// which saves the header and reloads the lines.
+ResultadoProceso LeerStock(Planilla& p);
 
 // "Revalorizar Stock (toma el costo actual)".
 ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab);

@@ -126,20 +126,31 @@ void Planilla::ControlStockAFecha(QString& deposito, QString& articulo, const QS
     stockCompartido(articulo, deposito, [&](const QString& dep) { return sqlStockAFecha(art, dep, d); }, stock);
 }
 
-bool Planilla::esHoy(const QString& fecha) const {
+std::optional<QDate> Planilla::LugarStock::dia() const {
     const auto d = db::readDateText(fecha.trimmed());
-    return d && d->date() == app::FechaServidor().date();
+    return d ? std::optional<QDate>(d->date()) : std::nullopt;
 }
 
+bool Planilla::LugarStock::alDia() const {
+    const auto d = dia();
+    return d && *d == hoy;
+}
+
+Planilla::LugarStock Planilla::lugarStock() const { return LugarStock{IdDeposito, Fecha, app::FechaServidor().date()}; }
+
 double Planilla::StockDeLinea(const QString& articulo, const QString& unidad) {
+    return StockDeLinea(articulo, unidad, lugarStock());
+}
+
+double Planilla::StockDeLinea(const QString& articulo, const QString& unidad, const LugarStock& donde) {
     double stock = 0;
     if (articulo.trimmed().isEmpty())
         return stock;
-    if (esHoy(Fecha)) {
-        ControlStock(IdDeposito.trimmed(), articulo.trimmed(), unidad, stock);
+    if (donde.alDia()) {
+        ControlStock(donde.deposito.trimmed(), articulo.trimmed(), unidad, stock);
     } else {
-        QString dep = IdDeposito.trimmed(), art = articulo.trimmed();
-        ControlStockAFecha(dep, art, unidad, Fecha, stock);
+        QString dep = donde.deposito.trimmed(), art = articulo.trimmed();
+        ControlStockAFecha(dep, art, unidad, donde.fecha, stock);
     }
     return stock;
 }
@@ -180,12 +191,13 @@ bool Planilla::RecalculaStock(bool* ajena) {
     cartel.CartelInicio(QStringLiteral("Recalculando Stock"), false);
     QStringList sentencias{sqlFechaCabecera(*n, dia->date())};
     QHash<qint64, size_t> porId;
+    const LugarStock donde = lugarStock();
     for (size_t i = 0; i < lineas.size(); ++i) {
         LineaStock& l = lineas[i];
         bool cancelado = false;
         cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Recalculando Stock")),
                              vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(l.articulo.trimmed()));
-        l.stock = redondeaStock(StockDeLinea(l.articulo.trimmed(), l.unidad));
+        l.stock = redondeaStock(StockDeLinea(l.articulo.trimmed(), l.unidad, donde));
         l.diferencia = redondeaStock((l.conteo2 != 0 ? l.conteo2 : l.conteo1) - l.stock);
         sentencias << sqlStockLinea(db::sqlNumberText(l.stock), db::sqlNumberText(l.diferencia), l.id);
         porId.insert(l.id, i);

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/vb/filewriter.h"
 
 #include <functional>
 
@@ -121,14 +121,12 @@ bool copiaVerificada(const QString& origen, const QString& destino) {
     QFile entrada(origen);
     if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile salida(destino);
-    if (!salida.open(QIODevice::WriteOnly))
-        return false;
+    vb::FileWriter salida(destino);
     while (!entrada.atEnd()) {
         const QByteArray trozo = entrada.read(1 << 16);
         if (trozo.isEmpty() && entrada.error() != QFile::NoError)
             return false;
-        if (salida.write(trozo) != trozo.size())
+        if (!salida.write(trozo))
             return false;
     }
     if (!salida.commit())

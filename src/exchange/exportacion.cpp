@@ -11,7 +11,7 @@
 #include "platform/ui/uiport.h"
 #include "platform/vb/codec.h"
 
-#include <QSaveFile>
+#include "platform/vb/filewriter.h"
 
 namespace exchange {
 
@@ -345,14 +345,14 @@ InformeExportacion ExportaColector(Colector c, const PedidoExportacion& pedido, 
     // replaced only when all of it is written.
     QString lectura = tabla.lectura();
     base.AbrirRecordset(lectura, rs);
-    QSaveFile archivo(informe.ruta);
-    bool escrito = rs.State() == ado::adStateOpen && archivo.open(QIODevice::WriteOnly);
+    vb::FileWriter archivo(informe.ruta);
+    bool escrito = rs.State() == ado::adStateOpen;
     while (escrito && !rs.Eof()) {
         ui::port().processEvents();
         if (!dc.dialogoPrimero)
             barra.avanza();
         const QString linea = lineaArchivo(c, campoExport(rs, "CODIGOBARRA").text(), campoExport(rs, "LINEA").text());
-        escrito = archivo.write(vb::toCp1252(linea + QStringLiteral("\r\n"))) >= 0;
+        escrito = archivo.write(vb::toCp1252(linea + QStringLiteral("\r\n")));
         ++informe.lineas;
         rs.MoveNext();
     }

@@ -24,7 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/vb/filewriter.h"
 #include <QStringBuilder>
 
 #include <bit>
@@ -571,8 +571,7 @@ QString mensajeFueraDeRango(const ConteoFueraDeRango& e, const QString& articulo
 
 // A file of ours, complete or not at all.
 bool escribeBytes(const QString& ruta, const QByteArray& bytes) {
-    QSaveFile f(ruta);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return vb::writeFile(ruta, bytes).ok();
 }
 
 // A text file of ours, in UTF-8 (codes and names may hold any character).

@@ -8,6 +8,7 @@
 #include "grid/campos.h"
 #include "platform/companion/motorreportes.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/filewriter.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -358,15 +359,11 @@ ResultadoExportacion ExportadorExcel::ExportarExcelPorRS(QString& sql, bool prev
         return falla(QStringLiteral("No se pudo guardar el libro ") + destino + QStringLiteral(": ") +
                      QString::fromUtf8(lxw_strerror(e)));
     }
-    // The user's file is replaced only by a complete workbook.
-    if (guarda && QFile::exists(destino) && !QFile::remove(destino)) {
+    // The user's file is replaced only by a complete workbook, on the disk, in one step.
+    if (const vb::FileWriteResult puesto = vb::installFile(escrito, destino); !puesto) {
         QFile::remove(escrito);
-        return falla(QStringLiteral("No se pudo reemplazar el archivo ") + destino +
-                     QStringLiteral(". Puede estar abierto en otro programa."));
-    }
-    if (!QFile::rename(escrito, destino)) {
-        QFile::remove(escrito);
-        return falla(QStringLiteral("No se pudo guardar el libro ") + destino + QStringLiteral("."));
+        return falla(QStringLiteral("No se pudo guardar el libro ") + destino + QStringLiteral(": ") + puesto.reason() +
+                     QStringLiteral("."));
     }
     res.archivo = destino;
     if (!guarda) {

@@ -7,7 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "platform/vb/filewriter.h"
 
 #include <cmath>
 
@@ -106,11 +106,7 @@ void grabaAnchosConsultaEn(const QString& rutaPedida, const QString& tabla, cons
         }
     }
     contenido += vb::toCp1252(u'"' + tabla + QStringLiteral("\",\"") + anchos + u'"') + "\r\n";
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(contenido);
-    f.commit();
+    vb::writeFile(ruta, contenido);   // whole or not at all; a failure keeps the old widths
 }
 
 void GrabaAnchosConsulta(const QString& tabla, const QString& anchos) {

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/vb/filewriter.h"
 
 namespace lookup {
 
@@ -110,18 +110,16 @@ void grabaMascarasTropaEn(const QString& rutaPedida, const QString& vista) {
     }
     const QString ruta = rutaExistente(rutaPedida);
     QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadWrite))
+    QByteArray contenido;
+    if (archivo.exists() && (!archivo.open(QIODevice::ReadOnly) || (contenido = archivo.readAll()).size() != archivo.size()))
         return;
-    const qint64 completos = archivo.size() / kLargoMascara;
+    const qint64 completos = contenido.size() / kLargoMascara;
     if (completos >= kMaximoMascaras)
         return;
     // An incomplete last record is overwritten by the new one.
-    if (!archivo.seek(completos * kLargoMascara))
+    contenido.truncate(completos * kLargoMascara);
+    if (!vb::writeFile(ruta, contenido + codificaMascara(m)))
         return;
-    const QByteArray registro = codificaMascara(m);
-    if (archivo.write(registro) != registro.size())
-        return;
-    archivo.close();
     // The widths go to the width file beside the mask file.
     grabaAnchosConsultaEn(QFileInfo(ruta).absoluteDir().filePath(QLatin1String(kArchivoAnchos)), vista, anchos);
 }
@@ -196,11 +194,7 @@ void grabaMascarasDefaultEn(const QString& rutaPedida) {
 
     // Written whole or not at all: a file that exists is never written again
     // by the start-up, so a half-written one would stay short of masks.
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        errorArchivo(75, ruta);
-    if (archivo.write(contenido) != contenido.size() || !archivo.commit())
-        errorArchivo(75, ruta);
+    vb::writeFile(ruta, contenido).raiseIfFailed(ruta);
 }
 
 void GrabaMascarasDefault() { grabaMascarasDefaultEn(gConsultas().gRutaMascaraConsultas); }

@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -158,4 +159,88 @@ TEST(Argumentos, TheProgramKeepsNoPasswordReadableOnceItRuns) {
     EXPECT_FALSE(bloque.contains("clave-del-entorno"));
     EXPECT_TRUE(bloque.contains(QByteArray(app::kVariableParametros) + '='));
     EXPECT_TRUE(bloque.contains("CONTARIOS_DATA_DIR="));
+}
+
+namespace {
+
+// Starts the child with these bytes as its arguments, as a launcher writing
+// in the Windows code page would (QProcess can only pass UTF-8), and gives
+// its report by line name, each value as raw bytes.
+std::map<QByteArray, QByteArray> hijoConBytes(const std::vector<QByteArray>& argumentos) {
+    int tubo[2];
+    if (::pipe(tubo) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(tubo[1], 1);
+        ::close(tubo[0]);
+        std::vector<char*> argv{const_cast<char*>(CONTARIOS_ARGUMENTOS_HIJO)};
+        for (const QByteArray& a : argumentos)
+            argv.push_back(const_cast<char*>(a.constData()));
+        argv.push_back(nullptr);
+        ::unsetenv(app::kVariableParametros);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(tubo[1]);
+    QByteArray salida;
+    char b[4096];
+    for (ssize_t n; (n = ::read(tubo[0], b, sizeof b)) > 0;)
+        salida.append(b, n);
+    ::close(tubo[0]);
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    std::map<QByteArray, QByteArray> r;
+    for (const QByteArray& l : salida.split('\n')) {
+        const qsizetype igual = l.indexOf('=');
+        if (igual > 0)
+            r[l.left(igual)] = l.mid(igual + 1);
+    }
+    return r;
+}
+
+} // namespace
+
+// Bytes of the Windows code page in the command line (a name with "Ñ" as the
+// single byte D1) move nothing: exactly the password's bytes are blanked,
+// every other byte stays, and the string reads those bytes as their letters.
+TEST(Argumentos, ThePasswordIsBlankedWhateverBytesTheLineHolds) {
+    const struct {
+        const char* caso;
+        std::vector<QByteArray> argumentos;
+        QByteArray clave;          // the password's bytes, blanked in place
+        QString adicional;         // what "@ParametroAdicional" reads
+    } casos[] = {
+        {"diez Ñ en Windows-1252",
+         {"@ParametroAdicional=\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1\xD1; @DbName=contalia; @Usuario=DEPOSITO; "
+          "@Password=deposito;"},
+         "deposito", QStringLiteral("ÑÑÑÑÑÑÑÑÑÑ")},
+        {"una sola",
+         {"@ParametroAdicional=\xD1; @DbName=contalia; @Usuario=DEPOSITO; @Password=deposito;"},
+         "deposito", QStringLiteral("Ñ")},
+        {"UTF-8, Windows-1252 y un emoji, la clave en otro argumento y con su propia ñ",
+         {"@ParametroAdicional=\xC3\x91\x80\xF0\x9F\x98\x80;", "@Usuario=AÑA\xD1;", "@Password=", "pe\xF1" "a\xE9;",
+          "@Caja=1;"},
+         "pe\xF1" "a\xE9", QStringLiteral("Ñ€😀")},
+        {"secuencias cortadas antes de la clave",
+         {"@ParametroAdicional=\xE2\x82 \xF0\x9F; @Password=s3cr3t;"}, "s3cr3t", QStringLiteral("â‚ ðŸ")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QByteArray original;
+        for (const QByteArray& a : c.argumentos)
+            original += a + ' ';
+        auto r = hijoConBytes(c.argumentos);
+        // The command line others can read: the same bytes, the password's
+        // blanked and nothing else.
+        QByteArray esperada = original;
+        const qsizetype donde = esperada.indexOf(c.clave);
+        ASSERT_GE(donde, 0);
+        esperada.replace(donde, c.clave.size(), QByteArray(c.clave.size(), ' '));
+        EXPECT_EQ(r["LINEA"], QByteArray(CONTARIOS_ARGUMENTOS_HIJO) + ' ' + esperada);
+        // The program itself read the password, and the rest as letters.
+        const QString leida = QString::fromUtf8(r["PARAMETROS"]);
+        EXPECT_TRUE(leida.contains(app::textoDeBytes(c.clave))) << leida.toStdString();
+        EXPECT_TRUE(leida.startsWith(QStringLiteral("@ParametroAdicional=") + c.adicional)) << leida.toStdString();
+    }
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,50 @@ TEST(Plataforma, ABadSampleNameIsRefusedNotUsedAsAPath) {
     QString why;
     EXPECT_FALSE(app::aseguraBaseEjemplo(&why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+// The program started on a settings file with a byte-order mark goes to the
+// configured server; on one it cannot read, or that names an engine it does
+// not know, it stops and says so, and never starts on the embedded sample
+// (no database file appears).
+TEST(Plataforma, TheProgramNeverFallsBackToTheSampleWhenTheSettingsCannotBeRead) {
+    Carpetas c;
+    const QString ini = c.config() + QStringLiteral("/ZT417mx.INI");
+    const struct {
+        const char* caso;
+        QByteArray contenido;   // empty: a folder in the file's place
+        QString error;
+    } casos[] = {
+        {"con marca UTF-8", "\xEF\xBB\xBF[Plataforma]\r\nMotor=postgresql\r\n", QStringLiteral("(PostgreSQL)")},
+        {"que no se puede leer", {},
+         QStringLiteral("No se pudo leer el archivo de configuración «%1»: es una carpeta.\r\nEl programa no se inicia "
+                        "con otro motor ni otra base de datos: corrija el archivo y vuelva a abrirlo.\n")
+             .arg(ini)},
+        {"con un motor desconocido", "[Plataforma]\r\nMotor=postgres\r\n",
+         QStringLiteral("El motor «postgres» de [Plataforma] en ZT417mx.INI no es conocido: use sqlite, postgresql o "
+                        "sqlserver.")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        QDir(ini).removeRecursively();
+        QFile::remove(ini);
+        if (caso.contenido.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(ini));
+        else
+            testsupport::escribeArchivo(ini, caso.contenido);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CONTARIOS_CONFIG_DIR"), c.config());
+        env.insert(QStringLiteral("CONTARIOS_DATA_DIR"), c.datos());
+        env.remove(QString::fromLatin1(app::kVariableMotor));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(CONTARIOS_PROGRAM),
+                {QStringLiteral("--crear-base"), QStringLiteral("@Server=127.0.0.1:1; @DbName=prueba;")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(caso.error));
+        EXPECT_TRUE(QDir(c.datos()).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty());
+    }
 }
 
 TEST(MainWindowShell, TitleAndStatusPanels) {

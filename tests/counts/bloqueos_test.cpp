@@ -167,7 +167,7 @@ TEST_P(BloqueosPlanilla, EveryWriteIntoASheetAnotherWorkstationHoldsIsRefusedNam
          aviso + QStringLiteral("\r\nNo se grabó el conteo.")},
         {"date change", [&] { p_->RecalculaStock(); }, aviso + QStringLiteral("\r\nNo se grabó ningún cambio.")},
         {"Cargar >>>", [&] { counts::CargarArticulos(*p_); }, aviso + QStringLiteral("\r\nNo se grabó el encabezado.")},
-        {"Leer Stock", [&] { counts::LeerStock(cab); },
+        {"Leer Stock", [&] { counts::LeerStock(*p_); },
          QStringLiteral("No se pudo leer el stock de la planilla.\n") + aviso + QStringLiteral("\nLa planilla quedó como estaba.")},
         {"revaluation", [&] { counts::RevalorizaCostoActual(cab); },
          QStringLiteral("No se pudo revalorizar la planilla.\n") + aviso + QStringLiteral("\nLa planilla quedó como estaba."), true},

@@ -1,6 +1,7 @@
 // Loading the depot's articles into a sheet: lock and header, the articles
 // the sheet lacks, stock by range now and at the sheet's date, the extra
 // filter from the filters window or typed, cancel, and the messages.
+#include "base_grupo.h"
 #include "planilla_fixture.h"
 
 #include "app/fechas.h"
@@ -569,6 +570,79 @@ TEST_P(CargaArticulos, ANegativeCostOrStockSurvivesALocaleWithAnotherMinusSign) 
     EXPECT_EQ(columna(QStringLiteral("101"), "COSTO"), -3.5);
     EXPECT_EQ(columna(QStringLiteral("102"), "STOCK"), -2);
     EXPECT_EQ(columna(QStringLiteral("102"), "DIFERENCIA"), 2);
+}
+
+// The load reads the stock of the whole depot in one query, where a line
+// typed or read again takes it from the line's reader: both give the same
+// figure where they could part, at a past date, in the units/kilograms
+// mode (the article in all its units), and with a shared depot (on the
+// embedded engine, where the group company's database is made).
+TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
+    ASSERT_TRUE(listo());
+    existencias();
+    // 101 holds 5 more in kilograms since the 20th of January.
+    sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, IDUNIDADBASE, "
+                       "ANULADO) VALUES ('AJP', 'KG1', %1, '   1', {d '2024-01-20'}, 5, 'KG', 0)")
+            .arg(planillatest::q(cod25(QStringLiteral("101")))));
+    const bool grupo = GetParam() == sql::Engine::SQLite;
+    if (grupo) {
+        ASSERT_NO_FATAL_FAILURE(basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), cod25(QStringLiteral("103")),
+                                                         "2024-01-05", 100));
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
+        sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('P1', 1)"));
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTAPROVEEDOR = 'P1' WHERE IDARTICULO = %1")
+                .arg(planillatest::q(cod25(QStringLiteral("103")))));
+        p_->ConectaServidorGrupo();
+        ASSERT_TRUE(p_->servidorGrupo().gOpenFlag);
+    }
+    const QString hoy = app::FechaServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+    const struct {
+        const char* nombre;
+        qint64 planilla;
+        const char* fecha;   // nullptr: the server's today
+        bool unidadesKg, compartido;
+        double stock101, stock103;
+    } casos[] = {
+        {"a past date", 31, "31/01/2024", false, false, 13, 0},
+        {"a past date, units mode", 32, "31/01/2024", true, false, 13, 0},
+        {"today, units mode", 33, nullptr, true, false, 63, 0},
+        {"a shared depot at a past date", 34, "31/01/2024", false, true, 13, 100},
+        {"a shared depot today", 35, nullptr, false, true, -1, 100},
+        {"a shared depot today, units mode", 36, nullptr, true, true, 63, 100},
+    };
+    for (const auto& c : casos) {
+        if (c.compartido && !grupo)
+            continue;
+        SCOPED_TRACE(c.nombre);
+        app::gUsaStockUdKg = c.unidadesKg;
+        p_->txtDepComp1 = c.compartido ? QStringLiteral("1") : QString();
+        p_->txtDepComp2 = c.compartido ? QStringLiteral("9") : QString();
+        p_->IdInventario = QString::number(c.planilla);
+        p_->Fecha = c.fecha ? QString::fromLatin1(c.fecha) : hoy;
+        p_->ModoAlta = true;
+        p_->CabeceraGrabada = false;
+        p_->filtros.StockDesde = QStringLiteral("-1000");
+        p_->filtros.StockHasta = QStringLiteral("1000");
+        const auto m = carga();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text.toStdString(), counts::mensajeAgregados(3).toStdString());
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(
+            QStringLiteral("SELECT IDARTICULO, IDUNIDAD, STOCK FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(c.planilla));
+        int leidas = 0;
+        for (; !rs.Eof(); rs.MoveNext(), ++leidas) {
+            const QString art = rs.Fields(0L).Value().text(), unidad = rs.Fields(1L).Value().text();
+            const double stock = rs.Fields(2L).Value().toDouble();
+            EXPECT_EQ(stock, p_->StockDeLinea(art, unidad)) << art.trimmed().toStdString() << " " << unidad.toStdString();
+            if (art.trimmed() == QLatin1String("101") && c.stock101 >= 0) {
+                EXPECT_EQ(stock, c.stock101);
+            }
+            if (art.trimmed() == QLatin1String("103")) {
+                EXPECT_EQ(stock, c.stock103);
+            }
+        }
+        EXPECT_EQ(leidas, 3);
+    }
 }
 
 PLANILLA_ON_ENGINES(CargaArticulos);

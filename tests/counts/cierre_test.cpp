@@ -1600,6 +1600,94 @@ TEST_P(ConsolidadoPlanillas, ADepotStoredPaddedAndTrimmedIsOneEntryAndOneConsoli
     EXPECT_TRUE(mensajes().empty());
 }
 
+// Two open sheets of one depot and day count one article whose book stock
+// is 70, each with its own recount or not: the merged line counts what each
+// sheet counted (its Conteo 2 when not zero, else its Conteo 1), summed into
+// Conteo 1, and its closing posts that count against the stock.
+TEST_P(ConsolidadoPlanillas, TheMergedLineCountsWhatEachSheetCountedAndItsClosingPostsThat) {
+    ASSERT_TRUE(listo());
+    const struct Caso {
+        const char* nombre;
+        const char* articulo;
+        const char* dia;   // the sheets' day, dd/mm/yyyy
+        double c1a, c2a, c1b, c2b;
+        double contado;
+    } casos[] = {
+        {"a recount on the second sheet", "201", "05/03/2024", 3, 0, 5, 4, 7},
+        {"a recount on the first sheet", "202", "06/03/2024", 10, 2, 5, 0, 7},
+        {"recounts on both", "203", "07/03/2024", 1, 6, 2, 3, 9},
+        {"no recount", "204", "08/03/2024", 3, 0, 2, 0, 5},
+    };
+    qint64 n = 60;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString art = QString::fromLatin1(c.articulo);
+        const QDate dia = QDate::fromString(QString::fromLatin1(c.dia), QStringLiteral("dd/MM/yyyy"));
+        articulo(art, QStringLiteral("Clavo de prueba"), QStringLiteral("779000999") + art);
+        movimiento(art, QStringLiteral("   1"), dia.addDays(-10).toString(Qt::ISODate), 70);
+        for (const auto& [planilla, c1, c2] : {std::tuple{n + 1, c.c1a, c.c2a}, std::tuple{n + 2, c.c1b, c.c2b}}) {
+            cabecera(planilla, QStringLiteral("   1"), dia.toString(Qt::ISODate));
+            linea(planilla, art, 70, c1, c2);
+        }
+        lookup::instalaVentanaLista([&c](lookup::DatosVentanaLista& v) {
+            v.ValorDevuelto = vb::Value(QString::fromLatin1(c.dia));
+            v.Valores = lookup::Coleccion(QList<vb::Value>{vb::Value(QStringLiteral("   1"))});
+        });
+        ui_->answerInput(QString());   // the stock at the sheets' day
+        counts::OpcionesConsolidado o;
+        o.hoy = [] { return QDate(2024, 6, 1); };
+        ASSERT_TRUE(counts::CierreConsolidado(*p_, o));
+        const qint64 nueva = p_->IdInventario.toLongLong();
+        EXPECT_EQ(estado(n + 1), QStringLiteral("1|%1|").arg(nueva));
+        EXPECT_EQ(estado(n + 2), QStringLiteral("1|%1|").arg(nueva));
+        const QString l = QStringLiteral(" FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(nueva);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*)") + l), 1);
+        EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO1") + l), c.contado);
+        EXPECT_EQ(numero(QStringLiteral("SELECT CONTEO2") + l), 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT STOCK") + l), 70);
+        EXPECT_EQ(numero(QStringLiteral("SELECT DIFERENCIA") + l), c.contado - 70);
+
+        // Its closing posts the difference: the depot's book stock is what was counted.
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        EXPECT_TRUE(counts::CerrarPlanilla(*p_));
+        EXPECT_EQ(estado(nueva).section(QLatin1Char('|'), 0, 1), QStringLiteral("1|-1"));
+        EXPECT_EQ(cantidad(art), c.contado - 70);
+        EXPECT_EQ(numero(QStringLiteral("SELECT SUM(CANTIDADUD) FROM V_MV_STOCK WHERE IDARTICULO = %1 AND IDDEPOSITO = "
+                                        "'   1' AND ANULADO = 0")
+                             .arg(planillatest::q(cod25(art)))),
+                  c.contado);
+        EXPECT_TRUE(ui_->allAnswered());
+        mensajes();
+        n += 10;
+    }
+}
+
+// A stock date answered that is no date merges nothing and says so once;
+// the sheets stay open, as they were.
+TEST_P(ConsolidadoPlanillas, AStockDateThatIsNoDateIsRefusedBeforeAnythingIsMerged) {
+    ASSERT_TRUE(listo());
+    const QString antes = planillatest::planillasGuardadas(bd_.texto(bd_.base), QString());
+    for (const char* respuesta : {"31/11/2020", "30/02/2024", "ayer"}) {
+        SCOPED_TRACE(respuesta);
+        ui_->answerInput(QString::fromLatin1(respuesta));
+        ui_->answer(ui::OK);
+        counts::OpcionesConsolidado o;
+        o.hoy = [] { return QDate(2024, 3, 1); };
+        EXPECT_FALSE(counts::CierreConsolidado(*p_, o));
+        EXPECT_TRUE(ui_->allAnswered());
+        const auto m = mensajes();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text.toStdString(),
+                  QStringLiteral("La fecha \"%1\" no es válida: escríbala como DD/MM/AAAA.\r\nNo se pudo hacer el cierre "
+                                 "consolidado; no se grabó ningún cambio.")
+                      .arg(QString::fromLatin1(respuesta))
+                      .toStdString());
+        EXPECT_EQ(m[0].title, QStringLiteral("Aviso al operador"));
+        EXPECT_EQ(planillatest::planillasGuardadas(bd_.texto(bd_.base), QString()).toStdString(), antes.toStdString());
+        EXPECT_EQ(estado(21), QStringLiteral("0|0|"));
+    }
+}
+
 PLANILLA_ON_ENGINES(CierrePlanilla);
 PLANILLA_ON_ENGINES(ConsolidadoPlanillas);
 

@@ -12,6 +12,7 @@
 #include "db/sesiones.h"
 #include "lookup/clscons3.h"
 #include "planilla_fixture.h"
+#include "platform/ado/errors.h"
 #include "platform/ui/scriptedport.h"
 #include "support/corte_sesion.h"
 #include "support/papeles.h"
@@ -1517,53 +1518,99 @@ TEST_P(EstacionesServidor, AClosingWhoseSessionEndsAtAnyReadClosesOnceAndTellsSo
 }
 
 // A closing that meets another workstation in a deadlock (the other holds
-// the number book and then waits for this sheet, which the closing holds) is
-// undone by the server: told once as the other workstation's work, nothing
-// stored, the link kept, and the next attempt closes.
+// the number book and then waits for this sheet, which the closing holds):
+// the server undoes one of the two, the first to look for the deadlock once
+// both wait. The closing looks sooner than the other, so that it is
+// normally the one undone: told once as the other workstation's work,
+// nothing stored, the link kept, and the next attempt closes. On a busy
+// machine the other may come to wait only after the closing looked, and is
+// then the one undone: the closing stores everything and the other
+// workstation's work nothing. Neither side loses anything either way, and
+// whatever the other side meets stays in its own thread.
 TEST_P(EstacionesServidor, AClosingUndoneByADeadlockIsToldAsAnotherWorkstationsWorkAndClosesNextTime) {
     ASSERT_TRUE(listo());
     conAsientos();
     planilla(30, QStringLiteral("   2"), {"101", "102"});
     const qint64 sesion = testsupport::sesionServidor(db::gBaseDatos().gCnn);
+    // How long each side waits before it looks for a deadlock (only a
+    // superuser sets it; elsewhere the server's own wait stands for both),
+    // and long lock waits, so that the deadlock is found whichever looks.
+    const auto esperas = [](ado::Connection& cn, const char* deadlockMs) {
+        QSqlQuery q(cn.database());
+        q.exec(QStringLiteral("SET lock_timeout = 60000"));
+        q.exec(QStringLiteral("SET deadlock_timeout = %1").arg(QLatin1String(deadlockMs)));
+    };
+    esperas(db::gBaseDatos().gCnn, "3000");
     const QString texto = bd_.texto(bd_.base);
     std::atomic<bool> tomado{false};
+    // What the other workstation met, told to the test's thread.
+    bool otraDeshecha = false;
+    QString otraFallo;
     std::thread otra([&] {
         ado::Connection b;
-        b.Open(texto);
-        b.BeginTrans();
-        b.Execute(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = X_ULTIMO_NRO WHERE CODIGO = 'AJP'"));
-        tomado = true;
-        // Once the closing waits for the book, this one waits for its sheet.
-        for (int i = 0; i < 3000; ++i) {
-            ado::Recordset rs = b.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = %1 AND NOT granted").arg(sesion));
-            if (rs.Fields(0).Value().toLong() > 0)
-                break;
-            QThread::msleep(10);
+        try {
+            b.Open(texto);
+            esperas(b, "6000");
+            b.BeginTrans();
+            b.Execute(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = X_ULTIMO_NRO WHERE CODIGO = 'AJP'"));
+            tomado = true;
+            // Once the closing waits for the book, this one waits for its sheet.
+            for (int i = 0; i < 3000; ++i) {
+                ado::Recordset rs =
+                    b.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = %1 AND NOT granted").arg(sesion));
+                if (rs.Fields(0).Value().toLong() > 0)
+                    break;
+                QThread::msleep(10);
+            }
+            b.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = 'otra' WHERE IDINVENTARIO = 30"));
+            b.CommitTrans();
+        } catch (const core::VbError& e) {
+            otraDeshecha = b.Errors().Count() > 0 && b.Errors().Item(0).NativeError() == ado::native::Deadlock;
+            if (!otraDeshecha)
+                otraFallo = e.description();
+            try {
+                b.RollbackTrans();
+            } catch (const core::VbError&) {
+            }
+        } catch (...) {
+            otraFallo = QStringLiteral("an exception that is no VbError");
         }
-        b.Execute(QStringLiteral("UPDATE PL_CONTARIOScab SET OBSERVACIONES = 'otra' WHERE IDINVENTARIO = 30"));
-        b.CommitTrans();
-        b.Close();
+        tomado = true;
+        try {
+            b.Close();
+        } catch (...) {
+        }
     });
     while (!tomado)
         QThread::msleep(10);
     ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
     const bool cerrada = cerrar(30, QStringLiteral("2"));
     otra.join();
-    EXPECT_FALSE(cerrada);
-    EXPECT_EQ(textos(), QStringList{QStringLiteral("Otra estación de trabajo grababa los mismos datos al mismo tiempo: vuelva "
-                                                   "a intentarlo.\r\nNo se cerró la planilla; no se grabó nada.")});
-    EXPECT_EQ(estado(30), QStringLiteral("0|0|"));
-    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
-    EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
-    EXPECT_EQ(libro(), 7);
-    EXPECT_EQ(valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 30")).text().trimmed(),
-              QStringLiteral("otra"));
+    ASSERT_TRUE(otraFallo.isEmpty()) << otraFallo.toStdString();
+    const QString observaciones =
+        valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 30")).text().trimmed();
     // The same session: a deadlock is no lost link.
     EXPECT_EQ(testsupport::sesionServidor(db::gBaseDatos().gCnn), sesion);
-    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
-    EXPECT_TRUE(cerrar(30, QStringLiteral("2")));
+    if (otraDeshecha) {
+        // The other workstation was undone: the closing stored everything.
+        EXPECT_TRUE(cerrada);
+        EXPECT_EQ(textos().size(), 1);
+        EXPECT_EQ(observaciones, QStringLiteral("obs"));
+    } else {
+        EXPECT_FALSE(cerrada);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Otra estación de trabajo grababa los mismos datos al mismo tiempo: "
+                                                       "vuelva a intentarlo.\r\nNo se cerró la planilla; no se grabó nada.")});
+        EXPECT_EQ(estado(30), QStringLiteral("0|0|"));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK")), 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
+        EXPECT_EQ(libro(), 7);
+        EXPECT_EQ(observaciones, QStringLiteral("otra"));
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        EXPECT_TRUE(cerrar(30, QStringLiteral("2")));
+    }
     EXPECT_EQ(estado(30), QStringLiteral("1|-1|000100000007X"));
     EXPECT_EQ(filasAjuste(QStringLiteral("000100000007X")), 2);
+    EXPECT_GT(numero(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS")), 0);
     EXPECT_EQ(libro(), 8);
 }
 

@@ -2,7 +2,15 @@
 
 #include "planillas_fixture.h"
 
+#include "app/fechas.h"
+#include "counts/planilla.h"
+#include "platform/controls/flexgrid.h"
+
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -17,21 +25,28 @@ TEST(RevalorizacionTextos, StatementsCarryNumbersCodesAndDatesQuoted) {
     EXPECT_EQ(counts::sqlActualizaStockLinea(7, vb::Currency::fromDouble(12.5), vb::Currency::fromDouble(-1.25), 31),
               QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = 12.5,Diferencia = -1.25 WHERE IdInventario = 7 AND ID = 31"));
     EXPECT_EQ(counts::sqlCostoAnterior(QStringLiteral("101"), QDate(2026, 3, 2)),
-              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora<={ts '2026-03-01 "
-                             "23:59:59'} and costo>0 order by FechaHora desc").arg(a));
+              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora<{d '2026-03-03'} "
+                             "and costo>0 order by FechaHora desc").arg(a));
     EXPECT_EQ(counts::sqlCostoPosterior(QStringLiteral("101"), QDate(2026, 3, 2)),
-              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora>={ts '2026-03-03 "
-                             "00:00:01'} and costo>0 order by FechaHora desc").arg(a));
+              QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora>={d '2026-03-03'} "
+                             "and costo>0 order by FechaHora asc").arg(a));
     EXPECT_EQ(counts::sqlActualizaCosto(7, vb::Currency::fromDouble(3.75), QStringLiteral("O'X")),
               QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = 3.75 WHERE idinventario = 7 and idarticulo='%1'")
                   .arg(art25(QStringLiteral("O'X")).replace(QLatin1Char('\''), QLatin1String("''"))));
-    EXPECT_TRUE(counts::sqlStockDepositoAFecha(QStringLiteral("1"), QStringLiteral("101"), QDate(2026, 3, 2))
-                    .contains(QStringLiteral("FECHA<{d '2026-03-03'} AND ANULADO=0")));
     EXPECT_TRUE(counts::sqlRevalorizaCostoActual(7).endsWith(
         QStringLiteral("WHERE idinventario = 7 AND IDARTICULO IN (select IDARTICULO FROM V_MA_ARTICULOS)")));
     EXPECT_EQ(counts::conteoVigente(vb::Currency::fromDouble(5), vb::Currency()), vb::Currency::fromDouble(5));
     EXPECT_EQ(counts::conteoVigente(vb::Currency::fromDouble(5), vb::Currency::fromDouble(3)), vb::Currency::fromDouble(3));
 }
+
+// The server's date as the test sets it, for as long as the object lives.
+struct FechaServidorFija {
+    explicit FechaServidorFija(const QDate& d) {
+        app::instalaConsultaFechaServidor(
+            [d](const QString&) -> std::optional<vb::Value> { return vb::Value(vb::Date(QDateTime(d, QTime(10, 0)))); });
+    }
+    ~FechaServidorFija() { app::instalaConsultaFechaServidor({}); }
+};
 
 class Revalorizacion : public PlanillasEnMotores {
 protected:
@@ -47,21 +62,35 @@ protected:
         movimiento(QStringLiteral("101"), QDateTime(QDate(2026, 3, 2), QTime(17, 30)), 5);   // the sheet's day counts
         movimiento(QStringLiteral("101"), QDateTime(QDate(2026, 3, 9), QTime(8, 0)), 100);   // later: only today's stock
         movimiento(QStringLiteral("102"), QDateTime(QDate(2026, 2, 1), QTime(8, 0)), 40);
+        p_ = std::make_unique<counts::Planilla>(grilla_);
     }
+    void TearDown() override { p_.reset(); }
     counts::CabeceraPlanilla cab(const QString& numero = QStringLiteral(" 7")) {
         return {numero, QStringLiteral("02/03/2026"), QStringLiteral("1")};
     }
-    counts::LectoresStock lectoresHoy(const QDate& hoy) {
-        counts::LectoresStock l = counts::lectoresStockPorDefecto();
-        l.hoy = [hoy] { return hoy; };
-        return l;
+    // "Leer Stock" on the sheet shown as the window holds it.
+    counts::ResultadoProceso leeStock(const QString& numero = QStringLiteral(" 7")) {
+        p_->IdInventario = numero;
+        p_->Fecha = QStringLiteral("02/03/2026");
+        p_->IdDeposito = QStringLiteral("1");
+        p_->ModoModificacion = true;
+        return counts::LeerStock(*p_);
     }
+
+    ctl::FlexGrid grilla_;
+    std::unique_ptr<counts::Planilla> p_;
 };
 
 TEST_P(Revalorizacion, StockIsReadAtTheSheetDateOrTodayAndDifferencesFollowTheCount) {
     QStringList avances;
-    EXPECT_EQ(counts::LeerStock(cab(), [&](const QString& t) { avances << t; }, lectoresHoy(QDate(2026, 3, 20))),
-              counts::ResultadoProceso::Hecho);
+    p_->barraEstado = [&](const QString& t) {
+        if (!t.isEmpty())
+            avances << t;
+    };
+    {
+        const FechaServidorFija hoy(QDate(2026, 3, 20));
+        EXPECT_EQ(leeStock(), counts::ResultadoProceso::Hecho);
+    }
     EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "STOCK"), 15);
     EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "DIFERENCIA"), -4);
     EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "STOCK"), 40);
@@ -74,34 +103,46 @@ TEST_P(Revalorizacion, StockIsReadAtTheSheetDateOrTodayAndDifferencesFollowTheCo
     EXPECT_TRUE(ui_->messages().empty());
 
     // On the sheet's own day the present stock is read: every movement counts.
-    EXPECT_EQ(counts::LeerStock(cab(), {}, lectoresHoy(QDate(2026, 3, 2))), counts::ResultadoProceso::Hecho);
+    {
+        const FechaServidorFija hoy(QDate(2026, 3, 2));
+        EXPECT_EQ(leeStock(), counts::ResultadoProceso::Hecho);
+    }
     EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "STOCK"), 115);
     EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "DIFERENCIA"), -104);
 }
 
-TEST_P(Revalorizacion, AFailedReadRollsEveryLineBackAndSaysSo) {
-    counts::LectoresStock l = lectoresHoy(QDate(2026, 3, 20));
-    int leidas = 0;
-    l.aFecha = [&](const QString&, const QString&, const QDate&) -> double {
-        if (++leidas == 2)
-            throw core::VbError(3709, QStringLiteral("Se perdió la conexión."), QStringLiteral("prueba"));
-        return 50;
+TEST_P(Revalorizacion, AWriteTheDatabaseRefusesRollsEveryLineBackAndSaysSo) {
+    const auto nativo = [](const QString& s) {
+        QSqlQuery q(db::gBaseDatos().gCnn.database());
+        ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
     };
+    // The second line's update is refused, after the first one was written.
+    if (GetParam() == sql::Engine::SQLite) {
+        nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE UPDATE ON PL_CONTARIOS WHEN NEW.IDARTICULO = '%1' BEGIN "
+                              "SELECT RAISE(ABORT, 'linea retenida'); END")
+                   .arg(art25(QStringLiteral("102"))));
+    } else {
+        nativo(QStringLiteral("CREATE FUNCTION rechaza() RETURNS trigger AS $$ BEGIN IF NEW.IDARTICULO = '%1' THEN RAISE "
+                              "EXCEPTION 'linea retenida'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                   .arg(art25(QStringLiteral("102"))));
+        nativo(QStringLiteral("CREATE TRIGGER rechaza BEFORE UPDATE ON PL_CONTARIOS FOR EACH ROW EXECUTE FUNCTION rechaza()"));
+    }
     ui_->answer(ui::OK);
-    EXPECT_EQ(counts::LeerStock(cab(), {}, l), counts::ResultadoProceso::Fallo);
+    EXPECT_EQ(leeStock(), counts::ResultadoProceso::Fallo);
     EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "STOCK"), 0);
     EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "DIFERENCIA"), 11);
     ASSERT_EQ(ui_->messages().size(), 1u);
-    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("No se pudo leer el stock de la planilla.\nSe perdió la conexión.\n"
-                                                      "La planilla quedó como estaba."));
+    EXPECT_TRUE(ui_->messages()[0].text.startsWith(QStringLiteral("No se pudo leer el stock de la planilla.\n")));
+    EXPECT_TRUE(ui_->messages()[0].text.contains(QStringLiteral("linea retenida"))) << ui_->messages()[0].text.toStdString();
+    EXPECT_TRUE(ui_->messages()[0].text.endsWith(QStringLiteral("\nLa planilla quedó como estaba.")));
     EXPECT_EQ(ui_->messages()[0].icon, ui::Icon::Critical);
 }
 
 TEST_P(Revalorizacion, ASheetWithoutLinesOrABadNumberDoesNothing) {
     planilla(8, QDate(2026, 3, 2));
-    EXPECT_EQ(counts::LeerStock(cab(QStringLiteral("8"))), counts::ResultadoProceso::SinLineas);
+    EXPECT_EQ(leeStock(QStringLiteral("8")), counts::ResultadoProceso::SinLineas);
     ui_->answer(ui::OK);
-    EXPECT_EQ(counts::LeerStock(cab(QStringLiteral("7; DELETE FROM PL_CONTARIOS"))), counts::ResultadoProceso::Fallo);
+    EXPECT_EQ(leeStock(QStringLiteral("7; DELETE FROM PL_CONTARIOS")), counts::ResultadoProceso::Fallo);
     ASSERT_EQ(ui_->messages().size(), 1u);
     EXPECT_TRUE(ui_->messages()[0].text.startsWith(QStringLiteral("El número de planilla")));
     EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")).toDouble(), 3);
@@ -127,23 +168,31 @@ TEST_P(Revalorizacion, PresentCostKeepsTheCostOfArticlesMissingFromTheMaster) {
     EXPECT_EQ(ui_->messages().size(), 1u);
 }
 
-TEST_P(Revalorizacion, CostAtTheSheetDateSkipsTheSheetsOwnDay) {
+// The cost in force on the sheet's day: the last positive one recorded up to
+// the end of that day, whatever its time; with none, the first one recorded
+// after it. The sheet of 02/03/2026.
+TEST_P(Revalorizacion, CostAtTheSheetDateIsTheCostInForceThatDay) {
     bd_.exec(QStringLiteral("UPDATE PL_CONTARIOS SET COSTO = 1"));
-    // 101: positive costs before the day; the latest one wins, a zero one is ignored.
+    linea(7, QStringLiteral("103"), 0, 1, 0, 1);
+    // 101: costs before the day and one on the day itself, late: the day's one.
     costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 2, 1), QTime(10, 0)), 7);
     costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59)), 8);
-    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 58)), 0);
-    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 2), QTime(12, 0)), 99);
-    // 102: only later costs: the most recent of them.
-    costoHistorico(QStringLiteral("102"), QDateTime(QDate(2026, 3, 3), QTime(8, 0)), 3);
+    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59)), 99);
+    costoHistorico(QStringLiteral("101"), QDateTime(QDate(2026, 3, 3), QTime(0, 0)), 5);
+    // 102: only later costs: the first of them, not the latest.
     costoHistorico(QStringLiteral("102"), QDateTime(QDate(2026, 4, 1), QTime(8, 0)), 4);
-    // 104: a cost on the sheet's day only: its cost stays.
-    costoHistorico(QStringLiteral("104"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)), 50);
+    costoHistorico(QStringLiteral("102"), QDateTime(QDate(2026, 3, 3), QTime(8, 0)), 3);
+    // 104: a cost on the sheet's day only.
+    costoHistorico(QStringLiteral("104"), QDateTime(QDate(2026, 3, 2), QTime(0, 0)), 50);
+    // 103: a zero cost on the day is none; the one before it is in force.
+    costoHistorico(QStringLiteral("103"), QDateTime(QDate(2026, 2, 27), QTime(9, 0)), 6);
+    costoHistorico(QStringLiteral("103"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)), 0);
     ui_->answer(ui::Yes).answer(ui::OK);
     EXPECT_EQ(counts::ValorizaCostoSegunFecha(cab()), counts::ResultadoProceso::Hecho);
-    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "COSTO"), 8);
-    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "COSTO"), 4);
-    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("104"), "COSTO"), 1);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "COSTO"), 99);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("102"), "COSTO"), 3);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("104"), "COSTO"), 50);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("103"), "COSTO"), 6);
     EXPECT_EQ(ui_->messages().back().text, QStringLiteral("Proceso finalizado"));
 }
 

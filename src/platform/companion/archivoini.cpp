@@ -3,9 +3,13 @@
 #include "platform/companion/carpetas.h"
 #include "platform/core/vberror.h"
 #include "platform/vb/codec.h"
+#include "platform/vb/filewriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace vexalon2 {
 
@@ -13,11 +17,76 @@ namespace ini {
 
 namespace {
 
+const QString kMarca = QStringLiteral("{utf8}");
+const QByteArray kBomUtf8 = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kBomUtf16LE = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kBomUtf16BE = QByteArrayLiteral("\xFE\xFF");
+
+constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+QString decodifica(QByteArrayView bytes, QStringConverter::Encoding e) {
+    QStringDecoder d(e);
+    return d.decode(bytes);
+}
+
+} // namespace
+
+Contenido desdeBytes(const QByteArray& bytes) {
+    Contenido c;
+    QString texto;
+    if (bytes.startsWith(kBomUtf8)) {
+        c.codificacion = Codificacion::Utf8ConMarca;
+        texto = decodifica(QByteArrayView(bytes).sliced(3), QStringConverter::Utf8);
+    } else if (bytes.startsWith(kBomUtf16LE)) {
+        c.codificacion = Codificacion::Utf16LE;
+        texto = decodifica(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16LE);
+    } else if (bytes.startsWith(kBomUtf16BE)) {
+        c.codificacion = Codificacion::Utf16BE;
+        texto = decodifica(QByteArrayView(bytes).sliced(2), QStringConverter::Utf16BE);
+    } else {
+        texto = vb::fromCp1252(bytes);
+    }
+    c.lineas = vb::splitLines(texto);
+    return c;
+}
+
+QByteArray aBytes(const Contenido& contenido) {
+    const QString texto = vb::joinLines(contenido.lineas);
+    switch (contenido.codificacion) {
+    case Codificacion::Windows1252: return vb::toCp1252(texto);
+    case Codificacion::Utf8ConMarca: return kBomUtf8 + texto.toUtf8();
+    case Codificacion::Utf16LE: return kBomUtf16LE + QStringEncoder(QStringConverter::Utf16LE).encode(texto);
+    case Codificacion::Utf16BE: return kBomUtf16BE + QStringEncoder(QStringConverter::Utf16BE).encode(texto);
+    }
+    return {};
+}
+
+QString guardado(const QString& texto, Codificacion codificacion) {
+    const bool cabe = codificacion != Codificacion::Windows1252 || vb::fitsCp1252(texto);
+    if (cabe && !texto.startsWith(kMarca, Qt::CaseInsensitive))
+        return texto;
+    return kMarca + QString::fromLatin1(texto.toUtf8().toBase64(kBase64));
+}
+
+QString leido(const QString& guardado) {
+    if (!guardado.startsWith(kMarca, Qt::CaseInsensitive))
+        return guardado;
+    const QByteArray codigo = guardado.mid(kMarca.size()).toLatin1();
+    const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(codigo, kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return guardado;   // not one of ours: the text as it stands
+    QStringDecoder d(QStringConverter::Utf8);
+    const QString texto = d.decode(*bytes);
+    return d.hasError() ? guardado : texto;
+}
+
+namespace {
+
 enum class Tipo { Otra, Comentario, Seccion, Clave };
 
 struct Linea {
     Tipo tipo = Tipo::Otra;
-    QString nombre;   // section or key
+    QString nombre;   // section (as it reads) or key (as stored)
     QString valor;    // key's raw value, trimmed
 };
 
@@ -29,7 +98,7 @@ Linea analiza(const QString& linea) {
         return {Tipo::Comentario, {}, {}};
     if (t.startsWith(QLatin1Char('['))) {
         const int cierre = t.indexOf(QLatin1Char(']'));
-        return {Tipo::Seccion, (cierre < 0 ? t.mid(1) : t.mid(1, cierre - 1)).trimmed(), {}};
+        return {Tipo::Seccion, leido((cierre < 0 ? t.mid(1) : t.mid(1, cierre - 1)).trimmed()), {}};
     }
     const int igual = t.indexOf(QLatin1Char('='));
     if (igual <= 0)
@@ -70,17 +139,19 @@ std::optional<QString> lee(const QStringList& lineas, const QString& seccion, co
         const Linea l = analiza(lineas[i]);
         if (l.tipo == Tipo::Seccion)
             break;
-        if (l.tipo == Tipo::Clave && igual(l.nombre, buscada))
-            return sinComillas(l.valor);
+        if (l.tipo == Tipo::Clave && igual(leido(l.nombre), buscada))
+            return leido(sinComillas(l.valor));
     }
     return std::nullopt;
 }
 
-void graba(QStringList& lineas, const QString& seccion, const QString& clave, const QString& valor) {
-    QString v = valor;
-    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+void graba(QStringList& lineas, const QString& seccion, const QString& clave, const QString& valor,
+           Codificacion codificacion) {
+    QString texto = valor;
+    texto.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString v = guardado(texto, codificacion);
     const QString nombreSeccion = seccion.trimmed();
     const QString nombreClave = clave.trimmed();
 
@@ -88,7 +159,8 @@ void graba(QStringList& lineas, const QString& seccion, const QString& clave, co
     if (inicio < 0) {
         if (!lineas.isEmpty() && !lineas.back().trimmed().isEmpty())
             lineas << QString();
-        lineas << QLatin1Char('[') + nombreSeccion + QLatin1Char(']') << nombreClave + QLatin1Char('=') + v;
+        lineas << QLatin1Char('[') + guardado(nombreSeccion, codificacion) + QLatin1Char(']')
+               << guardado(nombreClave, codificacion) + QLatin1Char('=') + v;
         return;
     }
     qsizetype ultima = inicio;   // last non-blank line of the section
@@ -96,14 +168,14 @@ void graba(QStringList& lineas, const QString& seccion, const QString& clave, co
         const Linea l = analiza(lineas[i]);
         if (l.tipo == Tipo::Seccion)
             break;
-        if (l.tipo == Tipo::Clave && igual(l.nombre, nombreClave)) {
+        if (l.tipo == Tipo::Clave && igual(leido(l.nombre), nombreClave)) {
             lineas[i] = l.nombre + QLatin1Char('=') + v;
             return;
         }
         if (!lineas[i].trimmed().isEmpty())
             ultima = i;
     }
-    lineas.insert(ultima + 1, nombreClave + QLatin1Char('=') + v);
+    lineas.insert(ultima + 1, guardado(nombreClave, codificacion) + QLatin1Char('=') + v);
 }
 
 } // namespace ini
@@ -131,13 +203,42 @@ QString ArchivoIni::Ruta(const QString& archivo) {
     return carpeta + QLatin1Char('/') + nombre;
 }
 
+namespace {
+
+// The file's content; none when it is not there. A file that is there and
+// cannot be read raises.
+std::optional<ini::Contenido> leeArchivo(const QString& ruta) {
+    const QFileInfo info(ruta);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    QFile f(ruta);
+    if (info.isDir() || !f.open(QIODevice::ReadOnly))
+        throw core::VbError(f.error() == QFileDevice::PermissionsError ? 70 : 75,
+                            QStringLiteral("No se pudo leer el archivo de configuración «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(ruta),
+                                     info.isDir() ? QStringLiteral("es una carpeta") : f.errorString()),
+                            QStringLiteral("ArchivoIni"));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw core::VbError(75,
+                            QStringLiteral("No se pudo leer el archivo de configuración «%1»: %2.")
+                                .arg(QDir::toNativeSeparators(ruta), f.errorString()),
+                            QStringLiteral("ArchivoIni"));
+    return ini::desdeBytes(bytes);
+}
+
+} // namespace
+
+std::optional<QString> ArchivoIni::LeeIniComprobado(const QString& archivo, const QString& seccion,
+                                                    const QString& clave) const {
+    const std::optional<ini::Contenido> c = leeArchivo(Ruta(archivo));
+    return c ? ini::lee(c->lineas, seccion, clave) : std::nullopt;
+}
+
 QString ArchivoIni::LeeIni(const QString& archivo, const QString& seccion, const QString& clave,
                            const QString& porDefecto) const {
-    const QString ruta = Ruta(archivo);
-    if (!QFileInfo(ruta).isFile())
-        return porDefecto;
     try {
-        return ini::lee(vb::readTextLines(ruta), seccion, clave).value_or(porDefecto);
+        return LeeIniComprobado(archivo, seccion, clave).value_or(porDefecto);
     } catch (const core::VbError&) {
         return porDefecto;
     }
@@ -145,26 +246,34 @@ QString ArchivoIni::LeeIni(const QString& archivo, const QString& seccion, const
 
 void ArchivoIni::GrabaIni(const QString& archivo, const QString& seccion, const QString& clave,
                           const QString& valor) const {
+    GrabaIni(archivo, {ValorIni{seccion, clave, valor}});
+}
+
+void ArchivoIni::GrabaIni(const QString& archivo, const std::vector<ValorIni>& valores) const {
     const QString nombre = archivo.trimmed();
     const QString soloNombre = QFileInfo(nombre).fileName();
-    if (soloNombre.isEmpty() || soloNombre == QLatin1String(".") || soloNombre == QLatin1String("..") ||
-        seccion.trimmed().isEmpty() || clave.trimmed().isEmpty() || clave.contains(QLatin1Char('=')))
-        throw core::VbError(core::err::BadFileName,
-                            QStringLiteral("No se puede grabar la clave \"%1\" de la sección \"%2\" en \"%3\": "
-                                           "el archivo, la sección y la clave deben tener nombre.")
-                                .arg(clave, seccion, archivo),
-                            QStringLiteral("ArchivoIni"));
+    for (const ValorIni& v : valores)
+        if (soloNombre.isEmpty() || soloNombre == QLatin1String(".") || soloNombre == QLatin1String("..") ||
+            v.seccion.trimmed().isEmpty() || v.clave.trimmed().isEmpty() || v.clave.contains(QLatin1Char('=')))
+            throw core::VbError(core::err::BadFileName,
+                                QStringLiteral("No se puede grabar la clave \"%1\" de la sección \"%2\" en \"%3\": "
+                                               "el archivo, la sección y la clave deben tener nombre.")
+                                    .arg(v.clave, v.seccion, archivo),
+                                QStringLiteral("ArchivoIni"));
     const QString ruta = Ruta(nombre);
     const QFileInfo info(ruta);
     if (!QDir().mkpath(info.absolutePath()))
         throw core::VbError(core::err::PathNotFound,
                             QStringLiteral("No se pudo crear la carpeta \"%1\".").arg(info.absolutePath()),
                             QStringLiteral("ArchivoIni"));
-    QStringList lineas;
-    if (info.exists())
-        lineas = vb::readTextLines(ruta);
-    ini::graba(lineas, seccion, clave, valor);
-    vb::writeTextLines(ruta, lineas);
+    // Read, change and write as one step against other copies of the
+    // program saving into the same file.
+    const vb::FileUpdateLock bloqueo(ruta);
+    bloqueo.result().raiseIfFailed(QStringLiteral("ArchivoIni"));
+    ini::Contenido contenido = leeArchivo(ruta).value_or(ini::Contenido{});
+    for (const ValorIni& v : valores)
+        ini::graba(contenido.lineas, v.seccion, v.clave, v.valor, contenido.codificacion);
+    vb::writeFile(ruta, ini::aBytes(contenido)).raiseIfFailed(QStringLiteral("ArchivoIni"));
 }
 
 } // namespace vexalon2

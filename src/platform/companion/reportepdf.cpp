@@ -4,11 +4,11 @@
 #include "platform/companion/ventanas.h"
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/filewriter.h"
 #include "platform/vb/locale.h"
 #include "platform/vb/value.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -93,7 +93,7 @@ public:
                 const QString t = textoCelda(valor, columnas_[c], numero);
                 texto(celda(c), t, TextoPagina::Normal, alineacion(columnas_[c], numero));
                 if (columnas_[c].totaliza) {
-                    const vb::Currency v = importe(valor);
+                    const vb::Currency v = importeImpreso(valor, columnas_[c]);
                     subtotal_[c] += v;
                     total_[c] += v;
                 }
@@ -165,8 +165,8 @@ private:
                 necesario[c] = std::max(necesario[c], anchoTexto(textoCelda(valor, columnas_[c], numero),
                                                                  TextoPagina::Normal));
                 if (columnas_[c].totaliza) {
-                    subtotal[c] += importe(valor);
-                    total[c] += importe(valor);
+                    subtotal[c] += importeImpreso(valor, columnas_[c]);
+                    total[c] += importeImpreso(valor, columnas_[c]);
                 }
             }
         }
@@ -290,6 +290,16 @@ private:
         if (v.isNumber())
             return v.toCurrency();
         return Utiles().TextoANumero(v.text());
+    }
+
+    // The amount a line adds to its totals: the one it prints. A column of
+    // two decimals shows 0,005 as 0,00, and three such lines total 0,00, so
+    // the printed lines always add up to the printed total.
+    static vb::Currency importeImpreso(const QVariant& valor, const ColumnaReporte& c) {
+        const vb::Currency v = importe(valor);
+        if (c.decimales >= 0 && vb::Value::fromVariant(valor).isNumber())
+            return v.round(std::min(c.decimales, 4));
+        return v;
     }
 
     void filaTotal(const QString& rotulo, const std::vector<vb::Currency>& sumas) {
@@ -438,8 +448,11 @@ void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositiv
 }
 
 void escribePdf(const ReporteCompuesto& reporte, const QString& ruta) {
+    // Through the program's file writer: a PDF cut short by a full disk is
+    // never left in place, nor handed to the viewer, and the user is told.
+    vb::FileWriter archivo(ruta);
     {
-        QPdfWriter pdf(ruta);
+        QPdfWriter pdf(archivo.device());
         preparaPaginas(pdf, reporte);
         pdf.setResolution(300);
         pdf.setTitle(reporte.titulo);
@@ -447,8 +460,10 @@ void escribePdf(const ReporteCompuesto& reporte, const QString& ruta) {
         pdf.setCreator(ui::appTitle());
         pintaReporte(reporte, pdf);
     }
-    if (QFileInfo(ruta).size() <= 0)
-        throw core::VbError(75, QStringLiteral("No se pudo escribir el reporte en \"%1\".").arg(ruta),
+    const vb::FileWriteResult escrito = archivo.commit();
+    if (!escrito)
+        throw core::VbError(escrito.vbErrorNumber(),
+                            QStringLiteral("No se pudo escribir el reporte \"%1\": %2").arg(reporte.titulo, escrito.message()),
                             QStringLiteral("MotorReportes"));
 }
 

@@ -3,13 +3,13 @@
 #include "platform/companion/carpetas.h"
 #include "platform/core/vberror.h"
 #include "platform/ui/uiport.h"
+#include "platform/vb/filewriter.h"
 
 #include <QByteArray>
 #include <QFile>
 
 #include <sodium.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -56,41 +56,20 @@ QString textoErrno() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 [[noreturn]] void falla(long numero, const QString& texto) { throw core::VbError(numero, texto, origen()); }
 
-// Writes a fresh random key so that no reader ever sees half a key: into a
-// private temporary file first, then linked into place (which fails when
-// another process got there first; its key is then the one used).
+// Writes a fresh random key so that no reader ever sees half a key, through
+// the program's file writer: private from the start, on the disk before it
+// takes its name, and never over a key that exists (when another process got
+// there first, its key is the one used).
 void creaClave(const QString& ruta) {
-    QByteArray plantilla = QFile::encodeName(ruta + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(plantilla.data()); // mode 0600
-    if (fd < 0)
-        falla(ErrAccesoArchivo, QStringLiteral("No se pudo crear el archivo de clave \"%1\": %2").arg(ruta, textoErrno()));
-    std::array<unsigned char, crypto_secretbox_KEYBYTES> nueva;
-    randombytes_buf(nueva.data(), nueva.size());
-    const bool escrito = ::write(fd, nueva.data(), nueva.size()) == static_cast<ssize_t>(nueva.size()) && ::fsync(fd) == 0;
-    sodium_memzero(nueva.data(), nueva.size());
-    ::close(fd);
-    if (!escrito) {
-        ::unlink(plantilla.constData());
-        falla(ErrAccesoArchivo, QStringLiteral("No se pudo escribir el archivo de clave \"%1\".").arg(ruta));
-    }
-    const QByteArray destino = QFile::encodeName(ruta);
-    const bool enlazado = ::link(plantilla.constData(), destino.constData()) == 0 || errno == EEXIST;
-    ::unlink(plantilla.constData());
-    if (enlazado)
-        return;
-    // File systems without hard links: an exclusive create, written in place.
-    const int directo = ::open(destino.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (directo < 0) {
-        if (errno == EEXIST)
-            return;
-        falla(ErrAccesoArchivo, QStringLiteral("No se pudo crear el archivo de clave \"%1\": %2").arg(ruta, textoErrno()));
-    }
-    randombytes_buf(nueva.data(), nueva.size());
-    const bool ok = ::write(directo, nueva.data(), nueva.size()) == static_cast<ssize_t>(nueva.size()) && ::fsync(directo) == 0;
-    sodium_memzero(nueva.data(), nueva.size());
-    ::close(directo);
-    if (!ok)
-        falla(ErrAccesoArchivo, QStringLiteral("No se pudo escribir el archivo de clave \"%1\".").arg(ruta));
+    QByteArray nueva(crypto_secretbox_KEYBYTES, '\0');
+    randombytes_buf(nueva.data(), size_t(nueva.size()));
+    vb::FileWriteOptions privada;
+    privada.newFileMode = 0600;
+    privada.keepExisting = true;
+    const vb::FileWriteResult escrito = vb::writeFile(ruta, nueva, privada);
+    sodium_memzero(nueva.data(), size_t(nueva.size()));
+    if (!escrito && escrito.systemError() != EEXIST)
+        falla(ErrAccesoArchivo, QStringLiteral("No se pudo crear el archivo de clave \"%1\": %2.").arg(ruta, escrito.reason()));
 }
 
 // Reads the key, creating it when absent. A key that others could read or

@@ -2,19 +2,9 @@
 
 #include "platform/core/vberror.h"
 #include "platform/vb/errors.h"
+#include "platform/vb/filewriter.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStringConverter>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace vb {
 namespace {
@@ -42,21 +32,6 @@ int byteFor(char32_t cp) {
                             ? QStringLiteral("No se ha encontrado la ruta de acceso")
                             : QStringLiteral("Error de acceso a la ruta o el archivo"),
                         path);
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes, bool append) {
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists()) fileError(core::err::PathNotFound, path);
-    if (append) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) fileError(75, path);
-        if (f.write(bytes) != bytes.size()) fileError(75, path);
-        if (!f.flush()) fileError(75, path);
-        return;
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) fileError(75, path);
-    if (f.write(bytes) != bytes.size() || !f.commit()) fileError(75, path);
 }
 
 } // namespace
@@ -129,42 +104,15 @@ QStringList readTextLines(const QString& path, TextEncoding encoding) {
 }
 
 void writeTextLines(const QString& path, const QStringList& lines, TextEncoding encoding) {
-    writeBytes(path, encodeText(joinLines(lines), encoding), false);
+    writeFile(path, encodeText(joinLines(lines), encoding)).raiseIfFailed();
 }
 
 void appendTextLines(const QString& path, const QStringList& lines, TextEncoding encoding) {
-    writeBytes(path, encodeText(joinLines(lines), encoding), true);
+    appendFile(path, encodeText(joinLines(lines), encoding)).raiseIfFailed();
 }
 
 void appendPrivateTextLines(const QString& path, const QStringList& lines, TextEncoding encoding) {
-#ifdef Q_OS_UNIX
-    if (!QFileInfo(path).absoluteDir().exists()) fileError(core::err::PathNotFound, path);
-    const QByteArray bytes = encodeText(joinLines(lines), encoding);
-    const QByteArray name = QFile::encodeName(path);
-    // O_NONBLOCK: a FIFO planted under the name must not hang the open.
-    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0) fileError(75, path);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fileError(75, path);
-    // A log left readable by others by an older version is narrowed.
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) fileError(75, path);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fileError(75, path);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fileError(75, path);
-        done += n;
-    }
-#else
-    appendTextLines(path, lines, encoding);
-#endif
+    appendFile(path, encodeText(joinLines(lines), encoding), true).raiseIfFailed();
 }
 
 QString TextLineReader::readLine() {

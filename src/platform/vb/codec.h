@@ -42,9 +42,12 @@ void forEachLine(const QString& text, F&& f) {
 QString joinLines(const QStringList& lines);
 
 // Whole-file helpers. Reading a missing file raises error 53, a file that
-// cannot be opened error 75. Writing replaces the file only once everything
-// is written (a failed write leaves the old file); appending adds to the end.
-// Write failures raise error 75 (76 when the folder does not exist).
+// cannot be opened error 75. Writing goes through the program's file writer
+// (filewriter.h): the file is replaced only once everything is on the disk,
+// and a failed write leaves the old file whole; appending adds all the lines
+// or none. Write failures raise the writer's error (61 disk full, 70
+// permission denied, 76 no such folder, 75 otherwise) with its Spanish
+// message.
 QStringList readTextLines(const QString& path, TextEncoding encoding = TextEncoding::Windows1252);
 void writeTextLines(const QString& path, const QStringList& lines,
                     TextEncoding encoding = TextEncoding::Windows1252);

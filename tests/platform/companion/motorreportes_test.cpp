@@ -7,7 +7,9 @@
 
 #include "carpetas_prueba.h"
 #include "runner_falso.h"
+#include "support/disco_chico.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -131,6 +133,21 @@ TEST(ComponeReporte, LongReportsRepeatTheHeadingAndCountPages) {
     EXPECT_EQ(filasVistas, 120);
 }
 
+// The totals add what the lines print: three lines of 0,005 shown as 0,00
+// add up to 0,00, not to 0,02.
+TEST(ComponeReporte, TotalsAddTheAmountsAsPrinted) {
+    ResultadoConsulta datos = filas(0);
+    for (const char* deposito : {"1", "1", "1", "2"})
+        datos.filas.push_back({QStringLiteral("1000"), QStringLiteral("Tornillo"), 0.005, QString::fromLatin1(deposito)});
+    const QStringList t = componeReporte(ReportePorDeposito(), contexto(), datos, QDateTime::currentDateTime())
+                              .paginas[0]
+                              .todosLosTextos();
+    EXPECT_EQ(t.count(QStringLiteral("0,00")), 4 + 3);   // each line, both subtotals and the total
+    EXPECT_EQ(t.mid(t.indexOf(QStringLiteral("Total general")), 2),
+              (QStringList{QStringLiteral("Total general"), QStringLiteral("0,00")}));
+    EXPECT_FALSE(t.contains(QStringLiteral("0,02")));
+}
+
 TEST(ComponeReporte, NoRowsSaysSo) {
     const ReporteCompuesto r = componeReporte(ReportePorDeposito(), contexto(), filas(0), QDateTime::currentDateTime());
     ASSERT_EQ(r.paginas.size(), 1u);
@@ -235,6 +252,55 @@ TEST_F(MotorReportesTest, PdfTextIsPlainLettersAndNamesTheProgram) {
                                                  QRegularExpression::MultilineOption)))
         << info.toStdString();
     EXPECT_FALSE(info.contains(QStringLiteral("Vexalon"), Qt::CaseInsensitive));
+}
+
+// A long report where the disk has little room: the engine says it could
+// not write it, no cut PDF is left and none is handed to the viewer; with
+// room, the same report is a whole PDF a reader opens.
+TEST_F(MotorReportesTest, APdfThatDidNotFitIsAnErrorAndIsNotShown) {
+    testsupport::DiscoChico disco(512);
+    if (!disco.montado())
+        GTEST_SKIP() << disco.motivo().toStdString();
+    qputenv("CONTARIOS_DATA_DIR", disco.carpeta().toLocal8Bit());
+    runner.respuesta.filas.clear();
+    for (int i = 0; i < 5000; ++i)
+        runner.respuesta.filas.push_back({QString::number(100000 + i), QStringLiteral("Artículo de prueba %1").arg(i)});
+    MotorReportes::setModoPrueba(false);
+    MotorReportes m;
+    m.OpcionVisor1 = -1;
+    m.OpcionVisor3 = 0;
+    QDir().mkpath(disco.ruta(QStringLiteral("Reportes")));
+    disco.llena(24 * 1024);
+    try {
+        m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc);
+        ADD_FAILURE() << "no error";
+    } catch (const core::VbError& e) {
+        EXPECT_EQ(e.number(), 61);
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("No se pudo escribir el reporte \"Planilla de prueba\": "
+                                                              "No se pudo grabar el archivo «%1/Reportes/Pl_Simple_")
+                                                   .arg(disco.carpeta())))
+            << e.description().toStdString();
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral(".pdf»: no queda espacio en el disco.")));
+    }
+    EXPECT_TRUE(shell.abiertos.empty());
+    EXPECT_EQ(QDir(disco.ruta(QStringLiteral("Reportes"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    disco.vacia();
+    const QString ruta = m.MuestraReporte(QStringLiteral("Pl_Simple"), {}, QString(), odbc);
+    ASSERT_EQ(shell.abiertos.size(), 1u);
+    const QByteArray pdf = testsupport::leeArchivo(ruta);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+    // The cross-reference table is where the file says it is.
+    const qsizetype inicio = pdf.lastIndexOf("startxref");
+    ASSERT_GT(inicio, 0);
+    const qsizetype xref = pdf.mid(inicio + 9).trimmed().split('\n').first().trimmed().toLongLong();
+    EXPECT_EQ(pdf.mid(xref, 4), QByteArray("xref"));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {ruta});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    EXPECT_TRUE(info.readAllStandardOutput().contains("Pages:"));
 }
 
 TEST_F(MotorReportesTest, UnknownReportsAndBadFormulasAreErrorsBeforeAnyQuery) {
