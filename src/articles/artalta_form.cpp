@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QScopeGuard>
 
 #include <optional>
@@ -137,8 +138,14 @@ void ArticuloForm::Inicializa()
         descripcionLeidaDe_[i].clear();
     }
     // No stored article is shown any more; the supplier's name goes with
-    // its box.
+    // its box. The codes of rows kept in their boxes keep their stored form;
+    // the article's own barcode and supplier's code are no other article's.
     articuloMostrado_.clear();
+    imagenGuardadaMostrada_ = false;
+    if (!limpiar)
+        formaGuardada_.clear();
+    formaGuardada_.remove(QStringLiteral("CODIGO"));
+    formaGuardada_.remove(QStringLiteral("CODIGOARTPROVEEDOR"));
     if (texto(QStringLiteral("CuentaProveedor")).trimmed().isEmpty())
         descProveedor = QStringLiteral("...");
     exento = false;
@@ -244,7 +251,7 @@ QString ArticuloForm::buscaCuenta(const QString& t)
     if (rs.State() == ado::adStateOpen)
         rs.Close();
     setTexto(QStringLiteral("CuentaProveedor"), codigo.trimmed());
-    cuentaLeida_ = codigo;
+    formaGuardada_[claveCampo(QStringLiteral("CuentaProveedor"))] = codigo;
     const QString tipo = cuenta ? textoDe(*cuenta, "TIPOVISTA").trimmed().toUpper() : QString();
     if (tipo != u"PR" && tipo != u"CL")
         return QStringLiteral("El Codigo Ingresado no Corresponde a un Proveedor ");
@@ -388,19 +395,28 @@ void ArticuloForm::buscaCodigoBarra(const QString& t)
     foco = QStringLiteral("Precio");
 }
 
-// The barcode's picture from the image site, into the picture box only:
-// its file is gone once shown, so there is nothing for a save to store.
+// The barcode's picture from the image site: shown, and stored by the save
+// as any picture the window shows. An article's own stored picture, even
+// one not shown, is never replaced by it.
 void ArticuloForm::descargaImagenBarra()
 {
-    if (!buscarImagen || !imagenMostrada.isNull())
+    if (!buscarImagen || !imagenMostrada.isNull() || tieneImagenGuardada())
         return;
     QString barra = texto(QStringLiteral("Codigo"));
-    BarcodePictureDownload descarga;
-    const QImage bajada = descarga.DescargarImagen(barra, texto(QStringLiteral("IdArticulo")),
-                                                   app::Cfg(QStringLiteral("RutaImagenes")).trimmed(), lblMensaje);
+    const QImage bajada = descargaBarra.DescargarImagen(barra, texto(QStringLiteral("IdArticulo")),
+                                                        app::Cfg(QStringLiteral("RutaImagenes")).trimmed(), lblMensaje);
     setTexto(QStringLiteral("Codigo"), barra);
-    if (!bajada.isNull())
-        imagenMostrada = bajada;
+    if (bajada.isNull())
+        return;
+    imagen = bajada;
+    imagenMostrada = bajada;
+    setTexto(QStringLiteral("RutaImagen"), descargaBarra.archivo());
+}
+
+bool ArticuloForm::tieneImagenGuardada() const
+{
+    const QString ruta = pictures::archivoDeRuta(texto(QStringLiteral("RutaImagen")));
+    return !ruta.isEmpty() && QFileInfo(ruta).isFile();
 }
 
 void ArticuloForm::buscaCodigoTabla(const QString& campo, const QString& t)
@@ -422,7 +438,9 @@ void ArticuloForm::buscaCodigoTabla(const QString& campo, const QString& t)
         if (fila) {
             descripcion(x.descripcion) = textoDe(*fila, "Descripcion");
             leidaDe = t.trimmed();
+            formaGuardada_[claveCampo(campo)] = textoDe(*fila, QByteArray(x.columna).toUpper().constData());
         } else {
+            formaGuardada_.remove(claveCampo(campo));
             // A new code: the box is there for its name. The name of the
             // code it showed before is not this code's, so it goes; a name
             // the clerk typed stays with the code.
@@ -476,6 +494,11 @@ void ArticuloForm::AsignarDatos(const QString& idArticulo)
         if (fila->contains(campo.toUpper()))
             setTexto(campo, textoDe(*fila, campo.toLatin1().constData()).trimmed());
     setTexto(QStringLiteral("Codigo"), textoDe(*fila, "CODIGOBARRA").trimmed());
+    // The boxes show the article's codes trimmed; a save writes back each
+    // one still shown as the article stores it.
+    formaGuardada_[QStringLiteral("CODIGO")] = textoDe(*fila, "CODIGOBARRA");
+    for (const char* campo : {"IDUNIDAD", "IDRUBRO", "IDTIPO", "CODIGOARTPROVEEDOR"})
+        formaGuardada_[QString::fromLatin1(campo)] = textoDe(*fila, campo);
     const auto marcado = [&](const char* columna) {
         const vb::Value v = fila->value(QString::fromLatin1(columna));
         return !v.isNull() && !v.isEmpty() && (v.isBoolean() ? v.toBool() : v.toDouble() != 0.0);
@@ -506,13 +529,36 @@ void ArticuloForm::AsignarDatos(const QString& idArticulo)
 
     // Its picture, then the descriptions of its rubro, brand, unit and
     // supplier, then the reference prices of the product master.
-    cargaImagenGuardada(textoDe(*fila, "IDARTICULO").trimmed(), textoDe(*fila, "RUTAIMAGEN"));
+    cargaImagenGuardada(articuloMostrado_, textoDe(*fila, "RUTAIMAGEN"));
     VerRelacion();
     ObtenerDescMaestra2025(textoDe(*fila, "CODIGOBARRA").trimmed(), true);
 }
 
+bool ArticuloForm::imagenDeOtroArticulo(const QString& archivo, const QString& codigo) const
+{
+    // The query only narrows the rows: each path is compared as the file
+    // it names.
+    const QString propio = QFileInfo(archivo).canonicalFilePath();
+    QString patron = QFileInfo(archivo).fileName();
+    patron.replace(QLatin1Char('['), QLatin1Char('_')).replace(QLatin1Char(']'), QLatin1Char('_'));
+    db::DB_Dll& base = db::gBaseDatos();
+    ado::Recordset rs;
+    base.AbrirRecordset(QStringLiteral("SELECT RUTAIMAGEN FROM V_MA_ARTICULOS with(nolock)  WHERE IDARTICULO <> ")
+                            + db::quoteText(codigo) + QStringLiteral(" AND RUTAIMAGEN LIKE ")
+                            + db::quoteText(QStringLiteral("%") + patron),
+                        rs);
+    if (rs.State() != ado::adStateOpen)
+        return true;   // unknown: not shown as this article's
+    bool ajeno = false;
+    for (; !ajeno && !rs.Eof(); rs.MoveNext())
+        ajeno = QFileInfo(pictures::archivoDeRuta(rs.Fields(0).Value().text())).canonicalFilePath() == propio;
+    base.CierraRecordset(rs);
+    return ajeno;
+}
+
 void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada)
 {
+    imagenGuardadaMostrada_ = false;
     // The folder the save stores pictures in, the default one included.
     const QString carpeta = pictures::carpetaAbsoluta(app::Cfg(QStringLiteral("RutaImagenes")));
     const QString nombre = pictures::stemFor(codigo, 0);
@@ -522,41 +568,46 @@ void ArticuloForm::cargaImagenGuardada(const QString& codigo, const QString& rut
         return;
     }
     const auto existe = [](const QString& ruta) { return QFileInfo(ruta).isFile(); };
-    if (!rutaGuardada.trimmed().isEmpty()) {
+    const auto muestra = [this](const QString& ruta, bool enLaRuta) {
+        AsignarFoto(ruta);
+        if (enLaRuta)
+            setTexto(QStringLiteral("RutaImagen"), ruta);
+        imagenGuardadaMostrada_ = !imagen.isNull();
+    };
+    const QString guardada = rutaGuardada.trimmed();
+    if (!guardada.isEmpty()) {
         const QString miniaturas = QDir(carpeta).filePath(QStringLiteral("thumbs4"));
         for (const char* ext : {".bmp", ".jpg"}) {
             const QString ruta = QDir(miniaturas).filePath(nombre + QLatin1String(ext));
-            if (existe(ruta)) {
-                AsignarFoto(ruta);
-                return;
-            }
+            if (existe(ruta))
+                return muestra(ruta, false);
         }
     } else {
         imagen = QImage();
     }
+    // The picture under the article's own name, and else the file its row
+    // names, whatever its name (stored before codes had names of their own,
+    // or by another program): never one another article's row names, which
+    // a save would then store as this article's.
     for (const char* ext : {".bmp", ".jpg"}) {
         const QString ruta = QDir(carpeta).filePath(nombre + QLatin1String(ext));
-        if (existe(ruta)) {
-            AsignarFoto(ruta);
-            setTexto(QStringLiteral("RutaImagen"), ruta);
-            return;
-        }
+        if (existe(ruta) && !imagenDeOtroArticulo(ruta, codigo))
+            return muestra(ruta, true);
     }
-    // A picture stored under the name the code had before it had one of its
-    // own is still shown, while the article's row names that file and no
-    // other article's does (two codes may have shared it).
-    const QString anterior = pictures::stemAnterior(codigo);
-    const QString guardada = pictures::RutaAbsoluta(rutaGuardada.trimmed());
-    if (!anterior.isEmpty() && QFileInfo(guardada).completeBaseName() == anterior && existe(guardada)
-        && !primeraFila(QStringLiteral("SELECT TOP 1 IDARTICULO FROM V_MA_ARTICULOS with(nolock)  WHERE RUTAIMAGEN = ")
-                        + db::quoteText(rutaGuardada.trimmed()) + QStringLiteral(" AND LTRIM(RTRIM(IDARTICULO)) <> ")
-                        + db::quoteText(codigo.trimmed()))) {
-        AsignarFoto(guardada);
-        setTexto(QStringLiteral("RutaImagen"), guardada);
-        return;
-    }
+    // A file of any kind may be named there: only a picture is shown, and
+    // nothing is said of one that is none, at every load.
+    const QString archivo = pictures::archivoDeRuta(guardada);
+    if (existe(archivo) && QImageReader(archivo).canRead() && !imagenDeOtroArticulo(archivo, codigo))
+        return muestra(archivo, true);
     imagen = QImage();
     imagenMostrada = QImage();
+}
+
+QString ArticuloForm::comoGuardado(const QString& campo) const
+{
+    const QString mostrado = texto(campo).trimmed();
+    const QString guardado = formaGuardada_.value(claveCampo(campo));
+    return !mostrado.isEmpty() && guardado.trimmed() == mostrado ? guardado : mostrado;
 }
 
 DatosArticulo ArticuloForm::datos() const
@@ -576,13 +627,16 @@ DatosArticulo ArticuloForm::datos() const
     d.descRubro = descripcionEsDelCodigo(0) ? descRubro : QString();
     d.descTipo = descripcionEsDelCodigo(1) ? descMarca : QString();
     d.descUnidad = descripcionEsDelCodigo(2) ? descUnidad : QString();
-    const QString cuenta = texto(QStringLiteral("CuentaProveedor")).trimmed();
-    d.cuentaProveedor = !cuenta.isEmpty() && cuentaLeida_.trimmed() == cuenta ? cuentaLeida_ : cuenta;
+    d.cuentaProveedor = comoGuardado(QStringLiteral("CuentaProveedor"));
+    for (const char* campo : {"IDUNIDAD", "IDRUBRO", "IDTIPO", "CODIGO", "CODIGOARTPROVEEDOR"})
+        if (formaGuardada_.contains(QString::fromLatin1(campo)))
+            d.formasGuardadas.insert(QString::fromLatin1(campo), formaGuardada_.value(QString::fromLatin1(campo)));
     d.codigoArtProveedor = texto(QStringLiteral("CodigoArtProveedor"));
     d.rutaImagen = texto(QStringLiteral("RutaImagen"));
     d.exento = exento;
     d.pesable = pesable;
     d.conImagen = !imagen.isNull();
+    d.quitaImagen = imagenGuardadaMostrada_ && imagen.isNull() && d.rutaImagen.trimmed().isEmpty();
     d.articuloMostrado = articuloMostrado_;
     return d;
 }

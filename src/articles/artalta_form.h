@@ -9,6 +9,7 @@
 // Dialogs go through the UI port. Focus requests are left in `foco` (the
 // data field that should get the focus next) for the window to act on.
 #include "articles/artalta_grabacion.h"
+#include "articles/barcodepicture.h"
 #include "articles/productmaster.h"
 #include "platform/vb/currency.h"
 
@@ -42,8 +43,7 @@ public:
     // picture loaded from the picture path, the one a save stores (null:
     // none), with its tool tip naming the file. `imagenMostrada` is the
     // picture box "PicLogo": what the clerk sees. They differ after a file
-    // that is no picture (the box keeps what it showed, nothing is stored)
-    // and after the barcode's picture download (shown only).
+    // that is no picture (the box keeps what it showed, nothing is stored).
     QImage imagen;
     QString imagenTooltip;
     QImage imagenMostrada;
@@ -76,6 +76,9 @@ public:
     enum class Fondo { Blanco, Amarillo, Verde };
     Fondo fondoProceso = Fondo::Blanco;
     QString lblMensaje = QStringLiteral("...");   // the picture download's messages
+    // The barcode's picture download ("Descargar imagen "); its file waits
+    // with it until the next download, for a save to store the picture.
+    BarcodePictureDownload descargaBarra;
     // The data field that last had the focus (the lookup's field).
     QString campoConFoco = QStringLiteral("IdArticulo");
     // The product-master service, its last reference prices (the rows of
@@ -155,6 +158,9 @@ private:
     QString buscaCuenta(const QString& t);
     void cargaImagenGuardada(const QString& codigo, const QString& rutaGuardada);
     void descargaImagenBarra();
+    // The picture path names a stored file (the article's picture, shown or
+    // not): no picture of a service or site takes its place by itself.
+    bool tieneImagenGuardada() const;
     void fallaMaestra();
     // The product's picture for `codigo`, fetched or found in its cache;
     // shown and put in the picture path only when `muestra`.
@@ -177,10 +183,21 @@ private:
     // retyped later leaves a name read for another code, which the save
     // must never write over the code shown.
     QString descripcionLeidaDe_[3];
-    // The supplier account the last check of its box found, as stored (a
-    // numeric code right-aligned): the box shows it trimmed, the save
-    // writes it as the account has it.
-    QString cuentaLeida_;
+    // The codes the boxes show trimmed, as stored (keyed by upper-case data
+    // field): read from the article shown, or the row the last check of the
+    // box found (the supplier account, the rubro, brand and unit). While a
+    // box shows its code, the save writes it as stored: a code stored
+    // without its blanks is never rewritten right-aligned, nor a row added
+    // for it.
+    QMap<QString, QString> formaGuardada_;
+    // The code as stored of a box, while the box shows it; else its text.
+    QString comoGuardado(const QString& campo) const;
+    // The article shown showed a picture of its own (stored for it): one
+    // the clerk removes goes with its files when the article is saved.
+    bool imagenGuardadaMostrada_ = false;
+    // Whether a picture file belongs to another article than the one stored
+    // as `codigo`: another article's row names it as its picture.
+    bool imagenDeOtroArticulo(const QString& archivo, const QString& codigo) const;
     // The stored article the window shows, its code as stored: loaded and
     // not reset since, nor replaced by a new barcode. Empty for a new one.
     QString articuloMostrado_;

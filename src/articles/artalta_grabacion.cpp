@@ -35,11 +35,14 @@ QString completa(const QString& codigo, int ancho)
     return vexalon2::gUtiles().CompletaCodigo(codigo.trimmed(), ancho);
 }
 
-// A rubro, brand or unit code as the article's rows carry it: a stored
-// code kept as it stands, a shown one in its stored form.
-QString codigoDeFila(const QString& codigo, bool guardado)
+// A code shown in the window as the article's rows carry it: as the row it
+// was read from stores it while the box shows it, else completed.
+QString formaDeCodigo(const DatosArticulo& d, const char* campo, const QString& mostrado, int ancho)
 {
-    return guardado ? codigo : completa(codigo, 4);
+    const QString guardado = d.formasGuardadas.value(QString::fromLatin1(campo));
+    if (!guardado.trimmed().isEmpty() && guardado.trimmed() == mostrado.trimmed())
+        return guardado;
+    return completa(mostrado, ancho);
 }
 
 // The supplier account as the article carries it: the window hands the
@@ -95,6 +98,7 @@ struct FilaDeCodigo {
     const char* tabla;
     const char* columna;
     const char* clase;   // the kind ElCodigo numbers
+    const char* campo;   // its box's data field
     QString* codigo;
     QString* descripcion;
     bool conservado;   // the stored code kept: no row is looked up or written
@@ -108,20 +112,21 @@ struct FilaDeCodigo {
 // A row found by its name keeps its name, and an empty description never
 // replaces the name of a row that exists: a box the reset emptied names
 // nothing. A row is never written with an empty code; a missing unit row
-// without a name shown is named "UNIDAD".
+// without a name shown is named "UNIDAD". Each code is left in the form its
+// row stores it, which the article's rows then carry as it stands.
 void aseguraRubroMarcaUnidad(DatosArticulo& d, bool actualizacion)
 {
     FilaDeCodigo filas[] = {
-        {"v_ta_rubros", "idrubro", "v_ta_rubros", &d.idRubro, &d.descRubro, d.conservaRubro},
-        {"v_ta_TipoArticulo", "idTipo", "V_TA_TipoArticulo", &d.idTipo, &d.descTipo, d.conservaTipo},
-        {"v_ta_unidad", "idunidad", "v_ta_unidad", &d.idUnidad, &d.descUnidad, d.conservaUnidad},
+        {"v_ta_rubros", "idrubro", "v_ta_rubros", "IDRUBRO", &d.idRubro, &d.descRubro, d.conservaRubro},
+        {"v_ta_TipoArticulo", "idTipo", "V_TA_TipoArticulo", "IDTIPO", &d.idTipo, &d.descTipo, d.conservaTipo},
+        {"v_ta_unidad", "idunidad", "v_ta_unidad", "IDUNIDAD", &d.idUnidad, &d.descUnidad, d.conservaUnidad},
     };
     bool renombra[std::size(filas)] = {};
     for (size_t i = 0; i < std::size(filas); ++i) {
         FilaDeCodigo& f = filas[i];
         if (f.conservado)
             continue;
-        QString codigo = completa(*f.codigo, 4);
+        QString codigo = formaDeCodigo(d, f.campo, *f.codigo, 4);
         const QString kind = QString::fromLatin1(f.clase);
         if (f.descripcion->isEmpty()) {
             // Nothing to follow: the code shown stays.
@@ -135,7 +140,7 @@ void aseguraRubroMarcaUnidad(DatosArticulo& d, bool actualizacion)
         } else {
             renombra[i] = true;
         }
-        *f.codigo = completa(codigo, 4);
+        *f.codigo = codigo;
     }
     if (!d.conservaUnidad && d.idUnidad.trimmed().isEmpty())
         d.idUnidad = QStringLiteral("UD");
@@ -173,16 +178,16 @@ QStringList columnasArticulo(const DatosArticulo& d, const ReglasGrabacion& r)
     QStringList pares;
     const auto par = [&](const QString& columna, const QString& literal) { pares << columna << literal; };
     if (!d.conservaBarra)
-        par(QStringLiteral("CodigoBarra"), db::quoteText(completa(d.codigoBarra, 25)));
+        par(QStringLiteral("CodigoBarra"), db::quoteText(formaDeCodigo(d, "CODIGO", d.codigoBarra, 25)));
     par(QStringLiteral("Descripcion"), db::quoteText(d.descripcion.trimmed()));
     if (!d.conservaUnidad)
-        par(QStringLiteral("IdUnidad"), db::quoteText(completa(d.idUnidad, 4)));
+        par(QStringLiteral("IdUnidad"), db::quoteText(d.idUnidad));
     par(QStringLiteral("Exento"), d.exento ? QStringLiteral("1") : QStringLiteral("0"));
     par(QStringLiteral("Pesable"), d.pesable ? QStringLiteral("1") : QStringLiteral("0"));
     if (!d.conservaTipo)
-        par(QStringLiteral("idTipo"), db::quoteText(completa(d.idTipo, 4)));
+        par(QStringLiteral("idTipo"), db::quoteText(d.idTipo));
     if (!d.conservaRubro)
-        par(QStringLiteral("idRubro"), db::quoteText(completa(d.idRubro, 4)));
+        par(QStringLiteral("idRubro"), db::quoteText(d.idRubro));
     if (!d.conservaCosto)
         par(QStringLiteral("Costo"), numeroSql(d.costo));
     if (!d.conservaPrecio)
@@ -194,7 +199,8 @@ QStringList columnasArticulo(const DatosArticulo& d, const ReglasGrabacion& r)
     if (!d.conservaCuenta)
         par(QStringLiteral("CuentaProveedor"), db::quoteText(cuentaDeFila(d.cuentaProveedor)));
     if (!d.conservaCodigoArtProveedor)
-        par(QStringLiteral("CodigoArtProveedor"), db::quoteText(completa(d.codigoArtProveedor, 25)));
+        par(QStringLiteral("CodigoArtProveedor"),
+            db::quoteText(formaDeCodigo(d, "CODIGOARTPROVEEDOR", d.codigoArtProveedor, 25)));
     if (!d.conservaRuta)
         par(QStringLiteral("RutaImagen"), db::quoteText(d.rutaImagen.trimmed()));
     return pares;
@@ -310,7 +316,7 @@ void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString
     };
     par(QStringLiteral("NOMBRE"), db::quoteText(nombreDeLista(lista)));
     par(QStringLiteral("DESCRIPCIONARTICULO"), db::quoteText(d.descripcion.trimmed()));
-    par(QStringLiteral("IDUNIDAD"), db::quoteText(codigoDeFila(d.idUnidad, d.conservaUnidad)));
+    par(QStringLiteral("IDUNIDAD"), db::quoteText(d.idUnidad));
     par(QStringLiteral("COSTO"), numeroSql(d.costo), d.conservaCosto);
     par(QStringLiteral("UTILIDAD"), numeroSql(utilidad));
     par(columnaVenta, numeroSql(d.precio), d.conservaPrecio);
@@ -319,7 +325,7 @@ void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString
         par(QStringLiteral("CONIVA"), QStringLiteral("1"));
     } else {
         par(QStringLiteral("IDMONEDA"), db::quoteText(QStringLiteral("   1")));
-        par(QStringLiteral("RUBRO"), db::quoteText(codigoDeFila(d.idRubro, d.conservaRubro)));
+        par(QStringLiteral("RUBRO"), db::quoteText(d.idRubro));
     }
     if (nuevo || r.modoRetail) {
         const QString columnaProveedor = QStringLiteral("PRECIO") + (r.modoRetail ? r.claseProveedor : QString());
@@ -340,6 +346,8 @@ void grabaPrecio(const DatosArticulo& d, const ReglasGrabacion& r, const QString
 }
 
 void avisaNoGrabado(const QString& motivo);
+void ejecutaTrasGrabar(const QString& sql);
+void avisaGrabadoSin(const QString& codigo, const QString& parte, const QString& motivo);
 
 // The general equivalences (PARATODOS) that other articles hold for the
 // unit, on either side, copied to the new article in place of its own rows
@@ -347,7 +355,7 @@ void avisaNoGrabado(const QString& motivo);
 void copiaEquivalenciasUnidad(const QString& codigo, const QString& unidad)
 {
     const QString a = db::quoteText(codigo);
-    const QString u = db::quoteText(completa(unidad, 4));
+    const QString u = db::quoteText(unidad);
     db::DB_Dll& base = db::gBaseDatos();
     ado::Recordset rs;
     base.AbrirRecordset(QStringLiteral("SELECT IDUNIDAD,IDUNIDAD_EQUIV,COEFICIENTE FROM S_TA_EQUIV WHERE (IDARTICULO <> ")
@@ -407,11 +415,11 @@ void aplicaCodigoBarraAutomatico(DatosArticulo& d, const QString& codigo)
         return;
     const QString barra = completa(numero, 25);
     try {
-        ejecutaFila(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = ") + db::quoteText(barra)
-                    + QStringLiteral(" WHERE IDARTICULO = ") + db::quoteText(codigo));
+        ejecutaTrasGrabar(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = ") + db::quoteText(barra)
+                          + QStringLiteral(" WHERE IDARTICULO = ") + db::quoteText(codigo));
         d.codigoBarra = barra.trimmed();
     } catch (const FilaRechazada& f) {
-        avisaNoGrabado(f.descripcion);
+        avisaGrabadoSin(codigo, QStringLiteral("su codigo de barras automatico"), f.descripcion);
     }
 }
 
@@ -483,6 +491,35 @@ void avisaNoGrabado(const QString& motivo)
                QStringLiteral("Atención"));
 }
 
+// What a write after the commit could not store, told beside what was
+// stored: the article is saved (and passed on) whatever follows.
+void avisaGrabadoSin(const QString& codigo, const QString& parte, const QString& motivo)
+{
+    ui::msgBox(QStringLiteral("El articulo ") + codigo.trimmed() + QStringLiteral(" se grabo, pero no ") + parte
+                   + QStringLiteral(".\r\n") + motivo,
+               ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Atención"));
+}
+
+// A write after the commit runs by itself, outside any unit: a link found
+// lost on the way is opened again and the statement, which only sets
+// values, sent once more. A link lost again is told in the clerk's words.
+void ejecutaTrasGrabar(const QString& sql)
+{
+    db::DB_Dll& base = db::gBaseDatos();
+    for (int vez = 1;; ++vez) {
+        try {
+            ejecutaFila(sql);
+            return;
+        } catch (const FilaRechazada&) {
+            if (!base.gCnn.LinkLost())
+                throw;
+            if (vez == 2)
+                throw FilaRechazada{0, QStringLiteral("Se perdió la conexión con el servidor mientras se grababa: "
+                                                      "vuelva a grabar el articulo.")};
+        }
+    }
+}
+
 // Why a save was undone: something beside it (a lost link, a deadlock, the
 // command's time) told in the clerk's words, as every write tells it, since
 // whatever failed in the save after that failed for it; otherwise what the
@@ -513,19 +550,24 @@ void despuesDeGrabar(DatosArticulo& d, const ReglasGrabacion& r, const QString& 
         const QString ruta = d.rutaImagen.trimmed();
         if (!ruta.isEmpty()) {
             QString guardada;
-            if (articles::pictures::GrabarImagenYThumbs(carpeta, ruta, codigo.trimmed(), 0, guardada, true)) {
+            if (articles::pictures::GrabarImagenYThumbs(carpeta, ruta, codigo, 0, guardada, true)) {
                 try {
-                    ejecutaFila(QStringLiteral("UPDATE v_ma_articulos SET Imagen = NULL, desdetrigger = 1, RutaImagen = ")
-                                + db::quoteText(guardada) + QStringLiteral(" WHERE IDARTICULO = ")
-                                + db::quoteText(codigo));
+                    ejecutaTrasGrabar(QStringLiteral("UPDATE v_ma_articulos SET Imagen = NULL, desdetrigger = 1, "
+                                                     "RutaImagen = ")
+                                      + db::quoteText(guardada) + QStringLiteral(" WHERE IDARTICULO = ")
+                                      + db::quoteText(codigo));
                     d.rutaImagen = guardada;
                 } catch (const FilaRechazada& f) {
-                    avisaNoGrabado(f.descripcion);
+                    avisaGrabadoSin(codigo, QStringLiteral("su imagen"), f.descripcion);
                 }
             }
         } else {
-            articles::pictures::BorrarImagenesArticulo(carpeta, codigo.trimmed(), 0);
+            articles::pictures::BorrarImagenesArticulo(carpeta, codigo, 0);
         }
+    } else if (d.quitaImagen && !nuevo && codigo == d.articuloMostrado && d.rutaImagen.trimmed().isEmpty()) {
+        // The picture the clerk removed from the article shown: its files,
+        // named by its own code, go with it.
+        articles::pictures::BorrarImagenesArticulo(r.carpetaImagenes, codigo, 0);
     }
     if (r.codigoBarraAutomatico && (!nuevo || r.copiaEquivalencias))
         aplicaCodigoBarraAutomatico(d, codigo);

@@ -8,6 +8,7 @@
 // with an apostrophe is saved as typed and a typed "NULL" stays a text.
 #include "articles/artalta_precios.h"
 
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,16 @@ struct DatosArticulo {
     bool exento = false;
     bool pesable = false;
     bool conImagen = false;      // the window shows a picture
+    // The clerk removed the picture of its own that the article shown
+    // showed: its picture files go when the article is saved without one,
+    // so that it is stored removed and never found again by its name.
+    bool quitaImagen = false;
+    // The codes shown that the window read from a row, as stored (keyed by
+    // upper-case data field: "IDUNIDAD", "IDRUBRO", "IDTIPO", "CODIGO",
+    // "CODIGOARTPROVEEDOR"): while its box shows the code, the save writes
+    // it in that form and finds its row by it, instead of completing the
+    // text shown ("7" stored without its blanks stays "7").
+    QMap<QString, QString> formasGuardadas;
     // The stored article the window shows (loaded, not reset since), its
     // code as stored; empty for a new article. Without a barcode the save
     // rewrites this one, with exactly what the window shows.

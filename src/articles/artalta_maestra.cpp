@@ -98,9 +98,10 @@ QString ArticuloForm::ObtenerDescMaestra2025(const QString& codigo, bool llenarl
         },
         [&] {
             // A refresh of a loaded article keeps the picture the window
-            // shows (the article's own): only a clerk's choice replaces it.
+            // shows, and a stored one it does not show: only a clerk's
+            // choice replaces an article's own picture.
             if (hallado && baseMaestra)
-                imagenDeMaestra(codigo, cache, !llenarlist || imagen.isNull());
+                imagenDeMaestra(codigo, cache, !llenarlist || (imagen.isNull() && !tieneImagenGuardada()));
         },
         [&] {
             if (hallado)

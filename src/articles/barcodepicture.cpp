@@ -24,6 +24,7 @@ struct BusyCursor {
 QImage BarcodePictureDownload::DescargarImagen(QString& barcode, const QString& articleCode,
                                                const QString& picturesFolder, QString& message)
 {
+    archivo_.reset();
     message = QStringLiteral("Descargando imagen...");
     QString code = barcode;
     if (code.trimmed().isEmpty())
@@ -37,18 +38,17 @@ QImage BarcodePictureDownload::DescargarImagen(QString& barcode, const QString& 
     const QString address = siteBase + URLEncode(code, false) + QStringLiteral(".png");
     message = QStringLiteral("Descargando imagen...");
 
-    // A file of this download's own, gone once read: a "TMP_" file already
-    // there (a pasted picture waiting to be stored) is neither replaced nor
-    // deleted.
+    // A file of this download's own: a "TMP_" file already there (a pasted
+    // picture waiting to be stored) is neither replaced nor deleted. It is
+    // named as the site serves the picture, so that storing it converts it.
     const QString folder = pictures::carpetaTemporalesImagen(picturesFolder);
     QDir().mkpath(folder);
-    QTemporaryFile reserved(QDir(folder).filePath(QStringLiteral("TMP_")
-                                                  + pictures::nombreDeArchivo(articleCode.trimmed())
-                                                  + QStringLiteral("_XXXXXX.jpg")));
+    auto reserved = std::make_unique<QTemporaryFile>(QDir(folder).filePath(
+        QStringLiteral("TMP_") + pictures::nombreDeArchivo(articleCode.trimmed()) + QStringLiteral("_XXXXXX.png")));
     QString target;
-    if (reserved.open()) {
-        target = reserved.fileName();
-        reserved.close();
+    if (reserved->open()) {
+        target = reserved->fileName();
+        reserved->close();
     }
     QString error;
     bool fetched = false;
@@ -67,7 +67,16 @@ QImage BarcodePictureDownload::DescargarImagen(QString& barcode, const QString& 
         return {};
     }
     message = QStringLiteral("Imagen descargada con exito...");
+    archivo_ = std::move(reserved);
     return picture;
 }
+
+QString BarcodePictureDownload::archivo() const
+{
+    return archivo_ ? archivo_->fileName() : QString();
+}
+
+BarcodePictureDownload::BarcodePictureDownload() = default;
+BarcodePictureDownload::~BarcodePictureDownload() = default;
 
 } // namespace articles

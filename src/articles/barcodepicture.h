@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
+class QTemporaryFile;
+
 namespace articles {
 
 class BarcodePictureDownload {
@@ -16,9 +20,21 @@ public:
 
     // barcode: the window's "Codigo" field, asked for when blank and written
     // back trimmed. message: the window's label text. Gives the downloaded
-    // picture (null when none); the temporary file is removed afterwards.
+    // picture (null when none). Its file waits in the picture folder, for
+    // the window to store it, until the next download or the end of this
+    // object; a failed download leaves none.
     QImage DescargarImagen(QString& barcode, const QString& articleCode, const QString& picturesFolder,
                            QString& message);
+    // The file of the picture last downloaded; "" when none waits.
+    QString archivo() const;
+
+    BarcodePictureDownload();
+    ~BarcodePictureDownload();
+    BarcodePictureDownload(const BarcodePictureDownload&) = delete;
+    BarcodePictureDownload& operator=(const BarcodePictureDownload&) = delete;
+
+private:
+    std::unique_ptr<QTemporaryFile> archivo_;
 };
 
 } // namespace articles

@@ -3,6 +3,8 @@
 #include "app/archivos.h"
 #include "articles/productmaster.h"
 #include "platform/companion/carpetas.h"
+#include "platform/companion/globales.h"
+#include "platform/companion/utiles.h"
 #include "platform/ui/uiport.h"
 
 #include <QDir>
@@ -64,6 +66,13 @@ QString RutaAbsoluta(const QString& text)
     if (isAbsoluteText(text))
         return text;
     return withSlash(carpetaPrograma()) + text;
+}
+
+QString archivoDeRuta(const QString& rutaImagen)
+{
+    QString ruta = rutaImagen.trimmed();
+    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return ruta.isEmpty() ? QString() : RutaAbsoluta(ruta);
 }
 
 QString NombreArchivoImagen(const QString& text)
@@ -148,16 +157,28 @@ QString nombreDeArchivo(const QString& text)
 
 QString stemFor(const QString& code, int number)
 {
-    QString stem = nombreDeArchivo(code.trimmed());
+    // Blanks at the end of a code never count: the database ignores them.
+    qsizetype fin = code.size();
+    while (fin > 0 && code.at(fin - 1).isSpace())
+        --fin;
+    const QString guardado = code.left(fin);
+    const QString recortado = guardado.trimmed();
+    QString stem;
+    if (guardado.isEmpty() || vexalon2::gUtiles().CompletaCodigo(recortado, 25) == guardado) {
+        stem = nombreDeArchivo(recortado);
+    } else {
+        // A code stored otherwise than in its usual form ("12" beside the
+        // right-aligned 12, " A1" beside "A1") is another article: its
+        // first character is always written escaped. It is a blank or a
+        // digit, which the name of a code in its usual form never starts
+        // with escaped, so that no two stored codes share a name.
+        for (const char byte : QString(guardado.at(0)).toUtf8())
+            stem += QStringLiteral("%%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0')).toUpper();
+        stem += nombreDeArchivo(guardado.mid(1));
+    }
     if (number != 0)
         stem += QStringLiteral("_") + (number > 0 ? QStringLiteral(" ") : QString()) + QString::number(number);
     return stem;
-}
-
-QString stemAnterior(const QString& code)
-{
-    const QString anterior = safeFileName(code.trimmed());
-    return anterior == stemFor(code, 0) ? QString() : anterior;
 }
 
 QString carpetaAbsoluta(const QString& folder)

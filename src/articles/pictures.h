@@ -29,6 +29,10 @@ constexpr std::array<ThumbBox, 5> ThumbBoxes{{
 inline const QStringList PictureExtensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
                                            QStringLiteral("gif"), QStringLiteral("png")};
 
+// The file a stored picture path ("RutaImagen") names, as every reader
+// takes it: a relative path under the program's folder, with either
+// separator; "" for a blank one.
+QString archivoDeRuta(const QString& rutaImagen);
 // The program folder the relative names are taken from.
 QString carpetaPrograma();
 // The absolute form of a folder (ending in a separator) or file name; a text
@@ -51,14 +55,13 @@ QSize fittedPixels(int width, int height, int maxWidth, int maxHeight);
 // Two texts never share a form, and a code of ordinary characters is its own
 // name, as it always was.
 QString nombreDeArchivo(const QString& text);
-// The file-name stem of an article's picture: the trimmed code in its
-// file-name form, then "_ n" for picture number n other than 0.
+// The file-name stem of an article's picture, from its code as stored:
+// a code in its usual form (a numeric code right-aligned in 25, any other
+// as it stands) by its trimmed text in file-name form (12, A1, A%2F1); a
+// code stored otherwise ("12" without its blanks, " A1") by its whole text
+// with the first character escaped too (%312, %20A1). Two stored codes
+// never share a stem. Then "_ n" for picture number n other than 0.
 QString stemFor(const QString& code, int number);
-// Pictures stored before codes had a form of their own were named with each
-// of those characters turned into "_", so that A/1 and A_1 shared A_1.jpg.
-// The stem a code had then, when it differs from its present one; "" for a
-// code whose name never changed.
-QString stemAnterior(const QString& code);
 QString thumbnailPath(const QString& folder, const QString& code, int number, const ThumbBox& box);
 
 // The picture folder that a "RutaImagenes" setting names, absolute and
@@ -76,16 +79,16 @@ constexpr int MaxPictureMegabytes = 256;
 // Loads a picture file safely; a null image and the reason when it cannot.
 QImage loadPicture(const QString& path, QString* why = nullptr);
 
-// Stores `source` as the article's picture `number` and writes its five
-// thumbnails. `folder` comes back ending in a separator (a blank one as the
+// Stores `source` as the picture `number` of the article whose code is
+// stored as `code` (see stemFor) and writes its five thumbnails. `folder` comes back ending in a separator (a blank one as the
 // absolute default folder); `destination` receives folder + stem + "." +
 // extension. With forceJpeg the picture is converted to JPEG. False, after
 // telling the user, when the picture cannot be put in place; thumbnails
 // that cannot be written are reported and the result stays True.
 bool GrabarImagenYThumbs(QString& folder, const QString& source, const QString& code, int number,
                          QString& destination, bool forceJpeg = false);
-// Deletes the article's picture `number` in every handled extension and its
-// five thumbnails, in the folder GrabarImagenYThumbs stores them in.
+// Deletes the picture `number` of the article whose code is stored as
+// `code` in every handled extension and its five thumbnails, in the folder GrabarImagenYThumbs stores them in.
 void BorrarImagenesArticulo(const QString& folder, const QString& code, int number);
 
 bool ExisteCarpeta(const QString& path);

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -38,7 +39,9 @@ struct BarcodeFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(BarcodeFixture, DownloadsShowsAndRemovesTheTemporaryFile)
+// The picture downloaded waits in a file of its own, for the window to
+// store it, until the next download or the end of the download object.
+TEST_F(BarcodeFixture, DownloadsShowsAndKeepsItsFileUntilTheNext)
 {
     server.on(QStringLiteral("/UPC/"), {200, testsupport::pngDePrueba(30, 20), "image/png"});
     QString barcode = QStringLiteral("  7790001 ");
@@ -48,14 +51,26 @@ TEST_F(BarcodeFixture, DownloadsShowsAndRemovesTheTemporaryFile)
     EXPECT_EQ(picture.size(), QSize(30, 20));
     EXPECT_EQ(barcode, QStringLiteral("7790001"));
     EXPECT_EQ(server.targets, QStringList{QStringLiteral("/UPC/7790001.png")});
-    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files).isEmpty());
+    const QString first = download.archivo();
+    EXPECT_EQ(QFileInfo(first).absolutePath(), dir.filePath(QStringLiteral("Imagenes")));
+    EXPECT_EQ(QImage(first).size(), QSize(30, 20));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files).size(), 1);
 
     // Without a picture folder set, the download waits in the default one
-    // of the data folder, and leaves nothing there either.
+    // of the data folder; the one before it is gone.
     QString other = QStringLiteral("7790002");
     EXPECT_FALSE(download.DescargarImagen(other, QStringLiteral("A/1"), QStringLiteral(" "), message).isNull());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Imagenes")});
-    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files),
+              QStringList{QFileInfo(download.archivo()).fileName()});
+    {
+        BarcodePictureDownload own;
+        own.siteBase = download.siteBase;
+        EXPECT_FALSE(own.DescargarImagen(other, QStringLiteral("B1"), QStringLiteral("Imagenes"), message).isNull());
+        EXPECT_TRUE(QFile::exists(own.archivo()));
+    }
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(BarcodeFixture, MissingPictureOrBarcodeIsTold)
@@ -84,7 +99,7 @@ TEST_F(BarcodeFixture, MissingPictureOrBarcodeIsTold)
     EXPECT_EQ(stale.readAll(), pasted);
     stale.close();
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files),
-              QStringList{QStringLiteral("TMP_A1.jpg")});
+              (QStringList{QStringLiteral("TMP_A1.jpg"), QFileInfo(download.archivo()).fileName()}));
     server.on(QStringLiteral("/UPC/"), {404, "", "text/plain"});
 
     // A blank field asks for the code; blanks again download nothing.
@@ -103,4 +118,8 @@ TEST_F(BarcodeFixture, MissingPictureOrBarcodeIsTold)
     EXPECT_TRUE(download.DescargarImagen(barcode, QStringLiteral("../A1"), QStringLiteral("Imagenes"), message).isNull());
     EXPECT_EQ(message, QStringLiteral("La imagen descargada para el Codigo 9/../x no se pudo leer."));
     EXPECT_EQ(server.targets.last(), QStringLiteral("/UPC/9%2F..%2Fx.png"));
+    // A failed download leaves no file of its own, nor the one before it.
+    EXPECT_TRUE(download.archivo().isEmpty());
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Imagenes"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("TMP_A1.jpg")});
 }

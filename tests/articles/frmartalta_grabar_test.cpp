@@ -16,11 +16,14 @@
 #include "support/corte_sesion.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -807,6 +810,71 @@ TEST_P(VentanaGrabaArticulo, AnExistingArticleKeepsTheUnitRubroAndBrandItShows)
         EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(tabla)).toInt(), 3) << tabla;
 }
 
+// Codes stored otherwise than in their usual form: a unit "7" without its
+// blanks, a barcode without them, a supplier's code right-aligned, a
+// numeric account right-aligned. An article keeps each one it shows as
+// stored, saved with a new price; a unit chosen by its code or its name is
+// the row that exists, and no lookup row is added.
+TEST_P(VentanaGrabaArticulo, AnExistingArticleKeepsEveryCodeItShowsAsStored)
+{
+    const QString catorce = enVeinticinco("14");
+    const QString cuenta = QStringLiteral("101").rightJustified(15);
+    const QString codigoProveedor = QStringLiteral("YS-9").rightJustified(25);
+    bd_.exec(QStringLiteral("INSERT INTO V_TA_UNIDAD (IDUNIDAD, DESCRIPCION) VALUES ('7', 'Caja')"));
+    bd_.exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL, DESCRIPCION, TIPOVISTA) VALUES (%1, "
+                            "'Proveedor ciento uno', 'Distribuidora Ciento Uno', 'PR')")
+                 .arg(db::quoteText(cuenta)));
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, IDRUBRO, IDTIPO, IDUNIDAD, "
+                            "PRECIO1, COSTO, TASAIVA, CUENTAPROVEEDOR, CODIGOARTPROVEEDOR) VALUES (%1, 'Lavandina', "
+                            "'7790014', '   3', '   5', '7', 80, 40, 21, %2, %3)")
+                 .arg(db::quoteText(catorce), db::quoteText(cuenta), db::quoteText(codigoProveedor)));
+    bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, IDARTICULO, TIPOLISTA, PRECIO1, COSTO, IDUNIDAD) "
+                            "VALUES ('   1', %1, 'V', 80, 40, '7')")
+                 .arg(db::quoteText(catorce)));
+    const auto unidades = [this] { return bd_.valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_UNIDAD")).toInt(); };
+    abre(false, true);
+    carga("7790014");
+    ASSERT_EQ(caja("IdUnidad")->text(), QStringLiteral("7"));
+    ASSERT_EQ(w_->form().descUnidad, QStringLiteral("Caja"));
+    EXPECT_EQ(caja("CodigoArtProveedor")->text(), QStringLiteral("YS-9"));
+    escribe("Precio", "99");
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_DOUBLE_EQ(numero(catorce, "PRECIO1"), 99.0);
+    EXPECT_DOUBLE_EQ(numeroPrecio(catorce, "PRECIO1"), 99.0);
+    EXPECT_EQ(de(catorce, "IDUNIDAD"), QStringLiteral("7"));
+    EXPECT_EQ(leido("V_MA_PRECIOS", catorce, "IDUNIDAD").text(), QStringLiteral("7"));
+    EXPECT_EQ(de(catorce, "CODIGOBARRA"), QStringLiteral("7790014"));
+    EXPECT_EQ(de(catorce, "CUENTAPROVEEDOR"), cuenta);
+    EXPECT_EQ(de(catorce, "CODIGOARTPROVEEDOR"), codigoProveedor);
+    EXPECT_EQ(de(catorce, "IDRUBRO"), QStringLiteral("   3"));
+    EXPECT_EQ(unidades(), 3);
+
+    // Unit 7 typed on Arroz, checked and saved: the row that exists.
+    carga("7790012");
+    escribe("IdUnidad", "7");
+    enter();
+    ASSERT_EQ(w_->form().descUnidad, QStringLiteral("Caja"));
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_EQ(de("12", "IDUNIDAD"), QStringLiteral("7"));
+    EXPECT_EQ(dePrecio("12", "IDUNIDAD"), QStringLiteral("7"));
+
+    // A new article whose unit is named, not coded: the row of that name.
+    carga("7790501");
+    escribe("Descripcion", "Detergente");
+    escribe("Precio", "45");
+    QWidget* nombreUnidad = caja("IdUnidad")->nextInFocusChain();
+    escribe(nombreUnidad, QStringLiteral("Caja"));
+    f2();
+    EXPECT_TRUE(ui_->messages().empty()) << mensajes().toStdString();
+    EXPECT_EQ(deBarra("7790501", "IDUNIDAD").text(), QStringLiteral("7"));
+    EXPECT_EQ(unidades(), 3);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_UNIDAD WHERE IDUNIDAD = '7'")).text(),
+              QStringLiteral("Caja"));
+    todoComoEstaba();
+}
+
 // A numeric code stored without its leading blanks: the article is shown
 // and rewritten under that code, with its price row, and nothing is written
 // under the code in its usual form.
@@ -986,51 +1054,156 @@ INSTANTIATE_TEST_SUITE_P(Engines, VentanaGrabaArticulo,
 // The server ends the workstation's session at each statement of a save in
 // turn: the save is stored whole or not at all, and a cut one is told in
 // Spanish, as every write tells it.
-class VentanaGrabaArticuloCortada : public VentanaGrabaArticulo {};
+class VentanaGrabaArticuloCortada : public VentanaGrabaArticulo {
+protected:
+    // A picture file the clerk can choose.
+    QString eligible()
+    {
+        const QString ruta = elegidas_.filePath(QStringLiteral("elegida.png"));
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        EXPECT_TRUE(img.save(ruta, "PNG"));
+        return ruta;
+    }
+    struct Cortes {
+        int deshechas = 0;     // saves undone by the cut
+        int recuperadas = 0;   // saves cut and stored whole all the same
+    };
+    // Arroz shown, `prepara` run, a new price typed and F2 with the server
+    // ending the session at the k-th statement that `cuenta` accepts, for
+    // k = 1, 2, ... until a save no longer reaches it. Each save is stored
+    // whole without a word (`entero` checks it) or not at all, told in
+    // Spanish as every write tells a lost link.
+    void cortaCadaSentencia(Cortes& c, const std::function<void()>& prepara,
+                            const std::function<bool(const QString&)>& cuenta, const std::function<void()>& entero)
+    {
+        const auto previo = ui_->onUnexpected;
+        ui_->onUnexpected = [](const QString&) {};
+        abre(false, true);
+        db::DB_Dll& base = db::gBaseDatos();
+        for (int k = 1; k < 100; ++k) {
+            SCOPED_TRACE(k);
+            const double antes = precio("12");
+            carga("7790012");
+            ui_->clear();
+            if (prepara)
+                prepara();
+            const double nuevo = 100.0 + k;
+            escribe("Precio", QByteArray::number(int(nuevo)).constData());
+            ASSERT_TRUE(base.AsegurarConexion());
+            const qint64 sesion = testsupport::sesionServidor(base.gCnn);
+            bool cortada = false;
+            {
+                testsupport::CorteDeSesion corte(
+                    k, sesion, [this](const QString& s) { return bd_.valor(s).text(); }, cuenta);
+                f2();
+                cortada = corte.cortada();
+            }
+            const double guardado = precio("12");
+            EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), guardado);
+            const QString dicho = mensajes();
+            if (guardado == nuevo) {
+                c.recuperadas += cortada;
+                EXPECT_TRUE(dicho.isEmpty()) << dicho.toStdString();
+                if (entero)
+                    entero();
+            } else {
+                ++c.deshechas;
+                EXPECT_DOUBLE_EQ(guardado, antes);
+                EXPECT_EQ(ui_->messages().size(), 1u) << dicho.toStdString();
+                EXPECT_TRUE(dicho.startsWith(QStringLiteral("Se perdió la conexión con el servidor mientras se grababa")))
+                    << dicho.toStdString();
+                EXPECT_TRUE(dicho.endsWith(QStringLiteral("\r\nEl articulo no se grabo."))) << dicho.toStdString();
+            }
+            if (!cortada)
+                break;
+        }
+        ui_->onUnexpected = previo;
+    }
+    QTemporaryDir elegidas_;
+};
 
 TEST_P(VentanaGrabaArticuloCortada, ASaveCutByALostLinkStoresAllOrNothingAndSaysSoInSpanish)
 {
-    const auto previo = ui_->onUnexpected;
-    ui_->onUnexpected = [](const QString&) {};
+    // Only the statements of the save's own unit of work.
+    Cortes c;
+    cortaCadaSentencia(c, {}, [](const QString&) { return db::gBaseDatos().gCnn.TransactionDepth() > 0; }, {});
+    EXPECT_GT(c.deshechas, 0);
+}
+
+// The same with a picture chosen and the automatic barcode, and every
+// statement of the save cut in turn, those after the commit included: the
+// link lost after the commit is won back and the save ends whole, with
+// its picture and its barcode.
+TEST_P(VentanaGrabaArticuloCortada, ACutAfterTheCommitIsWonBackAndTheSaveEndsWhole)
+{
+    bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'RutaImagenes', "
+                            "'Imagenes'), ('DATOS', 'CodigoBarraAutomatico', 'SI')"));
+    const QString doce = enVeinticinco("12");
+    const QString numero =
+        bd_.valor(QStringLiteral("SELECT ID FROM V_MA_ARTICULOS WHERE IDARTICULO = %1").arg(db::quoteText(doce)))
+            .text()
+            .rightJustified(25);
+    const QString elegida = eligible();
+    Cortes c;
+    cortaCadaSentencia(
+        c,
+        [&] {
+            ui_->answerFile(elegida);
+            QTest::mouseClick(w_->findChild<QPushButton*>(QStringLiteral("CmdBuscar1")), Qt::LeftButton);
+        },
+        {},
+        [&] {
+            EXPECT_EQ(de(doce, "RUTAIMAGEN"), QStringLiteral("Imagenes/12.jpg"));
+            EXPECT_EQ(de(doce, "CODIGOBARRA"), numero);
+            // Arroz as it was, for the next round.
+            bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET CODIGOBARRA = %1, RUTAIMAGEN = '' WHERE IDARTICULO = %2")
+                         .arg(db::quoteText(enVeinticinco("7790012")), db::quoteText(doce)));
+        });
+    EXPECT_GT(c.deshechas, 0);
+    EXPECT_GT(c.recuperadas, 0);
+}
+
+// A link lost again as soon as it is won back, at the picture's row and at
+// the automatic barcode after the commit: the article is saved, and the
+// clerk is told, in Spanish, that those two were not.
+TEST_P(VentanaGrabaArticuloCortada, ALinkLostAgainAfterTheCommitIsToldAsWhatWasNotStored)
+{
+    bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'RutaImagenes', "
+                            "'Imagenes'), ('DATOS', 'CodigoBarraAutomatico', 'SI')"));
+    const QString elegida = eligible();
     abre(false, true);
-    db::DB_Dll& base = db::gBaseDatos();
-    int cortadas = 0;
-    for (int k = 1; k < 60; ++k) {
-        SCOPED_TRACE(k);
-        const double antes = precio("12");
-        carga("7790012");
-        const double nuevo = 100.0 + k;
-        escribe("Precio", QByteArray::number(int(nuevo)).constData());
-        ASSERT_TRUE(base.AsegurarConexion());
-        const qint64 sesion = testsupport::sesionServidor(base.gCnn);
-        ui_->clear();
-        bool cortada = false;
-        {
-            // Only the statements of the save's own unit of work.
-            testsupport::CorteDeSesion corte(
-                k, sesion, [this](const QString& s) { return bd_.valor(s).text(); },
-                [&base](const QString&) { return base.gCnn.TransactionDepth() > 0; });
-            f2();
-            cortada = corte.cortada();
-        }
-        const double guardado = precio("12");
-        EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), guardado);
-        const QString dicho = mensajes();
-        if (guardado == nuevo) {
-            EXPECT_TRUE(dicho.isEmpty()) << dicho.toStdString();
-        } else {
-            ++cortadas;
-            EXPECT_DOUBLE_EQ(guardado, antes);
-            EXPECT_EQ(ui_->messages().size(), 1u) << dicho.toStdString();
-            EXPECT_TRUE(dicho.startsWith(QStringLiteral("Se perdió la conexión con el servidor mientras se grababa")))
-                << dicho.toStdString();
-            EXPECT_TRUE(dicho.endsWith(QStringLiteral("\r\nEl articulo no se grabo."))) << dicho.toStdString();
-        }
-        if (!cortada)
-            break;
-    }
-    EXPECT_GT(cortadas, 0);
-    ui_->onUnexpected = previo;
+    carga("7790012");
+    ui_->answerFile(elegida);
+    QTest::mouseClick(w_->findChild<QPushButton*>(QStringLiteral("CmdBuscar1")), Qt::LeftButton);
+    escribe("Precio", "175");
+    ui_->answer(ui::OK).answer(ui::OK);
+    // Only the writes after the commit, each time they are sent.
+    ado::setStatementObserver([this](const QString& sentencia) {
+        if (db::gBaseDatos().gCnn.TransactionDepth() > 0
+            || (!sentencia.contains(QStringLiteral("Imagen = NULL"), Qt::CaseInsensitive)
+                && !sentencia.contains(QStringLiteral("SET CODIGOBARRA"), Qt::CaseInsensitive)))
+            return;
+        const QString otras = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                                             "pg_backend_pid()");
+        bd_.valor(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) ") + otras);
+        for (int i = 0; i < 500 && bd_.valor(QStringLiteral("SELECT COUNT(*) ") + otras).toInt() > 0; ++i)
+            QThread::msleep(10);
+    });
+    f2();
+    ado::setStatementObserver({});
+    const QString doce = enVeinticinco("12");
+    ASSERT_EQ(ui_->messages().size(), 2u) << mensajes().toStdString();
+    const QString perdida = QStringLiteral(
+        ".\r\nSe perdió la conexión con el servidor mientras se grababa: vuelva a grabar el articulo.");
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("El articulo 12 se grabo, pero no su imagen") + perdida);
+    EXPECT_EQ(ui_->messages()[1].text,
+              QStringLiteral("El articulo 12 se grabo, pero no su codigo de barras automatico") + perdida);
+    EXPECT_TRUE(proceso().startsWith(QStringLiteral("Se ha grabado correctamente el articulo")));
+    EXPECT_DOUBLE_EQ(precio("12"), 175.0);
+    EXPECT_DOUBLE_EQ(numeroPrecio("12", "PRECIO1"), 175.0);
+    EXPECT_EQ(de(doce, "CODIGOBARRA"), enVeinticinco("7790012"));
+    EXPECT_EQ(de(doce, "RUTAIMAGEN"), elegida);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaGrabaArticuloCortada, ::testing::Values(sql::Engine::PostgreSQL),

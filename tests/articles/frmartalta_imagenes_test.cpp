@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,30 @@ protected:
         bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, IDARTICULO, TIPOLISTA, PRECIO1, COSTO) "
                                 "VALUES ('   1', %1, 'V', 100, 50)")
                      .arg(codigo));
+    }
+    // An article under its code exactly as given (a numeric code stored
+    // without its blanks, say), with its price row.
+    void articuloTal(const QString& id, const char* descripcion, const char* barra)
+    {
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, PRECIO1, COSTO, "
+                                "TASAIVA) VALUES (%1, %2, %3, 100, 50, 21)")
+                     .arg(db::quoteText(id), db::quoteText(QString::fromLatin1(descripcion)),
+                          db::quoteText(enVeinticinco(QString::fromLatin1(barra)))));
+        bd_.exec(QStringLiteral("INSERT INTO V_MA_PRECIOS (IDLISTA, IDARTICULO, TIPOLISTA, PRECIO1, COSTO) "
+                                "VALUES ('   1', %1, 'V', 100, 50)")
+                     .arg(db::quoteText(id)));
+    }
+    // A picture stored for the article of this code (as stored) in the
+    // folder "Imagenes", its row naming it; the file's bytes.
+    QByteArray imagenGuardada(const QString& id, QColor color)
+    {
+        QString carpeta = QStringLiteral("Imagenes");
+        QString guardada;
+        EXPECT_TRUE(articles::pictures::GrabarImagenYThumbs(carpeta, elegible("guardada.png", color), id, 0, guardada,
+                                                            true));
+        bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET RUTAIMAGEN = %1 WHERE IDARTICULO = %2")
+                     .arg(db::quoteText(guardada), db::quoteText(id)));
+        return contenido(datos(guardada));
     }
     // A column of the article with this barcode, in a database.
     vb::Value deBarra(const char* barra, const char* columna, const QString& base = {}) const
@@ -215,8 +240,8 @@ TEST_P(ArticuloImagenYDifusion, AnArticlesPictureIsItsOwn)
     // Arroz (12) has a green picture of its own.
     QString carpeta = QStringLiteral("Imagenes");
     QString guardada;
-    ASSERT_TRUE(articles::pictures::GrabarImagenYThumbs(carpeta, elegible("verde.png", Qt::green), QStringLiteral("12"),
-                                                        0, guardada, true));
+    ASSERT_TRUE(articles::pictures::GrabarImagenYThumbs(carpeta, elegible("verde.png", Qt::green),
+                                                        enVeinticinco(QStringLiteral("12")), 0, guardada, true));
     bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET RUTAIMAGEN = 'Imagenes/12.jpg' WHERE IDARTICULO = %1")
                  .arg(db::quoteText(enVeinticinco(QStringLiteral("12")))));
     const QByteArray propia = contenido(datos(QStringLiteral("Imagenes/12.jpg")));
@@ -428,6 +453,196 @@ TEST_P(ArticuloImagenYDifusion, WithoutAPictureFolderNothingLeavesTheDataFolder)
     EXPECT_EQ(contenido(datos(QStringLiteral("12.png"))), ajeno);
     QDir::setCurrent(antes);
     EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
+}
+
+// A numeric code stored without its blanks ("12") is another article than
+// the right-aligned 12: each shows, stores and keeps a picture of its own.
+TEST_P(ArticuloImagenYDifusion, ACodeStoredWithoutItsBlanksHasAPictureOfItsOwn)
+{
+    cfg("RutaImagenes", "Imagenes");
+    articuloTal(QStringLiteral("12"), "Mate", "7790090");
+    const QByteArray deArroz = imagenGuardada(enVeinticinco(QStringLiteral("12")), Qt::green);
+    abre();
+    carga("7790090");
+    EXPECT_TRUE(w_->form().imagen.isNull());
+    EXPECT_TRUE(w_->picLogo().pixmap().isNull());
+    escribe("Precio", "120");
+    f2();
+    grabado();
+    EXPECT_TRUE(deBarra("7790090", "RUTAIMAGEN").text().trimmed().isEmpty());
+
+    carga("7790090");
+    ui_->answerFile(elegible("roja.png", Qt::red));
+    clic("CmdBuscar1");
+    f2();
+    grabado();
+    EXPECT_EQ(deBarra("7790090", "RUTAIMAGEN").text(), QStringLiteral("Imagenes/%312.jpg"));
+    EXPECT_TRUE(parecido(colorDe(datos(QStringLiteral("Imagenes/%312.jpg"))), Qt::red));
+    EXPECT_TRUE(parecido(colorDe(datos(QStringLiteral("Imagenes/thumbs4/%312.bmp"))), Qt::red));
+    EXPECT_EQ(contenido(datos(QStringLiteral("Imagenes/12.jpg"))), deArroz);
+    EXPECT_TRUE(parecido(colorDe(datos(QStringLiteral("Imagenes/thumbs4/12.bmp"))), Qt::green));
+    EXPECT_EQ(deBarra("7790012", "RUTAIMAGEN").text(), QStringLiteral("Imagenes/12.jpg"));
+    for (const auto& [barra, color] : {std::pair{"7790012", QColor(Qt::green)}, std::pair{"7790090", QColor(Qt::red)}}) {
+        carga(barra);
+        EXPECT_TRUE(parecido(colorDe(w_->form().imagen), color)) << barra;
+    }
+
+    // A row that names the other article's file, as a save before codes
+    // had names of their own left it, shows nothing of it.
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET RUTAIMAGEN = 'Imagenes/12.jpg' WHERE IDARTICULO = '12'"));
+    for (const char* f : {"Imagenes/%312.jpg", "Imagenes/thumbs4/%312.bmp"})
+        QFile::remove(datos(QString::fromLatin1(f)));
+    carga("7790090");
+    EXPECT_TRUE(w_->form().imagen.isNull());
+    escribe("Precio", "130");
+    f2();
+    grabado();
+    EXPECT_EQ(contenido(datos(QStringLiteral("Imagenes/12.jpg"))), deArroz);
+    EXPECT_FALSE(QFile::exists(datos(QStringLiteral("Imagenes/%312.jpg"))));
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
+}
+
+// A stored picture the service never replaces: shown from the file its row
+// names, whatever its name, and kept even when another article's row names
+// that file too (then it is not shown).
+TEST_P(ArticuloImagenYDifusion, TheServiceNeverReplacesAStoredPicture)
+{
+    cfg("RutaImagenes", "Imagenes");
+    cfg("WSArticulos", (maestra_.base() + QStringLiteral("/art/")).toLatin1().constData());
+    maestra_.on(QStringLiteral("/art/"), {200, "[]"});
+    maestra_.on(QStringLiteral("/api/v1/ProductInfo/7790012"), {200, respuesta("Arroz largo", "arroz.png")});
+    maestra_.on(QStringLiteral("/api/v1/ProductImage/7790012"), {200, png(Qt::blue), "image/jpeg"});
+    ASSERT_TRUE(QDir().mkpath(datos(QStringLiteral("Imagenes"))));
+    const QString propia = datos(QStringLiteral("Imagenes/arroz.png"));
+    {
+        QFile f(propia);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png(Qt::green));
+    }
+    const QByteArray verde = contenido(propia);
+    for (const char* id : {"12", "13"})
+        bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET RUTAIMAGEN = %1 WHERE IDARTICULO = %2")
+                     .arg(db::quoteText(propia), db::quoteText(enVeinticinco(QString::fromLatin1(id)))));
+    abre();
+    ASSERT_TRUE(w_->findChild<QCheckBox*>(QStringLiteral("ChkBaseMaestra"))->isChecked());
+    carga("7790012");
+    EXPECT_TRUE(w_->form().imagen.isNull());
+    EXPECT_TRUE(w_->picLogo().pixmap().isNull());
+    escribe("Precio", "175");
+    f2();
+    grabado();
+    EXPECT_EQ(deBarra("7790012", "RUTAIMAGEN").text(), propia);
+    EXPECT_FALSE(QFile::exists(datos(QStringLiteral("Imagenes/12.jpg"))));
+
+    bd_.exec(QStringLiteral("UPDATE V_MA_ARTICULOS SET RUTAIMAGEN = '' WHERE IDARTICULO = %1")
+                 .arg(db::quoteText(enVeinticinco(QStringLiteral("13")))));
+    carga("7790012");
+    EXPECT_TRUE(parecido(colorDe(w_->form().imagen), Qt::green));
+    escribe("Precio", "180");
+    f2();
+    grabado();
+    EXPECT_EQ(deBarra("7790012", "RUTAIMAGEN").text(), QStringLiteral("Imagenes/12.jpg"));
+    EXPECT_TRUE(parecido(colorDe(datos(QStringLiteral("Imagenes/12.jpg"))), Qt::green));
+    EXPECT_EQ(contenido(propia), verde);
+    EXPECT_EQ(deBarra("7790012", "RUTAIMAGEN", tpv_).text(), QStringLiteral("Imagenes/12.jpg"));
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
+}
+
+// "Quitar" and a save: the article is stored without its picture, its own
+// picture files go, and nothing brings the picture back; no other
+// article's file is touched.
+TEST_P(ArticuloImagenYDifusion, ARemovedPictureStaysRemoved)
+{
+    cfg("RutaImagenes", "Imagenes");
+    articuloTal(QStringLiteral("12"), "Mate", "7790090");
+    imagenGuardada(enVeinticinco(QStringLiteral("12")), Qt::green);
+    const QByteArray deMate = imagenGuardada(QStringLiteral("12"), Qt::red);
+    const QByteArray deFideos = imagenGuardada(enVeinticinco(QStringLiteral("13")), Qt::blue);
+    abre();
+    carga("7790012");
+    ASSERT_TRUE(parecido(colorDe(w_->form().imagen), Qt::green));
+    clic("CmdQuitar1");
+    f2();
+    grabado();
+    EXPECT_TRUE(deBarra("7790012", "RUTAIMAGEN").text().trimmed().isEmpty());
+    EXPECT_FALSE(QFile::exists(datos(QStringLiteral("Imagenes/12.jpg"))));
+    for (const auto& box : articles::pictures::ThumbBoxes)
+        EXPECT_FALSE(QFile::exists(datos(QStringLiteral("Imagenes/%1/12.bmp").arg(QLatin1String(box.folder)))));
+    EXPECT_EQ(contenido(datos(QStringLiteral("Imagenes/%312.jpg"))), deMate);
+    EXPECT_EQ(contenido(datos(QStringLiteral("Imagenes/13.jpg"))), deFideos);
+    EXPECT_TRUE(QFile::exists(datos(QStringLiteral("Imagenes/thumbs4/13.bmp"))));
+
+    carga("7790012");
+    EXPECT_TRUE(w_->form().imagen.isNull());
+    escribe("Precio", "175");
+    f2();
+    grabado();
+    EXPECT_TRUE(deBarra("7790012", "RUTAIMAGEN").text().trimmed().isEmpty());
+    EXPECT_TRUE(deBarra("7790012", "RUTAIMAGEN", tpv_).text().trimmed().isEmpty());
+    carga("7790090");
+    EXPECT_TRUE(parecido(colorDe(w_->form().imagen), Qt::red));
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
+}
+
+// The picture the image site gives a barcode is shown and stored with the
+// article, a new one or a stored one without a picture, as a JPEG.
+TEST_P(ArticuloImagenYDifusion, ThePictureDownloadedForABarcodeIsStored)
+{
+    cfg("RutaImagenes", "Imagenes");
+    maestra_.on(QStringLiteral("/UPC/7790031"), {200, png(Qt::yellow), "image/png"});
+    maestra_.on(QStringLiteral("/UPC/7790013"), {200, png(Qt::magenta), "image/png"});
+    abre();
+    w_->form().descargaBarra.siteBase = maestra_.base() + QStringLiteral("/UPC/");
+    QTest::mouseClick(w_->findChild<QCheckBox*>(QStringLiteral("ChkBuscarImagen")), Qt::LeftButton);
+    ASSERT_TRUE(w_->findChild<QCheckBox*>(QStringLiteral("ChkBuscarImagen"))->isChecked());
+    escribe("Descripcion", "Leche entera");
+    escribe("Precio", "150");
+    escribe("Codigo", "7790031");
+    f2();
+    grabado();
+    EXPECT_EQ(deBarra("7790031", "RUTAIMAGEN").text(), QStringLiteral("Imagenes/14.jpg"));
+    EXPECT_EQ(QImageReader(datos(QStringLiteral("Imagenes/14.jpg"))).format(), QByteArray("jpeg"));
+    EXPECT_TRUE(parecido(colorDe(datos(QStringLiteral("Imagenes/14.jpg"))), Qt::yellow));
+    EXPECT_TRUE(parecido(colorDe(datos(QStringLiteral("Imagenes/thumbs0/14.bmp"))), Qt::yellow));
+
+    carga("7790013");
+    EXPECT_TRUE(parecido(colorDe(w_->picLogo().pixmap().toImage()), Qt::magenta));
+    f2();
+    grabado();
+    EXPECT_EQ(deBarra("7790013", "RUTAIMAGEN").text(), QStringLiteral("Imagenes/13.jpg"));
+    EXPECT_TRUE(parecido(colorDe(datos(QStringLiteral("Imagenes/13.jpg"))), Qt::magenta));
+    EXPECT_EQ(deBarra("7790013", "RUTAIMAGEN", grp_).text(), QStringLiteral("Imagenes/13.jpg"));
+    EXPECT_EQ(maestra_.targets.filter(QStringLiteral("/UPC/")),
+              (QStringList{QStringLiteral("/UPC/7790031.png"), QStringLiteral("/UPC/7790013.png")}));
+    EXPECT_TRUE(ui_->messages().empty()) << primerMensaje();
+}
+
+// A picture row the database refuses after the article was saved: the
+// clerk is told the article was saved without its picture, and the article
+// with its price reaches the other databases.
+TEST_P(ArticuloImagenYDifusion, APictureTheDatabaseRefusesAfterTheSaveIsToldAsNotStored)
+{
+    // A folder whose picture paths are longer than the column holds.
+    QString larga = datos(QStringLiteral("Imagenes"));
+    while (larga.size() < 260)
+        larga += QStringLiteral("/carpeta-de-imagenes-del-deposito");
+    ASSERT_TRUE(QDir().mkpath(larga));
+    cfg("RutaImagenes", larga);
+    abre();
+    carga("7790012");
+    ui_->answerFile(elegible("roja.png", Qt::red));
+    clic("CmdBuscar1");
+    escribe("Precio", "175");
+    ui_->answer(ui::OK);
+    f2();
+    grabado();
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("El articulo 12 se grabo, pero no su imagen.\r\nLa base de datos "
+                                                      "rechazo un valor (quizas mas largo que su columna)."));
+    for (const QString& b : {QString(), tpv_, grp_}) {
+        EXPECT_DOUBLE_EQ(deBarra("7790012", "PRECIO1", b).toDouble(), 175.0) << b.toStdString();
+        EXPECT_DOUBLE_EQ(precioDeBarra("7790012", "PRECIO1", b).toDouble(), 175.0) << b.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArticuloImagenYDifusion,

@@ -115,30 +115,31 @@ TEST(PictureNames, FileNameFormsAndAbsolutePaths)
     EXPECT_EQ(RutaAbsoluta(QStringLiteral("Imagenes/A1.jpg")), root + QStringLiteral("/Imagenes/A1.jpg"));
     qunsetenv("CONTARIOS_DATA_DIR");
 
-    EXPECT_EQ(stemFor(QStringLiteral("  A1 "), 0), QStringLiteral("A1"));
+    EXPECT_EQ(stemFor(QStringLiteral("A1   "), 0), QStringLiteral("A1"));
     EXPECT_EQ(stemFor(QStringLiteral("A1"), 2), QStringLiteral("A1_ 2"));
     EXPECT_EQ(stemFor(QStringLiteral("A1"), -3), QStringLiteral("A1_-3"));
     EXPECT_EQ(stemFor(QStringLiteral("../../x"), 0), QStringLiteral("..%2F..%2Fx"));
 }
 
-// Each code is its own file name: ordinary codes keep the name they always
-// had, and no two codes share one.
+// Each stored code is its own file name: codes in their usual form keep
+// the name they always had, and no two codes share one, not even a numeric
+// code stored without its blanks beside the same number right-aligned.
 TEST(PictureNames, EveryCodeHasANameOfItsOwn)
 {
-    struct Case { const char* code; const char* name; const char* before; };
+    struct Case { const char* code; const char* name; };
     const Case cases[] = {
-        {"12", "12", ""}, {"  A1 ", "A1", ""}, {"1.5", "1.5", ""}, {"Leche 1L", "Leche 1L", ""},
-        {"Ñandú", "Ñandú", ""}, {"A_1", "A_1", ""}, {"..A", "..A", "_.A"},
-        {"A/1", "A%2F1", "A_1"}, {"A\\1", "A%5C1", "A_1"}, {"B:2", "B%3A2", "B_2"}, {"B?2", "B%3F2", "B_2"},
-        {"C*3", "C%2A3", "C_3"}, {"D\"4", "D%224", "D_4"}, {"E<5>", "E%3C5%3E", "E_5_"}, {"F|6", "F%7C6", "F_6"},
-        {"50%", "50%25", "50%"}, {"A%2F1", "A%252F1", "A%2F1"}, {"x\ty", "x%09y", "x_y"}, {"A.", "A%2E", "A"},
-        {"..", "%2E%2E", "_"},
+        {"                       12", "12"}, {"12", "%312"}, {" 12", "%2012"}, {"0099", "%30099"},
+        {"                     0099", "0099"}, {"A1", "A1"}, {" A1", "%20A1"}, {"  A1 ", "%20%20A1"},
+        {"1.5", "1.5"}, {"Leche 1L", "Leche 1L"}, {"Ñandú", "Ñandú"}, {"A_1", "A_1"}, {"..A", "..A"},
+        {"A/1", "A%2F1"}, {"A\\1", "A%5C1"}, {"B:2", "B%3A2"}, {"B?2", "B%3F2"},
+        {"C*3", "C%2A3"}, {"D\"4", "D%224"}, {"E<5>", "E%3C5%3E"}, {"F|6", "F%7C6"},
+        {"50%", "50%25"}, {"A%2F1", "A%252F1"}, {"%3112", "%253112"}, {"x\ty", "x%09y"}, {"A.", "A%2E"},
+        {"..", "%2E%2E"}, {"1234567890123456789012345", "1234567890123456789012345"},
     };
     QStringList seen;
     for (const auto& c : cases) {
         const QString code = QString::fromUtf8(c.code);
         EXPECT_EQ(stemFor(code, 0), QString::fromUtf8(c.name)) << c.code;
-        EXPECT_EQ(stemAnterior(code), QString::fromUtf8(c.before)) << c.code;
         EXPECT_FALSE(seen.contains(stemFor(code, 0))) << c.code;
         seen << stemFor(code, 0);
     }
@@ -184,7 +185,7 @@ TEST_F(PictureFolder, StoringConvertsToJpegAndWritesFiveThumbnails)
     EXPECT_FALSE(QFile::exists(inData(QStringLiteral("Imagenes/thumbs4/A1_ 2.bmp"))));
     EXPECT_TRUE(QFile::exists(inData(QStringLiteral("Imagenes/A1.jpg"))));
     EXPECT_TRUE(QFile::exists(inData(QStringLiteral("Imagenes/thumbs4/A1.bmp"))));
-    BorrarImagenesArticulo(QStringLiteral("Imagenes"), QStringLiteral(" A1 "), 0);
+    BorrarImagenesArticulo(QStringLiteral("Imagenes"), QStringLiteral("A1 "), 0);
     EXPECT_FALSE(QFile::exists(inData(QStringLiteral("Imagenes/A1.jpg"))));
     for (const auto& box : ThumbBoxes)
         EXPECT_FALSE(QFile::exists(inData(QStringLiteral("Imagenes/%1/A1.bmp").arg(QLatin1String(box.folder)))));
@@ -284,7 +285,8 @@ TEST_F(PictureFolder, WithoutAFolderSetPicturesStayInTheDataFolder)
     for (const char* setting : {"", "  "}) {
         QString folder = QString::fromLatin1(setting);
         QString destination;
-        ASSERT_TRUE(GrabarImagenYThumbs(folder, picture(60, 40), QStringLiteral("12"), 0, destination, true));
+        ASSERT_TRUE(GrabarImagenYThumbs(folder, picture(60, 40), QStringLiteral("12").rightJustified(25), 0,
+                                        destination, true));
         EXPECT_EQ(folder, inData(QStringLiteral("Imagenes/")));
         EXPECT_EQ(destination, inData(QStringLiteral("Imagenes/12.jpg")));
         EXPECT_EQ(QImageReader(destination).size(), QSize(60, 40));
@@ -292,7 +294,7 @@ TEST_F(PictureFolder, WithoutAFolderSetPicturesStayInTheDataFolder)
         EXPECT_EQ(carpetaTemporalesImagen(QString::fromLatin1(setting)), inData(QStringLiteral("Imagenes/")));
         for (const auto& box : ThumbBoxes)
             EXPECT_TRUE(QFile::exists(inData(QStringLiteral("Imagenes/%1/12.bmp").arg(QLatin1String(box.folder)))));
-        BorrarImagenesArticulo(QString::fromLatin1(setting), QStringLiteral("12"), 0);
+        BorrarImagenesArticulo(QString::fromLatin1(setting), QStringLiteral("12").rightJustified(25), 0);
         EXPECT_FALSE(QFile::exists(destination));
     }
     EXPECT_EQ(QDir(started.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("12.png")});
