@@ -5,6 +5,9 @@
 // updates through; both log in as the installation's ZT417mx.INI says.
 #include "app/settings_fixture.h"
 #include "db/quoting.h"
+#include "support/pg_server.h"
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -36,6 +39,24 @@ inline void configuraDestinos(const settingstest::BaseDePrueba& bd, const QStrin
                     .arg(db::quoteText(a[0]), db::quoteText(a[1]), db::quoteText(a[2])));
     agregaPuntoDeVenta(bd, QStringLiteral("   1"), QStringLiteral("Caja Norte"), QStringLiteral("/") + bd.servidor,
                        puntoDeVenta);
+}
+
+// The installation a test runs in: the point of sale's, the group's and
+// the local database made on `motor`, the local one opened and the other
+// two configured. Skips (or fails) the caller's test where they cannot be
+// made: the caller returns when IsSkipped() or HasFatalFailure().
+inline void creaInstalacion(settingstest::BaseDePrueba& bd, sql::Engine motor, const QString& puntoDeVenta,
+                            const QString& grupo)
+{
+    for (const QString& n : {puntoDeVenta, grupo, settingstest::nombreUnico("lo")}) {
+        if (!bd.crea(motor, n)) {
+            if (motor == sql::Engine::PostgreSQL)
+                SKIP_WITHOUT_POSTGRES(bd.why.toStdString());
+            FAIL() << bd.why.toStdString();
+        }
+    }
+    ASSERT_TRUE(bd.abre());
+    configuraDestinos(bd, puntoDeVenta, grupo);
 }
 
 } // namespace testsupport

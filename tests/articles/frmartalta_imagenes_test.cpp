@@ -73,15 +73,9 @@ protected:
         vb::setLocale(QLocale(QLocale::Spanish, QLocale::Argentina));
         tpv_ = settingstest::nombreUnico("pv");
         grp_ = settingstest::nombreUnico("gr");
-        for (const QString& n : {tpv_, grp_, settingstest::nombreUnico("lo")}) {
-            if (!bd_.crea(GetParam(), n)) {
-                if (GetParam() == sql::Engine::PostgreSQL)
-                    SKIP_WITHOUT_POSTGRES(bd_.why.toStdString());
-                FAIL() << bd_.why.toStdString();
-            }
-        }
-        ASSERT_TRUE(bd_.abre());
-        testsupport::configuraDestinos(bd_, tpv_, grp_);
+        testsupport::creaInstalacion(bd_, GetParam(), tpv_, grp_);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         cfg("PIVA", "21");
         cfg("Brel_ListaPR", "   1");
         cfg("WS_PRODUCTINFO_URL", (maestra_.base() + QStringLiteral("/api/v1")).toLatin1().constData());

@@ -65,16 +65,9 @@ protected:
     {
         tpv_ = settingstest::nombreUnico("pv");
         grp_ = settingstest::nombreUnico("gr");
-        const QString local = settingstest::nombreUnico("lo");
-        for (const QString& n : {tpv_, grp_, local}) {
-            if (!bd_.crea(GetParam(), n)) {
-                if (GetParam() == sql::Engine::PostgreSQL)
-                    SKIP_WITHOUT_POSTGRES(bd_.why.toStdString());
-                FAIL() << bd_.why.toStdString();
-            }
-        }
-        ASSERT_TRUE(bd_.abre());
-        testsupport::configuraDestinos(bd_, tpv_, grp_);
+        testsupport::creaInstalacion(bd_, GetParam(), tpv_, grp_);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         bd_.exec(QStringLiteral(
             "INSERT INTO V_MA_ARTICULOS (IDARTICULO, DESCRIPCION, CODIGOBARRA, PRECIO, TASAIVA, PESABLE, FHALTA) "
             "VALUES ('A1', 'O''Brien Té', NULL, 12.5, 10.5, 1, {d '2026-03-04'})"));
