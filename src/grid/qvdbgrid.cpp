@@ -84,7 +84,13 @@ QvDbGrid::QvDbGrid(QWidget* parent) : QWidget(parent) {
     }
 }
 
-QvDbGrid::~QvDbGrid() = default;
+QvDbGrid::~QvDbGrid() {
+    // QWidget's destructor still closes the inner controls, and their focus
+    // and cell signals must not reach this grid's relays once it is only a
+    // QWidget.
+    for (QObject* hijo : findChildren<QObject*>())
+        hijo->disconnect(this);
+}
 
 void QvDbGrid::construye() {
     layout_ = new QVBoxLayout(this);

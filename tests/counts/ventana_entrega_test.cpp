@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace ventanaentregatest {
 
@@ -49,11 +50,13 @@ protected:
     // pops up, chosen with the keys once the menu is shown.
     static void eligeDelMenu(QToolButton* boton, const QPoint& donde) {
         auto elige = std::make_shared<std::function<void(int)>>();
-        *elige = [elige](int vuelta) {
+        // The step holds itself only weakly: the pending timer keeps it alive.
+        *elige = [propia = std::weak_ptr(elige)](int vuelta) {
+            const auto esta = propia.lock();
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (!menu) {
-                if (vuelta < 200)
-                    QTimer::singleShot(10, [elige, vuelta] { (*elige)(vuelta + 1); });
+                if (vuelta < 200 && esta)
+                    QTimer::singleShot(10, [esta, vuelta] { (*esta)(vuelta + 1); });
                 return;
             }
             QTest::keyClick(menu, Qt::Key_Down);
