@@ -234,8 +234,6 @@ void Frm_Pl_Contarios::txtFields_Validate(int index) {
         }
         return;
     }
-    app::GrabaDfg(QStringLiteral("PLNV") + p.IdInventario.trimmed(), vb::Value(t->Text().trimmed()), QString(), false,
-                  QStringLiteral("DATOS"), true, false);
     guardaObservaciones();
 }
 
@@ -249,8 +247,16 @@ void Frm_Pl_Contarios::guardaObservaciones() {
         return;
     // A new sheet keeps them for its header: its first write stores them
     // with it.
-    if (p.esNueva()) {
+    // The sheet's setting follows its header: written only with
+    // observations the sheet took, so that a refused store leaves both as
+    // they were.
+    const auto tomadas = [&] {
         p.Obs = texto;
+        app::GrabaDfg(QStringLiteral("PLNV") + p.IdInventario.trimmed(), vb::Value(texto.trimmed()), QString(), false,
+                      QStringLiteral("DATOS"), true, false);
+    };
+    if (p.esNueva()) {
+        tomadas();
         return;
     }
     // A stored header takes them when they changed; it keeps the text
@@ -270,7 +276,7 @@ void Frm_Pl_Contarios::guardaObservaciones() {
     // Only the observations: a date or depot typed without Enter has not
     // been accepted (nor the stock recalculated for it).
     if (!guardar || p.GrabaObservaciones(*numero, texto))
-        p.Obs = texto;
+        tomadas();
 }
 
 bool Frm_Pl_Contarios::celdaAbierta() const { return !QvDbGrid_->TxtEdit()->isHidden(); }

@@ -3,13 +3,16 @@
 // preparing, a new sheet's first line stores its header and lock with it,
 // under the number, date and depot the boxes show, the observations are
 // stored before every command by key or by click (and in no sheet when none
-// is shown), a count left open is stored on its own line when the grid
-// scrolls, a closed box takes nothing typed until the clerk moves or the
-// window is reset, a stored sheet's number typed without Enter is told, and
-// the date picker writes only a date picked. Both engines, through the
+// is shown, nor in its header and setting when the store refuses them), a
+// count left open is stored on its own line when the grid scrolls, a closed
+// box takes nothing typed until the clerk moves or the window is reset, a
+// stored sheet's number typed without Enter is told, and the date picker
+// writes only a date picked. Both engines, through the
 // clerk's keys and clicks; every sheet, line and lock involved read back.
 #include "app/fechas.h"
 #include "app/settings.h"
+#include "counts/planilla.h"
+#include "counts/sentencias.h"
 #include "counts/ventana_fixture.h"
 #include "platform/companion/ventanas.h"
 #include "platform/vb/convert.h"
@@ -220,6 +223,50 @@ TEST_P(VentanaTecleado, ObservationsTypedAreStoredBeforeEveryCommandByKeyOrClick
         ui_->clear();
     }
     EXPECT_NE(cuenta(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 131")), 0);
+}
+
+// Observations typed on a shown sheet that another workstation took over
+// or closed meanwhile, then Esc: the store refuses them and says so, and
+// neither the header nor the sheet's setting takes them.
+TEST_P(VentanaTecleado, ObservationsTheStoreRefusesReachNeitherTheHeaderNorTheSetting) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(int)> ajeno;
+        std::function<QString(int)> motivo;
+    };
+    const Caso casos[] = {
+        {"taken over by another workstation",
+         [&](int n) {
+             bd_.exec(QStringLiteral("UPDATE V_MV_CTROL_CPTE SET USUARIO = 'CAJA9|OTRO' WHERE TC = 'INVE' AND NUMERO = '%1'")
+                          .arg(counts::numeroBloqueo(n)));
+         },
+         [](int n) { return counts::motivoPlanillaDeOtro(n, QStringLiteral("CAJA9|OTRO")); }},
+        {"closed by another workstation",
+         [&](int n) { bd_.exec(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 1 WHERE IDINVENTARIO = %1").arg(n)); },
+         [](int n) { return QStringLiteral("La planilla %1 ya fue cerrada: ya no admite conteos.").arg(n); }},
+    };
+    int n = 150;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++n;
+        ASSERT_NO_FATAL_FAILURE(abre(n, {10}));
+        app::GrabaDfg(QStringLiteral("PLNV%1").arg(n), vb::Value(QStringLiteral("Recuento")), QString(), false,
+                      QStringLiteral("DATOS"), true, false);
+        c.ajeno(n);
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("obs", "Nota de otra terminal"));
+        ui_->clear();
+        ui_->answer(ui::OK).answer(ui::OK);
+        tecla(Qt::Key_Escape);
+        EXPECT_NE(textos().find((c.motivo(n) + QStringLiteral("\r\nNo se grabaron las observaciones.")).toStdString()),
+                  std::string::npos)
+            << textos();
+        EXPECT_EQ(cabecera(n, "OBSERVACIONES"), QStringLiteral("Recuento"));
+        EXPECT_EQ(app::Cfg(QStringLiteral("PLNV%1").arg(n)), QStringLiteral("Recuento"));
+        ui_->clear();
+        ui_->answer(ui::OK).answer(ui::OK).answer(ui::OK);
+        clicBarra("CANCELAR");
+        ui_->clear();
+    }
 }
 
 // A count typed and left open, then the grid scrolled: by five notches of
