@@ -333,8 +333,12 @@ bool Frm_Pl_Contarios::aceptaNumero() {
         return true;
     // What the date and depot boxes hold typed and not accepted stays there
     // for their own acceptance: a new sheet's number gives the date box
-    // today's date only when the box holds nothing typed.
-    const QString fechaTecleada = caja(1)->Text() != fechaMostrada_ ? caja(1)->Text() : QString();
+    // today's date only when the box holds nothing typed. A new number over
+    // a sheet being prepared keeps the date its box shows, accepted with
+    // Enter or only typed: the write that follows comes before the clerk
+    // could see the box change.
+    const QString fechaTecleada =
+        p.preparaPlanilla() || caja(1)->Text() != fechaMostrada_ ? caja(1)->Text() : QString();
     const QString depositoTecleado = caja(2)->Text() != depositoMostrado_ ? caja(2)->Text() : QString();
     CampoTexto numero;
     copiaCampo(caja0, numero);

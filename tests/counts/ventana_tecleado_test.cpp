@@ -391,21 +391,31 @@ TEST_P(VentanaTecleado, AStoredSheetsNumberTypedWithoutEnterIsOpenedWithAWord) {
 // accepts it, and the line is stored under the header the boxes show:
 // another depot (the line with that depot's stock), another date (the
 // stock at that date), or another new number in place of the one prepared
-// (which stays unstored). The boxes close showing what is stored.
+// (which stays unstored, and whose date, accepted or only typed, the new
+// one keeps; so does "Cargar >>>"). The boxes close showing what is stored.
 TEST_P(VentanaTecleado, ANewSheetsFirstLineStoresTheHeaderTheBoxesShow) {
     ASSERT_NO_FATAL_FAILURE(grillaEnUso(119));
     const QDate hoy = app::FechaServidor().date();
     // An article whose stock differs between depots 1 and 2 today.
-    QString codigo, unidad;
+    QString codigo, unidad, idArticulo;
     for (int i = 0; i < 40 && codigo.isEmpty(); ++i) {
         const QString c = articulo(i).trimmed();
         const QString u = bd_.valor(QStringLiteral("SELECT IDUNIDAD FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(i))).text();
         if (stockDe(c, u, "1", hoy) != stockDe(c, u, "2", hoy)) {
             codigo = c;
             unidad = u;
+            idArticulo = articulo(i);
         }
     }
     ASSERT_FALSE(codigo.isEmpty());
+    // A movement of today in depot 1, so that the stock there differs
+    // between today and the other date the cases type.
+    const QDate noviembre(2026, 11, 15);
+    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDAD, CANTIDADUD, "
+                            "IDUNIDAD, IDUNIDADBASE, ANULADO) VALUES ('SI', '000100000902X', '%1', '   1', {d '%2'}, 1000, "
+                            "1000, '%3', '%3', 0)")
+                 .arg(idArticulo, hoy.toString(Qt::ISODate), unidad));
+    ASSERT_NE(stockDe(codigo, unidad, "1", hoy), stockDe(codigo, unidad, "1", noviembre));
     struct Caso {
         const char* nombre;
         int prepara, guarda;
@@ -413,24 +423,54 @@ TEST_P(VentanaTecleado, ANewSheetsFirstLineStoresTheHeaderTheBoxesShow) {
         const char* valor;
         const char* deposito;
         QDate dia;
+        // A date accepted with Enter before the typing above.
+        const char* fechaAceptada = nullptr;
+        // "Cargar >>>" clicked instead of the line typed.
+        bool carga = false;
     };
     const Caso casos[] = {
         {"depot 2 typed over 1", 121, 121, "IdDeposito", "2", "2", hoy},
-        {"another date typed", 122, 122, "Fecha", "15/11/2026", "1", QDate(2026, 11, 15)},
+        {"another date typed", 122, 122, "Fecha", "15/11/2026", "1", noviembre},
         {"another new number typed", 123, 125, "IdInventario", "125", "1", hoy},
+        {"another new number typed over a date accepted", 171, 172, "IdInventario", "172", "1", noviembre, "15/11/2026"},
+        {"another new number typed over a date accepted, then Cargar >>>", 175, 176, "IdInventario", "176", "1", noviembre,
+         "15/11/2026", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         ASSERT_NO_FATAL_FAILURE(entraNueva(c.prepara));
+        if (c.fechaAceptada) {
+            ASSERT_NO_FATAL_FAILURE(tecleaEn("Fecha", c.fechaAceptada));
+            tecla(Qt::Key_Return);
+            ASSERT_EQ(w_->planilla().Fecha.trimmed(), QString::fromLatin1(c.fechaAceptada));
+        }
         ASSERT_NO_FATAL_FAILURE(tecleaEn(c.campo, c.valor));
         ui_->clear();
-        ASSERT_NO_FATAL_FAILURE(lineaNueva(codigo));
+        ASSERT_EQ(texto("Fecha"), c.dia.toString(QStringLiteral("dd/MM/yyyy")));
+        if (c.carga) {
+            // A stock range wide enough for every article: the load then
+            // reads each line's stock.
+            ASSERT_NO_FATAL_FAILURE(tecleaEn("StockDesde", "-99999999"));
+            ASSERT_NO_FATAL_FAILURE(tecleaEn("StockHasta", "99999999"));
+            ui_->clear();
+            ui_->answer(ui::OK);
+            QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton);
+            EXPECT_TRUE(ui_->allAnswered());
+            ui_->clear();
+        } else
+            ASSERT_NO_FATAL_FAILURE(lineaNueva(codigo));
         EXPECT_EQ(textos(), "");
         EXPECT_EQ(cabecera(c.guarda, "IDDEPOSITO"), QString::fromLatin1(c.deposito));
         EXPECT_EQ(fecha(c.guarda), c.dia);
-        EXPECT_EQ(lineas(c.guarda), 1);
-        EXPECT_DOUBLE_EQ(deLinea(c.guarda, "CONTEO1"), 7);
-        EXPECT_NEAR(deLinea(c.guarda, "STOCK"), stockDe(codigo, unidad, c.deposito, c.dia), 0.0001);
+        const QString delArticulo = QStringLiteral(" AND IDARTICULO = '%1'").arg(idArticulo);
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(c.guarda) + delArticulo), 1);
+        if (!c.carga) {
+            EXPECT_EQ(lineas(c.guarda), 1);
+            EXPECT_DOUBLE_EQ(deLinea(c.guarda, "CONTEO1"), 7);
+        }
+        EXPECT_NEAR(bd_.valor(QStringLiteral("SELECT STOCK FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(c.guarda) + delArticulo)
+                        .toDouble(),
+                    stockDe(codigo, unidad, c.deposito, c.dia), 0.0001);
         EXPECT_EQ(bloqueo(c.guarda), propio());
         if (c.prepara != c.guarda) {
             EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(c.prepara)), 0);
