@@ -186,6 +186,10 @@ struct FileWriter::Private : WriteState {
             return fail(EISDIR);
         if (exists && options.keepExisting)
             return fail(EEXIST);
+        // The rename would replace a file its owner made read-only (settings
+        // an administrator froze): this user may not write it, so it stays.
+        if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            return fail(errno);
         // A hidden name beside the file: same file system, so the rename is
         // one step, and out of the way of folder listings meanwhile.
         QByteArray name = QFile::encodeName(info.fileName()).left(200);
