@@ -235,9 +235,17 @@ TEST(EscrituraArchivo, AReadOnlyFileIsNotReplaced) {
         ASSERT_EQ(::chown(QFile::encodeName(ruta).constData(), testsupport::kOtroUsuario, testsupport::kOtroUsuario), 0);
     }
     ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0444), 0);
+    const QString parcial = sub + QStringLiteral("/.parcial");
     const int r = testsupport::comoOtroUsuario([&] {
         int fallos = 0;
-        for (const Forma& f : formas()) {
+        std::vector<Forma> todas = formas();
+        todas.push_back({"hecho por otra biblioteca", [&](const QString& r, const QByteArray& b) {
+                             escribeArchivo(parcial, b);
+                             const vb::FileWriteResult w = vb::installFile(parcial, r);
+                             QFile::remove(parcial);
+                             return w;
+                         }});
+        for (const Forma& f : todas) {
             const vb::FileWriteResult w = f.escribe(ruta, "nuevo");
             if (w.systemError() != EACCES || w.vbErrorNumber() != 70 ||
                 w.message() != QStringLiteral("No se pudo grabar el archivo «%1»: no hay permiso para escribir allí.").arg(ruta))
