@@ -72,6 +72,18 @@ protected:
             .arg(valor(QStringLiteral("SELECT AJUSTESTOCK") + w).text().trimmed());
     }
     double libro() const { return numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'")); }
+    // Sets the book of `tipo` at `ultimo` of 8 and closes sheet 10, which is
+    // refused for want of a number: what the user is told, questions apart.
+    QStringList cierreSinNumero(const QString& tipo, int ultimo) {
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1, X_NRO_HASTA = 8 WHERE CODIGO = '%2'").arg(ultimo).arg(tipo));
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+        QStringList dichos;
+        for (const ui::Shown& m : mensajes())
+            if (m.icon != ui::Icon::Question)
+                dichos << m.text;
+        return dichos;
+    }
     double cantidad(const QString& art) const {
         return numero(QStringLiteral("SELECT CANTIDAD FROM V_MV_STOCK WHERE TC = 'AJP' AND IDARTICULO = %1")
                           .arg(planillatest::q(cod25(art))));
@@ -1390,14 +1402,7 @@ TEST_P(CierrePlanilla, AnUnknownMotiveOrANumberPastItsBookRefusesTheClosing) {
         QStringLiteral("Se produjo un error al grabar el movimiento de stock")};
     for (int ultimo : {8, 7}) {
         SCOPED_TRACE(ultimo);
-        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1, X_NRO_HASTA = 8 WHERE CODIGO = 'AJP'").arg(ultimo));
-        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
-        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
-        QStringList dichos;
-        for (const ui::Shown& m : mensajes())
-            if (m.icon != ui::Icon::Question)
-                dichos << m.text;
-        EXPECT_EQ(dichos, sinNumero);
+        EXPECT_EQ(cierreSinNumero(QStringLiteral("AJP"), ultimo), sinNumero);
         EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE_ORIGEN = '10'")), 0);
         EXPECT_EQ(libro(), ultimo);
@@ -1448,13 +1453,7 @@ TEST_P(CierrePlanilla, ANumberPastAnAliasBookIsToldAsTheAliasBookAtItsLastNumber
     QStringList enSuUltimo;
     for (int ultimo : {8, 7}) {
         SCOPED_TRACE(ultimo);
-        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1 WHERE CODIGO = 'AJUS'").arg(ultimo));
-        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
-        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
-        QStringList dichos;
-        for (const ui::Shown& m : mensajes())
-            if (m.icon != ui::Icon::Question)
-                dichos << m.text;
+        const QStringList dichos = cierreSinNumero(QStringLiteral("AJUS"), ultimo);
         ASSERT_FALSE(dichos.isEmpty());
         EXPECT_EQ(dichos.front().toStdString(), "Todos los talonarios del comprobante AJUS se encuentran utilizados, "
                                                 "debe dar de alta un nuevo talonario para el comprobante AJUS");
