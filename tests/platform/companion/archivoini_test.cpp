@@ -383,5 +383,7 @@ TEST(ArchivoIniEnDisco, AFileTheReaderCannotTellIsThereIsNotTakenForMissing) {
     });
     ::chmod(QFile::encodeName(sinBusqueda).constData(), 0755);
     ::chmod(QFile::encodeName(sinLista).constData(), 0755);
+    if (fallos == testsupport::kSinCambiarUsuario)
+        GTEST_SKIP() << "this machine lets no test process drop its rights";
     EXPECT_EQ(fallos, 0) << "settings files taken for missing or told otherwise";
 }

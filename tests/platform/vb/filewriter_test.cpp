@@ -253,6 +253,8 @@ TEST(EscrituraArchivo, AReadOnlyFileIsNotReplaced) {
         }
         return fallos;
     });
+    if (r == testsupport::kSinCambiarUsuario)
+        GTEST_SKIP() << "this machine lets no test process drop its rights";
     EXPECT_EQ(r, 0) << "ways of writing that replaced the read-only file or told it otherwise";
     EXPECT_EQ(leeArchivo(ruta), QByteArray("protegido"));
     EXPECT_EQ(QDir(sub).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("ZT417mx.INI")});
