@@ -194,24 +194,11 @@ int SectionStyleValue(const QString& file, const QString& section) {
 
 QString FirstStylesSection(const QString& file) {
     const QString path = IniFilePath(file);
-    if (path.isEmpty() || !QFile::exists(path))
+    if (path.isEmpty())
         return {};
-    QStringList lineas;
-    try {
-        lineas = vb::readTextLines(path);
-    } catch (...) {
-        return {};
-    }
-    for (const QString& l : lineas) {
-        const QString t = l.trimmed();
-        if (t.size() < 3)
-            continue;
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            const QString nombre = t.mid(1, t.size() - 2);
-            if (nombre.right(6).compare(QLatin1String("STYLES"), Qt::CaseInsensitive) == 0)
-                return nombre;
-        }
-    }
+    for (const QString& nombre : iniPropio().Secciones(path))
+        if (nombre.right(6).compare(QLatin1String("STYLES"), Qt::CaseInsensitive) == 0)
+            return nombre;
     return {};
 }
 

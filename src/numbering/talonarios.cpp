@@ -397,7 +397,7 @@ Eleccion detalle::reserva(const QString& TC, QString& Sucursal, QString& Numero,
         // book's range: the book has no number left, as when it stands at
         // its last one.
         if (double(n) > p.hasta) {
-            avisaTalonariosUtilizados(TC);
+            avisaTalonariosUtilizados(p.codigoLibro);
             return Eleccion::Agotados;
         }
         const int tomado = tomaNumero(p.codigoLibro, p.talonario, p.letra, n, base);

@@ -2,7 +2,11 @@
 #include "cmdbar/estilos.h"
 #include "cmdbar/utilqv.h"
 #include "entorno_barra.h"
+#include "platform/companion/archivoini.h"
 #include "platform/companion/entorno.h"
+
+#include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +162,35 @@ TEST(UtilQvStyles, TheWindowLookReachesEveryBarOfTheWindow) {
     EXPECT_EQ(uno->Estilo(), 5);
     EXPECT_EQ(dos->Estilo(), 5);
     EXPECT_EQ(uno->NormalBackColor(), rgb(122, 122, 122));
+}
+
+// The first "…Styles" section is found as the settings reader reads the
+// file: the same settings give the same look whether the file was saved in
+// the code page, as UTF-8 with its mark or as UTF-16, and a section name the
+// code page cannot hold (written by the program itself) is found too.
+TEST(UtilQvStyles, TheFirstStylesSectionReadsAsTheSettingsReaderReadsIt) {
+    testsupport::EntornoBarra e;
+    const QString ruta = vexalon2::ArchivoIni::Ruta(QStringLiteral("zt417mx.ini"));
+    const QString texto = QStringLiteral("[Otra]\r\nStyles=1\r\n[OtroStyles]\r\nStyles=4\r\n");
+    const struct {
+        const char* nombre;
+        QByteArray bytes;
+    } casos[] = {
+        {"Windows-1252", texto.toLatin1()},
+        {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + texto.toUtf8()},
+        {"UTF-16 LE", QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE).encode(texto)},
+        {"UTF-16 BE", QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE).encode(texto)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        testsupport::escribeArchivo(ruta, c.bytes);
+        EXPECT_EQ(cmdbar::FirstStylesSection(QStringLiteral("zt417mx.ini")), QStringLiteral("OtroStyles"));
+        EXPECT_EQ(cmdbar::ThemeFromIni(QStringLiteral("juan"), QStringLiteral("stock")), 5);
+    }
+    QFile::remove(ruta);
+    const QString lukasz = QString::fromUtf8("ŁUKASZStyles");
+    e.ini(lukasz, QStringLiteral("Styles"), QStringLiteral("4"));
+    EXPECT_TRUE(testsupport::leeArchivo(ruta).contains("{utf8}"));
+    EXPECT_EQ(cmdbar::FirstStylesSection(QStringLiteral("zt417mx.ini")), lukasz);
+    EXPECT_EQ(cmdbar::ThemeFromIni(QStringLiteral("juan"), QStringLiteral("stock")), 5);
 }

@@ -72,6 +72,18 @@ protected:
             .arg(valor(QStringLiteral("SELECT AJUSTESTOCK") + w).text().trimmed());
     }
     double libro() const { return numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJP'")); }
+    // Sets the book of `tipo` at `ultimo` of 8 and closes sheet 10, which is
+    // refused for want of a number: what the user is told, questions apart.
+    QStringList cierreSinNumero(const QString& tipo, int ultimo) {
+        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1, X_NRO_HASTA = 8 WHERE CODIGO = '%2'").arg(ultimo).arg(tipo));
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
+        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
+        QStringList dichos;
+        for (const ui::Shown& m : mensajes())
+            if (m.icon != ui::Icon::Question)
+                dichos << m.text;
+        return dichos;
+    }
     double cantidad(const QString& art) const {
         return numero(QStringLiteral("SELECT CANTIDAD FROM V_MV_STOCK WHERE TC = 'AJP' AND IDARTICULO = %1")
                           .arg(planillatest::q(cod25(art))));
@@ -1390,14 +1402,7 @@ TEST_P(CierrePlanilla, AnUnknownMotiveOrANumberPastItsBookRefusesTheClosing) {
         QStringLiteral("Se produjo un error al grabar el movimiento de stock")};
     for (int ultimo : {8, 7}) {
         SCOPED_TRACE(ultimo);
-        sql(QStringLiteral("UPDATE V_TA_CPTE SET X_ULTIMO_NRO = %1, X_NRO_HASTA = 8 WHERE CODIGO = 'AJP'").arg(ultimo));
-        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK).answer(ui::OK).answer(ui::OK);
-        EXPECT_FALSE(counts::CerrarPlanilla(*p_));
-        QStringList dichos;
-        for (const ui::Shown& m : mensajes())
-            if (m.icon != ui::Icon::Question)
-                dichos << m.text;
-        EXPECT_EQ(dichos, sinNumero);
+        EXPECT_EQ(cierreSinNumero(QStringLiteral("AJP"), ultimo), sinNumero);
         EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
         EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE_ORIGEN = '10'")), 0);
         EXPECT_EQ(libro(), ultimo);
@@ -1429,6 +1434,37 @@ TEST_P(CierrePlanilla, TheRowsCarryTheDifferencesAsCountedToTheirLastDecimal) {
         compruebaCierre(85, conAsientos);
     }
     app::gPeriodo = 0;
+}
+
+// The adjustment numbered through another type's books (NUM_AJP = AJUS):
+// a number the stored adjustments raise past the book is told, word for
+// word, as the book at its last number is, naming the type whose book is
+// to be added.
+TEST_P(CierrePlanilla, ANumberPastAnAliasBookIsToldAsTheAliasBookAtItsLastNumber) {
+    ASSERT_TRUE(listo());
+    planillaDiez();
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'NUM_AJP', 'AJUS')"));
+    sql(QStringLiteral("INSERT INTO V_TA_CPTE (CODIGO, TALONARIO, SISTEMA, LETRAS, A_SUC_DEFAULT, X_SUC_DEFAULT, "
+                       "X_ULTIMO_NRO, X_NRO_DESDE, X_NRO_HASTA) VALUES ('AJUS', 1, 'STOCK', 'X', 1, 1, 7, 1, 8)"));
+    for (const char* id : {"000100000007X", "000100000008X"})
+        sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, CANTIDAD, CANTIDADUD, "
+                           "IDCOMPROBANTE_ORIGEN, FECHA) VALUES ('AJP', '%1', %2, '   1', 1, 1, '99', {d '2024-01-02'})")
+                .arg(QLatin1String(id), planillatest::q(cod25(QStringLiteral("102")))));
+    QStringList enSuUltimo;
+    for (int ultimo : {8, 7}) {
+        SCOPED_TRACE(ultimo);
+        const QStringList dichos = cierreSinNumero(QStringLiteral("AJUS"), ultimo);
+        ASSERT_FALSE(dichos.isEmpty());
+        EXPECT_EQ(dichos.front().toStdString(), "Todos los talonarios del comprobante AJUS se encuentran utilizados, "
+                                                "debe dar de alta un nuevo talonario para el comprobante AJUS");
+        if (ultimo == 8)
+            enSuUltimo = dichos;
+        else
+            EXPECT_EQ(dichos.join(u'\n').toStdString(), enSuUltimo.join(u'\n').toStdString());
+        EXPECT_EQ(estado(10), QStringLiteral("0|0|"));
+        EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE IDCOMPROBANTE_ORIGEN = '10'")), 0);
+        EXPECT_EQ(numero(QStringLiteral("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'AJUS'")), ultimo);
+    }
 }
 
 class ConsolidadoPlanillas : public CierrePlanilla {
@@ -1692,3 +1728,4 @@ PLANILLA_ON_ENGINES(CierrePlanilla);
 PLANILLA_ON_ENGINES(ConsolidadoPlanillas);
 
 } // namespace
+

@@ -11,6 +11,13 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace vexalon2 {
 
 namespace ini {
@@ -145,6 +152,14 @@ std::optional<QString> lee(const QStringList& lineas, const QString& seccion, co
     return std::nullopt;
 }
 
+QStringList secciones(const QStringList& lineas) {
+    QStringList nombres;
+    for (const QString& linea : lineas)
+        if (const Linea l = analiza(linea); l.tipo == Tipo::Seccion)
+            nombres << l.nombre;
+    return nombres;
+}
+
 void graba(QStringList& lineas, const QString& seccion, const QString& clave, const QString& valor,
            Codificacion codificacion) {
     QString texto = valor;
@@ -186,52 +201,90 @@ bool esNombreSolo(const QString& archivo) {
     return !archivo.contains(QLatin1Char('/')) && !archivo.contains(QLatin1Char('\\'));
 }
 
-} // namespace
+// Where a bare name is, and whether its folder is there but may not be
+// listed: a file of the name in another case may then be there unseen.
+struct Lugar {
+    QString ruta;
+    bool carpetaSinListar = false;
+};
 
-QString ArchivoIni::Ruta(const QString& archivo) {
+Lugar ubica(const QString& archivo) {
     const QString nombre = archivo.trimmed();
     if (!esNombreSolo(nombre))
-        return nombre;
+        return {nombre};
     const QString carpeta = carpetaConfiguracion();
+    const QString comoSeDio = carpeta + QLatin1Char('/') + nombre;
+    const QFileInfo infoCarpeta(carpeta);
+    if (!infoCarpeta.isDir())
+        return {comoSeDio};
+    if (!infoCarpeta.isReadable())
+        return {comoSeDio, true};
     const QDir dir(carpeta);
-    if (dir.exists()) {
-        const QStringList presentes = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& p : presentes)
-            if (p.compare(nombre, Qt::CaseInsensitive) == 0)
-                return dir.filePath(p);
-    }
-    return carpeta + QLatin1Char('/') + nombre;
+    const QStringList presentes = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& p : presentes)
+        if (p.compare(nombre, Qt::CaseInsensitive) == 0)
+            return {dir.filePath(p)};
+    return {comoSeDio};
 }
 
-namespace {
+[[noreturn]] void noSeLee(const QString& ruta, long numero, const QString& motivo) {
+    throw core::VbError(numero,
+                        QStringLiteral("No se pudo leer el archivo de configuración «%1»: %2.")
+                            .arg(QDir::toNativeSeparators(ruta), motivo),
+                        QStringLiteral("ArchivoIni"));
+}
+
+#ifdef Q_OS_UNIX
+QString motivoDeLectura(int e) {
+    switch (e) {
+    case EACCES:
+    case EPERM: return QStringLiteral("no hay permiso para leerlo");
+    case ELOOP: return QStringLiteral("los enlaces simbólicos del camino forman un ciclo");
+    case EIO: return QStringLiteral("error de lectura en el disco");
+    case ENAMETOOLONG: return QStringLiteral("el nombre es demasiado largo");
+    default: return QStringLiteral("error del sistema %1 (%2)").arg(e).arg(QString::fromLocal8Bit(std::strerror(e)));
+    }
+}
+#endif
 
 // The file's content; none when it is not there. A file that is there and
-// cannot be read raises.
-std::optional<ini::Contenido> leeArchivo(const QString& ruta) {
-    const QFileInfo info(ruta);
-    if (!info.exists() && !info.isSymLink())
+// cannot be read, or whose presence cannot be told, raises: only a name the
+// system says is not there (or a path through a plain file) is missing.
+std::optional<ini::Contenido> leeArchivo(const Lugar& lugar) {
+    const QString& ruta = lugar.ruta;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) {
+        const int e = errno;
+        if (e != ENOENT && e != ENOTDIR)
+            noSeLee(ruta, e == EACCES || e == EPERM ? 70 : 75, motivoDeLectura(e));
+#else
+    if (const QFileInfo i(ruta); !i.exists() && !i.isSymLink()) {
+#endif
+        if (lugar.carpetaSinListar)
+            noSeLee(ruta, 70, QStringLiteral("no hay permiso para ver la carpeta"));
         return std::nullopt;
+    }
+    const QFileInfo info(ruta);
     QFile f(ruta);
     if (info.isDir() || !f.open(QIODevice::ReadOnly))
-        throw core::VbError(f.error() == QFileDevice::PermissionsError ? 70 : 75,
-                            QStringLiteral("No se pudo leer el archivo de configuración «%1»: %2.")
-                                .arg(QDir::toNativeSeparators(ruta),
-                                     info.isDir() ? QStringLiteral("es una carpeta") : f.errorString()),
-                            QStringLiteral("ArchivoIni"));
+        noSeLee(ruta, f.error() == QFileDevice::PermissionsError ? 70 : 75,
+                info.isDir() ? QStringLiteral("es una carpeta") : f.errorString());
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw core::VbError(75,
-                            QStringLiteral("No se pudo leer el archivo de configuración «%1»: %2.")
-                                .arg(QDir::toNativeSeparators(ruta), f.errorString()),
-                            QStringLiteral("ArchivoIni"));
+        noSeLee(ruta, 75, f.errorString());
     return ini::desdeBytes(bytes);
 }
 
 } // namespace
 
+QString ArchivoIni::Ruta(const QString& archivo) {
+    return ubica(archivo).ruta;
+}
+
 std::optional<QString> ArchivoIni::LeeIniComprobado(const QString& archivo, const QString& seccion,
                                                     const QString& clave) const {
-    const std::optional<ini::Contenido> c = leeArchivo(Ruta(archivo));
+    const std::optional<ini::Contenido> c = leeArchivo(ubica(archivo));
     return c ? ini::lee(c->lineas, seccion, clave) : std::nullopt;
 }
 
@@ -241,6 +294,15 @@ QString ArchivoIni::LeeIni(const QString& archivo, const QString& seccion, const
         return LeeIniComprobado(archivo, seccion, clave).value_or(porDefecto);
     } catch (const core::VbError&) {
         return porDefecto;
+    }
+}
+
+QStringList ArchivoIni::Secciones(const QString& archivo) const {
+    try {
+        const std::optional<ini::Contenido> c = leeArchivo(ubica(archivo));
+        return c ? ini::secciones(c->lineas) : QStringList();
+    } catch (const core::VbError&) {
+        return {};
     }
 }
 
@@ -260,7 +322,8 @@ void ArchivoIni::GrabaIni(const QString& archivo, const std::vector<ValorIni>& v
                                                "el archivo, la sección y la clave deben tener nombre.")
                                     .arg(v.clave, v.seccion, archivo),
                                 QStringLiteral("ArchivoIni"));
-    const QString ruta = Ruta(nombre);
+    const Lugar lugar = ubica(nombre);
+    const QString& ruta = lugar.ruta;
     const QFileInfo info(ruta);
     if (!QDir().mkpath(info.absolutePath()))
         throw core::VbError(core::err::PathNotFound,
@@ -270,7 +333,7 @@ void ArchivoIni::GrabaIni(const QString& archivo, const std::vector<ValorIni>& v
     // program saving into the same file.
     const vb::FileUpdateLock bloqueo(ruta);
     bloqueo.result().raiseIfFailed(QStringLiteral("ArchivoIni"));
-    ini::Contenido contenido = leeArchivo(ruta).value_or(ini::Contenido{});
+    ini::Contenido contenido = leeArchivo(lugar).value_or(ini::Contenido{});
     for (const ValorIni& v : valores)
         ini::graba(contenido.lineas, v.seccion, v.clave, v.valor, contenido.codificacion);
     vb::writeFile(ruta, ini::aBytes(contenido)).raiseIfFailed(QStringLiteral("ArchivoIni"));

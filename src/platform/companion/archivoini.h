@@ -51,6 +51,8 @@ QString leido(const QString& guardado);
 // surrounding quotes (" or ') removed. No value when the section or the key
 // is missing.
 std::optional<QString> lee(const QStringList& lineas, const QString& seccion, const QString& clave);
+// The names of the sections, in file order, as lee() reads them.
+QStringList secciones(const QStringList& lineas);
 // Sets a key, touching only its own line: an existing key keeps its line
 // and name spelling and gets the new value; a new key goes after the last
 // non-blank line of its section; a new section goes at the end. Line breaks
@@ -80,11 +82,15 @@ public:
     QString LeeIni(const QString& archivo, const QString& seccion, const QString& clave,
                    const QString& porDefecto = {}) const;
     // The key's value, none when the file, the section or the key is
-    // missing. A file that is there but cannot be read raises core::VbError
+    // missing. A file that is there but cannot be read, or whose presence
+    // cannot be told (a folder this user may not search), raises core::VbError
     // (75, 70 without permission) with a Spanish message: for a setting
     // whose default would quietly take the program somewhere else.
     std::optional<QString> LeeIniComprobado(const QString& archivo, const QString& seccion,
                                             const QString& clave) const;
+    // The names of the file's sections, in file order, as LeeIni reads them;
+    // none when the file is missing or cannot be read.
+    QStringList Secciones(const QString& archivo) const;
     // A numeric default ("LeeIni(…, 0)"), given back as its text.
     QString LeeIni(const QString& archivo, const QString& seccion, const QString& clave, int porDefecto) const {
         return LeeIni(archivo, seccion, clave, QString::number(porDefecto));

@@ -152,6 +152,13 @@ bool writeAll(int fd, const char* data, qsizetype size, int* error) {
     return true;
 }
 
+// 0, or why the file there may not be replaced: one its owner made
+// read-only (settings an administrator froze) stays, as a rename over it
+// would pass the file's own permissions by.
+int mayReplace(const QByteArray& target) {
+    return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 void syncFolder(const QByteArray& folder) {
     // Makes the rename itself durable. Some file systems cannot sync a
     // folder; the file is in place by then, so this is only best effort.
@@ -186,6 +193,9 @@ struct FileWriter::Private : WriteState {
             return fail(EISDIR);
         if (exists && options.keepExisting)
             return fail(EEXIST);
+        if (exists)
+            if (const int e = mayReplace(target))
+                return fail(e);
         // A hidden name beside the file: same file system, so the rename is
         // one step, and out of the way of folder listings meanwhile.
         QByteArray name = QFile::encodeName(info.fileName()).left(200);
@@ -365,7 +375,8 @@ FileWriteResult installFile(const QString& finished, const QString& path) {
         return {path, errno};
     int error = ::fsync(fd) == 0 ? 0 : errno;
     struct stat existing {};
-    if (error == 0 && ::stat(target.constData(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+    if (error == 0 && ::stat(target.constData(), &existing) == 0 &&
+        (error = mayReplace(target)) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;

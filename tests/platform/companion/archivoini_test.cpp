@@ -2,12 +2,19 @@
 #include "platform/core/vberror.h"
 
 #include "carpetas_prueba.h"
+#include "support/otro_usuario.h"
 #include "platform/vb/codec.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vexalon2::ArchivoIni;
 namespace ini = vexalon2::ini;
@@ -315,4 +322,68 @@ TEST(ArchivoIniEnDisco, TwoCopiesSavingAtOnceKeepEachOthersKeys) {
     EXPECT_EQ(presentes, 2 * kClaves);
     EXPECT_EQ(a.LeeIni(ruta, QStringLiteral("Plataforma"), QStringLiteral("Motor")), QStringLiteral("sqlite"));
     EXPECT_EQ(lineas.size(), 2 + 1 + 1 + 2 * kClaves);   // blank line before the new section
+}
+
+// A settings file whose presence the reader cannot tell (its folder may not
+// be searched or listed by this user, as one made by a run under another
+// user; a loop of links on the way) raises, and is never taken for a
+// missing one: the program would start on another engine without a word.
+// Missing is only a name that is not there, or a path through a plain file.
+TEST(ArchivoIniEnDisco, AFileTheReaderCannotTellIsThereIsNotTakenForMissing) {
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString sinBusqueda = dir.filePath(QStringLiteral("sinbusqueda"));
+    const QString sinLista = dir.filePath(QStringLiteral("sinlista"));
+    const QString bucle = dir.filePath(QStringLiteral("bucle"));
+    const QByteArray motor = "[Plataforma]\r\nMotor=postgresql\r\n";
+    escribeBytes(sinBusqueda + QStringLiteral("/ZT417mx.INI"), motor);
+    escribeBytes(sinLista + QStringLiteral("/zt417mx.ini"), motor);
+    escribeBytes(dir.filePath(QStringLiteral("archivo")), "x");
+    ASSERT_EQ(::symlink("bucle", QFile::encodeName(bucle).constData()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(sinBusqueda).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(sinLista).constData(), 0111), 0);
+    const auto mensaje = [](const QString& ruta, const QString& motivo) {
+        return QStringLiteral("No se pudo leer el archivo de configuración «%1»: %2.").arg(ruta, motivo);
+    };
+    const struct {
+        QString carpeta;   // the configuration folder
+        QString archivo;
+        long numero;       // 0: missing
+        QString texto;
+    } casos[] = {
+        {sinBusqueda, QStringLiteral("ZT417mx.INI"), 70,
+         mensaje(sinBusqueda + QStringLiteral("/ZT417mx.INI"), QStringLiteral("no hay permiso para leerlo"))},
+        {sinLista, QStringLiteral("ZT417mx.INI"), 70,
+         mensaje(sinLista + QStringLiteral("/ZT417mx.INI"), QStringLiteral("no hay permiso para ver la carpeta"))},
+        {dir.path(), bucle + QStringLiteral("/ZT417mx.INI"), 75,
+         mensaje(bucle + QStringLiteral("/ZT417mx.INI"), QStringLiteral("los enlaces simbólicos del camino forman un ciclo"))},
+        {dir.path(), dir.filePath(QStringLiteral("archivo/ZT417mx.INI")), 0, {}},
+        {dir.path(), dir.filePath(QStringLiteral("nada/ZT417mx.INI")), 0, {}},
+    };
+    const int fallos = testsupport::comoOtroUsuario([&] {
+        int n = 0;
+        for (const auto& c : casos) {
+            qputenv("CONTARIOS_CONFIG_DIR", QFile::encodeName(c.carpeta));
+            QString dicho;
+            long numero = 0;
+            try {
+                const std::optional<QString> m =
+                    ArchivoIni().LeeIniComprobado(c.archivo, QStringLiteral("Plataforma"), QStringLiteral("Motor"));
+                dicho = m ? QStringLiteral("leído: ") + *m : QStringLiteral("falta");
+            } catch (const core::VbError& e) {
+                numero = e.number();
+                dicho = e.description();
+            }
+            if (numero != c.numero || (c.numero != 0 && dicho != c.texto)) {
+                std::fprintf(stderr, "%s: %ld %s\n", qPrintable(c.archivo), numero, qPrintable(dicho));
+                ++n;
+            }
+        }
+        return n;
+    });
+    ::chmod(QFile::encodeName(sinBusqueda).constData(), 0755);
+    ::chmod(QFile::encodeName(sinLista).constData(), 0755);
+    if (fallos == testsupport::kSinCambiarUsuario)
+        GTEST_SKIP() << "this machine lets no test process drop its rights";
+    EXPECT_EQ(fallos, 0) << "settings files taken for missing or told otherwise";
 }

@@ -6,6 +6,7 @@
 
 #include "support/disco_chico.h"
 #include "support/helpers.h"
+#include "support/otro_usuario.h"
 
 #include <QFile>
 #include <QImage>
@@ -218,4 +219,43 @@ TEST(EscrituraArchivo, AFileALibraryWroteIsPutInPlaceInOneStep) {
     const vb::FileWriteResult r = vb::installFile(parcial, dir.filePath(QStringLiteral("no/hay/libro.xlsx")));
     EXPECT_EQ(r.systemError(), ENOENT);
     EXPECT_EQ(leeArchivo(parcial), QByteArray("otro"));
+}
+
+// A file its owner made read-only (settings an administrator froze) is not
+// replaced: the writer refuses as for a folder it may not write, and the
+// file stays as it was, with nothing left beside it.
+TEST(EscrituraArchivo, AReadOnlyFileIsNotReplaced) {
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString sub = dir.filePath(QStringLiteral("u"));
+    const QString ruta = sub + QStringLiteral("/ZT417mx.INI");
+    escribeArchivo(ruta, "protegido");
+    if (::geteuid() == 0) {   // the clerk's own folder and file
+        ASSERT_EQ(::chown(QFile::encodeName(sub).constData(), testsupport::kOtroUsuario, testsupport::kOtroUsuario), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(ruta).constData(), testsupport::kOtroUsuario, testsupport::kOtroUsuario), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0444), 0);
+    const QString parcial = sub + QStringLiteral("/.parcial");
+    const int r = testsupport::comoOtroUsuario([&] {
+        int fallos = 0;
+        std::vector<Forma> todas = formas();
+        todas.push_back({"hecho por otra biblioteca", [&](const QString& r, const QByteArray& b) {
+                             escribeArchivo(parcial, b);
+                             const vb::FileWriteResult w = vb::installFile(parcial, r);
+                             QFile::remove(parcial);
+                             return w;
+                         }});
+        for (const Forma& f : todas) {
+            const vb::FileWriteResult w = f.escribe(ruta, "nuevo");
+            if (w.systemError() != EACCES || w.vbErrorNumber() != 70 ||
+                w.message() != QStringLiteral("No se pudo grabar el archivo «%1»: no hay permiso para escribir allí.").arg(ruta))
+                ++fallos;
+        }
+        return fallos;
+    });
+    if (r == testsupport::kSinCambiarUsuario)
+        GTEST_SKIP() << "this machine lets no test process drop its rights";
+    EXPECT_EQ(r, 0) << "ways of writing that replaced the read-only file or told it otherwise";
+    EXPECT_EQ(leeArchivo(ruta), QByteArray("protegido"));
+    EXPECT_EQ(QDir(sub).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("ZT417mx.INI")});
 }
