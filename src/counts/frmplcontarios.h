@@ -190,9 +190,9 @@ public:
     bool celdaAbierta() const;
     // True, and the clerk told, when the window shows no sheet to write into.
     bool sinPlanilla();
-    // The observations' leave step: their setting "PLNV<n>", and the
-    // header of a stored sheet when they differ from what it holds (a new
-    // sheet keeps them for its header).
+    // The observations' leave step: the header of a stored sheet when they
+    // differ from what it holds (a new sheet keeps them for its header),
+    // then their setting "PLNV<n>"; nothing when the store refuses them.
     void guardaObservaciones();
     // The number box typed and not accepted, or only proposed, accepted as
     // Enter accepts it. False when it was refused, or when it opened a

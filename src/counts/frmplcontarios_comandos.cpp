@@ -234,8 +234,6 @@ void Frm_Pl_Contarios::txtFields_Validate(int index) {
         }
         return;
     }
-    app::GrabaDfg(QStringLiteral("PLNV") + p.IdInventario.trimmed(), vb::Value(t->Text().trimmed()), QString(), false,
-                  QStringLiteral("DATOS"), true, false);
     guardaObservaciones();
 }
 
@@ -249,8 +247,16 @@ void Frm_Pl_Contarios::guardaObservaciones() {
         return;
     // A new sheet keeps them for its header: its first write stores them
     // with it.
-    if (p.esNueva()) {
+    // The sheet's setting follows its header: written only with
+    // observations the sheet took, so that a refused store leaves both as
+    // they were.
+    const auto tomadas = [&] {
         p.Obs = texto;
+        app::GrabaDfg(QStringLiteral("PLNV") + p.IdInventario.trimmed(), vb::Value(texto.trimmed()), QString(), false,
+                      QStringLiteral("DATOS"), true, false);
+    };
+    if (p.esNueva()) {
+        tomadas();
         return;
     }
     // A stored header takes them when they changed; it keeps the text
@@ -270,7 +276,7 @@ void Frm_Pl_Contarios::guardaObservaciones() {
     // Only the observations: a date or depot typed without Enter has not
     // been accepted (nor the stock recalculated for it).
     if (!guardar || p.GrabaObservaciones(*numero, texto))
-        p.Obs = texto;
+        tomadas();
 }
 
 bool Frm_Pl_Contarios::celdaAbierta() const { return !QvDbGrid_->TxtEdit()->isHidden(); }
@@ -327,8 +333,12 @@ bool Frm_Pl_Contarios::aceptaNumero() {
         return true;
     // What the date and depot boxes hold typed and not accepted stays there
     // for their own acceptance: a new sheet's number gives the date box
-    // today's date only when the box holds nothing typed.
-    const QString fechaTecleada = caja(1)->Text() != fechaMostrada_ ? caja(1)->Text() : QString();
+    // today's date only when the box holds nothing typed. A new number over
+    // a sheet being prepared keeps the date its box shows, accepted with
+    // Enter or only typed: the write that follows comes before the clerk
+    // could see the box change.
+    const QString fechaTecleada =
+        p.preparaPlanilla() || caja(1)->Text() != fechaMostrada_ ? caja(1)->Text() : QString();
     const QString depositoTecleado = caja(2)->Text() != depositoMostrado_ ? caja(2)->Text() : QString();
     CampoTexto numero;
     copiaCampo(caja0, numero);

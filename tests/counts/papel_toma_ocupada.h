@@ -4,6 +4,7 @@
 // whoever holds it (as an administrator who answered "Sí" to take it), says
 // "TOMADO" and stays, holding it, until it is killed.
 #include "counts/planilla.h"
+#include "app/globals.h"
 #include "app/settings_fixture.h"
 #include "platform/ui/scriptedport.h"
 #include "support/papeles.h"

@@ -4,6 +4,7 @@
 #include "counts/cierre.h"
 #include "counts/ventana_fixture.h"
 #include "platform/controls/statusbar.h"
+#include "platform/vb/convert.h"
 #include "support/papeles.h"
 
 #include <QCloseEvent>

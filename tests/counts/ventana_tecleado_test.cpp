@@ -3,13 +3,16 @@
 // preparing, a new sheet's first line stores its header and lock with it,
 // under the number, date and depot the boxes show, the observations are
 // stored before every command by key or by click (and in no sheet when none
-// is shown), a count left open is stored on its own line when the grid
-// scrolls, a closed box takes nothing typed until the clerk moves or the
-// window is reset, a stored sheet's number typed without Enter is told, and
-// the date picker writes only a date picked. Both engines, through the
+// is shown, nor in its header and setting when the store refuses them), a
+// count left open is stored on its own line when the grid scrolls, a closed
+// box takes nothing typed until the clerk moves or the window is reset, a
+// stored sheet's number typed without Enter is told, and the date picker
+// writes only a date picked. Both engines, through the
 // clerk's keys and clicks; every sheet, line and lock involved read back.
 #include "app/fechas.h"
 #include "app/settings.h"
+#include "counts/planilla.h"
+#include "counts/sentencias.h"
 #include "counts/ventana_fixture.h"
 #include "platform/companion/ventanas.h"
 #include "platform/vb/convert.h"
@@ -222,6 +225,50 @@ TEST_P(VentanaTecleado, ObservationsTypedAreStoredBeforeEveryCommandByKeyOrClick
     EXPECT_NE(cuenta(QStringLiteral("SELECT FINALIZADA FROM PL_CONTARIOScab WHERE IDINVENTARIO = 131")), 0);
 }
 
+// Observations typed on a shown sheet that another workstation took over
+// or closed meanwhile, then Esc: the store refuses them and says so, and
+// neither the header nor the sheet's setting takes them.
+TEST_P(VentanaTecleado, ObservationsTheStoreRefusesReachNeitherTheHeaderNorTheSetting) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(int)> ajeno;
+        std::function<QString(int)> motivo;
+    };
+    const Caso casos[] = {
+        {"taken over by another workstation",
+         [&](int n) {
+             bd_.exec(QStringLiteral("UPDATE V_MV_CTROL_CPTE SET USUARIO = 'CAJA9|OTRO' WHERE TC = 'INVE' AND NUMERO = '%1'")
+                          .arg(counts::numeroBloqueo(n)));
+         },
+         [](int n) { return counts::motivoPlanillaDeOtro(n, QStringLiteral("CAJA9|OTRO")); }},
+        {"closed by another workstation",
+         [&](int n) { bd_.exec(QStringLiteral("UPDATE PL_CONTARIOScab SET FINALIZADA = 1 WHERE IDINVENTARIO = %1").arg(n)); },
+         [](int n) { return QStringLiteral("La planilla %1 ya fue cerrada: ya no admite conteos.").arg(n); }},
+    };
+    int n = 150;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++n;
+        ASSERT_NO_FATAL_FAILURE(abre(n, {10}));
+        app::GrabaDfg(QStringLiteral("PLNV%1").arg(n), vb::Value(QStringLiteral("Recuento")), QString(), false,
+                      QStringLiteral("DATOS"), true, false);
+        c.ajeno(n);
+        ASSERT_NO_FATAL_FAILURE(tecleaEn("obs", "Nota de otra terminal"));
+        ui_->clear();
+        ui_->answer(ui::OK).answer(ui::OK);
+        tecla(Qt::Key_Escape);
+        EXPECT_NE(textos().find((c.motivo(n) + QStringLiteral("\r\nNo se grabaron las observaciones.")).toStdString()),
+                  std::string::npos)
+            << textos();
+        EXPECT_EQ(cabecera(n, "OBSERVACIONES"), QStringLiteral("Recuento"));
+        EXPECT_EQ(app::Cfg(QStringLiteral("PLNV%1").arg(n)), QStringLiteral("Recuento"));
+        ui_->clear();
+        ui_->answer(ui::OK).answer(ui::OK).answer(ui::OK);
+        clicBarra("CANCELAR");
+        ui_->clear();
+    }
+}
+
 // A count typed and left open, then the grid scrolled: by five notches of
 // the wheel or a click on the scroll bar the line leaves the view, and the
 // count is stored on it as the box closes; by one notch the box moves with
@@ -344,21 +391,31 @@ TEST_P(VentanaTecleado, AStoredSheetsNumberTypedWithoutEnterIsOpenedWithAWord) {
 // accepts it, and the line is stored under the header the boxes show:
 // another depot (the line with that depot's stock), another date (the
 // stock at that date), or another new number in place of the one prepared
-// (which stays unstored). The boxes close showing what is stored.
+// (which stays unstored, and whose date, accepted or only typed, the new
+// one keeps; so does "Cargar >>>"). The boxes close showing what is stored.
 TEST_P(VentanaTecleado, ANewSheetsFirstLineStoresTheHeaderTheBoxesShow) {
     ASSERT_NO_FATAL_FAILURE(grillaEnUso(119));
     const QDate hoy = app::FechaServidor().date();
     // An article whose stock differs between depots 1 and 2 today.
-    QString codigo, unidad;
+    QString codigo, unidad, idArticulo;
     for (int i = 0; i < 40 && codigo.isEmpty(); ++i) {
         const QString c = articulo(i).trimmed();
         const QString u = bd_.valor(QStringLiteral("SELECT IDUNIDAD FROM V_MA_ARTICULOS WHERE IDARTICULO = '%1'").arg(articulo(i))).text();
         if (stockDe(c, u, "1", hoy) != stockDe(c, u, "2", hoy)) {
             codigo = c;
             unidad = u;
+            idArticulo = articulo(i);
         }
     }
     ASSERT_FALSE(codigo.isEmpty());
+    // A movement of today in depot 1, so that the stock there differs
+    // between today and the other date the cases type.
+    const QDate noviembre(2026, 11, 15);
+    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDAD, CANTIDADUD, "
+                            "IDUNIDAD, IDUNIDADBASE, ANULADO) VALUES ('SI', '000100000902X', '%1', '   1', {d '%2'}, 1000, "
+                            "1000, '%3', '%3', 0)")
+                 .arg(idArticulo, hoy.toString(Qt::ISODate), unidad));
+    ASSERT_NE(stockDe(codigo, unidad, "1", hoy), stockDe(codigo, unidad, "1", noviembre));
     struct Caso {
         const char* nombre;
         int prepara, guarda;
@@ -366,24 +423,54 @@ TEST_P(VentanaTecleado, ANewSheetsFirstLineStoresTheHeaderTheBoxesShow) {
         const char* valor;
         const char* deposito;
         QDate dia;
+        // A date accepted with Enter before the typing above.
+        const char* fechaAceptada = nullptr;
+        // "Cargar >>>" clicked instead of the line typed.
+        bool carga = false;
     };
     const Caso casos[] = {
         {"depot 2 typed over 1", 121, 121, "IdDeposito", "2", "2", hoy},
-        {"another date typed", 122, 122, "Fecha", "15/11/2026", "1", QDate(2026, 11, 15)},
+        {"another date typed", 122, 122, "Fecha", "15/11/2026", "1", noviembre},
         {"another new number typed", 123, 125, "IdInventario", "125", "1", hoy},
+        {"another new number typed over a date accepted", 171, 172, "IdInventario", "172", "1", noviembre, "15/11/2026"},
+        {"another new number typed over a date accepted, then Cargar >>>", 175, 176, "IdInventario", "176", "1", noviembre,
+         "15/11/2026", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         ASSERT_NO_FATAL_FAILURE(entraNueva(c.prepara));
+        if (c.fechaAceptada) {
+            ASSERT_NO_FATAL_FAILURE(tecleaEn("Fecha", c.fechaAceptada));
+            tecla(Qt::Key_Return);
+            ASSERT_EQ(w_->planilla().Fecha.trimmed(), QString::fromLatin1(c.fechaAceptada));
+        }
         ASSERT_NO_FATAL_FAILURE(tecleaEn(c.campo, c.valor));
         ui_->clear();
-        ASSERT_NO_FATAL_FAILURE(lineaNueva(codigo));
+        ASSERT_EQ(texto("Fecha"), c.dia.toString(QStringLiteral("dd/MM/yyyy")));
+        if (c.carga) {
+            // A stock range wide enough for every article: the load then
+            // reads each line's stock.
+            ASSERT_NO_FATAL_FAILURE(tecleaEn("StockDesde", "-99999999"));
+            ASSERT_NO_FATAL_FAILURE(tecleaEn("StockHasta", "99999999"));
+            ui_->clear();
+            ui_->answer(ui::OK);
+            QTest::mouseClick(w_->cmdFiltrar(), Qt::LeftButton);
+            EXPECT_TRUE(ui_->allAnswered());
+            ui_->clear();
+        } else
+            ASSERT_NO_FATAL_FAILURE(lineaNueva(codigo));
         EXPECT_EQ(textos(), "");
         EXPECT_EQ(cabecera(c.guarda, "IDDEPOSITO"), QString::fromLatin1(c.deposito));
         EXPECT_EQ(fecha(c.guarda), c.dia);
-        EXPECT_EQ(lineas(c.guarda), 1);
-        EXPECT_DOUBLE_EQ(deLinea(c.guarda, "CONTEO1"), 7);
-        EXPECT_NEAR(deLinea(c.guarda, "STOCK"), stockDe(codigo, unidad, c.deposito, c.dia), 0.0001);
+        const QString delArticulo = QStringLiteral(" AND IDARTICULO = '%1'").arg(idArticulo);
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(c.guarda) + delArticulo), 1);
+        if (!c.carga) {
+            EXPECT_EQ(lineas(c.guarda), 1);
+            EXPECT_DOUBLE_EQ(deLinea(c.guarda, "CONTEO1"), 7);
+        }
+        EXPECT_NEAR(bd_.valor(QStringLiteral("SELECT STOCK FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(c.guarda) + delArticulo)
+                        .toDouble(),
+                    stockDe(codigo, unidad, c.deposito, c.dia), 0.0001);
         EXPECT_EQ(bloqueo(c.guarda), propio());
         if (c.prepara != c.guarda) {
             EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(c.prepara)), 0);
