@@ -53,7 +53,7 @@ QSize fittedPixels(int width, int height, int maxWidth, int maxHeight);
 // either end and dots at the end are written as "%" and the two hex digits
 // of each of their UTF-8 bytes (A/1 -> A%2F1); every other character stays.
 // Two texts never share a form, and a code of ordinary characters is its own
-// name, as it always was.
+// name, so the pictures already stored under plain codes are found.
 QString nombreDeArchivo(const QString& text);
 // The file-name stem of an article's picture, from its code as stored:
 // a code in its usual form (a numeric code right-aligned in 25, any other

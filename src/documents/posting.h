@@ -40,8 +40,8 @@ bool EjecutaLoteStock(const QString& SqlTemp);
 // stands for the setting "MotivoStockDefault"): a code that no stock motive
 // holds, or, when the posting books its entries (`conAsientos`), a motive
 // without an account, whose entries would have no header to carry their
-// value. Empty when it may. A blank motive without entries is left to the
-// posting, as before.
+// value. Empty when it may. A posting without entries may go without any
+// motive, when neither the line nor the setting gives one.
 QString RechazoMotivoStock(const QString& IdMotivoStock, bool conAsientos);
 
 // The article master's supplier account and cost, which each stock row of a

@@ -220,8 +220,8 @@ QString sentenciaFilaStock(EstadoPosteo& e, int fila, FilaStock* salida, bool co
 
     // Quantity. The row carries it as exactly as the line or item holds
     // it: a count of more decimals than an amount is posted whole (the
-    // quantity columns are floating, as the sheet's are); any other is the
-    // amount it always was.
+    // quantity columns are floating, as the sheet's are); any other is
+    // posted as its amount of four decimals.
     const vb::Currency cantidadLinea = importe(celda(colstk::Cantidad));
     const double lineaExacta = cantidadExacta(celda(colstk::Cantidad));
     const vb::Currency item = vb::Currency::fromDouble(e.cantidadItem);
