@@ -5,6 +5,7 @@
 #include "platform/controls/keys.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/locale.h"
 #include "platform/vb/value.h"
 
 #include <algorithm>
@@ -61,8 +62,11 @@ void EditorCeldas::escribe(const QString& caracteres) {
 bool EditorCeldas::confirma() {
     if (!abierto_)
         return true;
-    if (reglas_.valida && !reglas_.valida(texto_, fila_, col_))
+    QString valor = texto_;
+    if (reglas_.valida && !reglas_.valida(valor, fila_, col_))
         return false;
+    texto_ = valor;
+    cursor_ = int(texto_.size());
     // The rule may have closed the grid under the editor (it never does
     // today); write only into a cell that still exists.
     if (grilla_.isValidCell(fila_, col_))
@@ -112,6 +116,43 @@ bool EditorCeldas::teclaEnEditor(int keyCode) {
     return true;
 }
 
+bool EditorCeldas::tabula(bool atras) {
+    if (abierto_) {
+        const int fila = fila_, col = col_;
+        if (!confirma())
+            return false;
+        grilla_.setRow(fila);
+        grilla_.setCol(col);
+    }
+    const int cols = grilla_.Cols();
+    if (cols <= 0)
+        return true;
+    const auto abre = [&](int col) {
+        return reglas_.editable ? reglas_.editable(col) : col >= grilla_.FixedCols();
+    };
+    const int paso = atras ? -1 : 1;
+    int f = grilla_.Row(), c = grilla_.Col();
+    for (;;) {
+        c += paso;
+        if (c >= cols) {
+            c = 0;
+            ++f;
+        } else if (c < 0) {
+            c = cols - 1;
+            --f;
+        }
+        if (f < grilla_.FixedRows() || f >= grilla_.Rows())
+            break;
+        if (abre(c)) {
+            grilla_.setRow(f);
+            grilla_.setCol(c);
+            break;
+        }
+    }
+    bajaSiHaceFalta();
+    return true;
+}
+
 void EditorCeldas::copiaHaciaAbajo() {
     const int col = grilla_.Col();
     const QString valor = grilla_.TextMatrix(grilla_.Row(), col).trimmed();
@@ -150,6 +191,59 @@ QString tipoTitulo(const QString& texto) {
 }
 
 bool esEntero(double valor) { return std::isfinite(valor) && valor == std::nearbyint(valor); }
+
+bool esTextoCantidad(const QString& texto) {
+    const QString t = texto.trimmed();
+    qsizetype i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const auto digitos = [&] {
+        const qsizetype desde = i;
+        while (i < t.size() && t.at(i).unicode() >= '0' && t.at(i).unicode() <= '9')
+            ++i;
+        return i > desde;
+    };
+    if (t.isEmpty())
+        return true;
+    if (!digitos())
+        return false;
+    if (i < t.size() && (t.at(i) == QLatin1Char(',') || t.at(i) == QLatin1Char('.'))) {
+        ++i;
+        if (!digitos())
+            return false;
+    }
+    return i == t.size();
+}
+
+QString formaCantidad(const QString& texto) {
+    QString t = texto.trimmed();
+    const QString marca = vb::locale().decimalPoint();
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t.at(i) == QLatin1Char(',') || t.at(i) == QLatin1Char('.'))
+            return t.replace(i, 1, marca);
+    return t;
+}
+
+QString avisoCantidadNoNumerica() {
+    return QStringLiteral("La Cantidad debe ser un número");
+}
+
+int filaSinCantidad(const ctl::FlexGrid& grilla, int col) {
+    if (col >= grilla.Cols())
+        return -1;
+    for (int f = grilla.FixedRows(); f < grilla.Rows(); ++f)
+        if (!esTextoCantidad(grilla.TextMatrix(f, col)))
+            return f;
+    return -1;
+}
+
+bool cantidadesNumericas(ctl::FlexGrid& grilla, int col) {
+    const int fila = filaSinCantidad(grilla, col);
+    if (fila < 0)
+        return true;
+    grilla.setRow(fila);
+    grilla.setCol(col);
+    ui::msgBox(avisoCantidadNoNumerica(), ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Aviso al Operador"));
+    return false;
+}
 
 double sumaColumna(const ctl::FlexGrid& grilla, int col, int menosCual) {
     if (col >= grilla.Cols())

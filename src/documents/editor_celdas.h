@@ -1,7 +1,7 @@
 #pragma once
 // The floating cell editor of the lot, serial and position dialogs, without
 // any window: which cells it opens on, what a key typed in the grid starts
-// with, the check of the value, where Enter, Up and Down move, Escape, and
+// with, the check of the value, where Enter, Up, Down and Tab move, Escape, and
 // the copy-down of the toolbars. The dialogs' windows only show it over the
 // cell and pass keys and clicks on; tests drive it directly.
 //
@@ -28,8 +28,9 @@ public:
         // Prepares the editor for the column (data field, maximum length).
         std::function<void(EditorCeldas& editor, int col)> propiedades;
         // Checks the value typed for the cell; false refuses it (the rule
-        // shows its own message). It may write cells itself.
-        std::function<bool(const QString& valor, int fila, int col)> valida;
+        // shows its own message). It may write cells itself, and may give
+        // the value the form the cell stores (a quantity's decimal mark).
+        std::function<bool(QString& valor, int fila, int col)> valida;
         // Where Enter goes once the value is in its cell.
         std::function<void()> enter;
         // The column Down makes current on the next row.
@@ -75,6 +76,11 @@ public:
     bool confirma();
     // Closes the editor without writing anything.
     void descarta();
+    // Tab (or Shift+Tab, `atras`): the open value checked and written as
+    // Enter does, then the next (previous) cell the editor opens on, in
+    // reading order, becomes current; past the last (first) one the current
+    // cell stays. False when the value was refused.
+    bool tabula(bool atras);
 
     // ---- Toolbar --------------------------------------------------------------
     // The trimmed text of the current cell into the current column of every
@@ -107,6 +113,26 @@ QString textoNumero(double valor);
 QString tipoTitulo(const QString& texto);
 // Whether a typed quantity is a whole number (no size limit).
 bool esEntero(double valor);
+
+// Whether the text (blanks around it aside) is a quantity as the dialogs
+// read and write it: digits, with a minus in front and one decimal mark
+// ("," or ".") between digits at most. The empty text is no quantity given
+// and passes; letters, blanks inside, "+", a minus behind, currency signs
+// and thousands marks do not.
+bool esTextoCantidad(const QString& texto);
+// A quantity text that passed esTextoCantidad as a cell keeps it: trimmed,
+// with its decimal mark written as the system writes it ("1.5" and "1,5"
+// are one number, and what is handed back reads back as that number).
+QString formaCantidad(const QString& texto);
+// What a quantity that is no number is told.
+QString avisoCantidadNoNumerica();
+// The first data row whose cell in `col` holds no quantity (esTextoCantidad);
+// -1 when every one does.
+int filaSinCantidad(const ctl::FlexGrid& grilla, int col);
+// The acceptance's check that every quantity of the column is one (an
+// earlier choice the caller gave may hold any text): at the first that is
+// not, that cell becomes current, the message is shown, and false.
+bool cantidadesNumericas(ctl::FlexGrid& grilla, int col);
 
 // ---- What the two dialogs' quantity grids share -----------------------------------
 

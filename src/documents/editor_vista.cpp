@@ -181,10 +181,15 @@ VentanaEditorCeldas::~VentanaEditorCeldas() {
 }
 
 void VentanaEditorCeldas::pulsaAceptar() {
-    if (aceptar())
+    if (aceptar()) {
         accept();
-    else
-        muestraEditor();
+        return;
+    }
+    // A refusal leaves the focus on the grid, whose current cell is the one
+    // to mend, so the clerk types the value there at once.
+    if (!editor_->abierto())
+        vista_->setFocus(Qt::OtherFocusReason);
+    muestraEditor();
 }
 
 void VentanaEditorCeldas::reject() {
@@ -291,12 +296,11 @@ bool VentanaEditorCeldas::teclaEnCaja(QKeyEvent* e) {
         orden([this] { pulsaAceptar(); });
         return true;
     }
-    if (codigo == ctl::key::Tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (esTabulador(e)) {
         // Tab leaves the box as any other way out does: its value stored on
         // its row first; a refused one keeps the box open and the focus in it.
-        const bool atras = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
-        if (dejaCaja() && !atras)
-            focusNextPrevChild(true);
+        if (dejaCaja())
+            tabula(e);
         return true;
     }
     if (codigo == ctl::key::Escape || vexalon2::gControles().EsTeclaAvance(codigo)) {
@@ -319,6 +323,21 @@ bool VentanaEditorCeldas::teclaEnCaja(QKeyEvent* e) {
     static_cast<QObject*>(edit_)->event(e);
     e->accept();
     return true;
+}
+
+bool VentanaEditorCeldas::esTabulador(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+           && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+void VentanaEditorCeldas::tabula(const QKeyEvent* e) {
+    // Tab moves on through the cells the clerk types in, as Enter does, and
+    // never out of the grid: the next value typed goes to the next cell, and
+    // a blank in it can never press a button.
+    const bool atras = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+    editor_->tabula(atras);
+    celdaALaVista(grilla_->Row(), grilla_->Col());
+    vista_->setFocus(Qt::OtherFocusReason);
 }
 
 bool VentanaEditorCeldas::eventFilter(QObject* watched, QEvent* event) {
@@ -359,6 +378,10 @@ bool VentanaEditorCeldas::eventFilter(QObject* watched, QEvent* event) {
         if (cajaAbierta()) {
             edit_->setFocus(Qt::OtherFocusReason);
             QCoreApplication::sendEvent(edit_, event);
+            return true;
+        }
+        if (esTabulador(static_cast<QKeyEvent*>(event))) {
+            tabula(static_cast<QKeyEvent*>(event));
             return true;
         }
         // Escape in the grid leaves the dialog, as the Cancel button would.

@@ -83,6 +83,11 @@ protected:
 private:
     // A key pressed in the open edit box; it never goes on to the grid.
     bool teclaEnCaja(QKeyEvent* e);
+    // Tab and Shift+Tab without Ctrl or Alt.
+    static bool esTabulador(const QKeyEvent* e);
+    // The next (Shift: previous) cell typed in becomes current, the focus
+    // in the grid; the box has left its cell already.
+    void tabula(const QKeyEvent* e);
     // What calls the leave step: a scroll keeps quiet about a refusal it
     // has told already (one turn of the wheel is many scrolls).
     enum class Origen { Orden, Scroll };

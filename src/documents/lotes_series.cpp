@@ -58,7 +58,7 @@ EditorCeldas::Reglas CargaLotesSeries::reglasEditor() {
             e.setMaxLength(0);
         }
     };
-    r.valida = [this](const QString& v, int fila, int) { return CampoValida(v, fila); };
+    r.valida = [this](QString& v, int fila, int) { return CampoValida(v, fila); };
     r.enter = [this] { enter(); };
     // Down stays in the column the user types in.
     r.columnaAlBajar = [this] { return EsConsultaDeSerieLote ? kLsCantidad : 1; };
@@ -199,7 +199,7 @@ void CargaLotesSeries::enter() {
     }
 }
 
-bool CargaLotesSeries::CampoValida(const QString& valor, int fila) {
+bool CargaLotesSeries::CampoValida(QString& valor, int fila) {
     errorValidacion_ = false;
     const QString v = valor.trimmed();
     QString rechazo;
@@ -210,6 +210,12 @@ bool CargaLotesSeries::CampoValida(const QString& valor, int fila) {
             if (editor_.dataField().compare(QLatin1String("Cantidad"), Qt::CaseInsensitive) == 0) {
                 if (!EsConsultaDeSerieLote)
                     return;
+                // What is handed back is the text of the cell: it must be
+                // the number the checks below read.
+                if (!esTextoCantidad(v)) {
+                    rechazo = avisoCantidadNoNumerica();
+                    return;
+                }
                 const double d = numeroCelda(v);
                 if (d < 0) {
                     rechazo = QStringLiteral("La Cantidad no puede ser Menor a Cero");
@@ -230,6 +236,8 @@ bool CargaLotesSeries::CampoValida(const QString& valor, int fila) {
                 if (d > numeroCelda(grilla_.TextMatrix(fila, kLsStock)) && !lote.isEmpty()
                     && serie.compare(QLatin1String("ignorar"), Qt::CaseInsensitive) == 0)
                     rechazo = QStringLiteral("La Cantidad supera a la cantidad disponible en Stock");
+                else
+                    valor = formaCantidad(valor);
             }
         },
         [](const core::VbError& e) {
@@ -295,6 +303,8 @@ bool CargaLotesSeries::CmdAceptar_Click() {
 }
 
 bool CargaLotesSeries::aceptaConsulta() {
+    if (!cantidadesNumericas(grilla_, kLsCantidad))
+        return false;
     double pedida = Cantidad;
     if (!ajustaCantidadPedida(pedida, SumaFilas(-1), MostrarForm,
                               QStringLiteral("El Stock es Menor a la cantidad solicitada ")))

@@ -82,7 +82,7 @@ private:
     void InicializaGrid();
     void VerificaAnteriores();
     void AjustaAnchoColumnas();
-    bool CampoValida(const QString& valor, int fila);
+    bool CampoValida(QString& valor, int fila);
     void enter();
     int ultimaColumna() const;
     bool aceptaConsulta();

@@ -96,7 +96,7 @@ EditorCeldas::Reglas LoteYPosicion::reglasEditor() {
     EditorCeldas::Reglas r;
     r.editable = [](int col) { return col == kPosCantidad; };
     r.propiedades = [](EditorCeldas& e, int) { e.setDataField(QStringLiteral("Cantidad")); };
-    r.valida = [this](const QString& v, int fila, int) { return CampoValida(v, fila); };
+    r.valida = [this](QString& v, int fila, int) { return CampoValida(v, fila); };
     r.enter = [this] { enter(); };
     // Down stays in the quantity column, the only one the user types in.
     r.columnaAlBajar = [] { return kPosCantidad; };
@@ -259,16 +259,24 @@ void LoteYPosicion::ProponerAutomaticamente() {
 
 void LoteYPosicion::AjustaAnchoColumnas() { anchosSegunTexto(grilla_, anchoLetras); }
 
-bool LoteYPosicion::CampoValida(const QString& valor, int fila) {
+bool LoteYPosicion::CampoValida(QString& valor, int fila) {
     errorValidacion_ = false;
     QString rechazo;
     const bool paso = core::runStep(
         [&] {
+            // The cell's text is what the positions list carries: it must be
+            // the number checked here.
+            if (!esTextoCantidad(valor)) {
+                rechazo = avisoCantidadNoNumerica();
+                return;
+            }
             const double d = numeroCelda(valor);
             if (d < 0)
                 rechazo = QStringLiteral("La Cantidad no puede ser Menor a Cero");
             else if (d > numeroCelda(grilla_.TextMatrix(fila, kPosDisponible)))
                 rechazo = QStringLiteral("No hay disponible para esa posicion");
+            else
+                valor = formaCantidad(valor);
         },
         [](const core::VbError& e) {
             return db::gBaseDatos().TratamientoErrores(e, db::EstiloErrorPorDefecto, QStringLiteral("CampoValida"));
@@ -315,6 +323,8 @@ bool LoteYPosicion::ValidaCantidadCantidadPedida() const { return SumaFilas(-1) 
 
 bool LoteYPosicion::CmdAceptar_Click() {
     if (!editor_.confirma())
+        return false;
+    if (!cantidadesNumericas(grilla_, kPosCantidad))
         return false;
     bool listo = false;
     core::runSteps(

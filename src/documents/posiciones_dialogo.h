@@ -74,7 +74,7 @@ private:
     void restauraAnteriores();
     void ProponerAutomaticamente();
     void AjustaAnchoColumnas();
-    bool CampoValida(const QString& valor, int fila);
+    bool CampoValida(QString& valor, int fila);
     void enter();
 
     ctl::FlexGrid grilla_;

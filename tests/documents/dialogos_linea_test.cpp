@@ -11,6 +11,7 @@
 #include "documents/posiciones_ventana.h"
 #include "platform/controls/flexgridview.h"
 #include "platform/controls/units.h"
+#include "platform/vb/locale.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -107,13 +108,13 @@ void botonBarra(VentanaEditorCeldas& v, int boton) {
 }
 
 // The ways out that accept nothing.
-enum class Salida { Cancelar, Escape, Cierre, EnterEnCancelar };
+enum class Salida { Cancelar, Escape, Cierre, AltC };
 
 const char* nombreSalida(Salida s) {
     switch (s) {
     case Salida::Cancelar: return "Cancelar";
     case Salida::Escape: return "Esc";
-    case Salida::EnterEnCancelar: return "Enter en Cancelar";
+    case Salida::AltC: return "Alt+C";
     default: return "cierre";
     }
 }
@@ -131,13 +132,11 @@ void sale(VentanaEditorCeldas& v, Salida s) {
     case Salida::Cierre:
         v.close();
         break;
-    case Salida::EnterEnCancelar:
-        // Tab stores the open value and goes on to "Aceptar", Tab again to
-        // "Cancelar", where Enter presses it.
-        tecla(Qt::Key_Tab);
-        tecla(Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), v.CmdCancelar());
-        tecla(Qt::Key_Return);
+    case Salida::AltC:
+        // The button's own key, from the open box: the button presses
+        // itself a moment later.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&v] { return !v.isVisible(); }, 2000));
         break;
     }
 }
@@ -376,74 +375,188 @@ TEST_P(DialogosDeLinea, AKeyTheBoxTakesNoTextFromLeavesItOpenWithItsText) {
     EXPECT_TRUE(ui_->messages().empty());
 }
 
-// Tab and Shift+Tab out of the open box store its value on its row first, as
-// Enter and Down do: Tab goes on to "Aceptar", where Enter accepts; Shift+Tab
-// back to the grid. Nothing typed reaches a button.
-TEST_P(DialogosDeLinea, TabOutOfTheOpenBoxStoresItsValueFirst) {
+// Tab and Shift+Tab store the open value on its row, as Enter and Down do,
+// and move to the next or previous cell typed in, the focus left in the grid
+// (with the box open or not, and past the last cell too): the next value
+// typed, a blank in it, goes into the next cell and never presses a button.
+TEST_P(DialogosDeLinea, TabMovesThroughTheCellsTypedInAndKeepsTheFocusInTheGrid) {
     struct Caso {
         Grilla grilla;
         double cantidad;
-        std::function<void(VentanaEditorCeldas&)> antes;   // values stored with Enter
-        int fila;                                            // the row left open
-        const char* valor;
-        const char* lista;
+        const char* primero;   // typed in row 1 (Tab) or row 2 (Shift+Tab)
+        const char* segundo;   // typed in the cell Tab moved to, with a blank
+        const char* listaTab;
+        const char* listaAtras;
         QString otra;
     } casos[] = {
-        // Row 1's Enter copies S1 into the empty rows; row 2 is typed over.
-        {Grilla::Series, 3,
-         [](VentanaEditorCeldas& v) {
-             clicCelda(v, 1, 1);
-             escribe(QStringLiteral("S1"));
-             tecla(Qt::Key_Return);
-         },
-         2, "S2", "|S1|S2|S1|", QString()},
-        // The proposal took 3 from the first lot; the clerk takes them from
-        // the second and empties the first.
-        {Grilla::Lotes, 3,
-         [](VentanaEditorCeldas& v) {
-             clicCelda(v, 2, 3);
-             escribe(QStringLiteral("3"));
-             tecla(Qt::Key_Return);
-             clicCelda(v, 1, 3);
-         },
-         1, "0", "|0|3|0|0|", "|L1" + kItem + "|L2" + kItem + "|L3" + kItem + "|" + kItem + "|"},
-        {Grilla::Posiciones, 6,
-         [](VentanaEditorCeldas& v) {
-             clicCelda(v, 1, 4);
-             escribe(QStringLiteral("2"));
-             tecla(Qt::Key_Return);
-         },
-         2, "4", "|A1*2|A2*4|", QStringLiteral("|L1|L2|")},
+        // Shift+Tab brings row 1 back, whose Enter fills the empty row 3.
+        {Grilla::Series, 3, "S1", "S 2", "|S1|S 2|-|", "|S 2|S1|S 2|", QString()},
+        // The proposal took 3 from the first lot.
+        {Grilla::Lotes, 3, "1", "2 ", "|1|2|0|0|", "|2|1|0|0|",
+         "|L1" + kItem + "|L2" + kItem + "|L3" + kItem + "|" + kItem + "|"},
+        {Grilla::Posiciones, 6, "2", "4 ", "|A1*2|A2*4|", "|A1*4|A2*2|", QStringLiteral("|L1|L2|")},
     };
     for (const Caso& c : casos) {
         for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Backtab}) {
             SCOPED_TRACE(std::string(nombreGrilla(c.grilla)) + (k == Qt::Key_Tab ? " Tab" : " Shift+Tab"));
             const int col = columnaTecleada(c.grilla);
-            const Devuelto d = pide(c.grilla, c.cantidad, QString(), QString(), [&](VentanaEditorCeldas& v) {
-                c.antes(v);
-                escribe(QString::fromLatin1(c.valor));
-                ASSERT_TRUE(v.TxtEdit()->isVisible());
-                if (k == Qt::Key_Tab)
-                    tecla(k);
+            const bool atras = k == Qt::Key_Backtab;
+            const auto pulsa = [](Qt::Key t) {
+                if (t == Qt::Key_Tab)
+                    tecla(t);
                 else
                     conModificador(Qt::Key_Shift, Qt::Key_Backtab);
-                EXPECT_EQ(grillaDe(v).TextMatrix(c.fila, col), QString::fromLatin1(c.valor));
+            };
+            const Qt::Key otra = atras ? Qt::Key_Tab : Qt::Key_Backtab;
+            const Devuelto d = pide(c.grilla, c.cantidad, QString(), QString(), [&](VentanaEditorCeldas& v) {
+                ctl::FlexGrid& g = grillaDe(v);
+                const int desde = atras ? 2 : 1, hacia = atras ? 1 : 2;
+                clicCelda(v, desde, col);
+                escribe(QString::fromLatin1(c.primero));
+                ASSERT_TRUE(v.TxtEdit()->isVisible());
+                pulsa(k);
+                EXPECT_EQ(g.TextMatrix(desde, col), QString::fromLatin1(c.primero));
                 EXPECT_FALSE(v.TxtEdit()->isVisible());
-                if (k == Qt::Key_Tab) {
-                    EXPECT_EQ(QApplication::focusWidget(), v.CmdAceptar());
-                    tecla(Qt::Key_Return);
-                } else {
-                    EXPECT_EQ(QApplication::focusWidget(), v.MSFlexGrid1());
-                    tecla(Qt::Key_F2);
-                }
+                EXPECT_EQ(QApplication::focusWidget(), v.MSFlexGrid1());
+                EXPECT_EQ(g.Row(), hacia);
+                EXPECT_EQ(g.Col(), col);
+                // With the box closed the keys move the same way.
+                pulsa(otra);
+                EXPECT_EQ(g.Row(), desde);
+                pulsa(k);
+                EXPECT_EQ(g.Row(), hacia);
+                EXPECT_EQ(QApplication::focusWidget(), v.MSFlexGrid1());
+                escribe(QString::fromLatin1(c.segundo));
+                EXPECT_TRUE(v.isVisible());
+                EXPECT_EQ(v.TxtEdit()->text(), QString::fromLatin1(c.segundo));
+                tecla(Qt::Key_Return);
+                // Past the last cell the current one stays.
+                const int ultima = g.Rows() - 1;
+                clicCelda(v, atras ? 1 : ultima, col);
+                pulsa(k);
+                EXPECT_EQ(g.Row(), atras ? 1 : ultima);
+                EXPECT_EQ(QApplication::focusWidget(), v.MSFlexGrid1());
+                tecla(Qt::Key_F2);
                 EXPECT_FALSE(v.isVisible());
             });
-            EXPECT_EQ(d.lista, QString::fromLatin1(c.lista));
+            EXPECT_EQ(d.lista, QString::fromLatin1(atras ? c.listaAtras : c.listaTab));
             EXPECT_EQ(d.otra, c.otra);
             EXPECT_EQ(d.cantidad, c.cantidad);
             EXPECT_TRUE(ui_->messages().empty());
         }
     }
+}
+
+// A quantity cell takes a number or tells why not, the box left open on the
+// cell: letters, blanks inside, signs other than a leading minus, currency
+// and thousands marks never reach the lists handed back. A decimal mark,
+// either one, is stored as the system writes it.
+TEST_P(DialogosDeLinea, AQuantityCellTakesOnlyANumber) {
+    const QString noNumero = QStringLiteral("La Cantidad debe ser un número");
+    const QString menor = QStringLiteral("La Cantidad no puede ser Menor a Cero");
+    const QString entera = QStringLiteral("No Puede Informase Cantidades que no Sean Enteras");
+    struct Rechazo {
+        const char* texto;
+        QString lotes, posiciones;   // the message of each grid
+    } rechazos[] = {
+        {"3x", noNumero, noNumero},   {"1B", noNumero, noNumero}, {"x", noNumero, noNumero},
+        {"1 2", noNumero, noNumero},  {"+1", noNumero, noNumero}, {"1-", noNumero, noNumero},
+        {"--1", noNumero, noNumero},  {"$1", noNumero, noNumero}, {"1,5,0", noNumero, noNumero},
+        {"1.", noNumero, noNumero},   {",5", noNumero, noNumero}, {"-", noNumero, noNumero},
+        {"-1", menor, menor},         {"1,5", entera, QString()},
+    };
+    for (Grilla grilla : {Grilla::Lotes, Grilla::Posiciones}) {
+        const int col = columnaTecleada(grilla);
+        for (const Rechazo& r : rechazos) {
+            const QString mensaje = grilla == Grilla::Lotes ? r.lotes : r.posiciones;
+            if (mensaje.isEmpty())
+                continue;
+            SCOPED_TRACE(std::string(nombreGrilla(grilla)) + " '" + r.texto + "'");
+            ui_->clear();
+            const Devuelto d = pide(grilla, grilla == Grilla::Lotes ? 3 : 6, QString(), QString(),
+                                    [&](VentanaEditorCeldas& v) {
+                                        const QString antes = grillaDe(v).TextMatrix(1, col);
+                                        clicCelda(v, 1, col);
+                                        escribe(QString::fromLatin1(r.texto));
+                                        ui_->answer(ui::OK);
+                                        tecla(Qt::Key_Tab);
+                                        ASSERT_EQ(ui_->messages().size(), 1u);
+                                        EXPECT_EQ(ui_->messages()[0].text, mensaje);
+                                        EXPECT_EQ(ui_->messages()[0].icon, ui::Icon::Critical);
+                                        EXPECT_EQ(QApplication::focusWidget(), v.TxtEdit());
+                                        EXPECT_EQ(v.TxtEdit()->text(), QString::fromLatin1(r.texto));
+                                        EXPECT_EQ(grillaDe(v).TextMatrix(1, col), antes);
+                                        tecla(Qt::Key_Escape);
+                                        QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+                                        EXPECT_FALSE(v.isVisible());
+                                    });
+            // The proposal, untouched.
+            if (grilla == Grilla::Lotes) {
+                EXPECT_EQ(d.lista, QStringLiteral("|3|0|0|0|"));
+                EXPECT_EQ(d.cantidad, 3);
+            } else {
+                EXPECT_EQ(d.lista, QStringLiteral("|A1*5|A2*1|"));
+                EXPECT_EQ(d.cantidad, 6);
+            }
+        }
+    }
+    // Accepted with either decimal mark, a blank behind: handed back in the
+    // system's form, and the sum is the line's quantity.
+    const QString m = vb::locale().decimalPoint();
+    struct Aceptado {
+        Grilla grilla;
+        double cantidad;
+        const char *fila1, *fila2;
+        QString lista;
+    } aceptados[] = {
+        {Grilla::Lotes, 3, "2.0", "1 ", "|2" + m + "0|1|0|0|"},
+        {Grilla::Lotes, 3, "2,0", "01", "|2" + m + "0|01|0|0|"},
+        {Grilla::Posiciones, 6, "4,5", "1.5 ", "|A1*4" + m + "5|A2*1" + m + "5|"},
+    };
+    for (const Aceptado& a : aceptados) {
+        SCOPED_TRACE(std::string(nombreGrilla(a.grilla)) + " '" + a.fila1 + "' '" + a.fila2 + "'");
+        ui_->clear();
+        const int col = columnaTecleada(a.grilla);
+        const Devuelto d = pide(a.grilla, a.cantidad, QString(), QString(), [&](VentanaEditorCeldas& v) {
+            clicCelda(v, 1, col);
+            escribe(QString::fromLatin1(a.fila1));
+            tecla(Qt::Key_Tab);
+            escribe(QString::fromLatin1(a.fila2));
+            tecla(Qt::Key_Return);
+            tecla(Qt::Key_F2);
+            EXPECT_FALSE(v.isVisible());
+        });
+        EXPECT_EQ(d.lista, a.lista);
+        EXPECT_EQ(d.cantidad, a.cantidad);
+        EXPECT_TRUE(ui_->messages().empty());
+    }
+}
+
+// An earlier choice the line hands in may hold a quantity that is no number:
+// the acceptance names its cell instead of handing it back, and the value
+// typed over it is taken.
+TEST_P(DialogosDeLinea, AnEarlierQuantityThatIsNoNumberIsMendedBeforeAcceptance) {
+    const Devuelto d = pide(Grilla::Posiciones, 5, QStringLiteral("|A1*3x|A2*2|"), QStringLiteral("|L1|L2|"),
+                            [this](VentanaEditorCeldas& v) {
+                                ctl::FlexGrid& g = grillaDe(v);
+                                ui_->answer(ui::OK);
+                                QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+                                ASSERT_EQ(ui_->messages().size(), 1u);
+                                EXPECT_EQ(ui_->messages()[0].text, QStringLiteral("La Cantidad debe ser un número"));
+                                EXPECT_TRUE(v.isVisible());
+                                EXPECT_EQ(g.Row(), 1);
+                                EXPECT_EQ(g.Col(), 4);
+                                EXPECT_EQ(QApplication::focusWidget(), v.MSFlexGrid1());
+                                escribe(QStringLiteral("3"));
+                                tecla(Qt::Key_Return);
+                                ui_->clear();
+                                QTest::mouseClick(v.CmdAceptar(), Qt::LeftButton);
+                                EXPECT_FALSE(v.isVisible());
+                            });
+    EXPECT_EQ(d.lista, QStringLiteral("|A1*3|A2*2|"));
+    EXPECT_EQ(d.otra, QStringLiteral("|L1|L2|"));
+    EXPECT_EQ(d.cantidad, 5);
+    EXPECT_TRUE(ui_->messages().empty());
 }
 
 TEST_P(DialogosDeLinea, AWayOutWithoutAcceptanceGivesBackWhatTheLineHad) {
@@ -459,7 +572,7 @@ TEST_P(DialogosDeLinea, AWayOutWithoutAcceptanceGivesBackWhatTheLineHad) {
         {Grilla::Posiciones, 3, QStringLiteral("|A1*3|"), QStringLiteral("|L1|"), "2", "1"},
     };
     for (const Caso& c : casos) {
-        for (Salida s : {Salida::Cancelar, Salida::Escape, Salida::Cierre, Salida::EnterEnCancelar}) {
+        for (Salida s : {Salida::Cancelar, Salida::Escape, Salida::Cierre, Salida::AltC}) {
             SCOPED_TRACE(std::string(nombreGrilla(c.grilla)) + " " + nombreSalida(s));
             const int col = columnaTecleada(c.grilla);
             const Devuelto d = pide(c.grilla, c.cantidad, c.antes, c.otraAntes, [&](VentanaEditorCeldas& v) {
