@@ -5,10 +5,11 @@
 // the copy-down of the toolbars. The dialogs' windows only show it over the
 // cell and pass keys and clicks on; tests drive it directly.
 //
-// A value reaches its cell only through a check: on Enter, Up and Down, when
-// the user clicks elsewhere or the grid scrolls while the editor is open,
-// and before a toolbar button or an acceptance. A refused value keeps the editor open with its text on the cell
-// it was opened on; nothing typed is lost silently.
+// A value reaches its cell only through a check: on Enter, Up, Down and Tab,
+// when the user clicks elsewhere or the grid scrolls while the editor is
+// open, and before a toolbar button or an acceptance. A refused value keeps
+// the editor open with its text on the cell it was opened on; nothing typed
+// is lost silently. A quantity is stored only when it is a number.
 #include <QString>
 
 #include <functional>
