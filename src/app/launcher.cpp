@@ -1,6 +1,7 @@
 #include "app/launcher.h"
 
 #include "app/archivos.h"
+#include "app/argumentos.h"
 #include "app/globals.h"
 #include "db/dbdll.h"
 #include "db/errordialogs.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 
 namespace app {
 
@@ -44,12 +46,22 @@ QString buscaPrograma(const QString& carpeta, const QString& nombre) {
 
 } // namespace
 
-QString CadenaParametros(const DatosParametros& d) {
-    return QStringLiteral(" ; @server=") + d.servidor + QStringLiteral("; @dbname=") + d.dbName +
-           QStringLiteral("; @usuario=") + d.usuario + QStringLiteral("; @Password=") + d.clave +
-           QStringLiteral("; @ParametroAdicional=") + d.adicional + QStringLiteral("; vexa@ ; @UsuarioLogeado = ") +
+namespace {
+
+QString cadena(const DatosParametros& d, bool conClave) {
+    QString c = QStringLiteral(" ; @server=") + d.servidor + QStringLiteral("; @dbname=") + d.dbName +
+                QStringLiteral("; @usuario=") + d.usuario;
+    if (conClave)
+        c += QStringLiteral("; @Password=") + d.clave;
+    return c + QStringLiteral("; @ParametroAdicional=") + d.adicional + QStringLiteral("; vexa@ ; @UsuarioLogeado = ") +
            d.usuario + QStringLiteral("; @Caja=") + d.caja + QStringLiteral(";");
 }
+
+} // namespace
+
+QString CadenaParametros(const DatosParametros& d) { return cadena(d, true); }
+
+QString CadenaParametrosSinClave(const DatosParametros& d) { return cadena(d, false); }
 
 FormaLanzador formaLanzador(const QString& item) {
     // A local absolute path after the prefix counts as a full path too.
@@ -104,12 +116,15 @@ QString carpetaProgramas() {
 void setCarpetaProgramas(const QString& carpeta) { carpetaInstalada() = carpeta; }
 
 void MenuExes(const QString& item, QString& parametroAdicional, long& resultado) {
-    QString cadena;
+    DatosParametros datos;
     const FormaLanzador forma = formaLanzador(item);
     auto inicia = [&] {
         const QString programa = programaDeItem(item, forma, carpetaProgramas());
+        QProcessEnvironment privado;
+        privado.insert(QString::fromLatin1(kVariableParametros), CadenaParametros(datos));
         if (!QFileInfo(programa).isFile() ||
-            !vexalon2::shellBackend().startDetached(programa, {cadena}, QFileInfo(programa).absolutePath()))
+            !vexalon2::shellBackend().startDetachedWithEnvironment(programa, {CadenaParametrosSinClave(datos)},
+                                                                   QFileInfo(programa).absolutePath(), privado))
             throw core::VbError(core::err::FileNotFound,
                                 QStringLiteral("No se ha encontrado el archivo: ") + programa);
         resultado = 1;
@@ -121,8 +136,7 @@ void MenuExes(const QString& item, QString& parametroAdicional, long& resultado)
         },
         [&] {
             db::DB_Dll& base = db::gBaseDatos();
-            cadena = CadenaParametros(
-                {base.gServidor, base.gDbName, gUsuarioLogeado, gClaveUsuario, parametroAdicional, gCaja});
+            datos = {base.gServidor, base.gDbName, gUsuarioLogeado, gClaveUsuario, parametroAdicional, gCaja};
         },
         [&] {
             if (forma == FormaLanzador::PaginaWeb) {

@@ -5,9 +5,14 @@
 // start-up, so that it connects to the same server and database as the same
 // user.
 //
-// Programs are started with an argument list, never through a shell: the
-// parameter string travels as one argument, in the form the suite's
-// programs read.
+// Programs are started with an argument list, never through a shell. A
+// command line is readable by every local user (ps, /proc/<pid>/cmdline) and
+// a process's environment only by its own user, so the whole parameter
+// string travels in the started program's environment (CONTARIOS_PARAMETROS,
+// which the suite's programs read before their arguments), and the one
+// argument holds the same string without its "@Password" piece: a program
+// that reads only its arguments connects as the same user and asks for the
+// password.
 #include <QString>
 
 namespace app {
@@ -27,6 +32,8 @@ struct DatosParametros {
 // " ; @server=SRV; @dbname=EMP; @usuario=ANA; @Password=…; @ParametroAdicional=;
 //  vexa@ ; @UsuarioLogeado = ANA; @Caja=1;" (one line, nothing between the pieces).
 QString CadenaParametros(const DatosParametros& d);
+// The same without the "; @Password=…" piece: what the command line holds.
+QString CadenaParametrosSinClave(const DatosParametros& d);
 
 enum class FormaLanzador {
     RutaCompleta,       // "SHELL:" and a path with a folder

@@ -252,21 +252,25 @@ bool ConexionBaseRemota(const QString& servidor, const QString& baseDatos, const
         const QString sufijo = juego == 0 ? QString() : QStringLiteral("1");
         struct Clave {
             const char* lectura;
-            const char* escritura;
+            const char* escritura;   // nullptr: the default is used, never written
             QString porDefecto;
             QString valor;
         };
+        // A blank password key takes the password of "ZT417mx.INI" in memory
+        // only: the settings table is read by every program of the suite with
+        // a login of its own, and the password may be kept protected there.
         Clave claves[] = {
             {"grServer", "grserver", servidorEstadisticas(juego), {}},
             {"grdbname", "grdbname", porDefecto.base, {}},
             {"gruser", "gruser", porDefecto.usuario, {}},
-            {"grpass", "grpass", porDefecto.clave, {}},
+            {"grpass", nullptr, porDefecto.clave, {}},
         };
         for (Clave& c : claves) {
             if (!paso([&] {
                     c.valor = CfgQV(QString::fromLatin1(c.lectura) + sufijo);
                     if (vb::Trim(c.valor).isEmpty()) {
-                        GrabaCfgQV(QString::fromLatin1(c.escritura) + sufijo, vb::Value(c.porDefecto));
+                        if (c.escritura)
+                            GrabaCfgQV(QString::fromLatin1(c.escritura) + sufijo, vb::Value(c.porDefecto));
                         c.valor = c.porDefecto;
                     }
                 }))

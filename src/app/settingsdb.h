@@ -72,7 +72,8 @@ QString sqlTerminalDesconectada(const QString& codigoTerminal, const vb::Date& d
 // Opens gBaseRemota: with a server, that point-of-sale database (marking the
 // terminal in "V_TA_TPV" of the main database when a code is given); without
 // one, the remote statistics server of the settings database, first set then
-// second, writing the defaults of blank keys. The port "3306" answers false
+// second, writing the defaults of blank keys (a blank password key is not
+// written: its default is used in memory only). The port "3306" answers false
 // at once. True when open. `sinUso` is accepted for callers and not read.
 bool ConexionBaseRemota(const QString& servidor, const QString& baseDatos, const QString& usuario,
                         const QString& claveAcceso, const QString& codigoTerminal, const QString& puerto,

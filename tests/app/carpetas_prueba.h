@@ -11,6 +11,7 @@
 #include "platform/ui/uiport.h"
 #include "support/helpers.h"
 
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <map>
@@ -26,6 +27,7 @@ public:
         QString programa;
         QStringList argumentos;
         QString carpeta;
+        QProcessEnvironment variables;   // added to the program's environment
     };
     std::vector<QUrl> abiertas;
     std::vector<Inicio> iniciados;
@@ -36,7 +38,12 @@ public:
         return acepta;
     }
     bool startDetached(const QString& programa, const QStringList& argumentos, const QString& carpeta) override {
-        iniciados.push_back({programa, argumentos, carpeta});
+        iniciados.push_back({programa, argumentos, carpeta, {}});
+        return acepta;
+    }
+    bool startDetachedWithEnvironment(const QString& programa, const QStringList& argumentos, const QString& carpeta,
+                                      const QProcessEnvironment& variables) override {
+        iniciados.push_back({programa, argumentos, carpeta, variables});
         return acepta;
     }
 };

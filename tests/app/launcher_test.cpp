@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -67,7 +70,10 @@ TEST(Launcher, ItemFormsAndWebPages) {
     EXPECT_EQ(app::direccionPaginaWeb(item, QStringLiteral("SRV/1433")), QStringLiteral("http://SRV:5055/Stock"));
 }
 
-TEST(Launcher, StartsTheProgramWithTheParameterStringAsOneArgument) {
+// The whole string, password included, goes to the started program's
+// environment, which only the same user reads; its command line, which every
+// local user reads, holds the rest of the string.
+TEST(Launcher, ThePasswordTravelsInTheEnvironmentNotOnTheCommandLine) {
     apptest::CarpetasPrueba c;
     testsupport::ScriptedUi ui;
     Sesion s(c);
@@ -80,10 +86,68 @@ TEST(Launcher, StartsTheProgramWithTheParameterStringAsOneArgument) {
     EXPECT_EQ(adicional, QStringLiteral("DOS"));
     EXPECT_EQ(resultado, 1);
     ASSERT_EQ(c.shell.iniciados.size(), 1u);
-    EXPECT_EQ(c.shell.iniciados[0].programa, QDir(s.programas).filePath(QStringLiteral("ztstock")));
-    EXPECT_EQ(c.shell.iniciados[0].argumentos,
-              QStringList{QStringLiteral(" ; @server=SRV; @dbname=EMP; @usuario=ANA; @Password=s3creta; "
+    const auto& inicio = c.shell.iniciados[0];
+    EXPECT_EQ(inicio.programa, QDir(s.programas).filePath(QStringLiteral("ztstock")));
+    EXPECT_EQ(inicio.argumentos,
+              QStringList{QStringLiteral(" ; @server=SRV; @dbname=EMP; @usuario=ANA; "
                                          "@ParametroAdicional=DOS; vexa@ ; @UsuarioLogeado = ANA; @Caja=1;")});
+    EXPECT_EQ(inicio.variables.keys(), QStringList{QStringLiteral("CONTARIOS_PARAMETROS")});
+    EXPECT_EQ(inicio.variables.value(QStringLiteral("CONTARIOS_PARAMETROS")),
+              QStringLiteral(" ; @server=SRV; @dbname=EMP; @usuario=ANA; @Password=s3creta; "
+                             "@ParametroAdicional=DOS; vexa@ ; @UsuarioLogeado = ANA; @Caja=1;"));
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+// Started for real: the program (a script in front of a reader of the
+// parameter string as the suite's programs read it) gets the whole string,
+// while neither its command line nor the script's shows the password.
+TEST(Launcher, TheStartedProgramReceivesTheWholeString) {
+    apptest::CarpetasPrueba c;
+    testsupport::ScriptedUi ui;
+    Sesion s(c);
+    vexalon2::setShellBackend(nullptr);
+    const QString informe = c.ruta(QStringLiteral("informe.txt"));
+    {
+        QFile f(QDir(s.programas).filePath(QStringLiteral("ztarticulos")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // The script's own command line is kept too ("%1.sh").
+        f.write(QStringLiteral(R"(#!/bin/sh
+tr '\000' ' ' < /proc/$$/cmdline > '%1.sh'
+'%2' "$@" > '%1.tmp'
+mv '%1.tmp' '%1'
+)")
+                    .arg(informe, QStringLiteral(CONTARIOS_ARGUMENTOS_HIJO))
+                    .toLocal8Bit());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    QString adicional;
+    long resultado = 0;
+    app::MenuExes(QStringLiteral("SHELL:ZTArticulos.exe"), adicional, resultado);
+    EXPECT_EQ(resultado, 1);
+
+    for (int i = 0; i < 200 && !QFile::exists(informe); ++i)
+        QThread::msleep(50);
+    QFile f(informe);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the program did not run";
+    std::map<QString, QString> r;
+    for (const QString& l : QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'))) {
+        if (const qsizetype igual = l.indexOf(QLatin1Char('=')); igual > 0)
+            r[l.left(igual)] = l.mid(igual + 1);
+    }
+    QFile guion(informe + QStringLiteral(".sh"));
+    ASSERT_TRUE(guion.open(QIODevice::ReadOnly));
+    const QString lineaGuion = QString::fromLocal8Bit(guion.readAll());
+
+    EXPECT_EQ(r[QStringLiteral("PARAMETROS")],
+              QStringLiteral(" ; @server=SRV; @dbname=EMP; @usuario=ANA; @Password=s3creta; "
+                             "@ParametroAdicional=; vexa@ ; @UsuarioLogeado = ANA; @Caja=1;"));
+    EXPECT_EQ(r[QStringLiteral("DESDELINEA")], QStringLiteral("no"));
+    EXPECT_TRUE(r[QStringLiteral("LINEA")].contains(QStringLiteral("@usuario=ANA;"))) << r[QStringLiteral("LINEA")].toStdString();
+    for (const QString& linea : {r[QStringLiteral("LINEA")], lineaGuion}) {
+        EXPECT_FALSE(linea.contains(QStringLiteral("s3creta"))) << linea.toStdString();
+        EXPECT_FALSE(linea.contains(QStringLiteral("@Password"))) << linea.toStdString();
+    }
     EXPECT_TRUE(ui->messages().empty());
 }
 

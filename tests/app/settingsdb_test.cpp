@@ -142,10 +142,13 @@ TEST_F(SettingsDatabase, StatisticsServerFirstSetThenSecond) {
     EXPECT_FALSE(ConexionBaseRemota(QString(), {}, {}, {}, QStringLiteral("5"), QString()));
     EXPECT_EQ(enConfiguracion(QStringLiteral("VALOR"), QStringLiteral("GRSERVER")), servidorEstadisticas(0));
     EXPECT_EQ(enConfiguracion(QStringLiteral("VALOR"), QStringLiteral("GRSERVER1")), servidorEstadisticas(1));
-    for (const char* clave : {"GRDBNAME", "GRUSER", "GRPASS", "GRDBNAME1", "GRUSER1", "GRPASS1"}) {
+    for (const char* clave : {"GRDBNAME", "GRUSER", "GRDBNAME1", "GRUSER1"}) {
         EXPECT_EQ(enConfiguracion(QStringLiteral("VALOR"), QString::fromLatin1(clave)), QStringLiteral("VUVADADUVAZI")) << clave;
         EXPECT_EQ(enConfiguracion(QStringLiteral("GRUPO"), QString::fromLatin1(clave)), QStringLiteral("DATOS")) << clave;
     }
+    // The password's default is used, not written.
+    for (const char* clave : {"GRPASS", "GRPASS1"})
+        EXPECT_EQ(enConfiguracion(QStringLiteral("COUNT(*)"), QString::fromLatin1(clave)), QStringLiteral("0")) << clave;
     // The second set reaches a database: the same call opens it.
     bd_.exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'GRDBNAME1'").arg(bd_.base),
              QStringLiteral("ZQ_RECOPILACION"));
@@ -153,3 +156,70 @@ TEST_F(SettingsDatabase, StatisticsServerFirstSetThenSecond) {
     EXPECT_EQ(gBaseRemota().gCnn.DefaultDatabase(), bd_.base);
     EXPECT_TRUE(ui_->messages().empty());
 }
+
+namespace {
+
+// The settings database of its own on each engine, its login in
+// "ZT417mx.INI", and the statistics server's password kept protected there.
+class StatisticsPassword : public settingstest::EnMotores {
+protected:
+    void SetUp() override {
+        EnMotores::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        cfg_ = settingstest::nombreUnico("est");
+        ASSERT_TRUE(bd_.creaConfiguracion(cfg_)) << bd_.why.toStdString();
+        const QString seccion = QStringLiteral("BaseConfiguracion");
+        auto& ini = vexalon2::gArchivoIni();
+        ini.GrabaIni(kIniBaseConfiguracion, seccion, QStringLiteral("Base"), cfg_);
+        ini.GrabaIni(kIniBaseConfiguracion, seccion, QStringLiteral("Usuario"), bd_.usuario);
+        ini.GrabaIni(kIniBaseConfiguracion, seccion, QStringLiteral("Clave"), vexalon2::protegeTexto(bd_.password));
+        ini.GrabaIni(kIniBaseConfiguracion, QStringLiteral("Estadisticas"), QStringLiteral("Clave"),
+                     vexalon2::protegeTexto(kClave));
+    }
+    void pon(const QString& clave, const QString& valor) {
+        bd_.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
+                     .arg(clave, valor),
+                 cfg_);
+    }
+    QString valor(const QString& sql) { return bd_.valor(sql, cfg_).text(); }
+    // No row of the settings table holds the password in clear.
+    void sinClaveEnTabla() {
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE VALOR LIKE '%%1%' OR VALORAUX LIKE "
+                                       "'%%1%'")
+                            .arg(kClave)),
+                  QStringLiteral("0"));
+    }
+
+    const QString kClave = QStringLiteral("Est4d-secreta");
+    QString cfg_;
+};
+
+} // namespace
+
+TEST_P(StatisticsPassword, AProtectedPasswordIsUsedInMemoryOnly) {
+    ConectaBaseConfiguracion();
+    ASSERT_TRUE(gBaseConfiguracion().gOpenFlag);
+    // The first set reaches the test's database, with its password key blank.
+    pon(QStringLiteral("GRSERVER"), bd_.servidor);
+    pon(QStringLiteral("GRDBNAME"), bd_.base);
+    pon(QStringLiteral("GRUSER"), bd_.usuario);
+    pon(QStringLiteral("GRPASS"), QStringLiteral(" "));
+    EXPECT_TRUE(ConexionBaseRemota(QString(), {}, {}, {}, QString(), QString()));
+    EXPECT_EQ(gBaseRemota().gUserPassWord, kClave);
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'GRPASS'")), QStringLiteral(" "));
+    sinClaveEnTabla();
+
+    // The first set fails, the second's blank keys get their defaults but
+    // the password's, and it is tried with the protected password.
+    bd_.exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'no_existe' WHERE CLAVE = 'GRDBNAME'"), cfg_);
+    pon(QStringLiteral("GRSERVER1"), bd_.servidor);
+    EXPECT_FALSE(ConexionBaseRemota(QString(), {}, {}, {}, QString(), QString()));
+    EXPECT_EQ(gBaseRemota().gUserPassWord, kClave);
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'GRUSER1'")), QStringLiteral("VUVADADUVAZI"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = 'GRPASS1'")), QStringLiteral("0"));
+    sinClaveEnTabla();
+    EXPECT_TRUE(ui_->messages().empty());
+}
+
+SETTINGS_ON_ENGINES(StatisticsPassword);

@@ -24,6 +24,17 @@ public:
     bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder) override {
         return QProcess::startDetached(program, arguments, workingFolder);
     }
+    bool startDetachedWithEnvironment(const QString& program, const QStringList& arguments,
+                                      const QString& workingFolder, const QProcessEnvironment& variables) override {
+        QProcess proceso;
+        proceso.setProgram(program);
+        proceso.setArguments(arguments);
+        proceso.setWorkingDirectory(workingFolder);
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(variables);
+        proceso.setProcessEnvironment(entorno);
+        return proceso.startDetached();
+    }
 };
 
 ShellBackend* shellInstalado = nullptr;

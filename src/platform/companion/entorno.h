@@ -1,5 +1,6 @@
 #pragma once
 // The workstation: its name, the user, the data folder and the shell.
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -19,6 +20,17 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
     // Starts a program with an argument list, never through a shell.
     virtual bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder) = 0;
+    // The same, with `variables` added to the environment the program gets.
+    // A started program's arguments are readable by every local user; its
+    // environment only by the same user, so what must stay private travels
+    // there. By default the variables are left out, so a program started
+    // through a backend that does not override this gets what its arguments
+    // hold and nothing private.
+    virtual bool startDetachedWithEnvironment(const QString& program, const QStringList& arguments,
+                                              const QString& workingFolder, const QProcessEnvironment& variables) {
+        Q_UNUSED(variables);
+        return startDetached(program, arguments, workingFolder);
+    }
 };
 
 // Installs b (not owned); nullptr puts the desktop backend back.
