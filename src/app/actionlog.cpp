@@ -5,6 +5,7 @@
 #include "db/builder.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
+#include "db/scripts.h"
 #include "platform/companion/globales.h"
 #include "platform/core/steps.h"
 #include "platform/vb/text.h"
@@ -63,8 +64,23 @@ void GrabaBuchon(const QString& tc, const QString& idComprobante, const QString&
                                      origen);
             },
             [&] {
-                if (!sql.isEmpty())
-                    db::gBaseDatos().EjecutaConsultaSQL(sql);
+                if (sql.isEmpty())
+                    return;
+                db::DB_Dll& base = db::gBaseDatos();
+                QString enviada = sql;
+                if (base.EjecutaConsultaSQL(enviada))
+                    return;
+                // A row that did not land (the link lost on its way, the
+                // server refusing it) leaves its trace where the program's
+                // other failed writes go. It is not sent again: after a lost
+                // link nobody knows whether the server stored it.
+                ado::Errors& errores = base.gCnn.Errors();
+                if (errores.Count() == 0)
+                    return;   // it never left: the database object said why
+                const long nativo = errores.Item(0).NativeError();
+                const QString texto = db::textoErroresScript(errores);
+                errores.Clear();
+                db::GrabaAuxErr(enviada, QCoreApplication::applicationName(), nativo, texto, base);
             },
         },
         [](const core::VbError&) { return core::AnswerIgnore; });

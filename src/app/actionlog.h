@@ -34,8 +34,9 @@ QString sqlGrabaBuchon(const QString& tc, const QString& idComprobante, const QS
                        bool modificacion, const QString& texto, const QString& cuenta, bool error,
                        const OrigenAccion& origen);
 
-// Writes one action row on the main connection. Reports nothing: a row the
-// server refuses is simply not written.
+// Writes one action row on the main connection. Reports nothing to its
+// caller: a row that is not written (refused, or its link lost) is recorded
+// as a row of AUX_ERR instead.
 void GrabaBuchon(const QString& tc, const QString& idComprobante, const QString& idComplemento, bool alta,
                  bool modificacion, const QString& texto, const QString& cuenta, bool error);
 

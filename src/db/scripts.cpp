@@ -66,6 +66,21 @@ ResultadoLote ejecutaLote(const QString& lote, const OpcionesLote& opciones) {
     QString texto;
     bool enviado = false;
     bool sinEnvio = false;
+    // What the server reported, after the batch or after its commit, makes
+    // the run a failure: the first native error, the text for the message
+    // and the row, the description for the caller.
+    const auto tomaErrores = [&](ado::Errors& errores) {
+        nativo = errores.Item(0).NativeError();
+        r.fallo = true;
+        texto = opciones.soloPrimerError ? lineaErrorScript(errores.Item(0)) : textoErroresScript(errores);
+        r.descripcion = texto;
+        if ((opciones.tolera2627 && nativo == ado::native::DuplicateKey)
+            || (opciones.tolera547 && nativo == ado::native::Constraint)) {
+            r.descripcion = errores.Item(0).Description();
+            texto.clear();
+        }
+        errores.Clear();
+    };
     const core::StepsOutcome fin = core::runSteps(
         {
             [&] {
@@ -84,16 +99,7 @@ ResultadoLote ejecutaLote(const QString& lote, const OpcionesLote& opciones) {
                     nativo = errores.Count() > 0 ? errores.Item(0).NativeError() : 0;
                     errores.Clear();
                 } else if (errores.Count() > 0) {
-                    nativo = errores.Item(0).NativeError();
-                    r.fallo = true;
-                    texto = opciones.soloPrimerError ? lineaErrorScript(errores.Item(0)) : textoErroresScript(errores);
-                    r.descripcion = texto;
-                    if ((opciones.tolera2627 && nativo == ado::native::DuplicateKey)
-                        || (opciones.tolera547 && nativo == ado::native::Constraint)) {
-                        r.descripcion = errores.Item(0).Description();
-                        texto.clear();
-                    }
-                    errores.Clear();
+                    tomaErrores(errores);
                 } else if (!enviado) {
                     // Nothing reached the server (the database object has
                     // told the user why): no transaction to end, no row to
@@ -104,8 +110,30 @@ ResultadoLote ejecutaLote(const QString& lote, const OpcionesLote& opciones) {
             },
             [&] {
                 r.fin = r.fallo ? kRollback : kCommit;
-                if (!sinEnvio)
+                if (sinEnvio)
+                    return;
+                const bool terminado = ejecuta(base, r.fin);
+                if (r.fallo || (terminado && base.gCnn.Errors().Count() == 0))
+                    return;
+                // The commit did not go through (the session ended, the disk
+                // filled): nothing of the script is stored, so it failed as
+                // surely as a refused statement. Without an error from the
+                // server the commit never left (no connection) and the
+                // database object has already said why: no row to write.
+                ado::Errors& errores = base.gCnn.Errors();
+                if (errores.Count() > 0) {
+                    tomaErrores(errores);
+                } else {
+                    r.fallo = true;
+                    sinEnvio = true;
+                }
+                if (base.gCnn.State() == ado::adStateOpen && base.gCnn.TransactionDepth() > 0) {
+                    // A commit refused with the transaction still open must not
+                    // leave it for the next statement to end.
+                    r.fin = kRollback;
                     ejecuta(base, r.fin);
+                    base.gCnn.Errors().Clear();
+                }
             },
             [&] {
                 if (r.fallo && !sinEnvio)

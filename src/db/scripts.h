@@ -3,7 +3,8 @@
 // opens a transaction on the main connection, then COMMIT TRANSACTION or
 // ROLLBACK TRANSACTION as a statement of its own, chosen by whether the
 // server reported errors for the batch. A failure is rolled back, recorded
-// as a row of AUX_ERR and, unless the caller tolerates it, shown to the user.
+// as a row of AUX_ERR and, unless the caller tolerates it, shown to the user;
+// a COMMIT that does not go through is such a failure too.
 #include "platform/ado/errors.h"
 
 #include <QString>
@@ -39,7 +40,7 @@ struct OpcionesLote {
 
 // What running one batch left.
 struct ResultadoLote {
-    bool fallo = false;       // the server reported an error, or the batch could not be sent
+    bool fallo = false;       // the server reported an error, or the batch or its commit could not be sent
     long errorNativo = 0;     // the first native error
     bool completo = false;    // false when the error dialog was answered with leave
     QString enviado;          // the batch as sent (after the database object's rewrites)
@@ -55,8 +56,8 @@ ResultadoLote ejecutaLote(const QString& lote, const OpcionesLote& opciones);
 
 // Runs the non-blank elements of `script` as one transaction on the main
 // database object. `fallo` is true exactly when the server reported an
-// error (or the batch could not be sent at all); `errorNativo` is then the
-// first native error. A duplicate key (2627) or constraint conflict (547)
+// error for the batch or for its COMMIT (or either could not be sent at
+// all); `errorNativo` is then the first native error. A duplicate key (2627) or constraint conflict (547)
 // that the caller tolerates is not shown and leaves `descripcionError` with
 // the server's description alone, but is still rolled back and recorded.
 // A script without text runs nothing and leaves the outputs but `fallo`

@@ -3,6 +3,7 @@
 #include "db/builder.h"
 
 #include "settings_fixture.h"
+#include "support/corte_sesion.h"
 
 using namespace app;
 
@@ -62,3 +63,57 @@ TEST_F(ActionLogRow, WritesOneRowWithTheServersTime) {
     gUsuarioLogeado.clear();
     gParametroAdicional.clear();
 }
+
+// A row that does not land leaves its trace in AUX_ERR, and is not sent a
+// second time: after a lost link nobody knows whether the server stored it.
+class ActionLogRowLost : public settingstest::EnMotores {
+protected:
+    void TearDown() override { ado::setStatementObserver({}); }
+    int cuenta(const char* tabla) {
+        return bd_.valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabla))).toInt();
+    }
+    QString auxErr(const char* columna) {
+        return bd_.valor(QStringLiteral("SELECT %1 FROM AUX_ERR").arg(QString::fromLatin1(columna))).text();
+    }
+    void grabaIntentoFallido() {
+        GrabaBuchon(QString(), QString(), QStringLiteral("0"), true, false,
+                    QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);
+    }
+};
+
+TEST_P(ActionLogRowLost, ARowWhoseLinkIsLostIsRecordedAsAnError) {
+    if (bd_.sqlite())
+        GTEST_SKIP() << "only a server ends a session";
+    std::optional<testsupport::CorteDeSesion> corte;
+    corte.emplace(
+        1, testsupport::sesionServidor(db::gBaseDatos().gCnn), [this](const QString& sql) { return bd_.valor(sql).text(); },
+        [](const QString& sql) { return sql.contains(QLatin1String("V_MV_CPTEACCIONES"), Qt::CaseInsensitive); });
+    grabaIntentoFallido();
+    ASSERT_TRUE(corte->cortada());
+    corte.reset();
+
+    EXPECT_TRUE(ui_->messages().empty());
+    EXPECT_EQ(cuenta("V_MV_CPTEACCIONES"), 0);
+    ASSERT_EQ(cuenta("AUX_ERR"), 1);
+    EXPECT_TRUE(auxErr("SQL").startsWith(QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ")));
+    EXPECT_TRUE(auxErr("SQL").contains(QStringLiteral("'Intento de inicio de sesion fallido'")));
+    EXPECT_NE(auxErr("ERROR").toLong(), 0);
+    EXPECT_TRUE(auxErr("DESCRIPCION").startsWith(auxErr("ERROR") + QStringLiteral(" : ")))
+        << auxErr("DESCRIPCION").toStdString();
+
+    // The link is back for the next row.
+    grabaIntentoFallido();
+    EXPECT_EQ(cuenta("V_MV_CPTEACCIONES"), 1);
+    EXPECT_EQ(cuenta("AUX_ERR"), 1);
+}
+
+TEST_P(ActionLogRowLost, ARowTheServerRefusesIsRecordedAsAnError) {
+    bd_.exec(QStringLiteral("DROP TABLE V_MV_CPTEACCIONES"));
+    grabaIntentoFallido();
+    ASSERT_EQ(cuenta("AUX_ERR"), 1);
+    EXPECT_EQ(auxErr("ERROR").toLong(), 208);   // unknown object
+    EXPECT_TRUE(auxErr("SQL").startsWith(QStringLiteral(" INSERT INTO V_MV_CPTEACCIONES ")));
+    EXPECT_TRUE(auxErr("DESCRIPCION").startsWith(QStringLiteral("208 : "))) << auxErr("DESCRIPCION").toStdString();
+}
+
+SETTINGS_ON_ENGINES(ActionLogRowLost);

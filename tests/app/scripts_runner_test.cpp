@@ -3,6 +3,11 @@
 #include "platform/vb/text.h"
 
 #include "settings_fixture.h"
+#include "support/disco_chico.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace db;
 using settingstest::EnMotores;
@@ -30,9 +35,60 @@ protected:
         return bd_.valor(QStringLiteral("SELECT %1 FROM AUX_ERR").arg(QString::fromLatin1(columna))).text();
     }
 
+    // From here on the commit of a script that inserts the key "B" fails
+    // before anything of it is stored: on PostgreSQL the server ends the
+    // session as it commits (a deferred trigger of the test's own ends it);
+    // on SQLite the database lives on a small disk that llena() fills, so
+    // that the commit finds no room to write.
+    void commitQueFalla() {
+        if (!bd_.sqlite()) {
+            ado::Connection cn;
+            cn.Open(bd_.texto(bd_.base));
+            QSqlQuery q(cn.database());
+            for (const char* sql :
+                 {"CREATE FUNCTION corta_sesion() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                  "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$",
+                  "CREATE CONSTRAINT TRIGGER corta_al_confirmar AFTER INSERT ON ta_configuracion DEFERRABLE "
+                  "INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.clave = 'B') EXECUTE FUNCTION corta_sesion()"})
+                ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << q.lastError().text().toStdString();
+            q = QSqlQuery();
+            cn.Close();
+            return;
+        }
+        disco_.emplace(4096);
+        if (!disco_->montado())
+            GTEST_SKIP() << disco_->motivo().toStdString();
+        releaseBaseDatos();
+        ado::EngineSettings s = ado::engineSettings();
+        for (const QString& resto : {QString(), QStringLiteral("-wal")}) {
+            const QString archivo = s.dataFolder + QLatin1Char('/') + bd_.base + QStringLiteral(".sqlite") + resto;
+            if (QFile::exists(archivo)) {
+                ASSERT_TRUE(QFile::copy(archivo, disco_->ruta(bd_.base + QStringLiteral(".sqlite") + resto)));
+            }
+        }
+        s.dataFolder = disco_->carpeta();
+        ado::setEngineSettings(s);
+        ASSERT_TRUE(bd_.abre());
+    }
+    void llena() {
+        if (disco_)
+            disco_->llena();
+    }
+    // Gives the disk its room back when the runner opens AUX_ERR, so that
+    // the error row can be read back.
+    void espacioParaElError() {
+        if (disco_)
+            ado::setStatementObserver([this](const QString& sql) {
+                if (sql.contains(QLatin1String("AUX_ERR"), Qt::CaseInsensitive))
+                    disco_->vacia();
+            });
+    }
+    void TearDown() override { ado::setStatementObserver({}); }
+
     bool fallo = false;
     long nativo = -1;
     QString ejecutado, descripcion;
+    std::optional<testsupport::DiscoChico> disco_;
 };
 
 } // namespace
@@ -133,6 +189,60 @@ TEST_P(ScriptRunner, OneTextOfSeveralStatements) {
     EXPECT_EQ(ui_->messages()[0].text.count(QStringLiteral("\r\n")), 1);
     EXPECT_EQ(auxErr("SQL"), lote);
     EXPECT_EQ(gBaseDatos().gCnn.Errors().Count(), 0);
+}
+
+// A commit that does not go through stores nothing of the script, so the
+// run is a failure like any other: told to the caller and the user, and
+// recorded, with the connection left usable outside any transaction.
+TEST_P(ScriptRunner, ACommitThatFailsIsAFailure) {
+    ASSERT_NO_FATAL_FAILURE(commitQueFalla());
+    if (IsSkipped())
+        return;
+    espacioParaElError();
+    for (const bool unTexto : {false, true}) {
+        SCOPED_TRACE(unTexto ? "gActualizarDatosScript2" : "GActualizarDatoScript");
+        ui_->clear();
+        bd_.exec(QStringLiteral("DELETE FROM AUX_ERR"));
+        llena();
+        ui_->answer(ui::OK);
+        QString lote;
+        if (unTexto) {
+            QString texto = alta("A") + QStringLiteral("\r\n") + alta("B");
+            lote = loteTransaccion(texto);
+            gActualizarDatosScript2(texto, fallo, nativo);
+            EXPECT_EQ(texto, QStringLiteral("COMMIT TRANSACTION"));   // the last statement sent
+            EXPECT_EQ(gBaseDatos().gCnn.Errors().Count(), 0);
+        } else {
+            const QStringList script{QString(), alta("A"), alta("B")};
+            lote = loteTransaccion(script);
+            GActualizarDatoScript(script, fallo, nativo, false, false, ejecutado, descripcion, true);
+            EXPECT_EQ(ejecutado, lote);
+        }
+        EXPECT_TRUE(fallo);
+        EXPECT_NE(nativo, 0);
+        EXPECT_EQ(filas("A") + filas("B"), 0);
+
+        ASSERT_EQ(ui_->messages().size(), 1u);
+        const ui::Shown m = ui_->messages()[0];
+        EXPECT_EQ(m.title, QStringLiteral("Aviso al Operador!"));
+        EXPECT_EQ(m.icon, ui::Icon::Critical);
+        EXPECT_TRUE(m.text.startsWith(QString::number(nativo) + QStringLiteral(" : "))) << m.text.toStdString();
+        if (!unTexto) {
+            EXPECT_EQ(descripcion, m.text);
+        }
+
+        EXPECT_EQ(erroresGrabados(), 1);
+        EXPECT_EQ(auxErr("ERROR").toLong(), nativo);
+        EXPECT_EQ(auxErr("SQL"), lote);
+        EXPECT_EQ(vb::Trim(auxErr("DESCRIPCION")), vb::Trim(vb::Left(m.text, 250)));
+
+        // Nothing of the script is left pending on the connection.
+        EXPECT_EQ(gBaseDatos().gCnn.TransactionDepth(), 0);
+        QString sql = alta("C");
+        EXPECT_TRUE(gBaseDatos().EjecutaConsultaSQL(sql));
+        EXPECT_EQ(filas("C"), 1);
+        bd_.exec(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'C'"));
+    }
 }
 
 SETTINGS_ON_ENGINES(ScriptRunner);
