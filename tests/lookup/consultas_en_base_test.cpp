@@ -207,6 +207,22 @@ TEST_P(ConsultasEnBase, ArticleLookupReadsTheArticlesViewWithoutSuspendedOnes) {
     EXPECT_EQ(motor_.ValorDevuelto.text(), QStringLiteral("                        1"));
 }
 
+// A user who is no administrator reads the protected tables through their
+// restricted views: the lookups still list the rows, not the confidential ones.
+TEST_P(ConsultasEnBase, UsersWithoutRightsListThroughTheRestrictedViews) {
+    exec(QStringLiteral("INSERT INTO V_TA_FAMILIAS (IDFAMILIA, DESCRIPCION, CONFIDENCIAL) VALUES ('09', 'Bulones reservados', 1)"));
+    db::gBaseDatos().gEsAdmin = false;
+    const std::pair<const char*, const char*> casos[] = {
+        {"V_TA_DEPOSITO", "IdDeposito"}, {"MA_CUENTAS", "CODIGO"}, {"V_TA_FAMILIAS", "IDFAMILIA"}};
+    for (const auto& [tabla, devuelto] : casos) {
+        busca(QString::fromLatin1(tabla), QString::fromLatin1(devuelto), false, QStringLiteral("DESCRIPCION"));
+        if (QByteArray(tabla) == "V_TA_FAMILIAS") {
+            EXPECT_EQ(visto_.filas, 2);
+        }
+        esperaFilas(QString::fromLatin1(tabla));
+    }
+}
+
 // The article window's lookups: its tables with and without the mask file,
 // and the article finder with and without a typed text.
 TEST_P(ConsultasEnBase, ArticleWindowLookupsListTheirRows) {
