@@ -62,11 +62,16 @@ void BusquedaCodigo::crearRegistro() {
     bool enTransaccion = false;
     try {
         const QString descripcion = descripcionAlta(texto);
-        // The description is compared as it would be stored.
-        ado::Recordset dup = cn_.Execute(sentenciaDuplicado(tabla_, colDescripcion_, descripcion.trimmed()));
-        if (dup.State() == ado::adStateOpen && !dup.Eof()) {
-            altaAviso(QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
-            return;
+        // Stored descriptions may hold the commas and apostrophes a new one
+        // loses: each is compared as it would be stored now.
+        ado::Recordset dup = cn_.Execute(sentenciaDuplicado(tabla_, colDescripcion_, texto));
+        while (dup.State() == ado::adStateOpen && !dup.Eof()) {
+            const vb::Value v = dup.Fields(0).Value();
+            if (!v.isNull() && detalleRepetido(v.toString(), texto)) {
+                altaAviso(QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
+                return;
+            }
+            dup.MoveNext();
         }
         const int ancho = anchoCodigo_ > 0 ? anchoCodigo_ : anchoCodigoAlta(tabla_);
         auto numero = siguienteNumero(&insert);

@@ -31,10 +31,9 @@ void BusquedaCodigo::CargarMesAnio() {
 }
 
 void BusquedaCodigo::ArmarAlmanaque(int mes, const QString& anio) {
-    bool ok = false;
-    const int a = anio.trimmed().toInt(&ok);
+    const auto a = anioTecleado(anio);
     guardaClic_ = false;
-    const auto botones = armarAlmanaque(mes, ok ? a : 0);
+    const auto botones = armarAlmanaque(mes, a.value_or(0));
     grupoDias_->setExclusive(false);
     for (size_t i = 0; i < botones.size(); ++i) {
         QToolButton* b = optDia_[i];
@@ -125,6 +124,10 @@ void BusquedaCodigo::alCombo() {
     const int mes = Nromes(cmbMes_->currentText().trimmed());
     if (mes == 0)
         return;   // not a month: the calendar stays as it is
+    // A year typed short shows in full the year the calendar lays out.
+    const auto anio = anioTecleado(cmbAnio_->currentText());
+    if (anio && cmbAnio_->currentText().trimmed().size() <= 2)
+        cmbAnio_->setEditText(QString::number(*anio));
     ArmarAlmanaque(mes, cmbAnio_->currentText());
 }
 

@@ -56,12 +56,22 @@ std::array<BotonDia, 42> armarAlmanaque(int mes, int anio) {
     return botones;
 }
 
+std::optional<int> anioTecleado(const QString& texto) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,4})\\s*$"));
+    const auto m = re.match(texto);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int anio = m.captured(1).toInt();
+    if (m.captured(1).size() <= 2)
+        anio += anio < 30 ? 2000 : 1900;
+    return anio;
+}
+
 QString textoDia(int dia, int mes, const QString& anio) {
-    bool ok = false;
-    const int a = anio.trimmed().toInt(&ok);
-    if (!ok || mes < 1 || mes > 12 || !QDate(a, mes, dia).isValid())
+    const auto a = anioTecleado(anio);
+    if (!a || mes < 1 || mes > 12 || !QDate(*a, mes, dia).isValid())
         return {};
-    return QDate(a, mes, dia).toString(QStringLiteral("dd/MM/yyyy"));
+    return QDate(*a, mes, dia).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 std::optional<QDate> leerFecha(const QString& texto) {
@@ -69,10 +79,7 @@ std::optional<QDate> leerFecha(const QString& texto) {
     const auto m = re.match(texto);
     if (!m.hasMatch())
         return std::nullopt;
-    int anio = m.captured(3).toInt();
-    if (m.captured(3).size() <= 2)
-        anio += anio < 30 ? 2000 : 1900;
-    const QDate d(anio, m.captured(2).toInt(), m.captured(1).toInt());
+    const QDate d(*anioTecleado(m.captured(3)), m.captured(2).toInt(), m.captured(1).toInt());
     if (!d.isValid())
         return std::nullopt;
     return d;

@@ -25,6 +25,11 @@ struct BotonDia {
 // Column 0 is Sunday; a month starting on a Sunday puts day 1 on button 0.
 std::array<BotonDia, 42> armarAlmanaque(int mes, int anio);
 
+// The year a text names, as the typed date reads it: one or two digits are
+// a year of this century below 30 and of the last one from 30 on ("24" is
+// 2024, "95" 1995). Nothing for a text that is not digits.
+std::optional<int> anioTecleado(const QString& texto);
+
 // The date a day button writes: the whole dd/mm/yyyy. Empty when the month
 // or the year is not one.
 QString textoDia(int dia, int mes, const QString& anio);

@@ -61,9 +61,23 @@ QString sentenciaTarea(const QString& tarea, const QString& usuario) {
 }
 
 QString sentenciaDuplicado(const QString& tabla, const QString& descripcion, const QString& texto) {
-    return QStringLiteral("SELECT ") + descripcion + QStringLiteral(" FROM ") + tabla +
-           QStringLiteral(" where ltrim(rtrim(") + descripcion + QStringLiteral(")) = '") + sentenciaTexto(texto) +
-           QStringLiteral("' ");
+    // Every character of the cleaned text, in order, with anything between:
+    // the cleaning only takes characters out, so each stored description it
+    // can match is among the rows. The text's own wildcards are literal.
+    QString patron = QStringLiteral("%");
+    for (const QChar c : descripcionAlta(texto).trimmed()) {
+        if (c == u'%' || c == u'_' || c == u'[')
+            patron += u'[' + QString(c) + u']';
+        else
+            patron += c;
+        patron += u'%';
+    }
+    return QStringLiteral("SELECT ") + descripcion + QStringLiteral(" FROM ") + tabla + QStringLiteral(" where ") +
+           descripcion + QStringLiteral(" like '") + sentenciaTexto(patron) + QStringLiteral("' ");
+}
+
+bool detalleRepetido(const QString& guardado, const QString& texto) {
+    return descripcionAlta(guardado).trimmed().compare(descripcionAlta(texto).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 QString sentenciaCodigosNumericos(const QString& tabla, const QString& codigo) {

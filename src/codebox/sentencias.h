@@ -28,7 +28,11 @@ QString FmtLeerCodigo(const QString& codigo, int largo = 0);
 
 // Direct creation.
 QString sentenciaTarea(const QString& tarea, const QString& usuario);
+// The stored descriptions that may be the typed `texto` once both are
+// cleaned as a new row's description is (descripcionAlta); detalleRepetido
+// tells which one is.
 QString sentenciaDuplicado(const QString& tabla, const QString& descripcion, const QString& texto);
+bool detalleRepetido(const QString& guardado, const QString& texto);
 // The codes that take part in the next number: those that begin with a
 // blank (numeric codes shorter than the column) or with "9".
 QString sentenciaCodigosNumericos(const QString& tabla, const QString& codigo);

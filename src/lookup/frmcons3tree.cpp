@@ -2,6 +2,7 @@
 
 #include "db/dbdll.h"
 #include "db/errordialogs.h"
+#include "lookup/listaconsulta.h"
 #include "lookup/subconsultalike.h"
 #include "lookup/teclas.h"
 #include "platform/ado/recordset.h"
@@ -79,13 +80,13 @@ QString sentenciaFamilias() {
 QString filtroArbolF5(const QString& sql, const QString& texto) {
     QString cabeza = sql;
     QString cola;
-    const qsizetype orden = sql.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    const qsizetype orden = clausulaPropia(sql, QLatin1StringView("ORDER"), QLatin1StringView("BY"));
     if (orden >= 0) {
         cabeza = sql.left(orden);
         cola = sql.mid(orden);
     }
     const QString conector =
-        sql.contains(QLatin1String("where"), Qt::CaseInsensitive) ? QStringLiteral(" and ") : QStringLiteral(" where ");
+        clausulaPropia(sql, QLatin1StringView("WHERE")) >= 0 ? QStringLiteral(" and ") : QStringLiteral(" where ");
     return cabeza + conector + QStringLiteral("Descripcion like '%") + textoParaLike(texto) + QStringLiteral("%' ") +
            cola;
 }

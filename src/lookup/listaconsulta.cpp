@@ -6,6 +6,7 @@
 #include "lookup/subconsultalike.h"
 #include "platform/ado/recordset.h"
 #include "platform/companion/utiles.h"
+#include "platform/sql/lexer.h"
 #include "platform/controls/errors.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/convert.h"
@@ -89,15 +90,48 @@ FilasConsulta leeFilasConsultaUDBC(const QString& sql) {
 
 // ---- Statements ----------------------------------------------------------------
 
+qsizetype clausulaPropia(const QString& sql, QLatin1StringView primera, QLatin1StringView segunda) {
+    std::vector<sql::lex::Token> t;
+    try {
+        t = sql::lex::tokenize(sql);
+    } catch (const sql::lex::Unterminated&) {
+        // A text left open: the server refuses the statement whatever is
+        // added to it, so the plain search serves.
+        const QString buscada = segunda.isEmpty() ? QString(primera) : primera + u' ' + segunda;
+        return sql.indexOf(buscada, 0, Qt::CaseInsensitive);
+    }
+    using sql::lex::Kind;
+    const auto siguiente = [&](size_t i) {
+        while (i < t.size() && (t[i].kind == Kind::Space || t[i].kind == Kind::Comment))
+            ++i;
+        return i;
+    };
+    int nivel = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind == Kind::LParen)
+            ++nivel;
+        else if (t[i].kind == Kind::RParen)
+            --nivel;
+        else if (nivel == 0 && sql::lex::isWord(sql, t[i], primera)) {
+            if (segunda.isEmpty())
+                return t[i].pos;
+            const size_t j = siguiente(i + 1);
+            if (j < t.size() && sql::lex::isWord(sql, t[j], segunda))
+                return t[i].pos;
+        }
+    }
+    return -1;
+}
+
 QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool modoPalabras) {
     QString cuerpo = sql;
     QString cierre;
-    const qsizetype orden = sql.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    const qsizetype orden = clausulaPropia(sql, QLatin1StringView("ORDER"), QLatin1StringView("BY"));
     if (orden >= 0) {
         cierre = sql.mid(orden);
         cuerpo = sql.left(orden);
     }
-    const qsizetype grupo = sql.indexOf(QLatin1String("group by"), 0, Qt::CaseInsensitive);
+    const qsizetype grupo = clausulaPropia(sql, QLatin1StringView("GROUP"), QLatin1StringView("BY"));
     if (grupo >= 0) {
         cierre = sql.mid(grupo);
         cuerpo = sql.left(grupo);
@@ -108,7 +142,7 @@ QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool 
     if (cuerpo.contains(QLatin1String("v_ma_articulos."), Qt::CaseInsensitive))
         prefijo = QStringLiteral("v_ma_articulos.");
     const QString conector =
-        sql.contains(QLatin1String("where"), Qt::CaseInsensitive) ? QStringLiteral(" and ") : QStringLiteral(" where ");
+        clausulaPropia(sql, QLatin1StringView("WHERE")) >= 0 ? QStringLiteral(" and ") : QStringLiteral(" where ");
     QString condicion;
     if (modoPalabras) {
         QString t = texto;
@@ -122,7 +156,7 @@ QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool 
 }
 
 QString ordenPorFecha(const QString& sql, const QString& columna) {
-    const qsizetype orden = sql.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    const qsizetype orden = clausulaPropia(sql, QLatin1StringView("ORDER"), QLatin1StringView("BY"));
     // "order" without "by" (a name holding the word): left as it is.
     if (orden < 0 && sql.contains(QLatin1String("order"), Qt::CaseInsensitive))
         return sql;

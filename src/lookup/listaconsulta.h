@@ -44,6 +44,11 @@ FilasConsulta leeFilasConsulta(const QString& sql);
 db::DB_Dll& gBaseDatosUDBC();
 FilasConsulta leeFilasConsultaUDBC(const QString& sql);
 
+// Where the statement's own clause `primera` [`segunda`] begins ("ORDER"
+// "BY", "WHERE"): a keyword of the outer statement, never one inside a
+// quoted text, a bracketed name, a comment or parentheses. -1 without one.
+qsizetype clausulaPropia(const QString& sql, QLatin1StringView primera, QLatin1StringView segunda = {});
+
 // The F5 filter: `sql` narrowed by the text of the search box of the field
 // `campo` (" and " after an existing WHERE, before any ORDER BY or GROUP BY
 // part). Word mode matches the words in order anywhere; prefix mode matches

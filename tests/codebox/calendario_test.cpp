@@ -34,6 +34,22 @@ TEST(CodeboxCalendario, MesesYDias) {
     EXPECT_EQ(codebox::textoDia(5, 0, QStringLiteral("2024")), QString());
 }
 
+// The calendar's year box and the typed date read a year alike.
+TEST(CodeboxCalendario, AnioCortoIgualQueEnLaFechaTecleada) {
+    const std::pair<const char*, int> casos[] = {{"24", 2024}, {"5", 2005}, {"29", 2029}, {"30", 1930},
+                                                 {"95", 1995}, {" 2024 ", 2024}, {"1930", 1930}, {"x", 0},
+                                                 {"", 0},      {"20 24", 0}};
+    for (const auto& [texto, anio] : casos) {
+        EXPECT_EQ(codebox::anioTecleado(QString::fromLatin1(texto)).value_or(0), anio) << texto;
+        if (anio) {
+            EXPECT_EQ(codebox::leerFecha(QStringLiteral("5/3/") + QString::fromLatin1(texto).trimmed())->year(), anio)
+                << texto;
+        }
+    }
+    EXPECT_EQ(codebox::textoDia(5, 3, QStringLiteral("24")), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(codebox::textoDia(5, 3, QStringLiteral("x")), QString());
+}
+
 TEST(CodeboxCalendario, MascaraDeFecha) {
     // Typing 15032024 into an empty box passes over the slashes.
     QString texto;

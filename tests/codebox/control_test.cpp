@@ -234,6 +234,37 @@ TEST_P(CodeboxControl, AltaDirectaTomaElSiguienteNumeroYNoRepiteCodigos) {
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_RUBROS WHERE DESCRIPCION = 'Sexto'")), QStringLiteral("0"));
 }
 
+// A stored description written by another program may hold the commas and
+// apostrophes a new one loses: the typed text is compared with it after the
+// same cleaning, so no second row of the same name is made.
+TEST_P(CodeboxControl, AltaDirectaRechazaUnDetalleQueYaEstaTrasLimpiarlo) {
+    exec(QStringLiteral("INSERT INTO V_TA_RUBROS (IDRUBRO, DESCRIPCION) VALUES ('   1', 'Caños, finos'), "
+                        "('   2', 'O''Hara'), ('   3', '  Pala ancha ')"));
+    auto c = control();
+    ASSERT_TRUE(c->BusquedaDisponible(QStringLiteral("V_TA_Rubros")));
+    c->show();
+    for (const char* tecleado : {"Caños, finos", "Caños finos", " caños ,finos", "O'Hara", "OHara", "o'hara ",
+                                 "PALA ANCHA", "Pala, ancha"}) {
+        const QString t = QString::fromUtf8(tecleado);
+        c->TxtBusqueda()->setText(t);
+        ui_->answer(ui::OK);
+        c->imgMas()->click();
+        ASSERT_FALSE(ui_->messages().empty()) << tecleado;
+        EXPECT_EQ(ui_->messages().back().text, QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"))
+            << tecleado;
+        ui_->clear();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM V_TA_RUBROS")), QStringLiteral("3"));
+    EXPECT_TRUE(confirmados_.isEmpty());
+
+    // A text that differs once cleaned is a new row.
+    c->TxtBusqueda()->setText(QStringLiteral("Caños fino"));
+    c->imgMas()->click();
+    EXPECT_EQ(confirmados_, QStringList{QStringLiteral("4")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRIPCION FROM V_TA_RUBROS WHERE IDRUBRO = '   4'")).trimmed(),
+              QStringLiteral("Caños fino"));
+}
+
 TEST_P(CodeboxControl, MotivoNuevoConSusOchoInputsEnUnaTransaccion) {
     exec(QStringLiteral("INSERT INTO V_TA_MOTIVOVTA (IDMOTIVOVTA, DESCRIPCION) VALUES ('   1', 'Contado')"));
     exec(QStringLiteral("INSERT INTO V_TA_INPUT_VENTAS (IDMOTIVOVTA, CONDIVA, COSTO_MERCADERIA, OTROS) VALUES "
@@ -282,6 +313,30 @@ TEST_P(CodeboxControl, CalendarioAbreEnLaFechaYConfirmaLaFechaEntera) {
     codeboxDobleClic(c->OptDia(20));
     EXPECT_EQ(confirmados_.back(), QStringLiteral("16/03/2024"));
     EXPECT_TRUE(c->Calendar()->isHidden());
+}
+
+// A year typed short in the year box means what it means in a typed date.
+TEST_P(CodeboxControl, CalendarioLeeElAnioDeDosCifrasComoLaFechaTecleada) {
+    auto c = control();
+    c->Buscar = QStringLiteral("05/03/2024");
+    ASSERT_TRUE(c->BusquedaDisponible(QStringLiteral("FECHA")));
+    c->show();
+    QLineEdit* anio = c->CmbAnio()->lineEdit();
+    anio->selectAll();
+    codeboxEscribe(anio, QStringLiteral("95"));
+    codeboxTecla(anio, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(c->CmbAnio()->currentText(), QStringLiteral("1995"));
+    // March 1995 starts on a Wednesday: the 5th is button 7.
+    ASSERT_EQ(c->OptDia(7)->text(), QStringLiteral("5"));
+    c->OptDia(7)->click();
+    EXPECT_EQ(c->TxtBusqueda()->text(), QStringLiteral("05/03/1995"));
+
+    anio->selectAll();
+    codeboxEscribe(anio, QStringLiteral("24"));
+    codeboxTecla(anio, Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(c->OptDia(9)->text(), QStringLiteral("5"));
+    codeboxDobleClic(c->OptDia(9));
+    EXPECT_EQ(confirmados_.back(), QStringLiteral("05/03/2024"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CodeboxControl, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),

@@ -44,6 +44,13 @@ TEST(CodeboxSentencias, AltaDescripcionTareasEInputs) {
     const QString d = codebox::descripcionAlta(QStringLiteral("  Caño, 'grueso'  "));
     EXPECT_EQ(d.size(), 47);   // 50 characters before the three removed
     EXPECT_EQ(d.trimmed(), QStringLiteral("Caño grueso"));
+    // The duplicate check reads every description holding the cleaned
+    // text's characters in order; the typed wildcards are literal.
+    EXPECT_EQ(codebox::sentenciaDuplicado(QStringLiteral("V_TA_Rubros"), QStringLiteral("DESCRIPCION"),
+                                          QStringLiteral("  a%, b_' ")),
+              QStringLiteral("SELECT DESCRIPCION FROM V_TA_Rubros where DESCRIPCION like '%a%[%]% %b%[_]%' "));
+    EXPECT_TRUE(codebox::detalleRepetido(QStringLiteral(" O'HARA, S.A. "), QStringLiteral("o'hara s.a.")));
+    EXPECT_FALSE(codebox::detalleRepetido(QStringLiteral("O Hara"), QStringLiteral("OHara")));
 
     EXPECT_EQ(codebox::tareaAlta(QStringLiteral("v_ta_rubros")), QStringLiteral("D010301"));
     EXPECT_EQ(codebox::tareaAlta(QStringLiteral("V_MA_MANTENIMIENTOS")), QStringLiteral("D010180"));

@@ -83,6 +83,11 @@ TEST(FiltroArbolF5, ConditionsAddUpBeforeTheOrdering) {
                                   "'%O''Brien 5%%' ORDER BY Codigo"));
     EXPECT_EQ(lookup::filtroArbolF5(QStringLiteral("SELECT a FROM t"), QStringLiteral("b")),
               QStringLiteral("SELECT a FROM t where Descripcion like '%b%' "));
+    // A text holding "order by" stays in its quotes on the next press.
+    sql = lookup::filtroArbolF5(QStringLiteral("SELECT a FROM t ORDER BY a"), QStringLiteral("x order by"));
+    EXPECT_EQ(lookup::filtroArbolF5(sql, QStringLiteral("y")),
+              QStringLiteral("SELECT a FROM t  where Descripcion like '%x order by%'  and Descripcion like '%y%' "
+                             "ORDER BY a"));
 }
 
 class VentanaArbol : public lookuptest::ConBase {

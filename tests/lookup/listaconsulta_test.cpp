@@ -196,6 +196,36 @@ TEST(ListaConsultaSentencias, ShortageRowAndMaintenancePrograms) {
     }
 }
 
+// What the clerk typed stays inside its quotes, whatever words it holds:
+// the filter goes before the statement's own ORDER BY or GROUP BY, and after
+// its own WHERE, never at one inside a text or a sub-select.
+TEST(ListaConsultaSentencias, F5SplitsAtTheStatementsOwnClauses) {
+    QString t = QStringLiteral("caja order by x");
+    QString sql = lookup::filtroF5(QStringLiteral("SELECT a FROM t ORDER BY a"), QStringLiteral("a"), t, false);
+    EXPECT_EQ(sql, QStringLiteral("SELECT a FROM t  where a like 'caja order by x%' ORDER BY a"));
+    t = QStringLiteral("grande");
+    sql = lookup::filtroF5(sql, QStringLiteral("b"), t, false);
+    EXPECT_EQ(sql, QStringLiteral("SELECT a FROM t  where a like 'caja order by x%'  and b like 'grande%' ORDER BY a"));
+
+    const struct {
+        const char* antes;
+        const char* despues;
+    } casos[] = {
+        {"SELECT a, (SELECT TOP 1 b FROM u WHERE u.k = t.k ORDER BY b) AS c FROM t ORDER BY a",
+         "SELECT a, (SELECT TOP 1 b FROM u WHERE u.k = t.k ORDER BY b) AS c FROM t  where a like 'z%' ORDER BY a"},
+        {"SELECT a FROM t WHERE a <> 'group by' GROUP BY a",
+         "SELECT a FROM t WHERE a <> 'group by'  and a like 'z%' GROUP BY a"},
+        {"SELECT [order by] FROM t -- order by\n", "SELECT [order by] FROM t -- order by\n where a like 'z%' "},
+        {"SELECT a FROM t Order\n\tBy a", "SELECT a FROM t  where a like 'z%' Order\n\tBy a"},
+    };
+    for (const auto& c : casos) {
+        t = QStringLiteral("z");
+        EXPECT_EQ(lookup::filtroF5(QString::fromLatin1(c.antes), QStringLiteral("a"), t, false),
+                  QString::fromLatin1(c.despues))
+            << c.antes;
+    }
+}
+
 TEST(ListaConsultaSentencias, F5KeepsTheUsersWildcardsAndDoublesApostrophes) {
     QString t = QStringLiteral("50% o'_x");
     EXPECT_EQ(lookup::filtroF5(QStringLiteral("SELECT a FROM t"), QStringLiteral("a"), t, true),
