@@ -127,10 +127,12 @@ TEST_P(PaginasPlanilla, CountsOnPageOneLeavePageTwoAsItWas) {
     sql(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = 3, DIFERENCIA = 3 - STOCK WHERE ID IN (%1)")
             .arg(pagina1.join(QLatin1Char(','))));
     qv_->cmdSiguiente_Click();
-    EXPECT_EQ(idsPagina(), pagina2);
+    const QStringList ahora2 = idsPagina();
+    EXPECT_TRUE(ahora2 == pagina2) << "page 2 starts at line " << ahora2.value(0).toStdString() << ", not at "
+                                   << pagina2.value(0).toStdString();
     qv_->cmdSiguiente_Click();
     const QStringList ahora3 = idsPagina();
-    EXPECT_EQ(ahora3.mid(0, pagina3.size()), pagina3) << "the uncounted lines left come first";
+    EXPECT_TRUE(ahora3.mid(0, pagina3.size()) == pagina3) << "the uncounted lines left come first";
     std::set<QString> vistas(pagina1.begin(), pagina1.end());
     vistas.insert(pagina2.begin(), pagina2.end());
     vistas.insert(ahora3.begin(), ahora3.end());
