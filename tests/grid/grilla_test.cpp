@@ -129,6 +129,23 @@ TEST_P(GrillaPaginas, EveryOrderShowsEveryRowOnce) {
         }
     }
 
+    // The base statement's own order, by a date column whose days repeat.
+    for (const char* orden : {"FECHA", "FECHA DESC, NOMBRE"}) {
+        carga(g, QStringLiteral("SELECT ID, NOMBRE, IMPORTE FROM GRILLA ORDER BY %1").arg(QLatin1String(orden)), 10);
+        g.ImgOrdenN_Click();
+        QStringList vistas = columna(f, 1);
+        while (g.PaginaActual() < g.UltimaPagina()) {
+            g.cmdSiguiente_Click();
+            vistas << columna(f, 1);
+        }
+        std::sort(vistas.begin(), vistas.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        EXPECT_EQ(vistas, todas) << orden;
+    }
+    carga(g, QStringLiteral("SELECT ID, CODIGO, NOMBRE, FECHA, IMPORTE FROM GRILLA ORDER BY ID"), 10);
+    g.MsFlexGrid()->setCol(5);
+    g.ImgOrdenDesc_Click();
+    g.cmdUltimo_Click();
+
     // Reached without the pages before (a new page size, on the last page),
     // then back one by one.
     g.CboRegistros()->setCurrentText(QStringLiteral("9"));
