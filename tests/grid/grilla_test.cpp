@@ -129,6 +129,26 @@ TEST_P(GrillaPaginas, EveryOrderShowsEveryRowOnce) {
         }
     }
 
+    // Several columns: the amount, then the name descending (equal but for
+    // case), then the key.
+    g.Toolbar2_MenuClick(2);
+    g.cmdPrimero_Click();
+    g.MsFlexGrid()->setCol(5);
+    g.ImgOrdenAsc_Click();
+    g.MsFlexGrid()->setCol(3);
+    g.ImgOrdenDesc_Click();
+    ASSERT_EQ(g.OrderBy(), QStringLiteral(" Order by [IMPORTE] Asc , [NOMBRE] Desc "));
+    {
+        QStringList vistas = columna(f, 1);
+        while (g.PaginaActual() < g.UltimaPagina()) {
+            g.cmdSiguiente_Click();
+            vistas << columna(f, 1);
+        }
+        std::sort(vistas.begin(), vistas.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        EXPECT_EQ(vistas, todas) << "several columns";
+    }
+    g.Toolbar2_MenuClick(1);
+
     // The base statement's own order, by a date column whose days repeat.
     for (const char* orden : {"FECHA", "FECHA DESC, NOMBRE"}) {
         carga(g, QStringLiteral("SELECT ID, NOMBRE, IMPORTE FROM GRILLA ORDER BY %1").arg(QLatin1String(orden)), 10);
