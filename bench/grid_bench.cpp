@@ -1,6 +1,6 @@
 // The paged grid over a 100,000-row SQLite table: the first page shown by a
-// fresh load (fields, count, page list and page 1) and the move to the last
-// page, next to a plain "SELECT ... LIMIT" of the same rows on the same
+// fresh load (fields, count, page list and page 1), the move to the last
+// page and the move to the next page from the middle of the table, next to a plain "SELECT ... LIMIT" of the same rows on the same
 // connection. Figures in milliseconds per operation.
 #include "banco_programa.h"
 #include "db/dbdll.h"
@@ -92,6 +92,28 @@ void GridLastPage(benchmark::State& state) {
         state.SkipWithError("the first page did not come back whole");
 }
 
+// Page by page from the middle of the table: each page starts after the
+// last row of the page before.
+void GridNextPage(benchmark::State& state) {
+    base();
+    grid::QvDbGrid g;
+    g.setSql(Sql);
+    g.setPageSize(PageSize);
+    g.LoadQvDBGrid();
+    const qint32 medio = g.UltimaPagina() / 2;
+    g.CargarPagina(medio);
+    for (auto _ : state) {
+        if (g.PaginaActual() == g.UltimaPagina()) {
+            state.PauseTiming();
+            g.CargarPagina(medio);
+            state.ResumeTiming();
+        }
+        g.cmdSiguiente_Click();
+    }
+    if (g.MsFlexGrid()->Rows() != PageSize + 1)
+        state.SkipWithError("a page did not come back whole");
+}
+
 void PlainLimit(benchmark::State& state, int offset) {
     base();
     ado::Connection& cn = db::gBaseDatos().gCnn;
@@ -110,6 +132,7 @@ void PlainLimit(benchmark::State& state, int offset) {
 
 void PlainFirstPage(benchmark::State& state) { PlainLimit(state, 0); }
 void PlainLastPage(benchmark::State& state) { PlainLimit(state, Rows - PageSize); }
+void PlainMiddlePage(benchmark::State& state) { PlainLimit(state, Rows / 2); }
 
 } // namespace
 
@@ -117,5 +140,7 @@ BENCHMARK(GridFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GridLastPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainLastPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GridNextPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainMiddlePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) { return banco::ejecutaBancos(argc, argv); }

@@ -1,10 +1,11 @@
 #pragma once
 // QvDbGrid: the paged data grid. It shows the result of one SELECT page by
-// page, each page fetched on the server as the first rows whose key is not
-// among the keys of the earlier pages, with a filter bar on top (page size,
-// search text, search field, search/refresh/fit/export buttons), the flex
-// grid in the middle, a command bar below (page buttons, page label and
-// list, ordering, column chooser, row count) and a status bar.
+// page, in the chosen order and then by key, each page fetched on the server
+// as the rows after the last row of the page before (see grid/sentencias.h),
+// with a filter bar on top (page size, search text, search field,
+// search/refresh/fit/export buttons), the flex grid in the middle, a
+// command bar below (page buttons, page label and list, ordering, column
+// chooser, row count) and a status bar.
 //
 // Hosts reach the inner grid and edit box through MsFlexGrid() and
 // TxtEdit(), set sql and PageSize, call LoadQvDBGrid and handle the relayed
@@ -21,6 +22,8 @@
 #include <QString>
 #include <QVariantMap>
 #include <QWidget>
+
+#include <map>
 
 class QComboBox;
 class QFrame;
@@ -277,6 +280,11 @@ private:
     int contadorArriba_ = 0, contadorAbajo_ = 0;
     std::vector<Equivalencia> equivalencias_{Equivalencia{}};
     QString ultimaSentencia_;
+    // Where each page starts: after the last row of the page before as that
+    // page showed it (condicionDesde), for the statement, order, search and
+    // page size of contextoPaginas_.
+    QString contextoPaginas_;
+    std::map<qint32, QString> desdePagina_;
     bool cargando_ = false;
     bool silencio_ = false;   // the grid's own moves raise no events
     struct CeldaResaltada {

@@ -126,6 +126,8 @@ void QvDbGrid::LoadQvDBGrid() {
     totalRegistros_ = 0;
     paginaActual_ = 1;
     ultimaPagina_ = 0;
+    contextoPaginas_.clear();
+    desdePagina_.clear();
     filtroBusqueda_.clear();
     columnaOrden_ = 0;
     sqlWhere_.clear();
@@ -342,6 +344,7 @@ void QvDbGrid::CargarGrid() {
 bool QvDbGrid::cargaPagina() {
     db::DB_Dll& d = db::gBaseDatos();
     QString s;
+    std::vector<TerminoOrden> terminos;   // the order's terms, returned after the shown columns
     const core::StepsOutcome armado = core::runSteps(
         {
             [&] {
@@ -366,6 +369,22 @@ bool QvDbGrid::cargaPagina() {
                 p.filtro = filtroBusqueda_;
                 p.find = find_;
                 p.oracle = esOracle();
+                // Another statement, order, search or page size: the pages
+                // start afresh.
+                const QString contexto = QStringList{p.sql, p.clave, QString::number(p.pageSize), p.sqlWhere,
+                                                     ordenTotal(p.orderBy, p.clave), p.filtro, QString::number(p.find),
+                                                     p.oracle ? QStringLiteral("o") : QString()}
+                                             .join(QChar(0x1f));
+                if (contexto != contextoPaginas_) {
+                    contextoPaginas_ = contexto;
+                    desdePagina_.clear();
+                }
+                if (paginaActual_ > 1) {
+                    const auto desde = desdePagina_.find(paginaActual_);
+                    if (desde != desdePagina_.end())
+                        p.desde = desde->second;
+                }
+                terminos = terminosPagina(p);
                 s = sentenciaPagina(expandida, p);
             },
         },
@@ -385,6 +404,7 @@ bool QvDbGrid::cargaPagina() {
         d.gCnn.Errors().Clear();
         s = sql_;
         ultimaSentencia_ = s;
+        terminos.clear();
         d.AbrirRecordset(s, rs, nullptr, 0, 1, -1, true);
     }
     if (rs.State() != ado::adStateOpen)
@@ -393,7 +413,12 @@ bool QvDbGrid::cargaPagina() {
     grid_->setRedraw(false);
     silencio_ = true;
     const ado::Fields campos = rs.Fields();
-    const int nCampos = int(campos.Count());
+    if (int(campos.Count()) <= int(terminos.size()))
+        terminos.clear();
+    // The order's values come after the shown columns and are not shown.
+    const int nCampos = int(campos.Count()) - int(terminos.size());
+    QStringList ultimos;   // the order's values of the page's last row, as literals
+    bool anclable = !terminos.empty();
     if (rs.Eof()) {
         filtroBusqueda_.clear();
         totalRegistros_ = 0;
@@ -418,10 +443,26 @@ bool QvDbGrid::cargaPagina() {
         while (!rs.Eof() && r <= filas) {
             for (int i = 0; i < nCampos; ++i)
                 grid_->setTextMatrix(r, i + 1, rs.Fields(i).Value().text());
+            if (r == filas) {
+                ultimos.clear();
+                for (size_t i = 0; anclable && i < terminos.size(); ++i) {
+                    const std::optional<QString> v =
+                        literalOrden(rs.Fields(nCampos + long(i)).Value(), terminos[i].expresion);
+                    if (v)
+                        ultimos << *v;
+                    else
+                        anclable = false;
+                }
+            }
             rs.MoveNext();
             ++r;
         }
     }
+    // The next page starts after this page's last row as it was shown.
+    if (anclable && !ultimos.isEmpty())
+        desdePagina_[paginaActual_ + 1] = condicionDesde(terminos, ultimos);
+    else
+        desdePagina_.erase(paginaActual_ + 1);
     d.CierraRecordset(rs);
     grid_->setRedraw(true);
     silencio_ = false;

@@ -3,8 +3,11 @@
 #include "db/quoting.h"
 #include "grid/campos.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
 #include <limits>
 
 namespace grid {
@@ -46,15 +49,201 @@ static bool seCargaEntera(const QString& sql) {
     return contiene(sql, QStringLiteral(" join ")) || contiene(sql, QStringLiteral(" group by "));
 }
 
+std::vector<TerminoOrden> terminosOrden(const QString& orderBy) {
+    QString t = orderBy.trimmed();
+    static const QString kOrderBy = QStringLiteral("Order by");
+    if (t.startsWith(kOrderBy, Qt::CaseInsensitive))
+        t = t.mid(kOrderBy.size());
+    QStringList partes;
+    int nivel = 0, desde = 0;
+    QChar cierre;   // the end of the literal or bracketed name being read
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (!cierre.isNull()) {
+            if (c == cierre)
+                cierre = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            cierre = c;
+        } else if (c == QLatin1Char('[')) {
+            cierre = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            ++nivel;
+        } else if (c == QLatin1Char(')')) {
+            --nivel;
+        } else if (c == QLatin1Char(',') && nivel == 0) {
+            partes << t.mid(desde, i - desde);
+            desde = i + 1;
+        }
+    }
+    partes << t.mid(desde);
+    std::vector<TerminoOrden> r;
+    for (QString parte : partes) {
+        parte = parte.trimmed();
+        if (parte.isEmpty())
+            continue;
+        TerminoOrden termino;
+        const qsizetype blanco = parte.lastIndexOf(QLatin1Char(' '));
+        if (blanco > 0) {
+            const QString ultima = parte.mid(blanco + 1);
+            const bool desc = ultima.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+            if (desc || ultima.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0) {
+                termino.desc = desc;
+                parte = parte.left(blanco).trimmed();
+            }
+        }
+        termino.expresion = parte;
+        r.push_back(termino);
+    }
+    return r;
+}
+
+namespace {
+
+// A column name, bracketed or not, with or without its table.
+bool esNombre(const QString& e) {
+    static const QRegularExpression nombre(
+        QStringLiteral(R"(^(\[[^\]]+\]|[A-Za-z_][A-Za-z0-9_]*)(\.(\[[^\]]+\]|[A-Za-z_][A-Za-z0-9_]*))*$)"));
+    return nombre.match(e.trimmed()).hasMatch();
+}
+
+// The column a name ends in, without brackets.
+QString columnaDe(QString e) {
+    e = e.trimmed();
+    if (esNombre(e)) {
+        // The last part of a qualified name; dots inside brackets are no parts.
+        int corte = -1, nivel = 0;
+        for (int i = 0; i < e.size(); ++i) {
+            if (e.at(i) == QLatin1Char('['))
+                ++nivel;
+            else if (e.at(i) == QLatin1Char(']'))
+                --nivel;
+            else if (e.at(i) == QLatin1Char('.') && nivel == 0)
+                corte = i;
+        }
+        e = e.mid(corte + 1);
+    }
+    if (e.startsWith(QLatin1Char('[')) && e.endsWith(QLatin1Char(']')))
+        e = e.mid(1, e.size() - 2);
+    return e;
+}
+
+bool esClave(const TerminoOrden& t, const QString& clave) {
+    return columnaDe(t.expresion).compare(columnaDe(clave), Qt::CaseInsensitive) == 0;
+}
+
+bool esPosicion(const QString& e) {
+    bool numero = false;
+    e.trimmed().toInt(&numero);
+    return numero;
+}
+
+QString claveDe(const PaginaSql& p) {
+    return p.clave.isEmpty() ? QStringLiteral("ID") : p.clave;
+}
+
+} // namespace
+
+QString ordenTotal(const QString& orderBy, const QString& clave) {
+    const std::vector<TerminoOrden> terminos = terminosOrden(orderBy);
+    for (const TerminoOrden& t : terminos)
+        if (esClave(t, clave))
+            return orderBy;
+    if (terminos.empty())
+        return QStringLiteral(" Order by ") + clave + QStringLiteral(" ");
+    QString r = orderBy;
+    while (r.endsWith(QLatin1Char(' ')))
+        r.chop(1);
+    return r + QStringLiteral(", ") + clave + QStringLiteral(" ");
+}
+
+std::vector<TerminoOrden> terminosPagina(const PaginaSql& p) {
+    if (seCargaEntera(p.sql) || contiene(p.sql, QStringLiteral("exec ")))
+        return {};
+    const QString k = claveDe(p);
+    std::vector<TerminoOrden> r;
+    for (const TerminoOrden& t : terminosOrden(ordenTotal(p.orderBy, k))) {
+        if (esPosicion(t.expresion))
+            return {};
+        r.push_back(t);
+        if (esClave(t, k))
+            break;
+    }
+    return r;
+}
+
+std::optional<QString> literalOrden(const vb::Value& valor, const QString& expresion) {
+    using T = vb::Value::Type;
+    switch (valor.type()) {
+    case T::Null:
+        return QStringLiteral("NULL");
+    case T::Integer:
+    case T::Long:
+    case T::Byte:
+        return QString::number(valor.rawInteger());
+    case T::Double: {
+        const double d = valor.rawDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        // The shortest text that reads back as the same double.
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case T::Currency:
+        return valor.rawCurrency().toString();
+    case T::String:
+        // A column compares in its own collation, the one its order uses.
+        if (!esNombre(expresion))
+            return std::nullopt;
+        return db::quoteText(valor.rawString());
+    case T::Date:
+        if (!esNombre(expresion))
+            return std::nullopt;
+        return db::sqlDateLiteral(valor.rawDate());
+    case T::Empty:
+    case T::Boolean:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString condicionDesde(const std::vector<TerminoOrden>& terminos, const QStringList& literales) {
+    const QString kNulo = QStringLiteral("NULL");
+    QStringList alternativas;
+    QString iguales;   // the terms before the current one, equal to the row's
+    for (size_t i = 0; i < terminos.size() && qsizetype(i) < literales.size(); ++i) {
+        const QString& e = terminos[i].expresion;
+        const QString& v = literales[qsizetype(i)];
+        const bool nulo = v == kNulo;
+        // After the row in this term: NULL comes first ascending, last descending.
+        QString despues;
+        if (!terminos[i].desc)
+            despues = nulo ? e + QStringLiteral(" IS NOT NULL") : e + QStringLiteral(" > ") + v;
+        else if (!nulo)
+            despues = QStringLiteral("(") + e + QStringLiteral(" < ") + v + QStringLiteral(" OR ") + e +
+                      QStringLiteral(" IS NULL)");
+        if (!despues.isEmpty())
+            alternativas << QStringLiteral("(") + iguales + despues + QStringLiteral(")");
+        iguales += (nulo ? e + QStringLiteral(" IS NULL") : e + QStringLiteral(" = ") + v) + QStringLiteral(" AND ");
+    }
+    if (alternativas.isEmpty())
+        return QStringLiteral("1 = 0");
+    return alternativas.join(QStringLiteral(" OR "));
+}
+
+QString nombreTerminoPagina(int i) {
+    return QStringLiteral("QvPagina") + QString::number(i + 1);
+}
+
 QString ArmarSqlPagina(const PaginaSql& p) {
     if (seCargaEntera(p.sql))
         return {};
     const QString t = tablaPagina(p.sql);
-    const QString k = p.clave.isEmpty() ? QStringLiteral("ID") : p.clave;
+    const QString k = claveDe(p);
     const QString n = QString::number(p.pageSize);
     const QString o = QString::number(p.pageSize * (p.pagina - 1));
     const QString& w = p.sqlWhere;
-    const QString& b = p.orderBy;
+    // Every page by the same order, with the key last: rows that tie in the
+    // chosen order keep one place, so none is on two pages or on none.
+    const QString b = ordenTotal(p.orderBy, k);
     const QString& f = p.filtro;
 
     QString r = reemplaza(w, QStringLiteral("where "), QString());
@@ -65,15 +254,21 @@ QString ArmarSqlPagina(const PaginaSql& p) {
 
     QString s;
     if (p.oracle) {
-        const QString x = w.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        s = QStringLiteral(" FROM (SELECT *  FROM ") + t + QStringLiteral(" WHERE ROWNUM<=") + n +
-            QStringLiteral(" AND ") + k + QStringLiteral(" NOT IN (SELECT ") + k + QStringLiteral(" FROM ") + t +
-            QStringLiteral(" ") + w + x + QStringLiteral(" ROWNUM<=") + o + QStringLiteral(" ") + b +
-            QStringLiteral(") ");
+        s = QStringLiteral(" FROM (SELECT *  FROM ") + t + QStringLiteral(" WHERE ROWNUM<=") + n + QStringLiteral(" AND ");
+        if (!p.desde.isEmpty()) {
+            s += QStringLiteral("(") + p.desde + QStringLiteral(") ");
+        } else {
+            const QString x = w.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+            s += k + QStringLiteral(" NOT IN (SELECT ") + k + QStringLiteral(" FROM ") + t + QStringLiteral(" ") + w + x +
+                 QStringLiteral(" ROWNUM<=") + o + QStringLiteral(" ") + b + QStringLiteral(") ");
+        }
     } else {
-        s = QStringLiteral(" FROM (SELECT TOP ") + n + QStringLiteral(" *  FROM ") + t + QStringLiteral(" WHERE ") +
-            k + QStringLiteral(" NOT IN (SELECT TOP ") + o + QStringLiteral(" ") + k + QStringLiteral(" FROM ") + t +
-            QStringLiteral(" ") + w + QStringLiteral(" ") + b + QStringLiteral(") ");
+        s = QStringLiteral(" FROM (SELECT TOP ") + n + QStringLiteral(" *  FROM ") + t + QStringLiteral(" WHERE ");
+        if (!p.desde.isEmpty())
+            s += QStringLiteral("(") + p.desde + QStringLiteral(") ");
+        else
+            s += k + QStringLiteral(" NOT IN (SELECT TOP ") + o + QStringLiteral(" ") + k + QStringLiteral(" FROM ") + t +
+                 QStringLiteral(" ") + w + QStringLiteral(" ") + b + QStringLiteral(") ");
     }
     if (p.find != 1 && !f.isEmpty())
         s += QStringLiteral(" and ") + f;
@@ -84,11 +279,28 @@ QString ArmarSqlPagina(const PaginaSql& p) {
 }
 
 QString sentenciaPagina(const QString& listaExpandida, const PaginaSql& p) {
-    QString s = QStringLiteral("SELECT ") + QStringLiteral(" ") + listaExpandida + QStringLiteral(" ") +
-                ArmarSqlPagina(p) + QStringLiteral(" ") + p.sqlWhere + QStringLiteral(" ") + p.orderBy;
-    if (contiene(p.sql, QStringLiteral("exec ")) || seCargaEntera(p.sql))
-        s = p.sql;
+    if (contiene(p.sql, QStringLiteral("exec ")) || seCargaEntera(p.sql)) {
+        QString s = p.sql;
+        s.replace(QLatin1Char('|'), QLatin1Char(','));
+        return s;
+    }
+    // The values that tell where the last row of the page stands, after the
+    // columns the grid shows.
+    QString valores;
+    const std::vector<TerminoOrden> terminos = terminosPagina(p);
+    for (size_t i = 0; i < terminos.size(); ++i)
+        valores += QStringLiteral(", ") + terminos[i].expresion + QStringLiteral(" AS ") + nombreTerminoPagina(int(i));
+    // The condition holds values as read: it goes in after the "|" are made ",".
+    static const QString kDesde = QStringLiteral("\uE000desde\uE000");
+    PaginaSql sinDesde = p;
+    if (!p.desde.isEmpty())
+        sinDesde.desde = kDesde;
+    QString s = QStringLiteral("SELECT ") + QStringLiteral(" ") + listaExpandida + valores + QStringLiteral(" ") +
+                ArmarSqlPagina(sinDesde) + QStringLiteral(" ") + p.sqlWhere + QStringLiteral(" ") +
+                ordenTotal(p.orderBy, claveDe(p));
     s.replace(QLatin1Char('|'), QLatin1Char(','));
+    if (!p.desde.isEmpty())
+        s.replace(kDesde, p.desde);
     return s;
 }
 

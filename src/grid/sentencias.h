@@ -1,13 +1,23 @@
 #pragma once
 // The statements of the paged grid, as pure functions of the grid's state so
-// that their texts can be checked whole: the WHERE part, the page statement
-// that takes the first rows whose key is not among the earlier pages' keys,
+// that their texts can be checked whole: the WHERE part, the page statement,
 // the ORDER BY text, the count and the search clauses.
+//
+// Pages go by the chosen order and then by the key, so that no two rows tie
+// and every row has one place. A page is the first rows after the last row
+// of the page before as that page showed it (its ordered values and key), so
+// values changed between pages (a count typed on page 1) move no row past
+// the next page; a page reached without the one before it skips the rows of
+// the earlier pages by their keys in that same order.
 //
 // Texts are T-SQL built by plain concatenation; every blank counts. Names,
 // markers and statement words are found without regard to case.
-#include <QString>
+#include "platform/vb/value.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 #include <vector>
 
 namespace grid {
@@ -35,15 +45,49 @@ struct PaginaSql {
     QString filtro;       // accumulated search condition
     int find = 2;         // 1 search on the current page, 2 over all pages
     bool oracle = false;  // the provider is an Oracle one
+    // The rows of the page come after this row (condicionDesde of the last
+    // row of the page before, as shown); empty: the rows of the earlier
+    // pages are skipped by their keys.
+    QString desde;
 };
+
+// One term of an ORDER BY: its expression and its direction.
+struct TerminoOrden {
+    QString expresion;
+    bool desc = false;
+};
+// The terms of an ORDER BY text (" Order by [A] Desc , convert(money,B)"),
+// split at the commas outside parentheses, brackets and literals.
+std::vector<TerminoOrden> terminosOrden(const QString& orderBy);
+// The order pages go by: `orderBy` (" Order by " alone when it is empty)
+// with the key after its terms, unless one of them is the key already.
+QString ordenTotal(const QString& orderBy, const QString& clave);
+// The terms of the page order up to the key (which ends it): what tells a
+// row's place. Empty for statements loaded whole and for orders by column
+// position, whose rows cannot be told after a given row.
+std::vector<TerminoOrden> terminosPagina(const PaginaSql& p);
+// The literal of a value read in a term, as the engines compare it with the
+// term; "NULL" for a null. None when the comparison could disagree with the
+// order: a text or date of an expression (its collation or form may not be
+// the column's), a Boolean, an empty value.
+std::optional<QString> literalOrden(const vb::Value& valor, const QString& expresion);
+// The condition of the rows that come after the row whose terms had the
+// values `literales` (from literalOrden), in the terms' order; NULL is the
+// lowest value, as the server orders it.
+QString condicionDesde(const std::vector<TerminoOrden>& terminos, const QStringList& literales);
+// The names under which the page statement returns the terms' values after
+// the select list, in order.
+QString nombreTerminoPagina(int i);
 
 // The table that follows the first "FROM " of the statement, up to the next blank.
 QString tablaPagina(const QString& sql);
 // The page statement from " FROM" on; "" for statements with " join " or
 // " group by ", which are loaded whole.
 QString ArmarSqlPagina(const PaginaSql& p);
-// The statement a page load sends: "SELECT " + " " + select list + " " +
-// page statement + " " + WHERE part + " " + ORDER BY, every "|" made ",".
+// The statement a page load sends: "SELECT " + " " + select list + the
+// values of terminosPagina (named nombreTerminoPagina) + " " + page
+// statement + " " + WHERE part + " " + page order, every "|" made ","
+// (except in the condition `desde`, whose literals are values as read).
 // Statements with "exec ", " join " or " group by " are sent as they stand.
 QString sentenciaPagina(const QString& listaExpandida, const PaginaSql& p);
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <set>
 
 using namespace grillatest;
@@ -83,6 +84,128 @@ TEST_P(GrillaPaginas, PagesFollowTheKeyAcrossGaps) {
     g.teclaGrilla(38);
     EXPECT_EQ(g.PaginaActual(), 2);
     EXPECT_TRUE(ui_->allAnswered());
+}
+
+// Pages of 10 over rows whose values tie (38 of 45 amounts equal, two
+// NULL, names equal but for case): by every column in both directions, the
+// pages from the first to the last show every row once; the amounts come
+// by value (NULL lowest) and then by key; jumping to the last page and going
+// back shows them all too.
+TEST_P(GrillaPaginas, EveryOrderShowsEveryRowOnce) {
+    bd_.exec(QStringLiteral("UPDATE GRILLA SET IMPORTE = 7 WHERE ID >= 10"));
+    bd_.exec(QStringLiteral("UPDATE GRILLA SET IMPORTE = NULL WHERE ID IN (2, 3)"));
+    bd_.exec(QStringLiteral("UPDATE GRILLA SET NOMBRE = 'igual' WHERE ID BETWEEN 30 AND 40"));
+    bd_.exec(QStringLiteral("UPDATE GRILLA SET NOMBRE = 'IGUAL' WHERE ID BETWEEN 41 AND 50"));
+    QvDbGrid g;
+    carga(g, QStringLiteral("SELECT ID, CODIGO, NOMBRE, FECHA, IMPORTE FROM GRILLA ORDER BY ID"), 10);
+    ASSERT_EQ(g.UltimaPagina(), 5);
+    const ctl::FlexGrid& f = *g.MsFlexGrid();
+    const QStringList todas = clavesDesde(0, 45);
+    QStringList conIguales;
+    for (const QString& c : todas)
+        if (c.toInt() >= 10)
+            conIguales << c;
+    const QStringList porImporte = ids({2, 3, 1}) + conIguales + ids({5, 6, 7, 9});
+    const QStringList porImporteDesc = ids({9, 7, 6, 5}) + conIguales + ids({1, 2, 3});
+
+    for (int col = 1; col <= 5; ++col) {
+        for (const bool desc : {false, true}) {
+            const std::string caso = "columna " + std::to_string(col) + (desc ? " desc" : " asc");
+            g.cmdPrimero_Click();
+            g.MsFlexGrid()->setCol(col);
+            desc ? g.ImgOrdenDesc_Click() : g.ImgOrdenAsc_Click();
+            QStringList vistas = columna(f, 1);
+            while (g.PaginaActual() < g.UltimaPagina()) {
+                g.cmdSiguiente_Click();
+                vistas << columna(f, 1);
+            }
+            EXPECT_EQ(g.PaginaActual(), 5) << caso;
+            if (col == 5) {
+                EXPECT_EQ(vistas, desc ? porImporteDesc : porImporte) << caso;
+            }
+            QStringList ordenadas = vistas;
+            std::sort(ordenadas.begin(), ordenadas.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+            EXPECT_EQ(ordenadas, todas) << caso;
+        }
+    }
+
+    // Several columns: the amount, then the name descending (equal but for
+    // case), then the key.
+    g.Toolbar2_MenuClick(2);
+    g.cmdPrimero_Click();
+    g.MsFlexGrid()->setCol(5);
+    g.ImgOrdenAsc_Click();
+    g.MsFlexGrid()->setCol(3);
+    g.ImgOrdenDesc_Click();
+    ASSERT_EQ(g.OrderBy(), QStringLiteral(" Order by [IMPORTE] Asc , [NOMBRE] Desc "));
+    {
+        QStringList vistas = columna(f, 1);
+        while (g.PaginaActual() < g.UltimaPagina()) {
+            g.cmdSiguiente_Click();
+            vistas << columna(f, 1);
+        }
+        std::sort(vistas.begin(), vistas.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        EXPECT_EQ(vistas, todas) << "several columns";
+    }
+    g.Toolbar2_MenuClick(1);
+
+    // The base statement's own order, by a date column whose days repeat.
+    for (const char* orden : {"FECHA", "FECHA DESC, NOMBRE"}) {
+        carga(g, QStringLiteral("SELECT ID, NOMBRE, IMPORTE FROM GRILLA ORDER BY %1").arg(QLatin1String(orden)), 10);
+        g.ImgOrdenN_Click();
+        QStringList vistas = columna(f, 1);
+        while (g.PaginaActual() < g.UltimaPagina()) {
+            g.cmdSiguiente_Click();
+            vistas << columna(f, 1);
+        }
+        std::sort(vistas.begin(), vistas.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        EXPECT_EQ(vistas, todas) << orden;
+    }
+    carga(g, QStringLiteral("SELECT ID, CODIGO, NOMBRE, FECHA, IMPORTE FROM GRILLA ORDER BY ID"), 10);
+    g.MsFlexGrid()->setCol(5);
+    g.ImgOrdenDesc_Click();
+    g.cmdUltimo_Click();
+
+    // Reached without the pages before (a new page size, on the last page),
+    // then back one by one.
+    g.CboRegistros()->setCurrentText(QStringLiteral("9"));
+    g.CboRegistros_Enter();
+    QStringList vistas;
+    for (int p = 5; p >= 1; --p) {
+        EXPECT_EQ(g.PaginaActual(), p);
+        vistas = columna(f, 1) + vistas;
+        g.cmdAnterior_Click();
+    }
+    EXPECT_EQ(vistas, porImporteDesc);
+}
+
+// Amounts changed between pages (the rows of page 1 given new values that
+// order them last): page 2 is the page it was, and paging on to the last
+// page leaves no row unseen.
+TEST_P(GrillaPaginas, ValuesChangedBetweenPagesMoveNoRowPastTheNextPage) {
+    bd_.exec(QStringLiteral("UPDATE GRILLA SET IMPORTE = 7 WHERE ID >= 10"));
+    QvDbGrid g;
+    carga(g, QStringLiteral("SELECT ID, CODIGO, NOMBRE, IMPORTE FROM GRILLA ORDER BY ID"), 10);
+    const ctl::FlexGrid& f = *g.MsFlexGrid();
+    g.MsFlexGrid()->setCol(4);
+    g.ImgOrdenAsc_Click();
+    const QStringList pagina1 = columna(f, 1);
+    g.cmdSiguiente_Click();
+    const QStringList pagina2 = columna(f, 1);
+    g.cmdAnterior_Click();
+    ASSERT_EQ(columna(f, 1), pagina1);
+
+    bd_.exec(QStringLiteral("UPDATE GRILLA SET IMPORTE = 100 + ID WHERE ID IN (%1)").arg(pagina1.join(QLatin1Char(','))));
+    g.cmdSiguiente_Click();
+    EXPECT_EQ(columna(f, 1), pagina2);
+    std::set<QString> vistas(pagina1.begin(), pagina1.end());
+    vistas.insert(pagina2.begin(), pagina2.end());
+    while (g.PaginaActual() < g.UltimaPagina()) {
+        g.cmdSiguiente_Click();
+        const QStringList l = columna(f, 1);
+        vistas.insert(l.begin(), l.end());
+    }
+    EXPECT_EQ(vistas.size(), 45u);
 }
 
 TEST_P(GrillaPaginas, PageSizeLimitsAreToldAndKept) {

@@ -4,6 +4,7 @@
 #include "support/helpers.h"
 #include "grid/sentencias.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -47,11 +48,11 @@ TEST(PaginaSqlTest, WherePartAndNaturalOrderComeFromTheBaseStatement) {
 TEST(PaginaSqlTest, PageStatementsKeepEveryBlank) {
     EXPECT_EQ(ArmarSqlPagina(clientes(3, false)),
               QStringLiteral(" FROM (SELECT TOP 100 *  FROM Clientes WHERE ID NOT IN (SELECT TOP 200 ID FROM Clientes "
-                             "WHERE Activo = 1   ORDER BY Codigo)  and Activo = 1   ORDER BY Codigo) AS Paginacion "));
+                             "WHERE Activo = 1   ORDER BY Codigo, ID )  and Activo = 1   ORDER BY Codigo, ID ) AS Paginacion "));
     EXPECT_EQ(ArmarSqlPagina(clientes(3, true)),
               QStringLiteral(" FROM (SELECT *  FROM Clientes WHERE ROWNUM<=100 AND ID NOT IN (SELECT ID FROM Clientes "
-                             "WHERE Activo = 1  AND  ROWNUM<=200  ORDER BY Codigo)  and Activo = 1   ORDER BY Codigo) "
-                             " Paginacion "));
+                             "WHERE Activo = 1  AND  ROWNUM<=200  ORDER BY Codigo, ID )  and Activo = 1   ORDER BY Codigo, "
+                             "ID )  Paginacion "));
 }
 
 TEST(PaginaSqlTest, PageStatementForms) {
@@ -71,26 +72,31 @@ TEST(PaginaSqlTest, PageStatementForms) {
     PaginaSql union_;
     union_.sql = QStringLiteral("SELECT a.* FROM A a inner join B b on a.x = b.x ");
     union_.pageSize = 10;
+    PaginaSql siguiente = clientes(3, false);   // after the last row of page 2 as it was shown
+    siguiente.desde = QStringLiteral("(Codigo > 'B7') OR (Codigo = 'B7' AND ID > 12)");
     PaginaSql grupo;
     grupo.sql = QStringLiteral("SELECT x, count(*) FROM A group by x ");
     grupo.pageSize = 10;
     const Caso casos[] = {
         {"servidor", clientes(3, false),
          QStringLiteral("FROM (SELECT TOP 100 * FROM Clientes WHERE ID NOT IN (SELECT TOP 200 ID FROM Clientes WHERE "
-                        "Activo = 1 ORDER BY Codigo) and Activo = 1 ORDER BY Codigo) AS Paginacion")},
+                        "Activo = 1 ORDER BY Codigo, ID ) and Activo = 1 ORDER BY Codigo, ID ) AS Paginacion")},
         {"primera", clientes(1, false),
          QStringLiteral("FROM (SELECT TOP 100 * FROM Clientes WHERE ID NOT IN (SELECT TOP 0 ID FROM Clientes WHERE "
-                        "Activo = 1 ORDER BY Codigo) and Activo = 1 ORDER BY Codigo) AS Paginacion")},
+                        "Activo = 1 ORDER BY Codigo, ID ) and Activo = 1 ORDER BY Codigo, ID ) AS Paginacion")},
         {"oracle", clientes(3, true),
          QStringLiteral("FROM (SELECT * FROM Clientes WHERE ROWNUM<=100 AND ID NOT IN (SELECT ID FROM Clientes WHERE "
-                        "Activo = 1 AND ROWNUM<=200 ORDER BY Codigo) and Activo = 1 ORDER BY Codigo) Paginacion")},
+                        "Activo = 1 AND ROWNUM<=200 ORDER BY Codigo, ID ) and Activo = 1 ORDER BY Codigo, ID ) Paginacion")},
         {"busqueda", busqueda,
          QStringLiteral("FROM (SELECT TOP 50 * FROM Articulos WHERE ID NOT IN (SELECT TOP 0 ID FROM Articulos where "
-                        "CONVERT(NVARCHAR,[Nombre]) LIKE '%ab%' ) and CONVERT(NVARCHAR,[Nombre]) LIKE '%ab%' ) AS "
-                        "Paginacion")},
+                        "CONVERT(NVARCHAR,[Nombre]) LIKE '%ab%' Order by ID ) and CONVERT(NVARCHAR,[Nombre]) LIKE '%ab%' "
+                        "Order by ID ) AS Paginacion")},
         {"pagina actual", actual,
          QStringLiteral("FROM (SELECT TOP 50 * FROM Articulos WHERE ID NOT IN (SELECT TOP 0 ID FROM Articulos where "
-                        "CONVERT(NVARCHAR,[Nombre]) LIKE '%ab%' ) ) AS Paginacion")},
+                        "CONVERT(NVARCHAR,[Nombre]) LIKE '%ab%' Order by ID ) Order by ID ) AS Paginacion")},
+        {"siguiente", siguiente,
+         QStringLiteral("FROM (SELECT TOP 100 * FROM Clientes WHERE ((Codigo > 'B7') OR (Codigo = 'B7' AND ID > 12)) and "
+                        "Activo = 1 ORDER BY Codigo, ID ) AS Paginacion")},
         {"join", union_, QString()},
         {"group by", grupo, QString()},
     };
@@ -103,10 +109,92 @@ TEST(PaginaSqlTest, StatementSentJoinsListPageWhereAndOrder) {
     p.sql = QStringLiteral("SELECT * FROM Clientes WHERE Activo = 1 AND Nota <> 'a|b' ORDER BY Codigo");
     p.sqlWhere = ArmarWhere(p.sql, QString());
     const QString s = sentenciaPagina(QStringLiteral("[Codigo]| [Nombre]"), p);
-    EXPECT_EQ(s, QStringLiteral("SELECT  [Codigo], [Nombre] ") + ArmarSqlPagina(p).replace(QLatin1Char('|'), QLatin1Char(',')) +
-                     QStringLiteral(" WHERE Activo = 1 AND Nota <> 'a,b'   ORDER BY Codigo"));
+    EXPECT_EQ(s, QStringLiteral("SELECT  [Codigo], [Nombre], Codigo AS QvPagina1, ID AS QvPagina2 ") +
+                     ArmarSqlPagina(p).replace(QLatin1Char('|'), QLatin1Char(',')) +
+                     QStringLiteral(" WHERE Activo = 1 AND Nota <> 'a,b'   ORDER BY Codigo, ID "));
     p.sql = QStringLiteral("exec sp_Lista 1 ");
     EXPECT_EQ(sentenciaPagina(QStringLiteral("[a]"), p), p.sql);
+}
+
+// Pages go by the chosen order and then by the key; the next page is told
+// by where the last row shown stands in that order.
+TEST(PaginaSqlTest, PagesGoByTheOrderThenTheKey) {
+    const std::pair<const char*, const char*> totales[] = {
+        {"", " Order by ID "},
+        {" Order by [CODIGO] Desc ", " Order by [CODIGO] Desc, ID "},
+        {" Order by Id", " Order by Id"},               // the key already ends ties
+        {" Order by [ID] Desc , [B] Asc ", " Order by [ID] Desc , [B] Asc "},
+        {" ORDER BY convert(money,Conteo1) Asc ", " ORDER BY convert(money,Conteo1) Asc, ID "},
+    };
+    for (const auto& [orderBy, total] : totales)
+        EXPECT_EQ(ordenTotal(QString::fromLatin1(orderBy), QStringLiteral("ID")), QString::fromLatin1(total)) << orderBy;
+
+    PaginaSql p;
+    p.sql = QStringLiteral("SELECT * FROM T ");
+    p.clave = QStringLiteral("ID");
+    p.orderBy = QStringLiteral(" Order by [A] Desc , convert(money,B) asc, ID Desc, C ");
+    const std::vector<TerminoOrden> t = terminosPagina(p);
+    ASSERT_EQ(t.size(), 3u) << "the terms after the key tell nothing";
+    EXPECT_EQ(t[0].expresion, QStringLiteral("[A]"));
+    EXPECT_TRUE(t[0].desc);
+    EXPECT_EQ(t[1].expresion, QStringLiteral("convert(money,B)"));
+    EXPECT_FALSE(t[1].desc);
+    EXPECT_TRUE(t[2].desc);
+    p.orderBy = QStringLiteral(" Order by 2 ");
+    EXPECT_TRUE(terminosPagina(p).empty()) << "a position is no value to start after";
+    p.sql = QStringLiteral("SELECT a.* FROM A a inner join B b on a.x = b.x ");
+    EXPECT_TRUE(terminosPagina(p).empty()) << "loaded whole";
+
+    // The condition: NULL is the lowest value, first ascending and last descending.
+    const std::vector<TerminoOrden> dos = {{QStringLiteral("[I]"), false}, {QStringLiteral("ID"), false}};
+    const std::vector<TerminoOrden> dosDesc = {{QStringLiteral("[I]"), true}, {QStringLiteral("ID"), false}};
+    const struct {
+        const char* nombre;
+        QString obtenido, esperado;
+    } casos[] = {
+        {"ascendente", condicionDesde(dos, {QStringLiteral("7"), QStringLiteral("12")}),
+         QStringLiteral("([I] > 7) OR ([I] = 7 AND ID > 12)")},
+        {"ascendente nulo", condicionDesde(dos, {QStringLiteral("NULL"), QStringLiteral("3")}),
+         QStringLiteral("([I] IS NOT NULL) OR ([I] IS NULL AND ID > 3)")},
+        {"descendente", condicionDesde(dosDesc, {QStringLiteral("7"), QStringLiteral("12")}),
+         QStringLiteral("(([I] < 7 OR [I] IS NULL)) OR ([I] = 7 AND ID > 12)")},
+        {"descendente nulo", condicionDesde(dosDesc, {QStringLiteral("NULL"), QStringLiteral("3")}),
+         QStringLiteral("([I] IS NULL AND ID > 3)")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(c.obtenido, c.esperado) << c.nombre;
+}
+
+// The values of the last row become literals only where the engines compare
+// them as they order them.
+TEST(PaginaSqlTest, LiteralsOfTheLastRow) {
+    const QString col = QStringLiteral("[Nombre]"), expr = QStringLiteral("ltrim(Nombre)");
+    const struct {
+        const char* nombre;
+        vb::Value valor;
+        QString expresion;
+        std::optional<QString> esperado;
+    } casos[] = {
+        {"nulo", vb::Value::null(), expr, QStringLiteral("NULL")},
+        {"entero", vb::Value(42), expr, QStringLiteral("42")},
+        {"doble", vb::Value(0.1 + 0.2), expr, QStringLiteral("0.30000000000000004")},
+        {"moneda", vb::Value(vb::Currency::fromText(QStringLiteral("-12.3456"))), expr, QStringLiteral("-12.3456")},
+        {"texto de columna", vb::Value(QStringLiteral("O'Hara | 2")), col, QStringLiteral("'O''Hara | 2'")},
+        {"texto de expresion", vb::Value(QStringLiteral("a")), expr, std::nullopt},
+        {"fecha de columna", vb::Value(QDate(2026, 1, 2)), col, QStringLiteral("{d '2026-01-02'}")},
+        {"logico", vb::Value(true), col, std::nullopt},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(literalOrden(c.valor, c.expresion), c.esperado) << c.nombre;
+
+    // A "|" of a value as read stays in the statement sent.
+    PaginaSql p = clientes(2, false);
+    p.desde = QStringLiteral("([Nombre] > 'a|b') OR ([Nombre] = 'a|b' AND ID > 3)");
+    const QString s = sentenciaPagina(QStringLiteral("[Codigo]| [Nombre]"), p);
+    EXPECT_TRUE(s.contains(QStringLiteral("WHERE (") + p.desde + QStringLiteral(")"))) << s.toStdString();
+    EXPECT_FALSE(s.contains(QStringLiteral("NOT IN"))) << s.toStdString();
+    EXPECT_TRUE(s.startsWith(QStringLiteral("SELECT  [Codigo], [Nombre], Codigo AS QvPagina1, ID AS QvPagina2 ")))
+        << s.toStdString();
 }
 
 TEST(OrdenTest, OrderByTexts) {
