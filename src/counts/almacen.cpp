@@ -3,6 +3,7 @@
 // deletion, and SumaConteo, which the collector import shares.
 #include "app/display.h"
 #include "app/fechas.h"
+#include "counts/diferencia.h"
 #include "counts/intercambio.h"
 #include "counts/planilla.h"
 #include "db/quoting.h"
@@ -23,8 +24,6 @@ namespace counts {
 namespace {
 
 constexpr char kTituloOperador[] = "Aviso al operador...";
-
-double redondeaConteo(double v) { return std::round(v * 10000.0) / 10000.0; }
 
 double numeroCelda(const QString& texto) { return vexalon2::gUtiles().TextoANumero(texto).toDouble(); }
 
@@ -366,11 +365,12 @@ void Planilla::AbrirRecordset(const QString& tablaActiva) {
     base_.AbrirRecordset(sql, rs_, nullptr, 2, 3, -1, true);
 }
 
-void sumaALinea(ResultadoConteo& linea, double conteo, bool enConteo1, bool recalculaSiempre) {
+void sumaALinea(ResultadoConteo& linea, double conteo, bool enConteo1, bool /*recalculaSiempre*/) {
+    // The difference always follows the counts: a sum of 0 leaves a line
+    // whose difference is still the count less the stock it holds.
     double& columna = enConteo1 ? linea.conteo1 : linea.conteo2;
-    columna = redondeaConteo(columna + conteo);
-    if (columna != 0 || recalculaSiempre)
-        linea.diferencia = redondeaConteo((linea.conteo2 != 0 ? linea.conteo2 : linea.conteo1) - linea.stock);
+    columna = redondeaPlanilla(columna + conteo);
+    linea.diferencia = diferenciaLinea(linea.conteo1, linea.conteo2, linea.stock);
 }
 
 ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArticulo& conteo, bool enConteo1,
@@ -394,16 +394,19 @@ ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArt
         r.conteo2 = numeroCampo("CONTEO2");
         r.diferencia = numeroCampo("DIFERENCIA");
         sumaALinea(r, conteo.conteo, enConteo1, recalculaSiempre);
+        // The counts written with the difference the store computes from
+        // them and the line's stock.
+        const QString c1 = db::sqlNumberText(r.conteo1), c2 = db::sqlNumberText(r.conteo2);
         ado::Command upd;
         upd.setActiveConnection(cn);
-        upd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
-        upd.Execute(nullptr, {vb::Value(r.conteo1), vb::Value(r.conteo2), vb::Value(r.diferencia), vb::Value(r.id)},
-                    ado::adExecuteNoRecords);
+        upd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ") + c1 + QStringLiteral(", CONTEO2 = ") + c2
+                           + QStringLiteral(", DIFERENCIA = ") + expresionDiferencia(c1, c2) + QStringLiteral(" WHERE ID = ?"));
+        upd.Execute(nullptr, {vb::Value(r.id)}, ado::adExecuteNoRecords);
         return r;
     }
     r.stock = conteo.stock;
-    (enConteo1 ? r.conteo1 : r.conteo2) = redondeaConteo(conteo.conteo);
-    r.diferencia = redondeaConteo((r.conteo2 != 0 ? r.conteo2 : r.conteo1) - r.stock);
+    (enConteo1 ? r.conteo1 : r.conteo2) = redondeaPlanilla(conteo.conteo);
+    r.diferencia = diferenciaLinea(r.conteo1, r.conteo2, r.stock);
     ado::Command alta;
     alta.setActiveConnection(cn);
     alta.setCommandType(ado::adCmdStoredProc);
@@ -413,6 +416,8 @@ ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArt
                   vb::Value(conteo.stock), vb::Value(r.conteo1), vb::Value(r.conteo2), vb::Value(conteo.costo)},
                  ado::adExecuteNoRecords);
     r.id = idDeLinea(cn, planilla, articulo).value_or(0);
+    if (r.id > 0)
+        cn.Execute(sqlDiferenciaLinea(r.id), nullptr, ado::adExecuteNoRecords);
     return r;
 }
 
@@ -437,8 +442,7 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
         // a count the difference the validation put in column 7.
         if (!campoGrabable(campo))
             return;
-        const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text),
-                                              literalNumeroCelda(grilla_.TextMatrix(r, col::Diferencia)), id)
+        const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text), id)
                             + condicionPlanillaAbierta();
         const auto n = numeroParaGrabar(QString::fromUtf8(kConteoNoGrabado));
         if (!n) {
@@ -596,6 +600,8 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
                 return;
             }
             const std::optional<qint64> nuevo = idDeLinea(cn, *n, articulo25);
+            if (nuevo)
+                cn.Execute(sqlDiferenciaLinea(*nuevo), nullptr, ado::adExecuteNoRecords);
             unidad.confirma();
             grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
             conCabecera();
