@@ -584,41 +584,66 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     ado::Connection& cn = base_.gCnn;
     const int c = optPersonalizada || optConteo1 ? col::Conteo1 : col::Conteo2;
     ResultadoConteo res;
-    try {
-        EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
-        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
-            aplicaRechazo(unidad.rechazo());
-            return rechazaConteo(unidad.deOtraEstacion() || nueva ? motivo + QString::fromUtf8(queNo) : motivo);
-        }
-        if (nueva)
-            cn.Execute(sqlEncabezado(QStringLiteral("V"), *n, fechaNueva->toString(QStringLiteral("yyyyMMdd")), IdDeposito,
-                                     Obs, false),
-                       nullptr, ado::adExecuteNoRecords);
-        if (!idDeLinea(cn, *n, articulo25)) {
-            if (!ActualizaDetalle(QStringLiteral("V"))) {
-                ErrorValidacion = true;
+    // A link the server lost while the unit ran took the unit with it,
+    // whole. Once the link is back the line is written again: what the
+    // clerk typed for it is stored, and his next keys (its count) go to its
+    // count cell, never taken for an article nobody typed. A link lost at
+    // the commit is not: the server may have committed it.
+    int reaperturas = 0, reintentos = 0;
+    const auto enlaceRecuperado = [&](const core::VbError& e) {
+        if (cn.TransactionDepth() > 0 || ++reintentos > 2)
+            return false;
+        bool vuelto = false;
+        if (cn.TransactionUndone() == ado::Undone::LostLink)
+            vuelto = !cn.LinkLost() || base_.ReintentaConectar();
+        else
+            vuelto = base_.RecuperaEnlace(e, reaperturas);
+        if (vuelto)
+            cn.Errors().Clear();
+        return vuelto;
+    };
+    for (bool confirmando = false;; confirmando = false) {
+        try {
+            EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
+            if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+                aplicaRechazo(unidad.rechazo());
+                return rechazaConteo(unidad.deOtraEstacion() || nueva ? motivo + QString::fromUtf8(queNo) : motivo);
+            }
+            if (nueva)
+                cn.Execute(sqlEncabezado(QStringLiteral("V"), *n, fechaNueva->toString(QStringLiteral("yyyyMMdd")),
+                                         IdDeposito, Obs, false),
+                           nullptr, ado::adExecuteNoRecords);
+            if (!idDeLinea(cn, *n, articulo25)) {
+                if (!ActualizaDetalle(QStringLiteral("V"))) {
+                    ErrorValidacion = true;
+                    return;
+                }
+                const std::optional<qint64> nuevo = idDeLinea(cn, *n, articulo25);
+                if (nuevo)
+                    cn.Execute(sqlDiferenciaLinea(*nuevo), nullptr, ado::adExecuteNoRecords);
+                confirmando = true;
+                unidad.confirma();
+                grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
+                conCabecera();
                 return;
             }
-            const std::optional<qint64> nuevo = idDeLinea(cn, *n, articulo25);
-            if (nuevo)
-                cn.Execute(sqlDiferenciaLinea(*nuevo), nullptr, ado::adExecuteNoRecords);
+            // The sheet has a line of the article: its count is added to that
+            // line, count and difference in one statement, and this row goes away.
+            ConteoArticulo conteo;
+            conteo.articulo = articulo;
+            conteo.unidad = grilla_.TextMatrix(r, col::Unidad);
+            conteo.stock = numeroCelda(grilla_.TextMatrix(r, col::Stock));
+            conteo.conteo = numeroCelda(grilla_.TextMatrix(r, c));
+            res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
+            confirmando = true;
             unidad.confirma();
-            grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
-            conCabecera();
+            break;
+        } catch (const core::VbError& e) {
+            if (!confirmando && enlaceRecuperado(e))
+                continue;
+            fallaConteo(e, *n, queNo);
             return;
         }
-        // The sheet has a line of the article: its count is added to that
-        // line, count and difference in one statement, and this row goes away.
-        ConteoArticulo conteo;
-        conteo.articulo = articulo;
-        conteo.unidad = grilla_.TextMatrix(r, col::Unidad);
-        conteo.stock = numeroCelda(grilla_.TextMatrix(r, col::Stock));
-        conteo.conteo = numeroCelda(grilla_.TextMatrix(r, c));
-        res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
-        unidad.confirma();
-    } catch (const core::VbError& e) {
-        fallaConteo(e, *n, queNo);
-        return;
     }
     conCabecera();
     int fila = -1;
