@@ -545,8 +545,15 @@ void Planilla::CmdConsultar() {
         t->Text = motor.ValorDevuelto.text().trimmed();
     };
     if (mismoCampo(tag, "Fecha")) {
-        // Closed without choosing, the picker changes nothing: the last date
-        // picked (on this sheet or another) is only where it starts.
+        // The picker opens on the sheet's date (the box's, or the one the
+        // sheet has when the box holds none): accepted without choosing
+        // another day, it leaves the sheet's date as it was. Closed without
+        // choosing, it changes nothing.
+        QString inicio = t->Text.trimmed();
+        if (!db::readDateText(inicio))
+            inicio = Fecha.trimmed();
+        if (db::readDateText(inicio))
+            FechaElegida = inicio;
         if (!vexalon2::gUtiles().PideFecha(FechaElegida))
             return;
         const auto fecha = db::readDateText(FechaElegida);
