@@ -259,13 +259,13 @@ TEST_P(ConteosPlanilla, ARepeatedArticleIsAddedToItsLineAndTheRowRemoved) {
     EXPECT_DOUBLE_EQ(de(id101_, "DIFERENCIA"), -3);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 2);
 
-    // Into count 2; a sum of 0 leaves the difference, unless the personalised
-    // interface is chosen.
+    // Into count 2; a sum of 0 too leaves the line's difference as its
+    // count less its stock, whatever the line held before.
     p_->optConteo1 = false;
     nuevaFila(QStringLiteral("102"), QStringLiteral("0"), QStringLiteral("0"));
     sql(QStringLiteral("UPDATE PL_CONTARIOS SET DIFERENCIA = 99 WHERE ID = %1").arg(id102_));
     p_->UpdateaCampo(p_->TxtEdit, false);
-    EXPECT_DOUBLE_EQ(de(id102_, "DIFERENCIA"), 99);
+    EXPECT_DOUBLE_EQ(de(id102_, "DIFERENCIA"), -3);
     p_->optPersonalizada = true;
     nuevaFila(QStringLiteral("102"), QStringLiteral("0"));
     p_->UpdateaCampo(p_->TxtEdit, false);
