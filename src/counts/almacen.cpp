@@ -3,6 +3,7 @@
 // deletion, and SumaConteo, which the collector import shares.
 #include "app/display.h"
 #include "app/fechas.h"
+#include "counts/diferencia.h"
 #include "counts/intercambio.h"
 #include "counts/planilla.h"
 #include "db/quoting.h"
@@ -23,8 +24,6 @@ namespace counts {
 namespace {
 
 constexpr char kTituloOperador[] = "Aviso al operador...";
-
-double redondeaConteo(double v) { return std::round(v * 10000.0) / 10000.0; }
 
 double numeroCelda(const QString& texto) { return vexalon2::gUtiles().TextoANumero(texto).toDouble(); }
 
@@ -366,11 +365,12 @@ void Planilla::AbrirRecordset(const QString& tablaActiva) {
     base_.AbrirRecordset(sql, rs_, nullptr, 2, 3, -1, true);
 }
 
-void sumaALinea(ResultadoConteo& linea, double conteo, bool enConteo1, bool recalculaSiempre) {
+void sumaALinea(ResultadoConteo& linea, double conteo, bool enConteo1, bool /*recalculaSiempre*/) {
+    // The difference always follows the counts: a sum of 0 leaves a line
+    // whose difference is still the count less the stock it holds.
     double& columna = enConteo1 ? linea.conteo1 : linea.conteo2;
-    columna = redondeaConteo(columna + conteo);
-    if (columna != 0 || recalculaSiempre)
-        linea.diferencia = redondeaConteo((linea.conteo2 != 0 ? linea.conteo2 : linea.conteo1) - linea.stock);
+    columna = redondeaPlanilla(columna + conteo);
+    linea.diferencia = diferenciaLinea(linea.conteo1, linea.conteo2, linea.stock);
 }
 
 ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArticulo& conteo, bool enConteo1,
@@ -394,16 +394,19 @@ ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArt
         r.conteo2 = numeroCampo("CONTEO2");
         r.diferencia = numeroCampo("DIFERENCIA");
         sumaALinea(r, conteo.conteo, enConteo1, recalculaSiempre);
+        // The counts written with the difference the store computes from
+        // them and the line's stock.
+        const QString c1 = db::sqlNumberText(r.conteo1), c2 = db::sqlNumberText(r.conteo2);
         ado::Command upd;
         upd.setActiveConnection(cn);
-        upd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
-        upd.Execute(nullptr, {vb::Value(r.conteo1), vb::Value(r.conteo2), vb::Value(r.diferencia), vb::Value(r.id)},
-                    ado::adExecuteNoRecords);
+        upd.setCommandText(QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ") + c1 + QStringLiteral(", CONTEO2 = ") + c2
+                           + QStringLiteral(", DIFERENCIA = ") + expresionDiferencia(c1, c2) + QStringLiteral(" WHERE ID = ?"));
+        upd.Execute(nullptr, {vb::Value(r.id)}, ado::adExecuteNoRecords);
         return r;
     }
     r.stock = conteo.stock;
-    (enConteo1 ? r.conteo1 : r.conteo2) = redondeaConteo(conteo.conteo);
-    r.diferencia = redondeaConteo((r.conteo2 != 0 ? r.conteo2 : r.conteo1) - r.stock);
+    (enConteo1 ? r.conteo1 : r.conteo2) = redondeaPlanilla(conteo.conteo);
+    r.diferencia = diferenciaLinea(r.conteo1, r.conteo2, r.stock);
     ado::Command alta;
     alta.setActiveConnection(cn);
     alta.setCommandType(ado::adCmdStoredProc);
@@ -413,6 +416,8 @@ ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArt
                   vb::Value(conteo.stock), vb::Value(r.conteo1), vb::Value(r.conteo2), vb::Value(conteo.costo)},
                  ado::adExecuteNoRecords);
     r.id = idDeLinea(cn, planilla, articulo).value_or(0);
+    if (r.id > 0)
+        cn.Execute(sqlDiferenciaLinea(r.id), nullptr, ado::adExecuteNoRecords);
     return r;
 }
 
@@ -437,8 +442,7 @@ void Planilla::UpdateaCampo(CampoTexto& txto, bool /*acumula: the stored result 
         // a count the difference the validation put in column 7.
         if (!campoGrabable(campo))
             return;
-        const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text),
-                                              literalNumeroCelda(grilla_.TextMatrix(r, col::Diferencia)), id)
+        const QString sql = sqlActualizaCelda(campoDelMapa(campo), valorSqlCampo(campo, txto.Text), id)
                             + condicionPlanillaAbierta();
         const auto n = numeroParaGrabar(QString::fromUtf8(kConteoNoGrabado));
         if (!n) {
@@ -580,39 +584,66 @@ void Planilla::guardaFilaNueva(CampoTexto& txto) {
     ado::Connection& cn = base_.gCnn;
     const int c = optPersonalizada || optConteo1 ? col::Conteo1 : col::Conteo2;
     ResultadoConteo res;
-    try {
-        EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
-        if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
-            aplicaRechazo(unidad.rechazo());
-            return rechazaConteo(unidad.deOtraEstacion() || nueva ? motivo + QString::fromUtf8(queNo) : motivo);
-        }
-        if (nueva)
-            cn.Execute(sqlEncabezado(QStringLiteral("V"), *n, fechaNueva->toString(QStringLiteral("yyyyMMdd")), IdDeposito,
-                                     Obs, false),
-                       nullptr, ado::adExecuteNoRecords);
-        if (!idDeLinea(cn, *n, articulo25)) {
-            if (!ActualizaDetalle(QStringLiteral("V"))) {
-                ErrorValidacion = true;
+    // A link the server lost while the unit ran took the unit with it,
+    // whole. Once the link is back the line is written again: what the
+    // clerk typed for it is stored, and his next keys (its count) go to its
+    // count cell, never taken for an article nobody typed. A link lost at
+    // the commit is not: the server may have committed it.
+    int reaperturas = 0, reintentos = 0;
+    const auto enlaceRecuperado = [&](const core::VbError& e) {
+        if (cn.TransactionDepth() > 0 || ++reintentos > 2)
+            return false;
+        bool vuelto = false;
+        if (cn.TransactionUndone() == ado::Undone::LostLink)
+            vuelto = !cn.LinkLost() || base_.ReintentaConectar();
+        else
+            vuelto = base_.RecuperaEnlace(e, reaperturas);
+        if (vuelto)
+            cn.Errors().Clear();
+        return vuelto;
+    };
+    for (bool confirmando = false;; confirmando = false) {
+        try {
+            EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
+            if (const QString motivo = unidad.abre(); !motivo.isEmpty()) {
+                aplicaRechazo(unidad.rechazo());
+                return rechazaConteo(unidad.deOtraEstacion() || nueva ? motivo + QString::fromUtf8(queNo) : motivo);
+            }
+            if (nueva)
+                cn.Execute(sqlEncabezado(QStringLiteral("V"), *n, fechaNueva->toString(QStringLiteral("yyyyMMdd")),
+                                         IdDeposito, Obs, false),
+                           nullptr, ado::adExecuteNoRecords);
+            if (!idDeLinea(cn, *n, articulo25)) {
+                if (!ActualizaDetalle(QStringLiteral("V"))) {
+                    ErrorValidacion = true;
+                    return;
+                }
+                const std::optional<qint64> nuevo = idDeLinea(cn, *n, articulo25);
+                if (nuevo)
+                    cn.Execute(sqlDiferenciaLinea(*nuevo), nullptr, ado::adExecuteNoRecords);
+                confirmando = true;
+                unidad.confirma();
+                grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
+                conCabecera();
                 return;
             }
-            const std::optional<qint64> nuevo = idDeLinea(cn, *n, articulo25);
+            // The sheet has a line of the article: its count is added to that
+            // line, count and difference in one statement, and this row goes away.
+            ConteoArticulo conteo;
+            conteo.articulo = articulo;
+            conteo.unidad = grilla_.TextMatrix(r, col::Unidad);
+            conteo.stock = numeroCelda(grilla_.TextMatrix(r, col::Stock));
+            conteo.conteo = numeroCelda(grilla_.TextMatrix(r, c));
+            res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
+            confirmando = true;
             unidad.confirma();
-            grilla_.setTextMatrix(r, col::Id, QString::number(nuevo.value_or(0)));
-            conCabecera();
+            break;
+        } catch (const core::VbError& e) {
+            if (!confirmando && enlaceRecuperado(e))
+                continue;
+            fallaConteo(e, *n, queNo);
             return;
         }
-        // The sheet has a line of the article: its count is added to that
-        // line, count and difference in one statement, and this row goes away.
-        ConteoArticulo conteo;
-        conteo.articulo = articulo;
-        conteo.unidad = grilla_.TextMatrix(r, col::Unidad);
-        conteo.stock = numeroCelda(grilla_.TextMatrix(r, col::Stock));
-        conteo.conteo = numeroCelda(grilla_.TextMatrix(r, c));
-        res = SumaConteo(cn, *n, conteo, c == col::Conteo1, optPersonalizada);
-        unidad.confirma();
-    } catch (const core::VbError& e) {
-        fallaConteo(e, *n, queNo);
-        return;
     }
     conCabecera();
     int fila = -1;

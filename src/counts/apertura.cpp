@@ -3,6 +3,7 @@
 #include "app/fechas.h"
 #include "app/settings.h"
 #include "app/texto.h"
+#include "counts/diferencia.h"
 #include "counts/enlacegrilla.h"
 #include "counts/planilla.h"
 #include "db/quoting.h"
@@ -12,6 +13,8 @@
 #include "platform/companion/globales.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/convert.h"
+
+#include <algorithm>
 
 namespace counts {
 
@@ -31,6 +34,21 @@ bool esNumeroTecleado(const QString& texto) {
     bool ok = false;
     t.toDouble(&ok);
     return ok && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+}
+
+// The decimals of a number as the clerk types it (its decimal separator
+// or a point).
+int decimalesTecleados(const QString& texto) {
+    const QString sep = vexalon2::gControles().SeparadorDecimal();
+    QString t = texto.trimmed();
+    if (!sep.isEmpty())
+        t.replace(sep, QStringLiteral("."));
+    const qsizetype punto = t.lastIndexOf(QLatin1Char('.'));
+    if (punto < 0)
+        return 0;
+    while (t.endsWith(QLatin1Char('0')))   // "2,3400" keeps two
+        t.chop(1);
+    return int(std::max<qsizetype>(0, t.size() - punto - 1));
 }
 
 QString textoFecha(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -489,6 +507,14 @@ void Planilla::validaConteo(CampoTexto& t) {
                    QString::fromLatin1(kTituloValidacion));
         return;
     }
+    // A line keeps four decimals: a count with more would be stored as
+    // another number than the one the grid shows.
+    if (decimalesTecleados(texto) > kDecimalesPlanilla) {
+        ErrorValidacion = true;
+        ui::msgBox(QString::fromUtf8(kMensajeConteoDecimales), ui::Buttons::OK, ui::Icon::Critical,
+                   QString::fromLatin1(kTituloValidacion));
+        return;
+    }
     const int c = mismoCampo(t.DataField.trimmed(), "Conteo1") ? col::Conteo1 : col::Conteo2;
     grilla_.setTextMatrix(grilla_.Row(), c, texto);
     CalculaDiferencia();
@@ -497,11 +523,11 @@ void Planilla::validaConteo(CampoTexto& t) {
 void Planilla::CalculaDiferencia() {
     const int r = grilla_.Row();
     const auto numeroDe = [&](int c) { return vexalon2::gUtiles().TextoANumero(grilla_.TextMatrix(r, c)); };
-    const vb::Currency stock = numeroDe(col::Stock);
-    const vb::Currency conteo1 = numeroDe(col::Conteo1);
-    const vb::Currency conteo2 = numeroDe(col::Conteo2);
-    const vb::Currency diferencia = (conteo2.toDouble() != 0 ? conteo2 : conteo1) - stock;
-    grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(diferencia));
+    // The rule the store computes the line's difference by, on the numbers
+    // the line stores (the cells read to the sheet's decimals).
+    const double diferencia =
+        diferenciaLinea(numeroDe(col::Conteo1).toDouble(), numeroDe(col::Conteo2).toDouble(), numeroDe(col::Stock).toDouble());
+    grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(vb::Value(diferencia)));
 }
 
 void Planilla::CmdConsultar() {
@@ -519,8 +545,15 @@ void Planilla::CmdConsultar() {
         t->Text = motor.ValorDevuelto.text().trimmed();
     };
     if (mismoCampo(tag, "Fecha")) {
-        // Closed without choosing, the picker changes nothing: the last date
-        // picked (on this sheet or another) is only where it starts.
+        // The picker opens on the sheet's date (the box's, or the one the
+        // sheet has when the box holds none): accepted without choosing
+        // another day, it leaves the sheet's date as it was. Closed without
+        // choosing, it changes nothing.
+        QString inicio = t->Text.trimmed();
+        if (!db::readDateText(inicio))
+            inicio = Fecha.trimmed();
+        if (db::readDateText(inicio))
+            FechaElegida = inicio;
         if (!vexalon2::gUtiles().PideFecha(FechaElegida))
             return;
         const auto fecha = db::readDateText(FechaElegida);

@@ -6,6 +6,7 @@
 
 #include "app/display.h"
 #include "app/fechas.h"
+#include "counts/diferencia.h"
 #include "counts/sentencias.h"
 #include "counts/transaccion_cierre.h"
 #include "db/quoting.h"
@@ -284,8 +285,7 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
                 if (o.estado)
                     o.estado(QStringLiteral("Actualizando diferencia %1 de %2").arg(i + 1).arg(total));
                 const double stock = p.StockDeLinea(l.articulo, l.unidad, donde);
-                cn.Execute(sqlStockLinea(db::sqlNumberText(stock), db::sqlNumberText(l.conteo - stock), l.id), nullptr,
-                           ado::adExecuteNoRecords);
+                cn.Execute(sqlStockLinea(db::sqlNumberText(redondeaPlanilla(stock)), l.id), nullptr, ado::adExecuteNoRecords);
                 cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Asignando Datos")),
                                      vb::Value(l.articulo.trimmed()), vb::Value(QString()));
                 if (cancelado)

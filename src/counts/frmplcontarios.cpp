@@ -344,6 +344,11 @@ std::vector<core::Step> Frm_Pl_Contarios::pasosCarga() {
         [this] { planilla_->AbrirRecordset(NombreTabla); },
         [this] { app::CargarEstadoPRM(this, QString()); },
         [this] { Inicializa(); },
+        // The grid control waits for its first load to take the mouse and
+        // the keys; this window's grid is laid out already (a new sheet's
+        // first line is typed into it), and takes them from the start, as
+        // it does once a sheet was loaded.
+        [this] { QvDbGrid_->setEnabled(true); },
         [this] { vexalon2::gUtiles().CentraFormulario(this, false); },
         [this] {
             CmbCalificador_->clear();

@@ -210,8 +210,24 @@ void Frm_Pl_Contarios::txtFields_MouseDown(int index, int button) {
     if (button != 2)
         return;
     recogeCabecera();
+    // The value chosen goes into this box before an accepted lookup moves
+    // the focus on: the next box, made current then, is not this one.
+    bool escrito = false;
+    const auto pasa = planilla_->pasaFoco;
+    struct Devuelve {
+        Planilla& p;
+        const std::function<void(int, int)>& pasa;
+        ~Devuelve() { p.pasaFoco = pasa; }
+    } devuelve{*planilla_, pasa};
+    planilla_->pasaFoco = [&](int i, int k) {
+        t->setText(campoActual_.Text);
+        escrito = true;
+        if (pasa)
+            pasa(i, k);
+    };
     planilla_->CmdConsultar();
-    t->setText(campoActual_.Text);
+    if (!escrito)
+        t->setText(campoActual_.Text);
     sincroniza();
 }
 
@@ -910,10 +926,13 @@ void Frm_Pl_Contarios::cmdImportar_Click() {
         FinImportando marca{this};
         fin = intercambio().importar(*planilla_, t);
     }
-    // The header is stored after every import, also a cancelled, refused or
-    // failed one, unless the import says there is nothing to store (it never
-    // reopens a sheet closed or merged meanwhile).
-    if (fin != FinImportacion::SinEncabezado)
+    // The header is stored after an import that stored counts, and after a
+    // cancelled, refused or failed one on a sheet whose header is stored
+    // already, unless the import says there is nothing to store (it never
+    // reopens a sheet closed or merged meanwhile). An import that stored
+    // nothing into a new sheet stores nothing of it: no empty sheet is
+    // left under the clerk's number.
+    if (fin == FinImportacion::ConConteos || (fin == FinImportacion::SinConteos && !planilla_->esNueva()))
         planilla_->ActualizaEncabezado(QStringLiteral("V"));
     // The stored lines are shown again; the codes without an article were
     // named in the import's message and listed beside its archive copy.

@@ -120,9 +120,10 @@ struct ResultadoConteo {
 // Stores a count on the sheet's line of the article, wherever the line is:
 // a new line (stock, the count in its column, cost, difference) when the
 // sheet has none; else the count is added to the line's count in that
-// column and, when the sum is not 0 or `recalculaSiempre`, the difference is
-// recomputed (count 2 when not 0, else count 1, minus the line's stock),
-// in one UPDATE. Runs on `cn` inside the caller's transaction and opens
+// column and the difference recomputed (count 2 when not 0, else count 1,
+// minus the line's stock), in one UPDATE, whatever `recalculaSiempre`:
+// the difference follows the counts by the store's one rule
+// (counts/diferencia.h). Runs on `cn` inside the caller's transaction and opens
 // none of its own; a refused statement raises core::VbError.
 ResultadoConteo SumaConteo(ado::Connection& cn, qint64 planilla, const ConteoArticulo& conteo, bool enConteo1,
                            bool recalculaSiempre);

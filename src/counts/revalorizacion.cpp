@@ -3,6 +3,7 @@
 #include "app/display.h"
 #include "app/texto.h"
 #include "counts/carga.h"
+#include "counts/diferencia.h"
 #include "counts/informes.h"
 #include "counts/planilla.h"
 #include "db/dbdll.h"
@@ -229,6 +230,9 @@ ResultadoProceso LeerStock(Planilla& pl) {
         const QString error = enTransaccionPlanilla(*cn, *p, cab, EstadoAdmitido::Abierta, [&] {
             for (const LineaStock& l : lineas)
                 cn->Execute(sqlActualizaStockLinea(p->numero, l.stock, l.conteo - l.stock, l.id));
+            // Every line's difference from the stock just stored and its
+            // counts, by the store's one writer.
+            cn->Execute(sqlDiferenciaPlanilla(p->numero));
         });
         if (!error.isEmpty()) {
             avisoFalloPlanilla(QStringLiteral("No se pudo leer el stock de la planilla."), error);

@@ -1,4 +1,5 @@
 #include "counts/sentencias.h"
+#include "counts/diferencia.h"
 
 #include "db/quoting.h"
 #include "platform/companion/globales.h"
@@ -108,11 +109,12 @@ QString sqlCabecera(qint64 planilla) {
     return QStringLiteral("SELECT * FROM PL_CONTARIOScab  with(nolock) WHERE IDINVENTARIO = ") + planillaTexto(planilla);
 }
 
-QString sqlActualizaCelda(const QString& campo, const QString& valorSql, const QString& diferenciaSql, qint64 id) {
+QString sqlActualizaCelda(const QString& campo, const QString& valorSql, qint64 id) {
     QString s = QStringLiteral("UPDATE PL_CONTARIOS SET ") + campo + QStringLiteral(" = ") + valorSql;
-    if (campo.compare(QLatin1String("Conteo1"), Qt::CaseInsensitive) == 0
-        || campo.compare(QLatin1String("Conteo2"), Qt::CaseInsensitive) == 0)
-        s += QStringLiteral(", diferencia = ") + diferenciaSql;
+    if (campo.compare(QLatin1String("Conteo1"), Qt::CaseInsensitive) == 0)
+        s += QStringLiteral(", diferencia = ") + expresionDiferencia(valorSql);
+    else if (campo.compare(QLatin1String("Conteo2"), Qt::CaseInsensitive) == 0)
+        s += QStringLiteral(", diferencia = ") + expresionDiferencia(QStringLiteral("CONTEO1"), valorSql);
     return s + QStringLiteral(" WHERE ID = ") + QString::number(id);
 }
 
@@ -236,8 +238,9 @@ QString sqlFechaCabecera(qint64 planilla, const QDate& fecha) {
            + QStringLiteral(" WHERE IDINVENTARIO=") + planillaTexto(planilla);
 }
 
-QString sqlStockLinea(const QString& stockSql, const QString& diferenciaSql, qint64 id) {
-    return QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = ") + stockSql + QStringLiteral(", DIFERENCIA=") + diferenciaSql
+QString sqlStockLinea(const QString& stockSql, qint64 id) {
+    return QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = ") + stockSql + QStringLiteral(", DIFERENCIA=")
+           + expresionDiferencia(QStringLiteral("CONTEO1"), QStringLiteral("CONTEO2"), stockSql)
            + QStringLiteral(" WHERE ID=") + QString::number(id);
 }
 

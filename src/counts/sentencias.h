@@ -41,6 +41,7 @@ inline constexpr char kMensajeNumeroInvalido[] = "El Número de Planilla debe se
 inline constexpr int kLargoMaximoConteo = 12;
 inline constexpr char kMensajeConteoLargo[] = "El conteo ingresado es demasiado largo: admite hasta 12 caracteres.";
 inline constexpr char kMensajeConteoNoNumero[] = "El conteo ingresado debe ser un número.";
+inline constexpr char kMensajeConteoDecimales[] = "El conteo ingresado admite hasta 4 decimales.";
 
 // The sheet number zero-filled to eight digits, as lock rows keep it. A new
 // sheet's number must fit those eight digits, or its lock could not be kept.
@@ -94,9 +95,10 @@ QString sqlGrillaPlanilla(qint64 planilla);
 QString sqlCabecera(qint64 planilla);
 
 // A stored line's cell: "UPDATE PL_CONTARIOS SET <field> = <value>[, diferencia = <d>] WHERE ID = <id>".
-// `valorSql` and `diferenciaSql` are literals already; the difference goes
-// with the counts only.
-QString sqlActualizaCelda(const QString& campo, const QString& valorSql, const QString& diferenciaSql, qint64 id);
+// `valorSql` is a literal already; a count takes the line's difference
+// with it, computed in the statement from the count written and the stock
+// the line stores (expresionDiferencia).
+QString sqlActualizaCelda(const QString& campo, const QString& valorSql, qint64 id);
 // Whether a grid field is a column of the lines table that a cell may write
 // (the key and the article's own data are not).
 bool campoGrabable(const QString& campo);
@@ -144,8 +146,10 @@ QString sqlStockActual(const QString& articulo25, const QString& unidad4, const 
 // The stock at the end of a day: movements before the next day.
 QString sqlStockAFecha(const QString& articulo25, const QString& deposito4, const QDate& fecha);
 
-// The header's date of a recalculation, and one line's new stock and difference.
+// The header's date of a recalculation, and one line's new stock with its
+// difference, computed in the statement from that stock and the counts the
+// line stores.
 QString sqlFechaCabecera(qint64 planilla, const QDate& fecha);
-QString sqlStockLinea(const QString& stockSql, const QString& diferenciaSql, qint64 id);
+QString sqlStockLinea(const QString& stockSql, qint64 id);
 
 } // namespace counts

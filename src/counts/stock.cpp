@@ -5,6 +5,7 @@
 #include "app/fechas.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "counts/diferencia.h"
 #include "counts/planilla.h"
 #include "db/quoting.h"
 #include "platform/ado/command.h"
@@ -198,8 +199,8 @@ bool Planilla::RecalculaStock(bool* ajena) {
         cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Recalculando Stock")),
                              vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(l.articulo.trimmed()));
         l.stock = redondeaStock(StockDeLinea(l.articulo.trimmed(), l.unidad, donde));
-        l.diferencia = redondeaStock((l.conteo2 != 0 ? l.conteo2 : l.conteo1) - l.stock);
-        sentencias << sqlStockLinea(db::sqlNumberText(l.stock), db::sqlNumberText(l.diferencia), l.id);
+        l.diferencia = diferenciaLinea(l.conteo1, l.conteo2, l.stock);
+        sentencias << sqlStockLinea(db::sqlNumberText(l.stock), l.id);
         porId.insert(l.id, i);
     }
     cartel.CartelCerrar();
@@ -298,7 +299,7 @@ bool Planilla::muestraStockRecalculado(const std::vector<LineaRecalculada>& line
             stock = StockDeLinea(grilla_.TextMatrix(r, col::Articulo).trimmed(), grilla_.TextMatrix(r, col::Unidad));
         const double conteo = numeroDe(r, col::Conteo2) != 0 ? numeroDe(r, col::Conteo2) : numeroDe(r, col::Conteo1);
         grilla_.setTextMatrix(r, col::Stock, vb::CStr(vb::Value(stock)));
-        grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(redondeaStock(conteo - stock)));
+        grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(diferenciaLinea(0, conteo, redondeaStock(stock))));
     }
     return true;
 }

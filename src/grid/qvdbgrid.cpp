@@ -355,6 +355,13 @@ void QvDbGrid::conecta() {
             emit MSFlexGridRowColChange();
     });
     connect(view_, &ctl::FlexGridView::keyDown, this, [this](int& keyCode, int shift) {
+        // A key that acts on the current line (Delete, Insert, Enter, a
+        // function key) acts on one the clerk sees: a line scrolled out of
+        // sight (the wheel, a scroll bar) is brought back into view first,
+        // before the host's key handler asks or acts. A modifier pressed
+        // alone acts on nothing.
+        if (keyCode != ctl::key::Shift && keyCode != ctl::key::Control && keyCode != ctl::key::Menu && keyCode != 0)
+            muestraCeldaActual();
         int s = shift;
         emit MSFlexGridKeyDown(keyCode, s);
         teclaGrilla(keyCode);

@@ -236,7 +236,7 @@ private:
     // while the cell is in sight, and is handed over and closed as before a
     // reload when the change took the cell out of it.
     void sigueEdicion();
-    // A key typed in the grid goes to the current cell: when that cell was
+    // A key pressed or typed in the grid goes to the current cell: when that cell was
     // scrolled out of sight, it is brought back into view first, so that
     // the host's edit box never opens over a line the clerk cannot see.
     void muestraCeldaActual();

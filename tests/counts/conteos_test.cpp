@@ -2,6 +2,9 @@
 // count store of the collector import, and deleting lines.
 #include "planilla_fixture.h"
 
+#include "counts/diferencia.h"
+#include "counts/sentencias.h"
+
 namespace {
 
 using planillatest::cod25;
@@ -64,6 +67,97 @@ TEST_P(ConteosPlanilla, ATypedCountUpdatesItsLineWithTheDifference) {
     p_->UpdateaCampo(p_->TxtEdit, false);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 2);
     EXPECT_TRUE(mensajes().empty());
+}
+
+// A typed count stores the line's difference as the count less the stock
+// the line holds, to the four decimals a line keeps, whatever the grid
+// shows of it (two decimals): a weighed article's 20,698 counted as 20
+// leaves -0,698, which the closing posts. A count of more decimals than a
+// line keeps is refused with a word, not stored as another number.
+TEST_P(ConteosPlanilla, ATypedCountStoresItsDifferenceFromTheStoredNumbers) {
+    ASSERT_TRUE(listo());
+    cabecera(12, QStringLiteral("   1"), QStringLiteral("2024-01-31"));
+    const qint64 pesado = linea(12, QStringLiteral("101"), 20.698);
+    const qint64 vacio = linea(12, QStringLiteral("102"), 0);
+    p_->IdInventario = QStringLiteral("12");
+    p_->AsignarDatos();
+    ASSERT_EQ(grilla_.Rows(), 3);
+    const struct {
+        int fila, col;
+        const char* tecleado;
+        qint64 id;
+        const char* columna;
+        double conteo, diferencia;
+    } casos[] = {
+        {1, 5, "20", pesado, "CONTEO1", 20, -0.698},
+        {1, 6, "19,5", pesado, "CONTEO2", 19.5, -1.198},
+        {1, 6, "0", pesado, "CONTEO2", 0, -0.698},
+        {2, 5, "2,345", vacio, "CONTEO1", 2.345, 2.345},
+        {2, 5, "6,2346", vacio, "CONTEO1", 6.2346, 6.2346},
+        {2, 5, "-0,0001", vacio, "CONTEO1", -0.0001, -0.0001},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        grilla_.setRow(c.fila);
+        grilla_.setCol(c.col);
+        p_->TxtEdit.Text = QString::fromUtf8(c.tecleado);
+        p_->txtEditKeyDown(13);
+        ASSERT_FALSE(p_->ErrorValidacion);
+        EXPECT_DOUBLE_EQ(de(c.id, c.columna), c.conteo);
+        EXPECT_DOUBLE_EQ(de(c.id, "DIFERENCIA"), c.diferencia);
+        EXPECT_EQ(grilla_.TextMatrix(c.fila, counts::col::Diferencia), counts::textoDiferencia(c.diferencia));
+    }
+    EXPECT_TRUE(mensajes().empty());
+    // More decimals than the line keeps: refused, and the line as it was.
+    grilla_.setRow(2);
+    grilla_.setCol(5);
+    p_->TxtEdit.Text = QStringLiteral("0,00004");
+    ui_->answer(ui::OK);
+    p_->txtEditKeyDown(13);
+    EXPECT_TRUE(p_->ErrorValidacion);
+    EXPECT_DOUBLE_EQ(de(vacio, "CONTEO1"), -0.0001);
+    const auto m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text, QString::fromUtf8(counts::kMensajeConteoDecimales));
+}
+
+// The set form recomputes every line of one sheet from what it stores, and
+// no line of another sheet; a count or a stock written with it in the
+// same statement is the one it uses.
+TEST_P(ConteosPlanilla, TheDifferenceWriterComputesEveryLineFromItsStoredNumbers) {
+    ASSERT_TRUE(listo());
+    cabecera(12);
+    cabecera(13);
+    const qint64 a = linea(12, QStringLiteral("101"), 20.698, 20);
+    const qint64 b = linea(12, QStringLiteral("102"), 3.5, 1, 2.25);
+    const qint64 otra = linea(13, QStringLiteral("101"), 5, 1);
+    sql(QStringLiteral("UPDATE PL_CONTARIOS SET DIFERENCIA = 99"));
+    sql(counts::sqlDiferenciaPlanilla(12));
+    EXPECT_DOUBLE_EQ(de(a, "DIFERENCIA"), -0.698);
+    EXPECT_DOUBLE_EQ(de(b, "DIFERENCIA"), -1.25);
+    EXPECT_DOUBLE_EQ(de(otra, "DIFERENCIA"), 99);
+    sql(counts::sqlDiferenciaLinea(otra));
+    EXPECT_DOUBLE_EQ(de(otra, "DIFERENCIA"), -4);
+    // A new stock written with its difference, as "Leer Stock" and a new
+    // date write it: the counts stay, the difference follows the stock.
+    sql(counts::sqlStockLinea(QStringLiteral("0.3333"), b));
+    EXPECT_DOUBLE_EQ(de(b, "STOCK"), 0.3333);
+    EXPECT_DOUBLE_EQ(de(b, "DIFERENCIA"), 1.9167);
+    EXPECT_DOUBLE_EQ(counts::diferenciaLinea(1, 2.25, 0.3333), 1.9167);
+    EXPECT_DOUBLE_EQ(counts::diferenciaLinea(20, 0, 20.698), -0.698);
+    // An imported count, added to a weighed line and stored as a new one:
+    // the difference each stores is the one the result tells.
+    ado::Connection& cn = db::gBaseDatos().gCnn;
+    const counts::ResultadoConteo sumado =
+        counts::SumaConteo(cn, 12, counts::ConteoArticulo{QStringLiteral("101"), QStringLiteral("UN"), 0, 0.002, 1}, true, false);
+    EXPECT_DOUBLE_EQ(de(a, "CONTEO1"), 20.002);
+    EXPECT_DOUBLE_EQ(de(a, "DIFERENCIA"), -0.696);
+    EXPECT_DOUBLE_EQ(sumado.diferencia, -0.696);
+    const counts::ResultadoConteo nuevo =
+        counts::SumaConteo(cn, 12, counts::ConteoArticulo{QStringLiteral("103"), QStringLiteral("UN"), 7.125, 7.1, 1}, false, false);
+    EXPECT_DOUBLE_EQ(de(nuevo.id, "CONTEO2"), 7.1);
+    EXPECT_DOUBLE_EQ(de(nuevo.id, "DIFERENCIA"), -0.025);
+    EXPECT_DOUBLE_EQ(nuevo.diferencia, -0.025);
 }
 
 // Another workstation closes, merges or deletes the sheet while this window
@@ -165,13 +259,13 @@ TEST_P(ConteosPlanilla, ARepeatedArticleIsAddedToItsLineAndTheRowRemoved) {
     EXPECT_DOUBLE_EQ(de(id101_, "DIFERENCIA"), -3);
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS")), 2);
 
-    // Into count 2; a sum of 0 leaves the difference, unless the personalised
-    // interface is chosen.
+    // Into count 2; a sum of 0 too leaves the line's difference as its
+    // count less its stock, whatever the line held before.
     p_->optConteo1 = false;
     nuevaFila(QStringLiteral("102"), QStringLiteral("0"), QStringLiteral("0"));
     sql(QStringLiteral("UPDATE PL_CONTARIOS SET DIFERENCIA = 99 WHERE ID = %1").arg(id102_));
     p_->UpdateaCampo(p_->TxtEdit, false);
-    EXPECT_DOUBLE_EQ(de(id102_, "DIFERENCIA"), 99);
+    EXPECT_DOUBLE_EQ(de(id102_, "DIFERENCIA"), -3);
     p_->optPersonalizada = true;
     nuevaFila(QStringLiteral("102"), QStringLiteral("0"));
     p_->UpdateaCampo(p_->TxtEdit, false);

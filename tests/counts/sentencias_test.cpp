@@ -1,4 +1,5 @@
 // The count sheets' statement texts and the personalised layout reader.
+#include "counts/diferencia.h"
 #include "counts/diseno.h"
 #include "counts/sentencias.h"
 
@@ -59,11 +60,10 @@ TEST(SentenciasPlanilla, LockStatementsNameTheOwnerQuoted) {
 }
 
 TEST(SentenciasPlanilla, CellStatementsComeFromTheFixedMap) {
-    EXPECT_EQ(sqlActualizaCelda(QStringLiteral("Conteo1"), valorSqlCampo(QStringLiteral("Conteo1"), QStringLiteral("12")),
-                                QStringLiteral("-3"), 57),
-              QStringLiteral("UPDATE PL_CONTARIOS SET Conteo1 = 12, diferencia = -3 WHERE ID = 57"));
-    EXPECT_EQ(sqlActualizaCelda(QStringLiteral("Costo"), valorSqlCampo(QStringLiteral("Costo"), QStringLiteral("3,5")),
-                                QStringLiteral("0"), 9),
+    EXPECT_EQ(sqlActualizaCelda(QStringLiteral("Conteo1"), valorSqlCampo(QStringLiteral("Conteo1"), QStringLiteral("12")), 57),
+              QStringLiteral("UPDATE PL_CONTARIOS SET Conteo1 = 12, diferencia = ") + expresionDiferencia(QStringLiteral("12"))
+                  + QStringLiteral(" WHERE ID = 57"));
+    EXPECT_EQ(sqlActualizaCelda(QStringLiteral("Costo"), valorSqlCampo(QStringLiteral("Costo"), QStringLiteral("3,5")), 9),
               QStringLiteral("UPDATE PL_CONTARIOS SET Costo = 3.5 WHERE ID = 9"));
     // Counts are read in the workstation's locale; an empty count is 0.
     EXPECT_EQ(valorSqlCampo(QStringLiteral("conteo2"), QStringLiteral("12,5")), QStringLiteral("12.5"));

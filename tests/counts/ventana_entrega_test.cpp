@@ -2,7 +2,8 @@
 // the clerk does with the grid: its own tool buttons and drop-down menus
 // store it on its line first (the spreadsheet export then holds it), a key
 // typed after a scroll brings its cell back into view before the box opens
-// there, and a new line refused for a lost link asks for its article again.
+// there (and Delete its line before it asks), and a new line cut off by a
+// lost link is stored once the link is back.
 // Both engines, through the clerk's keys and clicks; every line read back.
 #include "counts/ventana_fixture.h"
 #include "grid/exportar.h"
@@ -10,6 +11,9 @@
 
 #include <QMenu>
 #include <QProcess>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -88,7 +92,65 @@ protected:
         const QRect t = vista()->cellRectTwips(fila, col);
         return QRect(ctl::toPixels(t.x()), ctl::toPixels(t.y()), ctl::toPixels(t.width()), ctl::toPixels(t.height()));
     }
+    bool enVista(int fila) const { return vista()->viewport()->geometry().contains(celdaEnPantalla(fila, Conteo1)); }
+    // The scroll bar's handle dragged down by half the bar's height.
+    void arrastraBarra() const {
+        QScrollBar* b = vista()->verticalScrollBar();
+        QStyleOptionSlider o;
+        o.initFrom(b);
+        o.orientation = b->orientation();
+        o.minimum = b->minimum();
+        o.maximum = b->maximum();
+        o.sliderPosition = o.sliderValue = b->value();
+        o.singleStep = b->singleStep();
+        o.pageStep = b->pageStep();
+        const QPoint desde = b->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, b).center();
+        const QPoint hasta = desde + QPoint(0, b->height() / 2);
+        QTest::mousePress(b, Qt::LeftButton, {}, desde);
+        for (int y = desde.y(); y <= hasta.y(); y += 4)
+            QTest::mouseMove(b, QPoint(desde.x(), y));
+        QTest::mouseRelease(b, Qt::LeftButton, {}, hasta);
+    }
 };
+
+// Line 6 current, the grid scrolled until it left the view (five wheel
+// notches, a drag of the scroll bar's handle): Delete brings the line back
+// into view before it asks, so the question stands over the line it will
+// delete, and Yes deletes that line and no other.
+TEST_P(VentanaEntrega, DeleteAfterAScrollAsksOverTheLineItDeletes) {
+    ASSERT_NO_FATAL_FAILURE(creaNueva(62));
+    const auto rueda = [&] { VentanaEntrega::rueda(5); };
+    const auto arrastra = [&] { arrastraBarra(); };
+    const struct {
+        const char* nombre;
+        std::function<void()> mueve;
+    } casos[] = {{"five wheel notches", rueda}, {"a drag of the scroll bar", arrastra}};
+    const int fila = 6;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        grilla().setTopRow(1);
+        QCoreApplication::processEvents();
+        clicCelda(fila, Conteo1);
+        ASSERT_EQ(grilla().Row(), fila);
+        c.mueve();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(enVista(fila));
+        const QString id = grilla().TextMatrix(fila, counts::col::Id).trimmed();
+        const int antes = lineas(62);
+        bool visto = false;
+        ui_->answerWith([&] {
+               visto = grilla().Row() == fila && enVista(fila);
+               return ui::Yes;
+           })
+            .answer(ui::OK);
+        tecla(Qt::Key_Delete);
+        EXPECT_TRUE(ui_->allAnswered());
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(textos(), "Está seguro que desea eliminar el / los registros seleccionado? | Proceso Finalizado!!!");
+        EXPECT_EQ(lineas(62), antes - 1);
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE ID = %1").arg(id)), 0);
+    }
+}
 
 // A count typed into line 2 and left open, then one of the grid's own
 // commands by a click: it is stored on line 2 before the command runs, the
@@ -220,11 +282,10 @@ TEST_P(VentanaEntrega, AKeyTypedAfterAScrollOpensTheBoxOnlyOverALineInView) {
 
 // The server ends the session as a new line's article is stored (the
 // first line of a new sheet, or a line added with Insert on a stored one):
-// the clerk is told that the line was not stored and asked for its article,
-// and the row waits for it on its article cell. The article typed again
-// and then its count store one line of that article with that count; no
-// count is ever taken for an article.
-TEST_P(VentanaEntrega, ANewLineRefusedForALostLinkAsksForItsArticleAgain) {
+// once the link is back the line is stored, and the clerk goes on with its
+// count, as after any article. The count typed next is that line's; no
+// line is ever stored for an article nobody typed.
+TEST_P(VentanaEntrega, ANewLineCutOffByALostLinkIsStoredOnceTheLinkIsBack) {
     if (GetParam() != sql::Engine::PostgreSQL)
         GTEST_SKIP() << "only a server ends a workstation's session";
     const QString codigo = articulo(4).trimmed();
@@ -256,22 +317,17 @@ TEST_P(VentanaEntrega, ANewLineRefusedForALostLinkAsksForItsArticleAgain) {
         {
             testsupport::CorteDeSesion corte(1, testsupport::sesionServidor(w_->planilla().base().gCnn), valor,
                                              [](const QString& s) { return s.contains(QLatin1String("INSERT INTO PL_CONTARIOS"), Qt::CaseInsensitive); });
-            ui_->answer(ui::OK);
             tecla(Qt::Key_Return);
             ASSERT_TRUE(corte.cortada());
         }
-        const std::string dicho = textos();
-        EXPECT_NE(dicho.find("No se grabó el renglón: vuelva a escribir su artículo."), std::string::npos) << dicho;
-        EXPECT_EQ(dicho.find("conteo"), std::string::npos) << dicho;
-        EXPECT_EQ(lineas(c.planilla), lineasAntes);
-        EXPECT_TRUE(caja()->isHidden());
+        EXPECT_EQ(textos(), "");
+        EXPECT_EQ(lineas(c.planilla), lineasAntes + 1);
         EXPECT_EQ(grilla().Row(), c.fila);
-        EXPECT_EQ(grilla().Col(), Articulo);
-        EXPECT_EQ(grilla().TextMatrix(c.fila, Articulo), QString());
+        EXPECT_EQ(grilla().Col(), Conteo1);
+        EXPECT_EQ(grilla().TextMatrix(c.fila, Articulo).trimmed(), codigo);
+        EXPECT_FALSE(grilla().TextMatrix(c.fila, counts::col::Id).trimmed().isEmpty());
 
-        // What the message asks for, then the count.
-        escribe(codigo.toLatin1().constData());
-        tecla(Qt::Key_Return);
+        // The clerk goes on with the count.
         escribe("7");
         tecla(Qt::Key_Return);
         EXPECT_EQ(textos(), "");

@@ -6,11 +6,13 @@
 // is shown, nor in its header and setting when the store refuses them), a
 // count left open is stored on its own line when the grid scrolls, a closed
 // box takes nothing typed until the clerk moves or the window is reset, a
-// stored sheet's number typed without Enter is told, and the date picker
-// writes only a date picked. Both engines, through the
+// stored sheet's number typed without Enter is told, the date picker
+// opens on the sheet's date and writes only a date picked, and the grid
+// takes a click from start-up on. Both engines, through the
 // clerk's keys and clicks; every sheet, line and lock involved read back.
 #include "app/fechas.h"
 #include "app/settings.h"
+#include "counts/intercambio.h"
 #include "counts/planilla.h"
 #include "counts/sentencias.h"
 #include "counts/ventana_fixture.h"
@@ -606,6 +608,40 @@ TEST_P(VentanaTecleado, TheDatePickerClosedWithoutChoosingChangesNothing) {
     EXPECT_EQ(textos(), "");
     EXPECT_EQ(hoja(91), otra);
     EXPECT_EQ(texto("Fecha"), QStringLiteral("01/12/2026"));
+
+    // The picker opens on the sheet's own date, not on the one picked for
+    // the other sheet: accepted as it opened, the sheet keeps its date.
+    QDate abierta;
+    ui_->answerModal(QStringLiteral("frmPideFecha"), [&abierta](ui::ModalWindow& w) {
+        abierta = dynamic_cast<vexalon2::VentanaFecha&>(w).fecha();
+        return vexalon2::VentanaFecha::Aceptada;
+    });
+    QTest::mouseClick(w_->campo(QStringLiteral("Fecha"))->editor(), Qt::RightButton);
+    EXPECT_TRUE(ui_->allAnswered());
+    EXPECT_EQ(abierta, QDate(2026, 12, 1));
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(hoja(91), otra);
+    EXPECT_EQ(texto("Fecha"), QStringLiteral("01/12/2026"));
+}
+
+// Right after start-up, a new sheet prepared as the program's first (its
+// number, date and depot accepted): a click on the grid's first row opens
+// its article cell, and what is typed next is the sheet's first line, not
+// text for the observations.
+TEST_P(VentanaTecleado, TheGridTakesAClickAndAFirstLineFromStartUp) {
+    ASSERT_NO_FATAL_FAILURE(entraNueva(125));
+    const QString codigo = articulo(2).trimmed();
+    clicCelda(1, Articulo);
+    EXPECT_EQ(grilla().Row(), 1);
+    escribe(codigo.toLatin1().constData());
+    tecla(Qt::Key_Return);
+    escribe("4");
+    tecla(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(lineas(125), 1);
+    EXPECT_DOUBLE_EQ(bd_.valor(QStringLiteral("SELECT CONTEO1 FROM PL_CONTARIOS WHERE IDINVENTARIO = 125")).toDouble(), 4);
+    EXPECT_EQ(texto("obs"), QString());
 }
 
 // A click on a closed header box makes the window drop the keys typed
@@ -626,6 +662,27 @@ TEST_P(VentanaTecleado, AResetEndsTheKeysDroppedForAClosedBox) {
     EXPECT_EQ(texto("IdInventario"), QStringLiteral("96"));
     EXPECT_TRUE(w_->planilla().ModoModificacion);
     EXPECT_EQ(bloqueo(96), propio());
+}
+
+// An import that stores nothing into a new sheet (refused, cancelled or
+// failed) stores nothing of it, the header included; one that stored
+// counts has its header stored.
+TEST_P(VentanaTecleado, AnImportThatStoredNothingLeavesANewSheetUnstored) {
+    counts::FinImportacion fin = counts::FinImportacion::SinConteos;
+    counts::intercambio().importar = [&fin](counts::Planilla&, counts::PestanaInterfaces&) { return fin; };
+    struct Quita {
+        ~Quita() { counts::intercambio().importar = {}; }
+    } quita;
+    ASSERT_NO_FATAL_FAILURE(entraNueva(126));
+    QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = 126")), 0);
+    EXPECT_TRUE(w_->planilla().esNueva());
+
+    fin = counts::FinImportacion::ConConteos;
+    QTest::mouseClick(w_->cmdImportar(), Qt::LeftButton);
+    EXPECT_EQ(textos(), "");
+    EXPECT_EQ(cabecera(126, "IDDEPOSITO"), QStringLiteral("1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaTecleado, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),

@@ -220,6 +220,43 @@ TEST_P(VentanaValores, AConsolidationCountsWhatEachSheetCountedAndItsClosingPost
     }
 }
 
+// A weighed article of book stock 20,698: "Leer Stock" stores it, a count
+// of 20 typed in "Conteo 1" leaves the line's difference at -0,698 (the
+// grid shows it to two decimals), and "Cerrar Planilla" posts exactly that:
+// the book stock ends at the count.
+TEST_P(VentanaValores, AWeighedArticlesTypedCountIsPostedToTheLastDecimal) {
+    app::gUNegocio = bd_.valor(QStringLiteral("SELECT UNEGOCIO FROM TA_USUARIOS WHERE ADMINISTRADOR = 0")).text();
+    movimiento(antes_.addDays(-1), -49.302, unidad_);
+    ASSERT_NEAR(stockLibros(), 20.698, 1e-9);
+    const int n = 130;
+    hoja(n, hoy_);
+    ASSERT_NO_FATAL_FAILURE(abreHoja(n));
+    QTest::mouseClick(w_->CmdLeerStock(), Qt::LeftButton);
+    EXPECT_EQ(textos(), "");
+    EXPECT_DOUBLE_EQ(deLinea(n, "STOCK"), 20.698);
+    EXPECT_DOUBLE_EQ(deLinea(n, "DIFERENCIA"), -20.698);
+
+    clicCelda(1, Conteo1);
+    escribe("20");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(textos(), "");
+    EXPECT_DOUBLE_EQ(deLinea(n, "CONTEO1"), 20);
+    EXPECT_DOUBLE_EQ(deLinea(n, "DIFERENCIA"), -0.698);
+    EXPECT_EQ(grilla().TextMatrix(1, Diferencia), counts::textoDiferencia(vb::Value(-0.698)));
+
+    ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+    QTest::mouseClick(w_->cmdCerrar(), Qt::LeftButton);
+    EXPECT_TRUE(ui_->allAnswered());
+    ui_->clear();
+    const QString ajuste = cabecera(n, "AJUSTESTOCK");
+    ASSERT_FALSE(ajuste.isEmpty());
+    EXPECT_NEAR(bd_.valor(QStringLiteral("SELECT SUM(CANTIDADUD) FROM V_MV_STOCK WHERE TC = 'AJP' AND IDCOMPROBANTE = '%1'")
+                              .arg(ajuste))
+                    .toDouble(),
+                -0.698, 1e-9);
+    EXPECT_NEAR(stockLibros(), 20, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VentanaValores, ::testing::Values(sql::Engine::SQLite, sql::Engine::PostgreSQL),
                          settingstest::nombreMotor);
 
