@@ -251,8 +251,9 @@ inline bool siembraCierre(QSqlDatabase& qdb, const QString& usuario) {
 // accounts in the suite: the switch, the motive's account, the register
 // type of "AJP", the month's journal already holding a thousand entries of
 // other documents, and the articles' inventory accounts (twenty of them,
-// every thirteenth article without one). The same statements on both
-// engines; the caller sets the accounting period (2026).
+// every article with one: the close refuses an adjustment whose article
+// has no account). The same statements on both engines; the caller sets
+// the accounting period (2026).
 inline QStringList textosAsientos() {
     return {QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'AsientosXStock', 'SI')"),
             QStringLiteral("UPDATE V_TA_MOTIVOSTOCK SET CUENTACONTABLE = '5.1.1'"),
@@ -264,7 +265,7 @@ inline QStringList textosAsientos() {
                            "SELECT CASE WHEN i % 2 = 1 THEN '1.1.1' ELSE '4.1.1' END, i % 2 + 1, 12, i / 2 + 1, "
                            "'2026-12-01', 'RM', '0001', CAST(i / 2 + 1 AS VARCHAR(8)), 'R', 2026, 'ST', "
                            "CASE WHEN i % 2 = 1 THEN 'H' ELSE 'D' END, 10, 10 FROM n"),
-            QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.' || (ID % 20 + 1) WHERE ID % 13 <> 0")};
+            QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTACONTABLEC = '1.1.' || (ID % 20 + 1)")};
 }
 
 // The articles the stock posting reads (description, supplier account,

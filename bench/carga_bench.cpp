@@ -3,7 +3,8 @@
 // at the sheet's date from the stock movements). Beside them, in the same
 // run, the bound: one plain INSERT ... SELECT of the same 100,000 lines on
 // the same file, and the same insert from the load's own choice of the
-// depot's articles. Every load must stay under 5 s.
+// depot's articles. Every load must stay under 5 s. "Leer Stock" on a sheet
+// of the same 100,000 lines, beside the same bound: at most twice it.
 //
 // The sheets table grows by every round's lines, as a database keeps its
 // earlier counts. With CONTARIOS_BENCH_SIN_PLANILLAS=1 each step's lines go
@@ -12,6 +13,7 @@
 #include "banco_base.h"
 #include "banco_planilla.h"
 #include "counts/carga.h"
+#include "counts/revalorizacion.h"
 #include "db/dbdll.h"
 #include "platform/ado/engine_settings.h"
 #include "platform/ui/scriptedport.h"
@@ -226,11 +228,99 @@ void InsertSelectDirecto(benchmark::State& state) {
     }
 }
 
+// "Leer Stock" on a sheet of every article of the depot, loaded once
+// without a stock range (not timed): every line's stock at the sheet's date
+// read and written, and the load it ends with, which finds nothing to add.
+// Beside it, in the same round, the bound InsertSelectDirecto, the two taking
+// turns to go first; the figure is the median round's, at most twice the
+// bound.
+constexpr double kCotaLeerStock = 2.0;
+
+void LeerStock100k(benchmark::State& state) {
+    counts::Planilla& p = *gCarga->planilla;
+    p.IdInventario = QString::number(gCarga->siguiente++);
+    p.Fecha = QStringLiteral("31/01/2024");
+    p.IdDeposito = QStringLiteral("1");
+    p.ModoAlta = true;
+    p.BloqueoTomado = false;
+    p.filtros.StockDesde = QStringLiteral("0");
+    p.filtros.StockHasta = QStringLiteral("0");
+    gCarga->port.clear();
+    gCarga->port.answer(ui::OK);
+    if (!counts::CargarArticulos(p)) {
+        state.SkipWithError("la carga de la planilla no terminó");
+        return;
+    }
+    const qint64 n = p.IdInventario.toLongLong();
+    std::vector<double> lecturas, cotas, relaciones;
+    for (auto _ : state) {
+        const bool cotaPrimero = lecturas.size() % 2 == 1;
+        double directo = 0;
+        const auto mideCota = [&] {
+            state.PauseTiming();
+            directo = insertSelectDirecto();
+            state.ResumeTiming();
+        };
+        if (cotaPrimero)
+            mideCota();
+        // Every line's stock back to 0 (not timed), so that every round
+        // writes stocks that differ from the stored ones.
+        state.PauseTiming();
+        db::gBaseDatos().gCnn.Execute(
+            QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = 0, DIFERENCIA = 0 WHERE IDINVENTARIO = %1").arg(n));
+        gCarga->port.clear();
+        gCarga->port.answer(ui::OK).answer(ui::OK);
+        banco::reiniciaPico();
+        banco::asientaBase(gCarga->nombre);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const counts::ResultadoProceso r = counts::LeerStock(p);
+        const double lectura = double(t.nsecsElapsed()) / 1e9;
+        state.counters["pico_mb"] = banco::picoMB();
+        if (r != counts::ResultadoProceso::Hecho) {
+            const auto m = gCarga->port.messages();
+            state.SkipWithError(m.empty() ? "Leer Stock no terminó" : qPrintable(m.back().text));
+            break;
+        }
+        // Every article moved 1 to 40 units by the 10th: no line keeps 0.
+        ado::Recordset rs = db::gBaseDatos().gCnn.Execute(
+            QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1 AND STOCK = 0").arg(n));
+        const long sinStock = long(rs.Fields(0L).Value().toDouble());
+        rs.Close();
+        if (sinStock != 0) {
+            state.SkipWithError("Leer Stock dejó líneas sin stock");
+            break;
+        }
+        if (!cotaPrimero)
+            mideCota();
+        if (directo < 0) {
+            state.SkipWithError("el INSERT ... SELECT directo falló");
+            break;
+        }
+        lecturas.push_back(lectura);
+        cotas.push_back(directo);
+        relaciones.push_back(lectura / directo);
+        std::printf("Leer Stock, vuelta %zu (%s primero): %.3f s, INSERT ... SELECT %.3f s, relacion %.2fx\n",
+                    lecturas.size(), cotaPrimero ? "la cota" : "Leer Stock", lectura, directo, lectura / directo);
+    }
+    if (relaciones.empty())
+        return;
+    state.counters["us_por_linea"] = banco::mediana(lecturas) * 1e6 / double(kArticulosDeposito);
+    state.counters["insert_select_ms"] = banco::mediana(cotas) * 1e3;
+    state.counters["veces_insert_select"] = banco::mediana(relaciones);
+    std::printf("Leer Stock de %d lineas: %.3f s; INSERT ... SELECT: %.3f s; relacion %.2fx (cota %.0fx: %s; medianas de "
+                "%zu vueltas)\n",
+                kArticulosDeposito, banco::mediana(lecturas), banco::mediana(cotas), banco::mediana(relaciones),
+                kCotaLeerStock, banco::mediana(relaciones) <= kCotaLeerStock ? "cumple" : "NO cumple", relaciones.size());
+}
+
 // Each round adds a sheet of every article to the file: one round at a
 // million.
 const int kVueltas = kArticulosDeposito >= 500000 ? 1 : 5;
 BENCHMARK(CargarArticulosEnPlanillaNueva)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kVueltas);
 BENCHMARK(InsertSelectDirecto)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kVueltas);
+BENCHMARK(LeerStock100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kVueltas >= 5 ? 3 : 1);
 
 } // namespace
 

@@ -4,8 +4,9 @@
 // next to the bound of the same 100,000 V_MV_STOCK rows written by plain
 // prepared INSERTs in one transaction on the same engine. Prints both and
 // their ratio; the data set is made here. The same close with accounting
-// entries (a firm that keeps its accounts in the suite) is measured against
-// the close without them.
+// entries (a firm that keeps its accounts in the suite: every article and
+// the motive with an account, an adjustment the close accepts) is measured
+// against the close without them, at most three times it.
 #include "banco_programa.h"
 #include "app/globals.h"
 #include "counts/cierre.h"
@@ -32,6 +33,7 @@ const int LineasPlanilla = banco::lineas(100000);
 constexpr int NumeroPlanilla = 500;
 
 QString articuloCierre(int i) { return banco::codigo25(i + 1); }
+// Every tenth line has no difference: it posts no stock row and no entry.
 double diferenciaCierre(int i) { return i % 10 == 0 ? 0 : (i % 2 ? -(i % 9 + 1) : i % 9 + 1); }
 
 // A suite database with the adjustment's number book and motive, one

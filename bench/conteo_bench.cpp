@@ -79,7 +79,7 @@ double segundos(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9;
 class SumideroMedido : public exchange::CountSink {
 public:
     std::vector<exchange::LineaGuardada> guardaOSuma(const std::vector<exchange::ConteoImportado>& conteos,
-                                                     const exchange::StockLineaNueva& stock) override {
+                                                     const exchange::StockLineasNuevas& stock) override {
         QElapsedTimer t;
         t.start();
         auto r = planilla_.guardaOSuma(conteos, stock);

@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <unordered_map>
 
@@ -168,6 +169,10 @@ void ImportaArchivoDeConteo(benchmark::State& state) {
     state.counters["us_por_lectura"] = importado * 1e6 / double(Lecturas) / double(state.iterations());
     state.counters["suma_en_memoria_ms"] = cota * 1e3 / double(state.iterations());
     state.counters["veces_la_suma"] = importado / cota;
+    std::printf("ImportaArchivoDeConteo: %d lecturas de %d articulos en %.2f s; leer y sumar el archivo: %.2f s; "
+                "relacion %.2fx (cota 2.5x: %s)\n",
+                Lecturas, Articulos, importado / double(state.iterations()), cota / double(state.iterations()),
+                importado / cota, importado / cota <= 2.5 ? "cumple" : "NO cumple");
 }
 
 // A file of codes no article has: 0, every line a barcode of its own

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Every speed and memory target in one run, each figure beside its raw bound
 # and the machine's load when it was taken: how the cost per line grows from
-# 5,000 to 1,000,000 lines (with peak memory), what the text columns' rules
-# cost, the statement texts against the raw insert, a whole small count, and
-# the PostgreSQL commands against COPY (when a test server is at hand or can
-# be started).
+# 5,000 to 1,000,000 lines (with peak memory; the import against reading and
+# summing its file, bound 2.5x, and the close with accounting entries against
+# the close without, bound 3x), what the text columns' rules cost, the
+# statement texts against the raw insert, a whole small count, "Leer Stock"
+# against the raw insert, and the PostgreSQL commands against COPY (when a
+# test server is at hand or can be started).
 # Usage: bench/metas.sh [build folder]   (the build needs CONTARIOS_BENCH=ON)
 set -uo pipefail
 BUILD=${1:-build}
@@ -34,6 +36,8 @@ mide "PostgreSQL against COPY" \
   bench_pg '^(CargaPg|ImportacionPg|CierrePg|CierrePgConAsientos)/' 'PostgreSQL|^(CargaPg|ImportacionPg|CierrePg)'
 mide "Text columns' collation and length check against a plain schema, on PostgreSQL" \
   bench_pg 'SchemaTextRulesPg' 'PostgreSQL|^SchemaTextRulesPg'
+mide "\"Leer Stock\" on a 100,000-line sheet against the raw insert (bound 2x)" \
+  bench_carga 'LeerStock100k' '^Leer Stock'
 # The load and its bound where neither finds earlier sheets in the file
 # (escala.sh lets the sheets table grow from round to round, as a database
 # keeps its earlier counts).

@@ -32,7 +32,8 @@
 //   txtEditKeyPress(key)       the typed-character rule of the edit box.
 //   UpdateaCampo(campo, acum)  stores a cell; a new row is inserted or merged.
 //   EliminaRenglones()         deletes the lines of the selected rows.
-//   ControlStock / ControlStockAFecha / StockDeLinea   stock now / at a date.
+//   ControlStock / ControlStockAFecha / StockDeLinea   stock now / at a date;
+//   StocksDeLineas             the same for many lines at once.
 //   ConectaServidorGrupo()     opens the group company's connection.
 //   RecalculaStock()           the sheet's stock at its (new) date.
 #include "counts/diseno.h"
@@ -561,6 +562,19 @@ public:
     // another depot or day (a consolidation's) names it.
     double StockDeLinea(const QString& articulo, const QString& unidad);
     double StockDeLinea(const QString& articulo, const QString& unidad, const LugarStock& donde);
+    // A line whose stock is asked of the set form: its article and unit, as
+    // StockDeLinea takes them.
+    struct ArticuloDeStock {
+        QString articulo, unidad;
+    };
+    // The set form of StockDeLinea: the stock of each of `lineas`, in their
+    // order, by the same rules, read by one statement for all of them (a
+    // list of their codes, or a pass over the depot's stock when they are
+    // many) and, when the depot is the local shared one, one statement on
+    // the group company's server for the articles of shared suppliers.
+    // Raises core::VbError when a read fails (no dialog: the caller tells).
+    std::vector<double> StocksDeLineas(const std::vector<ArticuloDeStock>& lineas, const LugarStock& donde);
+    std::vector<double> StocksDeLineas(const std::vector<ArticuloDeStock>& lineas);
     void ConectaServidorGrupo();
     db::DB_Dll& servidorGrupo();
     // The sheet's date and its lines' stock at that date, stored together;

@@ -8,6 +8,7 @@
 #include "counts/planilla.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
+#include "platform/ado/command.h"
 #include "platform/ado/recordset.h"
 #include "platform/companion/utiles.h"
 #include "platform/core/vberror.h"
@@ -16,6 +17,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -126,11 +128,8 @@ QString sqlLineasLeerStock(qlonglong planilla) {
         .arg(planilla);
 }
 
-QString sqlActualizaStockLinea(qlonglong planilla, vb::Currency stock, vb::Currency diferencia, qlonglong id) {
-    return QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = %1,Diferencia = %2 WHERE IdInventario = %3 AND ID = %4")
-        .arg(numeroSql(stock), numeroSql(diferencia))
-        .arg(planilla)
-        .arg(id);
+QString sqlActualizaStockLinea() {
+    return QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = ?,Diferencia = ? WHERE IdInventario = ? AND ID = ?");
 }
 
 QString sqlRevalorizaCostoActual(qlonglong planilla) {
@@ -215,24 +214,47 @@ ResultadoProceso LeerStock(Planilla& pl) {
         if (lineas.empty())
             return ResultadoProceso::SinLineas;
 
-        // Each line's stock as the window reads it for the line, at the
-        // sheet's depot and date; read before the unit begins, so that
-        // nothing waits on the group company's server or on an error dialog
-        // while the sheet's rows are held.
-        const Planilla::LugarStock donde = pl.lugarStock();
+        // Every line's stock as the window reads it for a line, at the
+        // sheet's depot and date, read at once by the line's reader in its
+        // set form; read before the unit begins, so that nothing waits on
+        // the group company's server while the sheet's rows are held.
+        std::vector<double> stocks;
+        try {
+            std::vector<Planilla::ArticuloDeStock> pedidas;
+            pedidas.reserve(lineas.size());
+            for (const LineaStock& l : lineas)
+                pedidas.push_back({l.articulo.trimmed(), l.unidad});
+            leeConEnlace(db::gBaseDatos(), [&] { stocks = pl.StocksDeLineas(pedidas, pl.lugarStock()); });
+        } catch (const core::VbError& e) {
+            avisoFalloPlanilla(QStringLiteral("No se pudo leer el stock de la planilla."),
+                               motivoFallaAjena(db::gBaseDatos(), e).value_or(e.description()));
+            return ResultadoProceso::Fallo;
+        }
+        // The progress, a step for every hundredth of the lines.
+        const size_t paso = std::max<size_t>(1, lineas.size() / 100);
         for (size_t i = 0; i < lineas.size(); ++i) {
             LineaStock& l = lineas[i];
-            if (pl.barraEstado)
+            if (pl.barraEstado && (i % paso == 0 || i + 1 == lineas.size()))
                 pl.barraEstado(app::FmtMoneda(vb::Value(double(i + 1) * 100.0 / double(lineas.size())).text(), -1, false)
                                + QStringLiteral(" % COMPLETADO"));
-            l.stock = vb::Currency::fromDouble(pl.StockDeLinea(l.articulo.trimmed(), l.unidad, donde));
+            l.stock = vb::Currency::fromDouble(i < stocks.size() ? stocks[i] : 0.0);
         }
+        // Every line written by one statement, prepared once and run with
+        // each line's values.
         const QString error = enTransaccionPlanilla(*cn, *p, cab, EstadoAdmitido::Abierta, [&] {
-            for (const LineaStock& l : lineas)
-                cn->Execute(sqlActualizaStockLinea(p->numero, l.stock, l.conteo - l.stock, l.id));
-            // Every line's difference from the stock just stored and its
-            // counts, by the store's one writer.
-            cn->Execute(sqlDiferenciaPlanilla(p->numero));
+            ado::Command escritura;
+            escritura.setActiveConnection(*cn);
+            escritura.setCommandText(sqlActualizaStockLinea());
+            std::vector<vb::Value> valores(4);
+            for (const LineaStock& l : lineas) {
+                // The difference by the store's one rule, on the numbers
+                // this statement stores.
+                valores[0] = vb::Value(l.stock.toDouble());
+                valores[1] = vb::Value(diferenciaLinea(l.conteo.toDouble(), 0.0, l.stock.toDouble()));
+                valores[2] = vb::Value(qint64(p->numero));
+                valores[3] = vb::Value(qint64(l.id));
+                escritura.Execute(nullptr, valores, ado::adExecuteNoRecords);
+            }
         });
         if (!error.isEmpty()) {
             avisoFalloPlanilla(QStringLiteral("No se pudo leer el stock de la planilla."), error);

@@ -22,7 +22,9 @@ namespace counts {
 // ---- Statements ----------------------------------------------------------------
 
 QString sqlLineasLeerStock(qlonglong planilla);
-QString sqlActualizaStockLinea(qlonglong planilla, vb::Currency stock, vb::Currency diferencia, qlonglong id);
+// One line's stock and difference, by its sheet and ID: stock, difference,
+// sheet and ID bound in that order.
+QString sqlActualizaStockLinea();
 // One statement for the whole sheet; a line whose article is not in the
 // master keeps its cost.
 QString sqlRevalorizaCostoActual(qlonglong planilla);
@@ -59,7 +61,8 @@ enum class ResultadoProceso {
 
 class Planilla;
 // "Leer Stock" on the window's sheet (its header fields): every line's
-// stock read by the line's own reader (Planilla::StockDeLinea: now when the
+// stock read at once by the line's own reader in its set form
+// (Planilla::StocksDeLineas, the rules of StockDeLinea: now when the
 // sheet's date is the server's, else at that date; the shared depot and the
 // units/kg mode included) and its difference recomputed, then stored
 // together. The progress ("<n> % COMPLETADO") goes to the window's status

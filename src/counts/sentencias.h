@@ -145,6 +145,16 @@ QString sqlStockActual(const QString& articulo25, const QString& unidad4, const 
                        bool unidadesKg);
 // The stock at the end of a day: movements before the next day.
 QString sqlStockAFecha(const QString& articulo25, const QString& deposito4, const QDate& fecha);
+// The set forms of the two: one row per article (and unit, where the
+// one-article form names one) with its code first, for the articles of
+// `lista` (their stored codes as quoted literals, joined by commas), or for
+// the whole depot when it is empty. The sums are left to the engine's
+// grouping, as the one-article form leaves them.
+QString sqlStocksActuales(const QString& lista, const QString& deposito4, bool todosLosDepositos, bool unidadesKg);
+QString sqlStocksAFecha(const QString& lista, const QString& deposito4, const QDate& fecha);
+// The articles (of `lista`, or all) whose supplier account is marked as
+// shared with the group company.
+QString sqlArticulosDeProveedorCompartido(const QString& lista);
 
 // The header's date of a recalculation, and one line's new stock with its
 // difference, computed in the statement from that stock and the counts the

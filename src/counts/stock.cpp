@@ -13,14 +13,29 @@
 #include "platform/core/steps.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/convert.h"
+#include "platform/companion/utiles.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
 namespace counts {
 
 namespace {
+
+// A stock as read: an empty or NULL figure is 0, a whole number is itself,
+// anything else goes through its text as the suite reads a figure.
+double valorStock(const vb::Value& v) {
+    if (v.isNull() || v.type() == vb::Value::Type::Empty)
+        return 0.0;
+    if (v.type() == vb::Value::Type::Double) {
+        const double d = v.rawDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 1e15)
+            return d + 0.0;
+    }
+    return vexalon2::gUtiles().TextoADoble(vexalon2::gUtiles().ValorCampo(v).text());
+}
 
 // Opens a read of one stock figure and adds nothing when no row comes.
 bool leeStock(db::DB_Dll& base, const QString& sql, const QString& rutina, double& valor) {
@@ -33,8 +48,7 @@ bool leeStock(db::DB_Dll& base, const QString& sql, const QString& rutina, doubl
                     [&] {
                         if (rs.State() == ado::adStateOpen && !rs.Eof()) {
                             hubo = true;
-                            valor = vexalon2::gUtiles().TextoADoble(
-                                vexalon2::gUtiles().ValorCampo(rs.Fields(QStringLiteral("Stock")).Value()).text());
+                            valor = valorStock(rs.Fields(QStringLiteral("Stock")).Value());
                         }
                     }},
                    [&](const core::VbError& e) { return base.TratamientoErrores(e, 18, rutina); });
@@ -46,7 +60,95 @@ QString codigoDeposito(const QString& deposito) { return vexalon2::gUtiles().Com
 
 double redondeaStock(double v) { return std::round(v * 10000.0) / 10000.0; }
 
+// Codes as the server compares them: case and trailing blanks ignored.
+QString claveStock(const QString& codigo) {
+    qsizetype fin = codigo.size();
+    while (fin > 0 && codigo.at(fin - 1) == QLatin1Char(' '))
+        --fin;
+    return codigo.left(fin).toCaseFolded();
+}
+
+// Up to this many articles go by name in the set form's statement; more
+// are read in one pass over the depot's stock, which costs less than a
+// long list for the engine to parse and to look up one by one.
+constexpr qsizetype kArticulosEnLista = 4000;
+
+QString enLista(const QString& columna, const QString& lista) {
+    return lista.isEmpty() ? QString() : QStringLiteral(" AND ") + columna + QStringLiteral(" IN (") + lista + QStringLiteral(")");
+}
+
+// The figures of one set-form read, by key (the article's, or the
+// article's and the unit's): each figure the first row's, or the sum of
+// the rows of its key where the one-article form sums.
+struct LecturaStock {
+    struct Cifra {
+        double valor = 0;
+        bool hubo = false;
+    };
+    QHash<QString, Cifra> porClave;
+    bool porUnidad = false;
+    bool suma = false;
+
+    static QString clave(const QString& articulo25, const QString& unidad4, bool porUnidad) {
+        return porUnidad ? claveStock(articulo25) + QChar(0x1f) + claveStock(unidad4) : claveStock(articulo25);
+    }
+    // The stored codes of the keys asked, as a list for the statement, or
+    // empty when they are too many to name.
+    QString lista(const QStringList& codigos) const {
+        return codigos.size() > kArticulosEnLista ? QString() : codigos.join(QLatin1Char(','));
+    }
+    void lee(ado::Connection& cn, const QString& sql) {
+        ado::Recordset rs = cn.Execute(sql);
+        if (rs.State() != ado::adStateOpen)
+            return;
+        if (!rs.Eof()) {
+            const ado::Field articulo = rs.Fields(0L), stock = rs.Fields(QStringLiteral("STOCK"));
+            const std::optional<ado::Field> unidad = porUnidad ? std::optional<ado::Field>(rs.Fields(1L)) : std::nullopt;
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const auto it = porClave.find(clave(articulo.Value().text(), unidad ? unidad->Value().text() : QString(),
+                                                    porUnidad));
+                if (it == porClave.end())
+                    continue;
+                const double v = valorStock(stock.Value());
+                if (suma)
+                    it->valor += v;
+                else if (!it->hubo)
+                    it->valor = v;
+                it->hubo = true;
+            }
+        }
+        rs.Close();
+    }
+};
+
 } // namespace
+
+QString sqlStocksActuales(const QString& lista, const QString& deposito4, bool todosLosDepositos, bool unidadesKg) {
+    if (unidadesKg)
+        return QStringLiteral("SELECT IDARTICULO, CantidadUd AS STOCK FROM STK_STOCK_UDKG WHERE IDDEPOSITO = ")
+               + db::quoteText(deposito4) + enLista(QStringLiteral("IDARTICULO"), lista);
+    if (todosLosDepositos)
+        return QStringLiteral("SELECT IDARTICULO, EQUIVALENCIA, SUM(STOCK) AS STOCK FROM STK_SALDOS_UNIDADES")
+               + (lista.isEmpty() ? QString() : QStringLiteral(" WHERE IDARTICULO IN (") + lista + QStringLiteral(")"))
+               + QStringLiteral(" GROUP BY IDARTICULO, EQUIVALENCIA");
+    return QStringLiteral("SELECT IDARTICULO, EQUIVALENCIA, STOCK AS STOCK FROM STK_SALDOS_UNIDADES WHERE IDDEPOSITO = ")
+           + db::quoteText(deposito4) + enLista(QStringLiteral("IDARTICULO"), lista);
+}
+
+QString sqlStocksAFecha(const QString& lista, const QString& deposito4, const QDate& fecha) {
+    return QStringLiteral("SELECT IDARTICULO, SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK  with(nolock) WHERE IDDEPOSITO=")
+           + db::quoteText(deposito4) + QStringLiteral(" AND FECHA<") + db::sqlDateLiteral(vb::Date(fecha.addDays(1)))
+           + QStringLiteral(" AND ANULADO=0") + enLista(QStringLiteral("IDARTICULO"), lista)
+           + QStringLiteral(" GROUP BY IDARTICULO");
+}
+
+QString sqlArticulosDeProveedorCompartido(const QString& lista) {
+    // An article without an account has no shared supplier, whatever an
+    // account row with a blank code says.
+    return QStringLiteral("SELECT a.IDARTICULO FROM V_MA_ARTICULOS a INNER JOIN MA_CUENTASADIC c ON c.CODIGO = "
+                          "a.CUENTAPROVEEDOR WHERE c.ProveedorCompartido=1 AND a.CUENTAPROVEEDOR <> ''")
+           + enLista(QStringLiteral("a.IDARTICULO"), lista);
+}
 
 db::DB_Dll& Planilla::servidorGrupo() {
     if (!grupo_)
@@ -154,6 +256,89 @@ double Planilla::StockDeLinea(const QString& articulo, const QString& unidad, co
         ControlStockAFecha(dep, art, unidad, donde.fecha, stock);
     }
     return stock;
+}
+
+std::vector<double> Planilla::StocksDeLineas(const std::vector<ArticuloDeStock>& lineas) {
+    return StocksDeLineas(lineas, lugarStock());
+}
+
+std::vector<double> Planilla::StocksDeLineas(const std::vector<ArticuloDeStock>& lineas, const LugarStock& donde) {
+    std::vector<double> stocks(lineas.size(), 0.0);
+    const bool hoy = donde.alDia();
+    const auto dia = donde.dia();
+    // A day that cannot be read has no stock, as the one-article form says.
+    if (!hoy && !dia)
+        return stocks;
+    const bool kg = app::gUsaStockUdKg;
+    const QString deposito = donde.deposito.trimmed();
+    const QString dep4 = codigoDeposito(deposito);
+    const vexalon2::Utiles& u = vexalon2::gUtiles();
+
+    // Each line's stored codes and key; the articles asked, once each.
+    LecturaStock lectura;
+    lectura.porUnidad = hoy && !kg;
+    lectura.suma = !hoy || (deposito.isEmpty() && !kg);
+    std::vector<QString> claves(lineas.size()), articulos(lineas.size());
+    QHash<QString, QString> codigoDeClave;   // article key -> its stored code
+    QStringList codigos;
+    for (size_t i = 0; i < lineas.size(); ++i) {
+        const QString articulo = lineas[i].articulo.trimmed();
+        if (articulo.isEmpty())
+            continue;
+        articulos[i] = u.CompletaCodigo(articulo, 25);
+        claves[i] = LecturaStock::clave(articulos[i], u.CompletaCodigo(lineas[i].unidad, 4), lectura.porUnidad);
+        lectura.porClave.insert(claves[i], {});
+        const QString claveArticulo = claveStock(articulos[i]);
+        if (!codigoDeClave.contains(claveArticulo)) {
+            codigoDeClave.insert(claveArticulo, articulos[i]);
+            codigos << db::quoteText(articulos[i]);
+        }
+    }
+    if (codigos.isEmpty())
+        return stocks;
+    const auto sentencia = [&](const QString& lista, const QString& d4, bool todos) {
+        return hoy ? sqlStocksActuales(lista, d4, todos, kg) : sqlStocksAFecha(lista, d4, *dia);
+    };
+    lectura.lee(base_.gCnn, sentencia(lectura.lista(codigos), dep4, deposito.isEmpty()));
+    for (size_t i = 0; i < lineas.size(); ++i)
+        if (!claves[i].isEmpty())
+            stocks[i] = lectura.porClave.value(claves[i]).valor;
+
+    // The shared depot's part, for the articles of shared suppliers when
+    // the depot is the local shared one: read on the group company's
+    // server, at its shared depot, and added where it gives a row.
+    if (txtDepComp1.trimmed().isEmpty() || txtDepComp2.trimmed().isEmpty()
+        || codigoDeposito(txtDepComp1).compare(dep4, Qt::CaseInsensitive) != 0 || !servidorGrupo().gOpenFlag)
+        return stocks;
+    QSet<QString> compartidos;
+    {
+        ado::Recordset rs = base_.gCnn.Execute(sqlArticulosDeProveedorCompartido(lectura.lista(codigos)));
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext()) {
+            const QString clave = claveStock(rs.Fields(0L).Value().text());
+            if (codigoDeClave.contains(clave))
+                compartidos.insert(clave);
+        }
+    }
+    if (compartidos.isEmpty())
+        return stocks;
+    LecturaStock grupo;
+    grupo.porUnidad = lectura.porUnidad;
+    grupo.suma = !hoy;
+    QStringList deGrupo;
+    for (const QString& clave : std::as_const(compartidos))
+        deGrupo << db::quoteText(codigoDeClave.value(clave));
+    for (size_t i = 0; i < lineas.size(); ++i)
+        if (!claves[i].isEmpty() && compartidos.contains(claveStock(articulos[i])))
+            grupo.porClave.insert(claves[i], {});
+    grupo.lee(servidorGrupo().gCnn, sentencia(grupo.lista(deGrupo), codigoDeposito(txtDepComp2), false));
+    for (size_t i = 0; i < lineas.size(); ++i) {
+        if (claves[i].isEmpty())
+            continue;
+        const auto it = grupo.porClave.constFind(claves[i]);
+        if (it != grupo.porClave.cend() && it->hubo)
+            stocks[i] += it->valor;
+    }
+    return stocks;
 }
 
 bool Planilla::RecalculaStock(bool* ajena) {

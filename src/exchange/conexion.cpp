@@ -91,7 +91,9 @@ counts::FinImportacion ImportaDesdePestana(counts::Planilla& p, counts::PestanaI
     CountSinkPlanilla sink(p.base());
     ImportadorConteos importador(sink, p.base());
     // A line the sheet lacks takes its stock as a line typed in the grid does.
-    importador.stock = [&p](const QString& articulo, const QString& unidad) { return p.StockDeLinea(articulo, unidad); };
+    importador.stock = [&p](const std::vector<counts::Planilla::ArticuloDeStock>& lineas) {
+        return p.StocksDeLineas(lineas);
+    };
     const InformeImportacion informe = importador.importa(pedido, filas);
     // A refusal shows the sheet as the import found it; after a refusal or
     // a failure beside the import nothing more is written now.

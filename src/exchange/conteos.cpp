@@ -90,7 +90,7 @@ QString sentenciaInsercionConteo(int filas) {
 } // namespace
 
 std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<ConteoImportado>& conteos,
-                                                          const StockLineaNueva& stock) {
+                                                          const StockLineasNuevas& stock) {
     std::vector<LineaGuardada> ids(conteos.size());
     if (conteos.empty())
         return ids;
@@ -130,6 +130,28 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     actualizacion.setCommandText(
         QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
     std::vector<vb::Value> valoresLinea(4);
+    // The stock of every line the sheet lacks, read at once before any
+    // line is written.
+    std::vector<double> saldos(conteos.size(), 0.0);
+    if (stock) {
+        std::vector<size_t> faltan;
+        std::vector<counts::Planilla::ArticuloDeStock> pedidas;
+        for (size_t i = 0; i < conteos.size(); ++i) {
+            const ConteoImportado& c = conteos[i];
+            if (lineas.find(claveLineaConteo(u.CompletaCodigo(c.articulo.trimmed(), 25))) != lineas.end())
+                continue;
+            faltan.push_back(i);
+            pedidas.push_back({c.articulo.trimmed(), c.unidad});
+        }
+        if (!pedidas.empty()) {
+            const std::vector<double> leidos = stock(pedidas);
+            for (size_t k = 0; k < faltan.size() && k < leidos.size(); ++k)
+                saldos[faltan[k]] = leidos[k];
+        }
+    } else {
+        for (size_t i = 0; i < conteos.size(); ++i)
+            saldos[i] = conteos[i].stock;
+    }
     // The new lines, with their articles' keys for finding their IDs.
     std::vector<std::pair<size_t, QString>> nuevas;
     for (size_t i = 0; i < conteos.size(); ++i) {
@@ -160,7 +182,7 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         }
         nuevas.emplace_back(i, std::move(clave));
         // Four decimals, as a line typed in the grid takes it.
-        const double saldo = redondeaConteoImportado(stock ? stock(c.articulo.trimmed(), c.unidad) : c.stock);
+        const double saldo = redondeaConteoImportado(saldos[i]);
         const double conteo1 = redondeaConteoImportado(c.conteo1 ? c.cantidad : 0);
         const double conteo2 = redondeaConteoImportado(c.conteo1 ? 0 : c.cantidad);
         const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - saldo);

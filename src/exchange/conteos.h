@@ -16,7 +16,9 @@
 // store's line creation gives them (difference: count 2 when not 0, else
 // count 1, minus the stock), since a file may bring a hundred thousand. A
 // new line's stock is read by the caller's reader (the sheet's own, as for a
-// line typed in the grid), and only for the lines the sheet lacks.
+// line typed in the grid), and only for the lines the sheet lacks, all of
+// them at once.
+#include "counts/planilla.h"
 #include "db/dbdll.h"
 #include "exchange/lectores.h"
 #include "platform/core/vberror.h"
@@ -45,8 +47,9 @@ struct LineaGuardada {
     double stock = 0;   // the line's stock: as stored, or as read for a new line
 };
 
-// The stock of a line the sheet lacks, by its article and unit.
-using StockLineaNueva = std::function<double(const QString& articulo, const QString& unidad)>;
+// The stock of the lines the sheet lacks, by their articles and units: one
+// figure per line asked, in their order, all read at once.
+using StockLineasNuevas = std::function<std::vector<double>(const std::vector<counts::Planilla::ArticuloDeStock>&)>;
 
 // The largest count (or difference) a sheet line takes, in absolute value:
 // fourteen whole digits, as a line of a count file may bring.
@@ -71,17 +74,17 @@ public:
     // the lines as stored, in the order of `conteos`. Raises core::VbError on
     // failure, ConteoFueraDeRango for a line that would go beyond
     // kLimiteConteo. All counts of one import come in one call, so a store can
-    // read the sheet's lines once. A new line takes its stock from `stock`
-    // (each count's own `stock` when it is empty).
+    // read the sheet's lines once. The new lines take their stock from one
+    // call of `stock` (each count's own `stock` when it is empty).
     virtual std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos,
-                                                   const StockLineaNueva& stock) = 0;
+                                                   const StockLineasNuevas& stock) = 0;
 };
 
 class CountSinkPlanilla : public CountSink {
 public:
     explicit CountSinkPlanilla(db::DB_Dll& base = db::gBaseDatos()) : base_(base) {}
     std::vector<LineaGuardada> guardaOSuma(const std::vector<ConteoImportado>& conteos,
-                                           const StockLineaNueva& stock) override;
+                                           const StockLineasNuevas& stock) override;
 
 private:
     db::DB_Dll& base_;

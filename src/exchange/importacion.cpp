@@ -1335,11 +1335,11 @@ bool ImportadorConteos::guardaEnPlanilla(Corrida& c, Cuenta& t) {
     // takes, read by the sheet's own reader (of this import's depot and
     // date when no window gave one).
     std::optional<HojaStockImport> hoja;
-    StockLineaNueva lector = stock;
+    StockLineasNuevas lector = stock;
     if (!lector) {
         hoja.emplace(base_, c.pedido);
-        lector = [&hoja](const QString& articulo, const QString& unidad) {
-            return hoja->planilla.StockDeLinea(articulo, unidad);
+        lector = [&hoja](const std::vector<counts::Planilla::ArticuloDeStock>& lineas) {
+            return hoja->planilla.StocksDeLineas(lineas);
         };
     }
     try {

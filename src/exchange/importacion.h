@@ -143,13 +143,13 @@ class ImportadorConteos {
 public:
     explicit ImportadorConteos(CountSink& destino, db::DB_Dll& base = db::gBaseDatos());
 
-    // The stock a line the sheet lacks takes: the sheet's own reader of a
+    // The stock the lines the sheet lacks take: the sheet's own reader of a
     // line's stock (its depot at its date, the shared depot and the unit
-    // mode), the one a line typed in the grid takes, whatever the load's
-    // stock range holds. The window's import gives its sheet's; empty, a
+    // mode) in its set form, all of them read at once; the stock a line
+    // typed in the grid takes, whatever the load's stock range holds. The window's import gives its sheet's; empty, a
     // count-sheet store of its own reads it at the header's depot and date
     // (no shared depot).
-    StockLineaNueva stock;
+    StockLineasNuevas stock;
     // The article finder of the general files (scale barcodes): true with the
     // article and the quantity it reads from the code. The default is the
     // suite's article finder; empty: not used.

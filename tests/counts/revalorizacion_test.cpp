@@ -22,8 +22,8 @@ TEST(RevalorizacionTextos, StatementsCarryNumbersCodesAndDatesQuoted) {
     EXPECT_EQ(counts::sqlLineasLeerStock(7),
               QStringLiteral("SELECT ID,IdArticulo, IDUNIDAD, conteo1,Conteo2 FROM PL_CONTARIOS with(nolock) WHERE "
                              "IdInventario = 7 Order by Id"));
-    EXPECT_EQ(counts::sqlActualizaStockLinea(7, vb::Currency::fromDouble(12.5), vb::Currency::fromDouble(-1.25), 31),
-              QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = 12.5,Diferencia = -1.25 WHERE IdInventario = 7 AND ID = 31"));
+    EXPECT_EQ(counts::sqlActualizaStockLinea(),
+              QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = ?,Diferencia = ? WHERE IdInventario = ? AND ID = ?"));
     EXPECT_EQ(counts::sqlCostoAnterior(QStringLiteral("101"), QDate(2026, 3, 2)),
               QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora<{d '2026-03-03'} "
                              "and costo>0 order by FechaHora desc").arg(a));
@@ -136,6 +136,23 @@ TEST_P(Revalorizacion, AWriteTheDatabaseRefusesRollsEveryLineBackAndSaysSo) {
     EXPECT_TRUE(ui_->messages()[0].text.contains(QStringLiteral("linea retenida"))) << ui_->messages()[0].text.toStdString();
     EXPECT_TRUE(ui_->messages()[0].text.endsWith(QStringLiteral("\nLa planilla quedó como estaba.")));
     EXPECT_EQ(ui_->messages()[0].icon, ui::Icon::Critical);
+}
+
+// The stock cannot be read: nothing is written, and the clerk is told.
+TEST_P(Revalorizacion, AStockThatCannotBeReadLeavesTheSheetAsItWas) {
+    bd_.exec(GetParam() == sql::Engine::SQLite ? QStringLiteral("DROP VIEW STK_SALDOS_UNIDADES")
+                                               : QStringLiteral("DROP VIEW STK_SALDOS_UNIDADES CASCADE"));
+    ui_->answer(ui::OK);
+    {
+        const FechaServidorFija hoy(QDate(2026, 3, 2));   // the present stock, from the dropped view
+        EXPECT_EQ(leeStock(), counts::ResultadoProceso::Fallo);
+    }
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "STOCK"), 0);
+    EXPECT_DOUBLE_EQ(columna(7, QStringLiteral("101"), "DIFERENCIA"), 11);
+    ASSERT_EQ(ui_->messages().size(), 1u);
+    EXPECT_TRUE(ui_->messages()[0].text.startsWith(QStringLiteral("No se pudo leer el stock de la planilla.\n")))
+        << ui_->messages()[0].text.toStdString();
+    EXPECT_TRUE(ui_->messages()[0].text.endsWith(QStringLiteral("\nLa planilla quedó como estaba.")));
 }
 
 TEST_P(Revalorizacion, ASheetWithoutLinesOrABadNumberDoesNothing) {

@@ -4,6 +4,9 @@
 
 #include "schema/schema.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using planillatest::cod25;
@@ -116,6 +119,24 @@ TEST_P(StockPlanilla, SharedDepotStockComesFromTheGroupDatabase) {
         p_->ControlStockAFecha(dep, art, QStringLiteral("UN"), QStringLiteral("31/01/2024"), s);
         EXPECT_DOUBLE_EQ(s, 103) << local;
     }
+    // The set form adds the same part, now and at a date, and only to the
+    // shared supplier's article, whether it names the articles or reads
+    // the whole depot.
+    using A = counts::Planilla::ArticuloDeStock;
+    std::vector<A> lineas = {{QStringLiteral("101"), QStringLiteral("UN")}, {QStringLiteral("103"), QStringLiteral("UN")},
+                             {QStringLiteral("103"), QStringLiteral("CJ")}};
+    for (int i = 0; i < 4100; ++i)
+        lineas.push_back({QStringLiteral("X%1").arg(i), QStringLiteral("UN")});
+    const QDate hoy(2024, 3, 5);
+    for (const char* f : {"05/03/2024", "31/01/2024", "04/01/2024"})
+        for (const size_t cuantas : {size_t(3), lineas.size()}) {
+            const counts::Planilla::LugarStock donde{QStringLiteral("1"), QString::fromLatin1(f), hoy};
+            const std::vector<A> estas(lineas.begin(), lineas.begin() + cuantas);
+            const std::vector<double> juntos = p_->StocksDeLineas(estas, donde);
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(juntos[i], p_->StockDeLinea(estas[i].articulo, estas[i].unidad, donde)) << f << " " << i;
+            EXPECT_EQ(juntos[1], QLatin1String(f) == QLatin1String("04/01/2024") ? 0 : 103) << f;
+        }
     // Another depot, no shared depot, or a supplier not shared: the local stock.
     double s = 0;
     p_->ControlStock(QStringLiteral("2"), QStringLiteral("103"), QStringLiteral("UN"), s);
@@ -123,6 +144,68 @@ TEST_P(StockPlanilla, SharedDepotStockComesFromTheGroupDatabase) {
     sql(QStringLiteral("UPDATE MA_CUENTASADIC SET PROVEEDORCOMPARTIDO = 0"));
     p_->ControlStock(QStringLiteral("1"), QStringLiteral("103"), QStringLiteral("UN"), s);
     EXPECT_DOUBLE_EQ(s, 3);
+    EXPECT_TRUE(mensajes().empty());
+}
+
+// The set form against the one-article form, case by case: every line of
+// every place (now and at a date, a depot, all depots, a depot without
+// movements, a day that cannot be read) and mode gets the same stock, and a
+// set too long to name its articles (read over the whole depot) too.
+TEST_P(StockPlanilla, TheSetFormGivesEveryLineTheStockTheOneArticleFormGives) {
+    ASSERT_TRUE(listo());
+    movimientos();
+    articulo(QStringLiteral("104"), QStringLiteral("Arroz"), QStringLiteral("7790001000042"));
+    movimiento(QStringLiteral("102"), QStringLiteral("   1"), QStringLiteral("2024-01-20"), 0.25);
+    movimiento(QStringLiteral("104"), QStringLiteral("   2"), QStringLiteral("2024-01-11"), 9);   // another depot only
+    sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, IDUNIDADBASE, "
+                       "ANULADO) VALUES ('AJP', 'C1', %1, '   1', {d '2024-01-11'}, 6, 'CJ', 0)")
+            .arg(planillatest::q(cod25(QStringLiteral("101")))));
+    const QDate hoy(2024, 3, 5);
+    using A = counts::Planilla::ArticuloDeStock;
+    const std::vector<A> lineas = {{QStringLiteral("101"), QStringLiteral("UN")},  {QStringLiteral(" 101 "), QStringLiteral("un")},
+                                   {QStringLiteral("101"), QStringLiteral("CJ")},  {QStringLiteral("101"), QStringLiteral("KG")},
+                                   {QStringLiteral("102"), QStringLiteral("UN")},  {QStringLiteral("103"), QStringLiteral("UN")},
+                                   {QStringLiteral("104"), QStringLiteral("UN")},  {QStringLiteral("  "), QStringLiteral("UN")},
+                                   {QStringLiteral("999"), QStringLiteral("UN")},  {QStringLiteral("102"), QStringLiteral("UN")}};
+    // A set of more articles than a statement names: the same lines among
+    // thousands of codes without movements.
+    std::vector<A> muchas = lineas;
+    for (int i = 0; i < 4100; ++i)
+        muchas.push_back({QStringLiteral("X%1").arg(i), QStringLiteral("UN")});
+    const char* depositos[] = {"1", " 2 ", "", "3"};
+    const char* fechas[] = {"05/03/2024", "31/01/2024", "09/01/2024", "31/02/2024"};
+    int conStock = 0;
+    for (const bool kg : {false, true}) {
+        app::gUsaStockUdKg = kg;
+        for (const char* d : depositos)
+            for (const char* f : fechas) {
+                const counts::Planilla::LugarStock donde{QString::fromLatin1(d), QString::fromLatin1(f), hoy};
+                const std::vector<double> juntos = p_->StocksDeLineas(lineas, donde);
+                const std::vector<double> todos = p_->StocksDeLineas(muchas, donde);
+                ASSERT_EQ(juntos.size(), lineas.size());
+                ASSERT_EQ(todos.size(), muchas.size());
+                for (size_t i = 0; i < lineas.size(); ++i) {
+                    const double uno = p_->StockDeLinea(lineas[i].articulo, lineas[i].unidad, donde);
+                    const std::string caso = std::string(kg ? "kg " : "") + "'" + d + "' " + f + " " +
+                                             lineas[i].articulo.toStdString() + " " + lineas[i].unidad.toStdString();
+                    EXPECT_EQ(juntos[i], uno) << caso;
+                    EXPECT_EQ(todos[i], uno) << caso << " (over the depot)";
+                    conStock += uno != 0;
+                }
+                for (size_t i = lineas.size(); i < muchas.size(); ++i)
+                    ASSERT_EQ(todos[i], 0) << muchas[i].articulo.toStdString();
+            }
+    }
+    EXPECT_GT(conStock, 20);   // the cases compare stocks, not zeros
+    // A few of them as figures: now in depot 1 per unit, over all depots,
+    // in units/kg, and at a date.
+    app::gUsaStockUdKg = false;
+    EXPECT_EQ(p_->StocksDeLineas(lineas, {QStringLiteral("1"), QStringLiteral("05/03/2024"), hoy})[2], 6);
+    EXPECT_EQ(p_->StocksDeLineas(lineas, {QString(), QStringLiteral("05/03/2024"), hoy})[1], 62);
+    EXPECT_EQ(p_->StocksDeLineas(lineas, {QStringLiteral("1"), QStringLiteral("31/01/2024"), hoy})[0], 14);
+    app::gUsaStockUdKg = true;
+    EXPECT_EQ(p_->StocksDeLineas(lineas, {QStringLiteral("1"), QStringLiteral("05/03/2024"), hoy})[3], 64);
+    EXPECT_TRUE(p_->StocksDeLineas({}, {QStringLiteral("1"), QStringLiteral("05/03/2024"), hoy}).empty());
     EXPECT_TRUE(mensajes().empty());
 }
 
