@@ -51,8 +51,8 @@ protected:
 };
 
 // The whole call against the store's merge of one article at a time, on the
-// same lines: what is returned and what is stored must agree, including the
-// cases where the difference is kept (a sum of 0), NULL counts, an article
+// same lines: what is returned and what is stored must agree, including a
+// sum of 0 (the difference still the count less the stock), NULL counts, an article
 // the call brings twice, and an article with two lines (the first one counts).
 TEST_P(SumaALineas, IgualQueLaSumaDeUnArticuloPorVez) {
     if (!listo())
@@ -81,11 +81,11 @@ TEST_P(SumaALineas, IgualQueLaSumaDeUnArticuloPorVez) {
     };
     const Caso casos[] = {
         {"A1", true, 2.5},       // added to count 1
-        {"A2", true, 0},         // zero on NULL counts: difference kept
+        {"A2", true, 0},         // zero on NULL counts: the difference follows the stock
         {"A3", false, 1.1},      // count 2, twice in the call: the second sees the first
         {"A1", false, 3},        // count 2 wins the difference over count 1
         {"A3", false, 2.2},
-        {"A4", false, -7},       // back to 0 in count 2: difference kept as stored
+        {"A4", false, -7},       // back to 0 in count 2: count 1 less the stock
         {"a5 ", true, 4},        // case and trailing blanks ignored; the first line only
         {"779", true, 0.00004},  // numeric code right-aligned; rounding to 4 decimals
     };
@@ -130,7 +130,7 @@ TEST_P(SumaALineas, IgualQueLaSumaDeUnArticuloPorVez) {
     EXPECT_EQ(cuentaLineas(), 14);
 
     // And the values themselves, as a clerk would work them out.
-    const std::vector<L> esperadas{L{6.5, 3, -7}, L{0, 0, 0}, L{0, 3.3, 0.3}, L{1, 0, 5},
+    const std::vector<L> esperadas{L{6.5, 3, -7}, L{0, 0, -5}, L{0, 3.3, 0.3}, L{1, 0, -1},
                                    L{4, 0, 3},    L{0, 0, -1}, L{2, 0, -6}};
     EXPECT_EQ(guardadasNuevas, esperadas);
     EXPECT_EQ(nuevas[0].id, ids[0][0]);
