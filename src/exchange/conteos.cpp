@@ -2,6 +2,7 @@
 
 #include "exchange/mapa_textos.h"
 
+#include "counts/diferencia.h"
 #include "counts/planilla.h"
 #include "db/quoting.h"
 #include "platform/ado/command.h"
@@ -61,9 +62,6 @@ MapaTextos<LineaPlanilla> lineasDePlanilla(ado::Connection& cn, qint32 planilla,
     return r;
 }
 
-double redondeaConteoImportado(double v) {
-    return std::round(v * 10000.0) / 10000.0;
-}
 
 // Refuses a line whose count or difference would go beyond what a sheet takes.
 void compruebaRango(size_t indice, std::initializer_list<double> valores) {
@@ -182,10 +180,10 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
         }
         nuevas.emplace_back(i, std::move(clave));
         // Four decimals, as a line typed in the grid takes it.
-        const double saldo = redondeaConteoImportado(saldos[i]);
-        const double conteo1 = redondeaConteoImportado(c.conteo1 ? c.cantidad : 0);
-        const double conteo2 = redondeaConteoImportado(c.conteo1 ? 0 : c.cantidad);
-        const double diferencia = redondeaConteoImportado((conteo2 != 0 ? conteo2 : conteo1) - saldo);
+        const double saldo = counts::redondeaPlanilla(saldos[i]);
+        const double conteo1 = counts::redondeaPlanilla(c.conteo1 ? c.cantidad : 0);
+        const double conteo2 = counts::redondeaPlanilla(c.conteo1 ? 0 : c.cantidad);
+        const double diferencia = counts::diferenciaLinea(conteo1, conteo2, saldo);
         compruebaRango(i, {conteo1, conteo2, diferencia});
         ids[i] = LineaGuardada{0, conteo1, conteo2, diferencia, saldo};
         valores.emplace_back(planilla);

@@ -3,6 +3,7 @@
 #include "app/archivos.h"
 #include "app/display.h"
 #include "app/texto.h"
+#include "counts/diferencia.h"
 #include "counts/planilla.h"
 #include "counts/sentencias.h"
 #include "db/dbdll.h"
@@ -107,10 +108,6 @@ QString valorExportadoPersonalizado(const vb::Value& v) {
 
 // Articles a refused export names.
 constexpr int kInfielesEnMensaje = 10;
-
-double redondeaPersonalizado(double v) {
-    return std::round(v * 10000.0) / 10000.0;
-}
 
 struct LineaHojaPersonalizada {
     qint64 id = 0;
@@ -570,10 +567,10 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
                                  vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(l.registro.articulo));
             LineaHojaPersonalizada& h = it->second;
             if (l.registro.conteo1)
-                h.conteo1 = redondeaPersonalizado(cantidadPersonalizada(l.registro.conteo1));
+                h.conteo1 = counts::redondeaPlanilla(cantidadPersonalizada(l.registro.conteo1));
             if (l.registro.conteo2)
-                h.conteo2 = redondeaPersonalizado(cantidadPersonalizada(l.registro.conteo2));
-            const double diferencia = redondeaPersonalizado((h.conteo2 != 0 ? h.conteo2 : h.conteo1) - h.stock);
+                h.conteo2 = counts::redondeaPlanilla(cantidadPersonalizada(l.registro.conteo2));
+            const double diferencia = counts::diferenciaLinea(h.conteo1, h.conteo2, h.stock);
             upd.Execute(nullptr, {vb::Value(h.conteo1), vb::Value(h.conteo2), vb::Value(diferencia), vb::Value(h.id)},
                         ado::adExecuteNoRecords);
             escritas[h.id] = h;
@@ -608,7 +605,7 @@ counts::FinImportacion ImportaPersonalizado(counts::Planilla& p, counts::Pestana
         const LineaHojaPersonalizada& h = it->second;
         g.setTextMatrix(r, counts::col::Conteo1, vb::Value(h.conteo1).text());
         g.setTextMatrix(r, counts::col::Conteo2, vb::Value(h.conteo2).text());
-        const double diferencia = redondeaPersonalizado((h.conteo2 != 0 ? h.conteo2 : h.conteo1) - h.stock);
+        const double diferencia = counts::diferenciaLinea(h.conteo1, h.conteo2, h.stock);
         g.setTextMatrix(r, counts::col::Diferencia,
                         app::FmtMoneda(vb::Value(diferencia).text(), app::kDecimalesConfigurados, false));
     }
