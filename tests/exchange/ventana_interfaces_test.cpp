@@ -267,10 +267,10 @@ TEST_F(VentanaImportacion, AfterAnImportTheGridStaysOnTheClerksLine) {
     EXPECT_EQ(cartel, linea);
 }
 
-// The import button stores the header after a cancelled file dialog, a
-// refused or failed collector import and the personalised import's refusal
-// of a new sheet, as after an import that stored counts.
-TEST_F(VentanaImportacion, TheHeaderIsStoredAfterACancelledRefusedOrFailedImport) {
+// The import button stores a stored sheet's header after a cancelled file
+// dialog or a refused or failed collector import, as after an import that
+// stored counts; a new sheet the personalised import refuses stays unstored.
+TEST_F(VentanaImportacion, AStoredHeaderIsKeptAfterACancelledRefusedOrFailedImport) {
     const QString archivo = abreConArchivo();
     const QString procesado = bd_.carpeta() + QStringLiteral("/colector/INVENT_Procesado3.txt");
     QFile::copy(archivo, procesado);
@@ -299,7 +299,7 @@ TEST_F(VentanaImportacion, TheHeaderIsStoredAfterACancelledRefusedOrFailedImport
         EXPECT_EQ(bd_.valor(QStringLiteral("SELECT OBSERVACIONES FROM PL_CONTARIOScab WHERE IDINVENTARIO = 7")).text(), obs);
     }
 
-    // A new sheet refused by the personalised import is stored.
+    // A new sheet refused by the personalised import is not stored.
     w_->Form_KeyDown(27);
     w_->UtilQv1_click(QStringLiteral("NUEVO"));
     const QString nueva = texto("IdInventario");
@@ -312,7 +312,7 @@ TEST_F(VentanaImportacion, TheHeaderIsStoredAfterACancelledRefusedOrFailedImport
     clic(w_->cmdImportar());
     EXPECT_EQ(ui_->messages().at(0).text, QStringLiteral("Debe establecer la configuración de la Importación.\r\n"
                                                          "Realice la configuración e intentelo nuevamente."));
-    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(nueva)).toDouble(), 1);
+    EXPECT_EQ(bd_.valor(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(nueva)).toDouble(), 0);
 }
 
 // A sheet merged by another workstation after this window opened it: the
