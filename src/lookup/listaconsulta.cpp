@@ -123,6 +123,79 @@ qsizetype clausulaPropia(const QString& sql, QLatin1StringView primera, QLatin1S
     return -1;
 }
 
+namespace {
+
+// The expression the outer select list names `campo` by "<expression> AS
+// campo"; empty when the column is no such alias. A WHERE cannot name an
+// alias, so a filter on a column shown as LTRIM(RTRIM(IdDeposito)) has to
+// compare that expression, not the stored code it trims.
+QString expresionDeAlias(const QString& sql, const QString& campo) {
+    std::vector<sql::lex::Token> t;
+    try {
+        t = sql::lex::tokenize(sql);
+    } catch (const sql::lex::Unterminated&) {
+        return {};
+    }
+    using sql::lex::Kind;
+    int nivel = 0;
+    qsizetype inicio = -1;   // where the current select item begins
+    size_t primero = 0;      // its first token
+    for (size_t i = 0; i < t.size(); ++i) {
+        const sql::lex::Token& k = t[i];
+        if (k.kind == Kind::LParen) {
+            ++nivel;
+            continue;
+        }
+        if (k.kind == Kind::RParen) {
+            --nivel;
+            continue;
+        }
+        if (nivel != 0)
+            continue;
+        if (inicio < 0) {
+            if (sql::lex::isWord(sql, k, QLatin1StringView("SELECT"))) {
+                inicio = k.pos + k.len;
+                primero = i + 1;
+            }
+            continue;
+        }
+        if (sql::lex::isWord(sql, k, QLatin1StringView("FROM")))
+            return {};
+        // DISTINCT, TOP n [PERCENT] before the first item belong to no item.
+        const bool cabeza = t[primero - 1].kind != Kind::Comma
+            && std::all_of(t.begin() + qsizetype(primero), t.begin() + qsizetype(i), [](const sql::lex::Token& x) {
+                   return x.kind == Kind::Space || x.kind == Kind::Comment || x.kind == Kind::Number;
+               });
+        if (cabeza && (k.kind == Kind::Number || sql::lex::isWord(sql, k, QLatin1StringView("DISTINCT"))
+                       || sql::lex::isWord(sql, k, QLatin1StringView("ALL"))
+                       || sql::lex::isWord(sql, k, QLatin1StringView("TOP"))
+                       || sql::lex::isWord(sql, k, QLatin1StringView("PERCENT")))) {
+            inicio = k.pos + k.len;
+            primero = i + 1;
+            continue;
+        }
+        if (k.kind == Kind::Comma) {
+            inicio = k.pos + k.len;
+            primero = i + 1;
+            continue;
+        }
+        if (!sql::lex::isWord(sql, k, QLatin1StringView("AS")) || i == primero)
+            continue;
+        size_t j = i + 1;
+        while (j < t.size() && (t[j].kind == Kind::Space || t[j].kind == Kind::Comment))
+            ++j;
+        if (j < t.size() && (t[j].kind == Kind::Word || t[j].kind == Kind::Name)
+            && sql::lex::identifier(sql, t[j]).compare(campo.trimmed(), Qt::CaseInsensitive) == 0) {
+            const QString expresion = sql.mid(inicio, k.pos - inicio).trimmed();
+            // A plain column renamed is filtered by its own name as before.
+            return expresion.contains(u'(') ? expresion : QString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool modoPalabras) {
     QString cuerpo = sql;
     QString cierre;
@@ -143,14 +216,16 @@ QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool 
         prefijo = QStringLiteral("v_ma_articulos.");
     const QString conector =
         clausulaPropia(sql, QLatin1StringView("WHERE")) >= 0 ? QStringLiteral(" and ") : QStringLiteral(" where ");
+    const QString expresion = expresionDeAlias(cuerpo, campo);
+    const QString columna = expresion.isEmpty() ? prefijo + campo : expresion;
     QString condicion;
     if (modoPalabras) {
         QString t = texto;
-        condicion = prefijo + campo + QStringLiteral(" like '%") + textoParaLike(t.replace(u' ', u'%')) +
+        condicion = columna + QStringLiteral(" like '%") + textoParaLike(t.replace(u' ', u'%')) +
                     QStringLiteral("%' ");
     } else {
         texto.replace(u'*', u'%');
-        condicion = prefijo + campo + QStringLiteral(" like '") + textoParaLike(texto) + QStringLiteral("%' ");
+        condicion = columna + QStringLiteral(" like '") + textoParaLike(texto) + QStringLiteral("%' ");
     }
     return cuerpo + conector + condicion + cierre;
 }

@@ -188,11 +188,17 @@ TEST_P(ConsultasEnBase, EveryLookupOfTheEngineListsItsRows) {
         {"Select LTRIM(RTRIM(idDeposito)) AS idDeposito , Fecha from PL_CONTARIOScab  with(nolock) "
          "where finalizada = 0 AND Consolidado = 0 group by LTRIM(RTRIM(idDeposito)),Fecha "
          "order by LTRIM(RTRIM(idDeposito)),fecha desc",
-         "Fecha", false},
+         "Fecha", true},
     };
     for (const auto& c : sentencias) {
         busca(QString::fromLatin1(c.sql), QString::fromLatin1(c.devuelto), false, QStringLiteral("Observaciones"));
         esperaFilas(QString::fromLatin1(c.sql), c.conF5);
+    }
+    // The sheet choosers filtered by their number column.
+    for (const char* sql : {sentencias[0].sql, sentencias[3].sql}) {
+        busca(QString::fromLatin1(sql), QStringLiteral("IdInventario"), false, QStringLiteral("IdInventario"));
+        EXPECT_EQ(visto_.filasF5, 1) << sql;
+        esperaFilas(QString::fromLatin1(sql));
     }
     busca(QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA "),
           QStringLiteral("IDFAMILIA"), true);

@@ -226,6 +226,35 @@ TEST(ListaConsultaSentencias, F5SplitsAtTheStatementsOwnClauses) {
     }
 }
 
+// A column the statement shows as an expression under its own name is
+// filtered by that expression: a WHERE cannot name the alias, and the stored
+// column under the same name holds the untrimmed code.
+TEST(ListaConsultaSentencias, F5FiltersAnAliasedExpressionByTheExpression) {
+    const struct {
+        const char* antes;
+        const char* campo;
+        const char* despues;
+    } casos[] = {
+        {"Select LTRIM(RTRIM(idDeposito)) AS idDeposito , Fecha from c where f = 0 group by LTRIM(RTRIM(idDeposito)),Fecha",
+         "IDDEPOSITO",
+         "Select LTRIM(RTRIM(idDeposito)) AS idDeposito , Fecha from c where f = 0  and LTRIM(RTRIM(idDeposito)) like "
+         "'1%' group by LTRIM(RTRIM(idDeposito)),Fecha"},
+        {"SELECT DISTINCT TOP 5 a, UPPER(b) AS [b] FROM t", "b", "SELECT DISTINCT TOP 5 a, UPPER(b) AS [b] FROM t where UPPER(b) like '1%' "},
+        {"SELECT TOP 5 UPPER(b) AS b FROM t", "b", "SELECT TOP 5 UPPER(b) AS b FROM t where UPPER(b) like '1%' "},
+        // A plain column renamed, an alias of another column, and a name
+        // only a sub-select gives: filtered by the name, as before.
+        {"SELECT a AS b FROM t", "b", "SELECT a AS b FROM t where b like '1%' "},
+        {"SELECT UPPER(a) AS c, b FROM t", "b", "SELECT UPPER(a) AS c, b FROM t where b like '1%' "},
+        {"SELECT a FROM (SELECT UPPER(b) AS a FROM u) x", "a", "SELECT a FROM (SELECT UPPER(b) AS a FROM u) x where a like '1%' "},
+    };
+    for (const auto& c : casos) {
+        QString t = QStringLiteral("1");
+        EXPECT_EQ(lookup::filtroF5(QString::fromLatin1(c.antes), QString::fromLatin1(c.campo), t, false),
+                  QString::fromLatin1(c.despues))
+            << c.antes;
+    }
+}
+
 TEST(ListaConsultaSentencias, F5KeepsTheUsersWildcardsAndDoublesApostrophes) {
     QString t = QStringLiteral("50% o'_x");
     EXPECT_EQ(lookup::filtroF5(QStringLiteral("SELECT a FROM t"), QStringLiteral("a"), t, true),

@@ -290,7 +290,7 @@ bool installSqlite(QSqlDatabase& db, QString* why) {
 
 // -------------------------------------------------------------- PostgreSQL
 
-constexpr int kPgVersion = 5;
+constexpr int kPgVersion = 6;
 
 // Objects our statements and the schema rely on. Functions are replaced in
 // place; the collation and operators are created once and never dropped,
@@ -385,7 +385,7 @@ $f$)SQL",
     R"SQL(CREATE OR REPLACE FUNCTION public.sqlserver_not_like(v text, p text) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT NOT public.sqlserver_like(v, p) $f$)SQL",
 
-    R"SQL(DO $d$ BEGIN
+    R"SQL(DO $d$ DECLARE t text; BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprnamespace = 'public'::regnamespace AND oprname = '~~~'
                  AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN
     CREATE OPERATOR public.~~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = public.sqlserver_like);
@@ -394,6 +394,23 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT NOT public.sqlserver_like(v, 
                  AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN
     CREATE OPERATOR public.!~~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = public.sqlserver_not_like);
   END IF;
+  -- A number column LIKE a pattern: the server matches the number's text
+  -- ('7' LIKE '7%'; a bit as '1' or '0'), as a lookup's filter on a code
+  -- or a yes/no column expects.
+  FOREACH t IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'numeric', 'real', 'double precision'] LOOP
+    EXECUTE format('CREATE OR REPLACE FUNCTION public.sqlserver_like(v %s, p text) RETURNS boolean '
+                   'LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT public.sqlserver_like(v::text, p) $f$', t);
+    EXECUTE format('CREATE OR REPLACE FUNCTION public.sqlserver_not_like(v %s, p text) RETURNS boolean '
+                   'LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT NOT public.sqlserver_like(v::text, p) $f$', t);
+    IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprnamespace = 'public'::regnamespace AND oprname = '~~~'
+                   AND oprleft = t::regtype AND oprright = 'text'::regtype) THEN
+      EXECUTE format('CREATE OPERATOR public.~~~ (LEFTARG = %s, RIGHTARG = text, FUNCTION = public.sqlserver_like)', t);
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprnamespace = 'public'::regnamespace AND oprname = '!~~~'
+                   AND oprleft = t::regtype AND oprright = 'text'::regtype) THEN
+      EXECUTE format('CREATE OPERATOR public.!~~~ (LEFTARG = %s, RIGHTARG = text, FUNCTION = public.sqlserver_not_like)', t);
+    END IF;
+  END LOOP;
   -- + joins texts, as the server's + does.
   IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprnamespace = 'public'::regnamespace AND oprname = '+'
                  AND oprleft = 'text'::regtype AND oprright = 'text'::regtype) THEN

@@ -133,6 +133,8 @@ TEST_P(Semantics, TextColumnsCompareAsTheServer) {
         {"LEFT(C, 1) = 'A'", 2},   {"RTRIM(C) + '.' = 'X.'", 1},
         // A number column against a text: compared as numbers.
         {"N = '   42'", 5},         {"N = 42.0", 5},
+        // A number column LIKE a text (a lookup's filter on a code): its digits are matched.
+        {"ID LIKE '3%'", 1},       {"ID NOT LIKE '3'", 4},     {"N LIKE '42%'", 5},     {"N LIKE '5%'", 0},
     };
     for (const Q& c : cases) {
         SCOPED_TRACE(c.where);
