@@ -129,7 +129,11 @@ QString sqlLineasLeerStock(qlonglong planilla) {
 }
 
 QString sqlActualizaStockLinea() {
-    return QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = ?,Diferencia = ? WHERE IdInventario = ? AND ID = ?");
+    // The stock goes in twice: as the line's stock and into the difference
+    // the database computes from the counts the line holds at that moment.
+    return QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = ?,Diferencia = ")
+           + expresionDiferencia(QStringLiteral("CONTEO1"), QStringLiteral("CONTEO2"), QStringLiteral("?"))
+           + QStringLiteral(" WHERE IdInventario = ? AND ID = ?");
 }
 
 QString sqlRevalorizaCostoActual(qlonglong planilla) {
@@ -164,8 +168,6 @@ QString sqlActualizaCosto(qlonglong planilla, vb::Currency costo, const QString&
         .arg(db::quoteText(codigoArticuloPlanilla(articulo)));
 }
 
-vb::Currency conteoVigente(vb::Currency conteo1, vb::Currency conteo2) { return conteo2.isZero() ? conteo1 : conteo2; }
-
 // ---- Commands ------------------------------------------------------------------
 
 ResultadoProceso LeerStock(Planilla& pl) {
@@ -188,21 +190,17 @@ ResultadoProceso LeerStock(Planilla& pl) {
         struct LineaStock {
             qlonglong id;
             QString articulo, unidad;
-            vb::Currency conteo, stock;
+            double stock = 0;
         };
         std::vector<LineaStock> lineas;
         try {
             leeConEnlace(db::gBaseDatos(), [&] {
                 lineas.clear();
                 ado::Recordset rs = cn->Execute(sqlLineasLeerStock(p->numero));
-                vexalon2::Utiles u;
                 while (rs.State() == ado::adStateOpen && !rs.Eof()) {
                     lineas.push_back({qlonglong(rs.Fields(QStringLiteral("ID")).Value().toDouble()),
                                       rs.Fields(QStringLiteral("IdArticulo")).Value().text(),
-                                      rs.Fields(QStringLiteral("IDUNIDAD")).Value().text(),
-                                      conteoVigente(u.TextoANumero(rs.Fields(QStringLiteral("conteo1")).Value().text()),
-                                                    u.TextoANumero(rs.Fields(QStringLiteral("Conteo2")).Value().text())),
-                                      vb::Currency()});
+                                      rs.Fields(QStringLiteral("IDUNIDAD")).Value().text()});
                     rs.MoveNext();
                 }
             });
@@ -237,20 +235,20 @@ ResultadoProceso LeerStock(Planilla& pl) {
             if (pl.barraEstado && (i % paso == 0 || i + 1 == lineas.size()))
                 pl.barraEstado(app::FmtMoneda(vb::Value(double(i + 1) * 100.0 / double(lineas.size())).text(), -1, false)
                                + QStringLiteral(" % COMPLETADO"));
-            l.stock = vb::Currency::fromDouble(i < stocks.size() ? stocks[i] : 0.0);
+            // To the decimals a line keeps of it.
+            l.stock = redondeaPlanilla(i < stocks.size() ? stocks[i] : 0.0);
         }
         // Every line written by one statement, prepared once and run with
-        // each line's values.
+        // each line's values; its difference by the store's one rule, from
+        // the counts as the line holds them inside the unit.
         const QString error = enTransaccionPlanilla(*cn, *p, cab, EstadoAdmitido::Abierta, [&] {
             ado::Command escritura;
             escritura.setActiveConnection(*cn);
             escritura.setCommandText(sqlActualizaStockLinea());
             std::vector<vb::Value> valores(4);
             for (const LineaStock& l : lineas) {
-                // The difference by the store's one rule, on the numbers
-                // this statement stores.
-                valores[0] = vb::Value(l.stock.toDouble());
-                valores[1] = vb::Value(diferenciaLinea(l.conteo.toDouble(), 0.0, l.stock.toDouble()));
+                valores[0] = vb::Value(l.stock);
+                valores[1] = vb::Value(l.stock);
                 valores[2] = vb::Value(qint64(p->numero));
                 valores[3] = vb::Value(qint64(l.id));
                 escritura.Execute(nullptr, valores, ado::adExecuteNoRecords);

@@ -76,7 +76,4 @@ ResultadoProceso RevalorizaCostoActual(const CabeceraPlanilla& cab);
 // "Valorizar al costo segun fecha planilla".
 ResultadoProceso ValorizaCostoSegunFecha(const CabeceraPlanilla& cab);
 
-// The count a difference is taken from: Conteo 2 when it is not zero, else Conteo 1.
-vb::Currency conteoVigente(vb::Currency conteo1, vb::Currency conteo2);
-
 } // namespace counts

@@ -23,7 +23,9 @@ TEST(RevalorizacionTextos, StatementsCarryNumbersCodesAndDatesQuoted) {
               QStringLiteral("SELECT ID,IdArticulo, IDUNIDAD, conteo1,Conteo2 FROM PL_CONTARIOS with(nolock) WHERE "
                              "IdInventario = 7 Order by Id"));
     EXPECT_EQ(counts::sqlActualizaStockLinea(),
-              QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = ?,Diferencia = ? WHERE IdInventario = ? AND ID = ?"));
+              QStringLiteral("UPDATE PL_CONTARIOS SET STOCK = ?,Diferencia = ROUND(CASE WHEN COALESCE(CONTEO2, 0) <> 0 "
+                             "THEN COALESCE(CONTEO2, 0) ELSE COALESCE(CONTEO1, 0) END - COALESCE(?, 0), 4) "
+                             "WHERE IdInventario = ? AND ID = ?"));
     EXPECT_EQ(counts::sqlCostoAnterior(QStringLiteral("101"), QDate(2026, 3, 2)),
               QStringLiteral("select TOP 1 * from V_MV_PreciosHis where IdArticulo='%1' and FechaHora<{d '2026-03-03'} "
                              "and costo>0 order by FechaHora desc").arg(a));
@@ -35,8 +37,6 @@ TEST(RevalorizacionTextos, StatementsCarryNumbersCodesAndDatesQuoted) {
                   .arg(art25(QStringLiteral("O'X")).replace(QLatin1Char('\''), QLatin1String("''"))));
     EXPECT_TRUE(counts::sqlRevalorizaCostoActual(7).endsWith(
         QStringLiteral("WHERE idinventario = 7 AND IDARTICULO IN (select IDARTICULO FROM V_MA_ARTICULOS)")));
-    EXPECT_EQ(counts::conteoVigente(vb::Currency::fromDouble(5), vb::Currency()), vb::Currency::fromDouble(5));
-    EXPECT_EQ(counts::conteoVigente(vb::Currency::fromDouble(5), vb::Currency::fromDouble(3)), vb::Currency::fromDouble(3));
 }
 
 // The server's date as the test sets it, for as long as the object lives.
