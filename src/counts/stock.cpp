@@ -88,14 +88,24 @@ struct LecturaStock {
     QHash<QString, Cifra> porClave;
     bool porUnidad = false;
     bool suma = false;
+    // Every row kept, by its key (a pass over a depot for many lines,
+    // which then look their keys up); else only the keys put in porClave.
+    bool todas = false;
 
-    static QString clave(const QString& articulo25, const QString& unidad4, bool porUnidad) {
-        return porUnidad ? claveStock(articulo25) + QChar(0x1f) + claveStock(unidad4) : claveStock(articulo25);
+    // The key of an article's key (claveStock) and its unit.
+    static QString clave(const QString& claveArticulo, const QString& unidad4, bool porUnidad) {
+        return porUnidad ? claveArticulo + QChar(0x1f) + claveStock(unidad4) : claveArticulo;
     }
-    // The stored codes of the keys asked, as a list for the statement, or
+    // The stored codes asked, quoted, as a list for the statement, or
     // empty when they are too many to name.
-    QString lista(const QStringList& codigos) const {
-        return codigos.size() > kArticulosEnLista ? QString() : codigos.join(QLatin1Char(','));
+    static QString lista(const QStringList& codigos) {
+        if (codigos.size() > kArticulosEnLista)
+            return {};
+        QStringList citados;
+        citados.reserve(codigos.size());
+        for (const QString& c : codigos)
+            citados << db::quoteText(c);
+        return citados.join(QLatin1Char(','));
     }
     void lee(ado::Connection& cn, const QString& sql) {
         ado::Recordset rs = cn.Execute(sql);
@@ -105,10 +115,14 @@ struct LecturaStock {
             const ado::Field articulo = rs.Fields(0L), stock = rs.Fields(QStringLiteral("STOCK"));
             const std::optional<ado::Field> unidad = porUnidad ? std::optional<ado::Field>(rs.Fields(1L)) : std::nullopt;
             for (; !rs.Eof(); rs.MoveNext()) {
-                const auto it = porClave.find(clave(articulo.Value().text(), unidad ? unidad->Value().text() : QString(),
-                                                    porUnidad));
-                if (it == porClave.end())
-                    continue;
+                const QString k = clave(claveStock(articulo.Value().text()), unidad ? unidad->Value().text() : QString(),
+                                        porUnidad);
+                auto it = porClave.find(k);
+                if (it == porClave.end()) {
+                    if (!todas)
+                        continue;
+                    it = porClave.insert(k, {});
+                }
                 const double v = valorStock(stock.Value());
                 if (suma)
                     it->valor += v;
@@ -278,23 +292,39 @@ std::vector<double> Planilla::StocksDeLineas(const std::vector<ArticuloDeStock>&
     LecturaStock lectura;
     lectura.porUnidad = hoy && !kg;
     lectura.suma = !hoy || (deposito.isEmpty() && !kg);
-    std::vector<QString> claves(lineas.size()), articulos(lineas.size());
-    QHash<QString, QString> codigoDeClave;   // article key -> its stored code
-    QStringList codigos;
+    // Many lines (a large import asks for a hundred thousand) are read in
+    // one pass over the depot's stock, whose rows the lines look up: no
+    // list of their codes is made, and each key is made once.
+    lectura.todas = lineas.size() > size_t(kArticulosEnLista);
+    std::vector<QString> claves(lineas.size()), clavesArticulo(lineas.size()), codigosLinea(lineas.size());
+    QSet<QString> articulosVistos;   // by unit, an article's key once
+    QStringList codigos;             // the stored codes, once each, for a list
+    bool alguna = false;
     for (size_t i = 0; i < lineas.size(); ++i) {
         const QString articulo = lineas[i].articulo.trimmed();
         if (articulo.isEmpty())
             continue;
-        articulos[i] = u.CompletaCodigo(articulo, 25);
-        claves[i] = LecturaStock::clave(articulos[i], u.CompletaCodigo(lineas[i].unidad, 4), lectura.porUnidad);
+        alguna = true;
+        codigosLinea[i] = u.CompletaCodigo(articulo, 25);
+        clavesArticulo[i] = claveStock(codigosLinea[i]);
+        claves[i] = LecturaStock::clave(clavesArticulo[i],
+                                        lectura.porUnidad ? u.CompletaCodigo(lineas[i].unidad, 4) : QString(),
+                                        lectura.porUnidad);
+        if (lectura.todas)
+            continue;
+        const qsizetype antes = lectura.porClave.size();
         lectura.porClave.insert(claves[i], {});
-        const QString claveArticulo = claveStock(articulos[i]);
-        if (!codigoDeClave.contains(claveArticulo)) {
-            codigoDeClave.insert(claveArticulo, articulos[i]);
-            codigos << db::quoteText(articulos[i]);
+        // Without units a line's key is its article's: a new key is a new article.
+        bool nueva = lectura.porClave.size() > antes;
+        if (lectura.porUnidad) {
+            const qsizetype vistos = articulosVistos.size();
+            articulosVistos.insert(clavesArticulo[i]);
+            nueva = articulosVistos.size() > vistos;
         }
+        if (nueva)
+            codigos << codigosLinea[i];
     }
-    if (codigos.isEmpty())
+    if (!alguna)
         return stocks;
     const auto sentencia = [&](const QString& lista, const QString& d4, bool todos) {
         return hoy ? sqlStocksActuales(lista, d4, todos, kg) : sqlStocksAFecha(lista, d4, *dia);
@@ -310,6 +340,10 @@ std::vector<double> Planilla::StocksDeLineas(const std::vector<ArticuloDeStock>&
     if (txtDepComp1.trimmed().isEmpty() || txtDepComp2.trimmed().isEmpty()
         || codigoDeposito(txtDepComp1).compare(dep4, Qt::CaseInsensitive) != 0 || !servidorGrupo().gOpenFlag)
         return stocks;
+    QHash<QString, QString> codigoDeClave;   // article key -> its stored code
+    for (size_t i = 0; i < lineas.size(); ++i)
+        if (!claves[i].isEmpty() && !codigoDeClave.contains(clavesArticulo[i]))
+            codigoDeClave.insert(clavesArticulo[i], codigosLinea[i]);
     QSet<QString> compartidos;
     {
         ado::Recordset rs = base_.gCnn.Execute(sqlArticulosDeProveedorCompartido(lectura.lista(codigos)));
@@ -326,9 +360,9 @@ std::vector<double> Planilla::StocksDeLineas(const std::vector<ArticuloDeStock>&
     grupo.suma = !hoy;
     QStringList deGrupo;
     for (const QString& clave : std::as_const(compartidos))
-        deGrupo << db::quoteText(codigoDeClave.value(clave));
+        deGrupo << codigoDeClave.value(clave);
     for (size_t i = 0; i < lineas.size(); ++i)
-        if (!claves[i].isEmpty() && compartidos.contains(claveStock(articulos[i])))
+        if (!claves[i].isEmpty() && compartidos.contains(clavesArticulo[i]))
             grupo.porClave.insert(claves[i], {});
     grupo.lee(servidorGrupo().gCnn, sentencia(grupo.lista(deGrupo), codigoDeposito(txtDepComp2), false));
     for (size_t i = 0; i < lineas.size(); ++i) {

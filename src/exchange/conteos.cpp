@@ -128,15 +128,23 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     actualizacion.setCommandText(
         QStringLiteral("UPDATE PL_CONTARIOS SET CONTEO1 = ?, CONTEO2 = ?, DIFERENCIA = ? WHERE ID = ?"));
     std::vector<vb::Value> valoresLinea(4);
+    // Each count's stored article code and key, made once.
+    std::vector<QString> articulos(conteos.size()), claves(conteos.size());
+    for (size_t i = 0; i < conteos.size(); ++i) {
+        articulos[i] = u.CompletaCodigo(conteos[i].articulo.trimmed(), 25);
+        claves[i] = claveLineaConteo(articulos[i]);
+    }
     // The stock of every line the sheet lacks, read at once before any
     // line is written.
     std::vector<double> saldos(conteos.size(), 0.0);
     if (stock) {
         std::vector<size_t> faltan;
         std::vector<counts::Planilla::ArticuloDeStock> pedidas;
+        faltan.reserve(conteos.size());
+        pedidas.reserve(conteos.size());
         for (size_t i = 0; i < conteos.size(); ++i) {
             const ConteoImportado& c = conteos[i];
-            if (lineas.find(claveLineaConteo(u.CompletaCodigo(c.articulo.trimmed(), 25))) != lineas.end())
+            if (lineas.find(claves[i]) != lineas.end())
                 continue;
             faltan.push_back(i);
             pedidas.push_back({c.articulo.trimmed(), c.unidad});
@@ -154,8 +162,8 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     std::vector<std::pair<size_t, QString>> nuevas;
     for (size_t i = 0; i < conteos.size(); ++i) {
         const ConteoImportado& c = conteos[i];
-        const QString articulo = u.CompletaCodigo(c.articulo.trimmed(), 25);
-        QString clave = claveLineaConteo(articulo);
+        const QString& articulo = articulos[i];
+        QString& clave = claves[i];
         const auto linea = lineas.find(clave);
         if (linea != lineas.end()) {
             LineaPlanilla& l = linea->second;

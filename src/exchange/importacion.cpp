@@ -195,6 +195,9 @@ public:
         }
         if (pedidos == 0)
             return;
+        // Most codes name an article: room for them all at once, so that a
+        // hundred thousand articles are not moved again and again.
+        articulos_.reserve(articulos_.size() + pedidos);
         const bool general = lector_ == LectorColector::General;
         const bool conVacio =
             general || lector_ == LectorColector::UnitechBasico || lector_ == LectorColector::Sos;
@@ -1236,10 +1239,11 @@ void ImportadorConteos::cuentaLineas(Corrida& c, Cuenta& t) {
     };
     for (size_t n = 0; n < lineas.size(); ++n) {
         const LineaLeida& l = lineas[n];
-        progreso = progreso > 100 ? 1 : progreso + 1;
-        // The message loop gets its turn with the progress, every 64
-        // lines: a turn per line costs more than the line itself.
-        if (n % 64 == 0) {
+        // The message loop gets its turn with the progress, every 1,024
+        // lines (well under a millisecond of work): a turn per line costs
+        // more than the line itself.
+        if (n % 1024 == 0) {
+            progreso = progreso > 100 ? 1 : progreso + 1;
             ui::port().processEvents();
             bool cancelado = false;
             c.cartel->CartelMostrar(cancelado, vb::Value(c.dl.lineaProgreso),
