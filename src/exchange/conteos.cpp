@@ -205,6 +205,33 @@ std::vector<LineaGuardada> CountSinkPlanilla::guardaOSuma(const std::vector<Cont
     insertaFilas();
     if (nuevas.empty())
         return ids;
+    // The new lines' IDs. Each new line holds its code exactly as written
+    // above, and the sheet had no line of its article: the sheet's rows are
+    // matched by that text, with no key made per row.
+    MapaTextos<size_t> porCodigo;
+    porCodigo.reserve(nuevas.size());
+    for (const auto& [i, clave] : nuevas)
+        porCodigo.emplace(articulos[i], i);
+    size_t halladas = 0;
+    {
+        ado::Recordset rs =
+            cn.Execute(QStringLiteral("SELECT ID, IDARTICULO FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(planilla));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const auto it = porCodigo.find(rs.Fields(1).Value().text());
+            if (it == porCodigo.end())
+                continue;
+            const long id = rs.Fields(0).Value().toLong();
+            LineaGuardada& g = ids[it->second];
+            if (g.id == 0)
+                ++halladas;
+            if (g.id == 0 || id < g.id)
+                g.id = id;
+        }
+        rs.Close();
+    }
+    if (halladas == nuevas.size())
+        return ids;
+    // A code the engine gave back otherwise: by the key, as the store compares.
     lineas = lineasDePlanilla(cn, planilla, false, lineas.size() + nuevas.size());
     for (const auto& [i, clave] : nuevas) {
         const auto linea = lineas.find(clave);
