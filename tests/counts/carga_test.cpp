@@ -2,6 +2,7 @@
 // the sheet lacks, stock by range now and at the sheet's date, the extra
 // filter from the filters window or typed, cancel, and the messages.
 #include "base_grupo.h"
+#include "lectura_fallida.h"
 #include "planilla_fixture.h"
 
 #include "app/fechas.h"
@@ -604,10 +605,10 @@ TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
         bool unidadesKg, compartido;
         double stock101, stock103;
     } casos[] = {
-        {"a past date", 31, "31/01/2024", false, false, 13, 0},
+        {"a past date", 31, "31/01/2024", false, false, 8, 0},   // in UN; 5 in KG
         {"a past date, units mode", 32, "31/01/2024", true, false, 13, 0},
         {"today, units mode", 33, nullptr, true, false, 63, 0},
-        {"a shared depot at a past date", 34, "31/01/2024", false, true, 13, 100},
+        {"a shared depot at a past date", 34, "31/01/2024", false, true, 8, 100},
         {"a shared depot today", 35, nullptr, false, true, -1, 100},
         {"a shared depot today, units mode", 36, nullptr, true, true, 63, 100},
     };
@@ -635,7 +636,9 @@ TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
             const double stock = rs.Fields(2L).Value().toDouble();
             EXPECT_EQ(stock, p_->StockDeLinea(art, unidad)) << art.trimmed().toStdString() << " " << unidad.toStdString();
             if (art.trimmed() == QLatin1String("101") && c.stock101 >= 0) {
-                EXPECT_EQ(stock, c.stock101);
+                // A line reads its own unit's stock, at a date as now; in
+                // the units mode, every unit's.
+                EXPECT_EQ(stock, !c.unidadesKg && unidad.trimmed() == QLatin1String("KG") ? 5 : c.stock101);
             }
             if (art.trimmed() == QLatin1String("103")) {
                 EXPECT_EQ(stock, c.stock103);
@@ -643,6 +646,53 @@ TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
         }
         EXPECT_EQ(leidas, 3);
     }
+}
+
+// A shared-depot article's stock that the group company's database does
+// not give: Abort undoes the load, nothing stored, and says so; Retry reads
+// again and the load goes on (on the embedded engine, where the group's
+// database is made).
+TEST_P(CargaArticulos, AStockReadGivenUpUndoesTheLoadAndARetryReadsAgain) {
+    ASSERT_TRUE(listo());
+    if (!bd_.sqlite())
+        GTEST_SKIP() << "the group database is made on the embedded engine";
+    existencias();
+    ASSERT_NO_FATAL_FAILURE(basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), cod25(QStringLiteral("103")),
+                                                     "2024-01-05", 100));
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
+    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
+    sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('P1', 1)"));
+    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTAPROVEEDOR = 'P1' WHERE IDARTICULO = %1")
+            .arg(planillatest::q(cod25(QStringLiteral("103")))));
+    p_->ConectaServidorGrupo();
+    ASSERT_TRUE(p_->servidorGrupo().gOpenFlag);
+    const QSqlDatabase grupo = p_->servidorGrupo().gCnn.database();
+    ASSERT_NO_FATAL_FAILURE(lecturafallida::fallaLecturaDe(grupo, true, cod25(QStringLiteral("103"))));
+    p_->txtDepComp1 = QStringLiteral("1");
+    p_->txtDepComp2 = QStringLiteral("9");
+    p_->Fecha = app::FechaServidor().date().toString(QStringLiteral("dd/MM/yyyy"));   // the group's balance now
+    p_->filtros.StockDesde = QStringLiteral("-1000");
+    p_->filtros.StockHasta = QStringLiteral("1000");
+
+    ui_->answer(ui::Abort).answer(ui::OK);
+    EXPECT_FALSE(counts::CargarArticulos(*p_));
+    auto m = mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    lecturafallida::esCajaDeError(m[0]);
+    EXPECT_EQ(m[1].text.toStdString(), "No se pudieron agregar los artículos a la planilla; no se grabó ningún cambio.\r\n"
+                                       "No se pudo leer el stock del artículo 103.");
+    EXPECT_EQ(lineas(), 0);
+
+    p_->IdInventario = QStringLiteral("21");
+    p_->ModoAlta = true;
+    p_->CabeceraGrabada = false;
+    ui_->answerWith(lecturafallida::reintentaTrasArreglo(grupo)).answer(ui::OK);
+    EXPECT_TRUE(counts::CargarArticulos(*p_));
+    m = mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    lecturafallida::esCajaDeError(m[0]);
+    EXPECT_EQ(m[1].text, counts::mensajeAgregados(3));
+    EXPECT_EQ(columna(QStringLiteral("103"), "STOCK", 21), 100);
 }
 
 PLANILLA_ON_ENGINES(CargaArticulos);
