@@ -63,6 +63,19 @@ protected:
     bool hayCabecera(qint64 n = 20) const {
         return numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n)) > 0;
     }
+    // The group company's database (embedded engine) with 100 of 103 in its
+    // depot 9, 103 bought from a shared supplier, and the window connected.
+    void conBaseGrupo() {
+        ASSERT_NO_FATAL_FAILURE(basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), cod25(QStringLiteral("103")),
+                                                         "2024-01-05", 100));
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
+        sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('P1', 1)"));
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTAPROVEEDOR = 'P1' WHERE IDARTICULO = %1")
+                .arg(planillatest::q(cod25(QStringLiteral("103")))));
+        p_->ConectaServidorGrupo();
+        ASSERT_TRUE(p_->servidorGrupo().gOpenFlag);
+    }
     // Loads answering every message with OK; returns the messages shown.
     std::vector<ui::Shown> carga(bool esperado = true, int avisos = 1) {
         for (int i = 0; i < avisos; ++i)
@@ -586,17 +599,8 @@ TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
                        "ANULADO) VALUES ('AJP', 'KG1', %1, '   1', {d '2024-01-20'}, 5, 'KG', 0)")
             .arg(planillatest::q(cod25(QStringLiteral("101")))));
     const bool grupo = GetParam() == sql::Engine::SQLite;
-    if (grupo) {
-        ASSERT_NO_FATAL_FAILURE(basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), cod25(QStringLiteral("103")),
-                                                         "2024-01-05", 100));
-        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
-        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
-        sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('P1', 1)"));
-        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTAPROVEEDOR = 'P1' WHERE IDARTICULO = %1")
-                .arg(planillatest::q(cod25(QStringLiteral("103")))));
-        p_->ConectaServidorGrupo();
-        ASSERT_TRUE(p_->servidorGrupo().gOpenFlag);
-    }
+    if (grupo)
+        ASSERT_NO_FATAL_FAILURE(conBaseGrupo());
     const QString hoy = app::FechaServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
     const struct {
         const char* nombre;
@@ -657,15 +661,7 @@ TEST_P(CargaArticulos, AStockReadGivenUpUndoesTheLoadAndARetryReadsAgain) {
     if (!bd_.sqlite())
         GTEST_SKIP() << "the group database is made on the embedded engine";
     existencias();
-    ASSERT_NO_FATAL_FAILURE(basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), cod25(QStringLiteral("103")),
-                                                     "2024-01-05", 100));
-    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
-    sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
-    sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('P1', 1)"));
-    sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTAPROVEEDOR = 'P1' WHERE IDARTICULO = %1")
-            .arg(planillatest::q(cod25(QStringLiteral("103")))));
-    p_->ConectaServidorGrupo();
-    ASSERT_TRUE(p_->servidorGrupo().gOpenFlag);
+    ASSERT_NO_FATAL_FAILURE(conBaseGrupo());
     const QSqlDatabase grupo = p_->servidorGrupo().gCnn.database();
     ASSERT_NO_FATAL_FAILURE(lecturafallida::fallaLecturaDe(grupo, true, cod25(QStringLiteral("103"))));
     p_->txtDepComp1 = QStringLiteral("1");
