@@ -212,7 +212,7 @@ TEST_P(VentanaOcupada, TheClosingAcceptsTheTypedDateOrStopsWithItsRefusal) {
     const QDate nueva(2026, 11, 15);
     // Each line reads its own unit's stock at the date: the lines are in UN.
     bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, IDUNIDADBASE, "
-                            "ANULADO) VALUES ('AJP', 'U1', '%1', '   1', {d '2026-11-10'}, 6, 'UN', 0)")
+                            "ANULADO) VALUES ('REM', 'U1', '%1', '   1', {d '2026-11-10'}, 6, 'UN', 0)")
                  .arg(articulo(0)));
     double stock = 0;
     for (int i = 0; i < 2; ++i)
