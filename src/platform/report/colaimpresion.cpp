@@ -94,7 +94,12 @@ QString ColaImpresion::rechazoDelTrabajo() const {
     if (!cups || cups->lastError() < PrimerError)
         return {};
     const char* texto = cups->lastErrorString();
-    return texto && *texto ? QString::fromUtf8(texto) : QStringLiteral("error %1").arg(cups->lastError(), 4, 16, QLatin1Char('0'));
+    QString motivo = texto && *texto ? QString::fromUtf8(texto).trimmed()
+                                     : QStringLiteral("error %1").arg(cups->lastError(), 4, 16, QLatin1Char('0'));
+    // The message goes inside a sentence of ours, which ends it.
+    while (motivo.endsWith(QLatin1Char('.')))
+        motivo.chop(1);
+    return motivo;
 }
 
 const ColaImpresion& colaImpresion() {
