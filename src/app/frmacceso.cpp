@@ -320,8 +320,9 @@ QString FrmAcceso::puertoDelMotor() {
 void FrmAcceso::llenaPlataformas() {
     // What the callers call the first entry is the engine in use (the
     // per-machine setting [Plataforma] Motor of "ZT417mx.INI"); the second
-    // is ORACLE, reached through an ODBC driver when one is configured. The
-    // other engines this build has follow, shown but not chosen here.
+    // is ORACLE, which this platform does not open: it is listed, as the
+    // callers expect it there, but cannot be chosen. The other engines this
+    // build has follow, shown but not chosen here.
     const sql::Engine enUso = ado::engineSettings().engine;
     cboPlataformaDB_->Clear();
     cboPlataformaDB_->AddItem(nombreMotor(enUso));
@@ -335,8 +336,7 @@ void FrmAcceso::llenaPlataformas() {
     };
     habilita(0, true, QStringLiteral("El motor en uso"));
     cboPlataformaDB_->QComboBox::setItemData(0, int(enUso), Qt::UserRole);
-    if (ado::engineSettings().oracleOdbcDriver.isEmpty())
-        habilita(1, false, QStringLiteral("Sin controlador ODBC de Oracle configurado"));
+    habilita(1, false, QStringLiteral("Esta plataforma no abre bases Oracle"));
     // The other engines of this build can be chosen for this run ("Motor"
     // of ZT417mx.INI stays as it is).
     const QString estaVez = QStringLiteral("Conecta con este motor en esta sesión (el de siempre es Motor, en ZT417mx.INI)");

@@ -1,5 +1,6 @@
 #include "db/builder.h"
 
+#include "db/connection_text.h"
 #include "db/dbdll.h"
 #include "db/quoting.h"
 #include "platform/companion/globales.h"
@@ -259,7 +260,7 @@ bool tieneWherePropio(const QString& s) {
 } // namespace
 
 QString AdaptaSQLPlataforma(const QString& texto, const QString& conexion) {
-    if (!conexion.contains(QLatin1String("oracle"), Qt::CaseInsensitive))
+    if (!isOracleConnection(conexion))
         return texto;
     if (vexalon2::gUtiles().CuentaPalabras(texto) <= 1)
         return iguales(texto, QStringLiteral("LEN")) ? QStringLiteral("LENGTH") : texto;

@@ -114,8 +114,8 @@ QString ArmaCondicionLista(const QString& campo, const QString& operador, const 
                            const QString& conector, const QString& comilla,
                            const vb::Value& incluirNulos = {}, bool omitirVacios = false);
 
-// The statement adapted to Oracle when the connection text `conexion`
-// mentions Oracle (any case), else unchanged. A one-word text "LEN" becomes
+// The statement adapted to Oracle when the connection text `conexion` opens
+// Oracle (its provider is Oracle's), else unchanged. A one-word text "LEN" becomes
 // "LENGTH"; "SELECT TOP n * FROM T" becomes "SELECT  *  FROM T WHERE ROWNUM
 // <=  n " (with " AND ROWNUM <= " when the text already has a WHERE). A
 // "top " that no "*" follows raises error 5.

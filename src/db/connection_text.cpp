@@ -90,8 +90,8 @@ QString reconnectConnectionText(const QString& text) {
     return text + QStringLiteral(";Connect Timeout=5");
 }
 
-bool mentionsOracle(const QString& text, qsizetype from) {
-    return text.indexOf(QLatin1String("ORACLE"), from, Qt::CaseInsensitive) >= 0;
+bool isOracleConnection(const QString& text) {
+    return ado::providerFamily(ado::providerOf(text)) == ado::ProviderFamily::Oracle;
 }
 
 QString quoteConnectionValue(const QString& value) {

@@ -73,9 +73,10 @@ std::optional<QString> databaseNameFromConnectionText(const QString& text);
 // text already has a connect timeout (any case).
 QString reconnectConnectionText(const QString& text);
 
-// Whether a connection text is an Oracle one: "ORACLE" (any case) at or
-// after position `from`.
-bool mentionsOracle(const QString& text, qsizetype from = 0);
+// Whether a connection text opens Oracle: the provider it names is Oracle's,
+// as the connection reads the text when it opens. The server, database and
+// login names say nothing of the engine, whatever words they hold.
+bool isOracleConnection(const QString& text);
 
 // A value as it must stand after "Keyword=": unchanged when it holds none of
 // ; " ' { }, otherwise between double quotes with inner double quotes doubled.

@@ -1,8 +1,7 @@
 // The database object's path to an Access file: the file asked for when
 // none is named or it cannot be found, the password when the file refuses
-// the stored one. The file opens through the ODBC driver for Access files
-// configured on the machine; without one the data-access layer refuses it
-// with its own message, shown here.
+// the stored one. This platform opens no Access file: the data-access layer
+// refuses the Jet provider with its own message, shown here.
 #include "db/dbdll.h"
 
 #include "db/connection_text.h"

@@ -50,7 +50,7 @@ bool DB_Dll::EjecutaConsultaSQL(const QString& sentenciaSQL, long* recordsAffect
 bool DB_Dll::EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected, ado::Recordset* lrcs) {
     try {
         sentenciaSQL = rewriteForExecution(sentenciaSQL, viewContext());
-        if (mentionsOracle(gCnn.ConnectionString())) {
+        if (isOracleConnection(gCnn.ConnectionString())) {
             EjecutaScriptOracle(sentenciaSQL, recordsAffected);
         } else {
             if (!AsegurarConexion()) {
@@ -109,8 +109,8 @@ bool DB_Dll::abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Conne
             },
             [&] {
                 // The caller's text keeps its T-SQL form.
-                fuente = convOracle && mentionsOracle(gCnn.ConnectionString(), 1) ? ORACLE_Dicc(sentenciaSQL)
-                                                                                   : sentenciaSQL;
+                fuente = convOracle && isOracleConnection(gCnn.ConnectionString()) ? ORACLE_Dicc(sentenciaSQL)
+                                                                                    : sentenciaSQL;
             },
             [&] {
                 lrcs.Open(fuente, conexionActiva ? *conexionActiva : gCnn, cursorType, lockType, options);

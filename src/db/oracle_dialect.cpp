@@ -17,7 +17,7 @@ std::optional<sql::OracleDate> oracleDateOf(const QString& text) {
 } // namespace
 
 QString ORACLE_Dicc(const QString& valor, const QString& gConnString) {
-    if (!mentionsOracle(gConnString))
+    if (!isOracleConnection(gConnString))
         return valor;
     return oracleRewrite(valor);
 }

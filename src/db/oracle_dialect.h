@@ -15,8 +15,8 @@ using sql::OracleScript;
 using sql::OracleUnit;
 constexpr long kGuardedStatementOnOracle = sql::kGuardedStatementOnOracle;
 
-// `valor` unchanged unless the connection text mentions Oracle; then
-// oracleRewrite(valor).
+// `valor` unchanged unless the connection text opens Oracle (its provider is
+// Oracle's); then oracleRewrite(valor).
 QString ORACLE_Dicc(const QString& valor, const QString& gConnString);
 
 // One statement in Oracle's dialect (see sql::oracleRewrite), a literal read

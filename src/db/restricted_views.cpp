@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -26,6 +27,63 @@ void replaceForms(QString& sql, const QString& table, const QString& view, int f
         const QChar after = QLatin1Char(kForms[i].second);
         sql.replace(before + table + after, before + view + after, Qt::CaseInsensitive);
     }
+}
+
+// A protected table written with its owner before it ("dbo.", "[dbo].",
+// "db.dbo.", "db..") is the same table: the name after the owner is
+// rewritten when the owner stands where the bare name would be recognised,
+// and is followed by what would follow the bare name. The delimiter after
+// the name is only looked at, so a name right after it can match too.
+QRegularExpression qualifiedName(const QString& table) {
+    static const QString part = QStringLiteral(R"((?:\[[^\]\r\n]*\]|"[^"\r\n]*"|[A-Za-z_#][A-Za-z0-9_#$]*))");
+    return QRegularExpression(QStringLiteral(R"(([ (,{])((?:%1\.(?:%1)?\.|%1\.))%2(?=[ .]))")
+                                  .arg(part, QRegularExpression::escape(table)),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+void replaceQualified(QString& sql, const QString& table, const QRegularExpression& re, const QString& view,
+                      int formCount) {
+    if (!sql.contains(QLatin1Char('.') + table, Qt::CaseInsensitive))
+        return;
+    QString out;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator it = re.globalMatch(sql);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QChar before = m.captured(1).front();
+        const QChar after = sql.at(m.capturedEnd());
+        const bool recognised = std::any_of(kForms.begin(), kForms.begin() + formCount, [&](const auto& f) {
+            return before == QLatin1Char(f.first) && after == QLatin1Char(f.second);
+        });
+        if (!recognised)
+            continue;
+        out += QStringView(sql).mid(done, m.capturedEnd(2) - done);
+        out += view;
+        done = m.capturedEnd();
+    }
+    if (done == 0)
+        return;
+    out += QStringView(sql).mid(done);
+    sql = out;
+}
+
+// One protected table: its restricted view and how many delimiter forms
+// recognise it.
+struct Protected {
+    QString table;
+    QString view;
+    int forms;
+    QRegularExpression qualified;
+};
+
+Protected protectedTable(const char* table, const char* view, int forms) {
+    const QString t = QLatin1String(table);
+    return {t, QLatin1String(view), forms, qualifiedName(t)};
+}
+
+void replaceTable(QString& sql, const Protected& p) {
+    replaceForms(sql, p.table, p.view, p.forms);
+    replaceQualified(sql, p.table, p.qualified, p.view, p.forms);
 }
 
 bool contains(const QString& text, const char* what) {
@@ -99,23 +157,23 @@ void removeMarker(QString& code) { code.replace(kMarker, QString(), Qt::CaseInse
 // The tables of restricted users replaced by their views, in a stretch of
 // the statement's own text.
 void restrict(QString& out, const RestrictedViewContext& ctx) {
-    replaceForms(out, QStringLiteral("MA_CUENTAS"), QStringLiteral("SS_MA_CUENTAS"), 6);
-    out.replace(kMarker + QStringLiteral("MA_CUENTAS"), QStringLiteral("MA_CUENTAS"),
-                Qt::CaseInsensitive);
-    if (!ctx.depotsUnrestricted)
-        replaceForms(out, QStringLiteral("V_TA_DEPOSITO"), QStringLiteral("SS_V_TA_DEPOSITO"), 5);
-    static const std::array<std::pair<const char*, const char*>, 5> others{{
-        {"MV_ASIENTOS", "SS_MV_ASIENTOS"},
-        {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS"},
-        {"V_TA_CAJAS", "SS_V_TA_CAJAS"},
-        {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO"},
-        {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO"},
+    static const Protected cuentas = protectedTable("MA_CUENTAS", "SS_MA_CUENTAS", 6);
+    static const Protected depositos = protectedTable("V_TA_DEPOSITO", "SS_V_TA_DEPOSITO", 5);
+    static const std::array<Protected, 5> others{{
+        protectedTable("MV_ASIENTOS", "SS_MV_ASIENTOS", 5),
+        protectedTable("V_TA_FAMILIAS", "SS_V_TA_FAMILIAS", 5),
+        protectedTable("V_TA_CAJAS", "SS_V_TA_CAJAS", 5),
+        protectedTable("AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO", 5),
+        protectedTable("AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO", 5),
     }};
-    for (const auto& [table, view] : others)
-        replaceForms(out, QLatin1String(table), QLatin1String(view), 5);
+    replaceTable(out, cuentas);
+    out.replace(kMarker + QStringLiteral("MA_CUENTAS"), QStringLiteral("MA_CUENTAS"), Qt::CaseInsensitive);
+    if (!ctx.depotsUnrestricted)
+        replaceTable(out, depositos);
+    for (const Protected& p : others)
+        replaceTable(out, p);
     removeMarker(out);
 }
-
 
 } // namespace
 

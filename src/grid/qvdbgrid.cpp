@@ -619,11 +619,13 @@ void QvDbGrid::setOcultarOrdenar(bool v) {
 
 void QvDbGrid::setOrderBy(const QString& v) {
     orderBy_ = v;
+    pideOrden();
     cambiaPropiedad(QStringLiteral("OrderBy"));
 }
 
 void QvDbGrid::setOrdenSent(int v) {
     ordenSent_ = v;
+    pideOrden();
     cambiaPropiedad(QStringLiteral("OrdenSent"));
 }
 

@@ -220,6 +220,9 @@ private:
     void acomoda();
     void MostrarPagina();
     void ArmarOrdenActual();
+    void muestraOrden();
+    // The next page load builds the order from the current column.
+    void pideOrden() { ordenPedido_ = true; }
     void RefrescarControles();
     bool cargaPagina();
     void llenaListaPaginas(qint32 paginas);
@@ -275,6 +278,13 @@ private:
     qint64 totalRegistros_ = 0;
     QString sqlResultado_, filtroBusqueda_, columnasFecha_, listaCampos_, listaCamposSel_, tablaGrid_, sqlWhere_;
     int columnaOrden_ = 0;
+    // The order is the one the clerk chose: it is built from the current
+    // column when asked for (an order picture, the column chooser, the
+    // ordering properties, a load of another statement) and kept by every
+    // other page load, wherever the cursor stands; each page starts after
+    // the last row of the page before only while that order holds.
+    bool ordenPedido_ = true;
+    QString sqlOrdenado_;   // the statement the order in force was built for
     bool llenandoPaginas_ = false;
     bool cancelarCarga_ = false;
     int contadorArriba_ = 0, contadorAbajo_ = 0;

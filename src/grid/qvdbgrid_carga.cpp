@@ -129,7 +129,10 @@ void QvDbGrid::LoadQvDBGrid() {
     contextoPaginas_.clear();
     desdePagina_.clear();
     filtroBusqueda_.clear();
-    columnaOrden_ = 0;
+    // The statement shown, loaded again (after counts were stored), keeps
+    // the order in force and its column; another statement takes its own.
+    if (sql_.trimmed() != sqlOrdenado_)
+        columnaOrden_ = 0;
     sqlWhere_.clear();
     columnasFecha_.clear();
     CargarCampos();
@@ -319,6 +322,11 @@ void QvDbGrid::ArmarOrdenActual() {
     o.sql = sql_;
     o.expresion = grid::EquiCampo(equivalencias_, QStringLiteral("[") + h + QStringLiteral("]"), false);
     orderBy_ = ArmarOrden(o);
+    sqlOrdenado_ = sql_.trimmed();
+    ordenPedido_ = false;
+}
+
+void QvDbGrid::muestraOrden() {
     // The statement's ORDER BY is told in words, not in SQL.
     statusBar1_->showMessage(QStringLiteral(" Orden: ") + grid::textoOrden(orderBy_));
 }
@@ -328,9 +336,18 @@ void QvDbGrid::CargarGrid() {
         return;
     cierraEdicion();
     cargando_ = true;
+    // What a page that is not shown leaves of the order: nothing.
+    const QString orden = orderBy_, ordenado = sqlOrdenado_;
+    const int columna = columnaOrden_;
+    const bool pedido = ordenPedido_;
     const bool bien = cargaPagina();
     cargando_ = false;
     if (!bien) {
+        orderBy_ = orden;
+        sqlOrdenado_ = ordenado;
+        columnaOrden_ = columna;
+        ordenPedido_ = pedido;
+        muestraOrden();
         // The page was not read: the grid keeps the page it shows.
         paginaActual_ = grid_->property("paginaMostrada").isValid() ? grid_->property("paginaMostrada").toInt() : 1;
         lblPaginas_->setText(QStringLiteral(" Página ") + QString::number(paginaActual_) + QStringLiteral(" de ") +
@@ -350,7 +367,11 @@ bool QvDbGrid::cargaPagina() {
             [&] {
                 pbar_->setRange(0, 100);
                 pbar_->setValue(10);
-                ArmarOrdenActual();
+                // Every other load keeps the order the rows before were
+                // shown in: the pages start after the last row shown.
+                if (ordenPedido_ || sql_.trimmed() != sqlOrdenado_)
+                    ArmarOrdenActual();
+                muestraOrden();
                 pbar_->setValue(20);
                 sqlWhere_ = ArmarWhere(sql_, filtroBusqueda_);
                 pbar_->setValue(30);

@@ -322,16 +322,19 @@ void QvDbGrid::CmdCancel_Click() {
 
 void QvDbGrid::ImgOrdenAsc_Click() {
     ordenSent_ = 1;
+    pideOrden();
     CargarGrid();
 }
 
 void QvDbGrid::ImgOrdenDesc_Click() {
     ordenSent_ = 2;
+    pideOrden();
     CargarGrid();
 }
 
 void QvDbGrid::ImgOrdenN_Click() {
     ordenSent_ = 0;
+    pideOrden();
     CargarGrid();
 }
 
@@ -362,6 +365,7 @@ void QvDbGrid::cmdColumnas_Click() {
     if (!cmdColumnas_->isHidden())
         GrabaCampos();
     ordenSent_ = 0;
+    pideOrden();
     CargarGrid();
 }
 

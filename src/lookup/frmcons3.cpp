@@ -263,7 +263,8 @@ void Lib_FrmCons3::filtra(int i) {
     if (i < 0 || i >= int(busquedas_.size()) || i >= lista_.campos.size() || datos_.Filas)
         return;
     QString texto = busquedas_[size_t(i)]->text();
-    datos_.sql = filtroF5(datos_.sql, lista_.campos[i], texto, datos_.CfgUsaConsultaLIKE);
+    const long tipo = size_t(i) < lista_.tipos.size() ? lista_.tipos[size_t(i)] : 0;
+    datos_.sql = filtroF5(datos_.sql, lista_.campos[i], texto, datos_.CfgUsaConsultaLIKE, tipo);
     datos_.FiltroInicial.clear();
     {
         const QSignalBlocker bloqueo(busquedas_[size_t(i)]);

@@ -5,12 +5,14 @@
 #include "db/quoting.h"
 #include "lookup/subconsultalike.h"
 #include "platform/ado/recordset.h"
+#include "platform/ado/types.h"
 #include "platform/companion/utiles.h"
 #include "platform/sql/lexer.h"
 #include "platform/controls/errors.h"
 #include "platform/ui/uiport.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
+#include "platform/vb/locale.h"
 
 #include <QRegularExpression>
 
@@ -194,9 +196,47 @@ QString expresionDeAlias(const QString& sql, const QString& campo) {
     return {};
 }
 
+// The CONVERT style that writes a date as the list shows it: the configured
+// short date, day/month/year when it is none of the server's styles.
+int estiloFechaMostrada() {
+    static const std::pair<const char*, int> estilos[] = {
+        {"dd/MM/yyyy", 103}, {"MM/dd/yyyy", 101}, {"dd.MM.yyyy", 104},
+        {"dd-MM-yyyy", 105}, {"yyyy/MM/dd", 111}, {"yyyy-MM-dd", 23},
+    };
+    const QString patron = vb::shortDatePattern(vb::locale());
+    for (const auto& [forma, estilo] : estilos)
+        if (patron == QLatin1String(forma))
+            return estilo;
+    return 103;
+}
+
+// A date column as the text the list shows for it: the date, and its time
+// when it has one; a time column, the time. A LIKE on the stored value would
+// compare the engine's own form (or fail on a timestamp); other columns
+// stay as they are.
+QString columnaComoSeMuestra(const QString& columna, long tipo) {
+    const QString hora = QStringLiteral("CONVERT(varchar(8), %1, 108)").arg(columna);
+    switch (tipo) {
+    case ado::adDBTime:
+        return hora;
+    case ado::adDBDate:
+    case ado::adDate:
+    case ado::adDBTimeStamp:
+    case ado::adFileTime:
+    case ado::adDBFileTime:
+        break;
+    default:
+        return columna;
+    }
+    const QString fecha = QStringLiteral("CONVERT(varchar(10), %1, %2)").arg(columna).arg(estiloFechaMostrada());
+    if (tipo == ado::adDBDate)
+        return fecha;
+    return QStringLiteral("(CASE WHEN %2 = '00:00:00' THEN %1 ELSE %1 + ' ' + %2 END)").arg(fecha, hora);
+}
+
 } // namespace
 
-QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool modoPalabras) {
+QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool modoPalabras, long tipo) {
     QString cuerpo = sql;
     QString cierre;
     const qsizetype orden = clausulaPropia(sql, QLatin1StringView("ORDER"), QLatin1StringView("BY"));
@@ -217,7 +257,7 @@ QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool 
     const QString conector =
         clausulaPropia(sql, QLatin1StringView("WHERE")) >= 0 ? QStringLiteral(" and ") : QStringLiteral(" where ");
     const QString expresion = expresionDeAlias(cuerpo, campo);
-    const QString columna = expresion.isEmpty() ? prefijo + campo : expresion;
+    const QString columna = columnaComoSeMuestra(expresion.isEmpty() ? prefijo + campo : expresion, tipo);
     QString condicion;
     if (modoPalabras) {
         QString t = texto;
@@ -274,6 +314,7 @@ const EntornoListaConsulta& entornoListaConsulta() { return entornoLista(); }
 
 void ListaConsulta::armaColumnas(const FilasConsulta& r, const DatosVentanaLista& d) {
     campos = r.columnas;
+    tipos = r.tipos;
     columnas.clear();
     letras.clear();
     const bool deArticulos = d.sql.contains(QLatin1String("V_MA_ARTICULOS"), Qt::CaseInsensitive) ||
@@ -338,6 +379,7 @@ void ListaConsulta::carga(const DatosVentanaLista& d, const LectorFilasConsulta&
     if (d.Filas) {
         columnas = QStringList{d.Titulo};
         campos = columnas;
+        tipos.clear();
         letras.assign(1, 0);
         for (const QString& f : *d.Filas)
             filas.push_back(QStringList{f});

@@ -54,8 +54,10 @@ qsizetype clausulaPropia(const QString& sql, QLatin1StringView primera, QLatin1S
 // part). Word mode matches the words in order anywhere; prefix mode matches
 // the beginning, a "*" typed standing for any text (the box then shows "%":
 // `texto` receives it). The user's own wildcards ("%", "_") stay wildcards;
-// apostrophes are doubled.
-QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool modoPalabras);
+// apostrophes are doubled. `tipo`, the column's ADO type, makes a date or
+// time column compare the text the list shows for it (05/03/2024, with the
+// time when there is one), on every engine.
+QString filtroF5(const QString& sql, const QString& campo, QString& texto, bool modoPalabras, long tipo = 0);
 
 // The statement that orders a lookup by a date column on the server: the
 // statement's own ORDER BY part (if any) gives way to " order by <columna>"
@@ -127,6 +129,7 @@ public:
 
     QStringList columnas;   // captions
     QStringList campos;     // field names (the F5 filter's columns)
+    std::vector<long> tipos;   // their ADO types, when the statement gave them
     std::vector<int> letras;   // column widths in letters X (0: fit the contents)
     std::vector<QStringList> filas;
     std::vector<bool> tildes;

@@ -259,6 +259,7 @@ TEST(PlataformaAcceso, ShowsTheEngineInUseAndItsPort) {
         EXPECT_EQ(lista.count(QStringLiteral("SQLite (base integrada)")), 1);
         auto* modelo = qobject_cast<QStandardItemModel*>(cbo->model());
         ASSERT_TRUE(modelo);
+        EXPECT_FALSE(modelo->item(1)->isEnabled());   // no Oracle on this platform
         for (int i = 2; i < cbo->ListCount(); ++i)
             EXPECT_TRUE(modelo->item(i)->isEnabled()) << cbo->List(i).toStdString();
         w.unload();

@@ -1,6 +1,7 @@
 // The sheet store and its procedures on both engines.
 #include "planilla_fixture.h"
 
+#include "counts/frmplcontarios_logica.h"
 #include "db/dbdll.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/errors.h"
@@ -217,5 +218,28 @@ TEST_P(AlmacenPlanilla, AHeaderSaveUndoneByAnEngineErrorLetsGoOfTheSheetAtOnce) 
 }
 
 PLANILLA_ON_ENGINES(AlmacenPlanilla);
+
+// The number proposed for a new sheet follows the last one stored, also in a
+// database whose name holds "oracle": only the connection's provider chooses
+// another engine's forms.
+class NumeroPropuesto : public ::testing::TestWithParam<sql::Engine> {};
+
+TEST_P(NumeroPropuesto, FollowsTheLastSheetWhateverTheDatabaseIsCalled) {
+    testsupport::ScriptedUi ui;
+    settingstest::BaseDePrueba bd;
+    if (!bd.crea(GetParam(), settingstest::nombreUnico("oracle"))) {
+        if (GetParam() == sql::Engine::PostgreSQL)
+            SKIP_WITHOUT_POSTGRES(bd.why.toStdString());
+        FAIL() << bd.why.toStdString();
+    }
+    ASSERT_TRUE(bd.abre());
+    EXPECT_EQ(counts::ProximoNroPlanilla(db::gBaseDatos()), QStringLiteral("1"));
+    bd.exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES, FINALIZADA, "
+                           "CONSOLIDADO, AJUSTESTOCK) VALUES (41, {d '2024-01-31'}, '   1', '', 0, 0, '')"));
+    EXPECT_EQ(counts::ProximoNroPlanilla(db::gBaseDatos()), QStringLiteral("42"));
+    EXPECT_TRUE(ui->shown().empty());
+}
+
+PLANILLA_ON_ENGINES(NumeroPropuesto);
 
 } // namespace

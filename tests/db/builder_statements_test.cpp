@@ -197,6 +197,9 @@ TEST(StatementBuilder, OracleAdaptation) {
     const QString oracle = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=x;");
     const QString sqlServer = QStringLiteral("PROVIDER=SQLOLEDB;Server=s;");
     EXPECT_EQ(AdaptaSQLPlataforma(QStringLiteral("SELECT TOP 1 * FROM T"), sqlServer), QStringLiteral("SELECT TOP 1 * FROM T"));
+    // A name holding "oracle" does not make the connection an Oracle one.
+    const QString nombrada = QStringLiteral("PROVIDER=SQLOLEDB;Server=oracle-srv;Database =ventas_oracle;UId=oracle;");
+    EXPECT_EQ(AdaptaSQLPlataforma(QStringLiteral("SELECT TOP 1 * FROM T"), nombrada), QStringLiteral("SELECT TOP 1 * FROM T"));
     EXPECT_EQ(AdaptaSQLPlataforma(QStringLiteral("len"), oracle), QStringLiteral("LENGTH"));
     EXPECT_EQ(AdaptaSQLPlataforma(QStringLiteral("LTRIM"), oracle), QStringLiteral("LTRIM"));
     EXPECT_EQ(AdaptaSQLPlataforma(QStringLiteral("SELECT TOP 1 * FROM T"), oracle),

@@ -141,10 +141,28 @@ TEST(ConnectionText, ReconnectTextAddsTimeoutOnlyWhenMissing) {
 }
 
 TEST(ConnectionText, OracleConnections) {
-    EXPECT_TRUE(mentionsOracle("Provider=OraOLEDB.Oracle.1;Data Source=X;"));
-    EXPECT_TRUE(mentionsOracle("provider=oraoledb.oracle.1", 1));
-    EXPECT_FALSE(mentionsOracle("Oracle", 1));
-    EXPECT_FALSE(mentionsOracle("PROVIDER=SQLOLEDB;Server=S;"));
+    // Only the provider the text names, as the connection reads it, makes it Oracle.
+    struct Case {
+        const char* text;
+        bool oracle;
+    };
+    const Case cases[] = {
+        {"Provider=OraOLEDB.Oracle.1;Data Source=X;", true},
+        {"provider=oraoledb.oracle.1", true},
+        {" Provider = \"OraOLEDB.Oracle.1\" ;User Id=u;", true},
+        {"PROVIDER=SQLOLEDB;Provider=OraOLEDB.Oracle.1;", true},   // the last one given is the one opened
+        {"Oracle", false},
+        {"PROVIDER=SQLOLEDB;Server=S;", false},
+        {"PROVIDER=SQLOLEDB;Server=S;Database =ventas_oracle_2024;UId=ventas_oracle_2024;Pwd=x;", false},
+        {"PROVIDER=SQLOLEDB;Server=oracle-srv;Database =ventas;UId=ventas;Pwd=x;", false},
+        {"PROVIDER=SQLOLEDB;Server=S;Database =ventas;UId=ORACLE_ADM;Pwd=oracle;", false},
+        {"PROVIDER=SQLOLEDB;Server=S;Database =ventas;UId=u;Pwd=\"x;Provider=OraOLEDB.Oracle.1\";", false},
+        {"Server=S;Database =ventas;Application Name=ORACLE-pruebas;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isOracleConnection(QString::fromUtf8(c.text)), c.oracle);
+    }
     EXPECT_TRUE(isOracleServer("a#b"));
     EXPECT_FALSE(isOracleServer("SRV01"));
     EXPECT_EQ(withOracleMark("ORASRV"), "ORASRV#");

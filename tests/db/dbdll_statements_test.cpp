@@ -153,11 +153,20 @@ TEST_F(Recordsets, ClosingCancelsAPendingNewRow) {
     EXPECT_TRUE(ui_->shown().empty());
 }
 
-// A connection whose text names Oracle runs its scripts statement by
-// statement; here the statements themselves run on SQLite.
+// Lets a connection with Oracle's provider open, on SQLite, for as long as it lives.
+struct OracleSobreSqlite {
+    OracleSobreSqlite() { ado::setOracleStandIn(true); }
+    ~OracleSobreSqlite() { ado::setOracleStandIn(false); }
+};
+
+// A connection opened with Oracle's provider runs its scripts statement by
+// statement, in Oracle's forms; here the statements themselves run on SQLite.
 TEST_F(Recordsets, OracleScriptsRunByStatementAndRefuseGuards) {
+    OracleSobreSqlite oracle;
     DB_Dll o;
-    o.OpenServerADODB(false, 3, db_.texto() + QStringLiteral("Application Name=ORACLE-pruebas;"), false, true);
+    QString texto = db_.texto();
+    texto.replace(QStringLiteral("PROVIDER=SQLOLEDB"), QStringLiteral("Provider=OraOLEDB.Oracle.1"));
+    o.OpenServerADODB(false, 3, texto, false, true);
     ASSERT_TRUE(o.gOpenFlag);
 
     QString script = QStringLiteral("SET NOCOUNT ON\rBEGIN TRANSACTION \r\r\rINSERT INTO MA_CUENTAS (CODIGO) VALUES ('C8')\r");
@@ -177,6 +186,99 @@ TEST_F(Recordsets, OracleScriptsRunByStatementAndRefuseGuards) {
     ASSERT_EQ(ui_->messages().size(), 1u);
     EXPECT_EQ(ui_->messages().at(0).title, QStringLiteral("Aviso al operador!!!"));
     EXPECT_EQ(contar(db_, QStringLiteral("CODIGO = 'C9'")), 0);
+
+    // Oracle keeps no empty texts: a comparison with one is taken as one with NULL.
+    db_.exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, RAZON_SOCIAL) VALUES ('C5', NULL)"));
+    QString vacia = QStringLiteral("UPDATE MA_CUENTAS SET CONFIDENCIAL = 1 WHERE RAZON_SOCIAL = ''");
+    EXPECT_TRUE(o.EjecutaConsultaSQL(vacia));
+    EXPECT_EQ(contar(db_, QStringLiteral("CODIGO = 'C5' AND CONFIDENCIAL = 1")), 1);
+}
+
+// Only the provider a connection opens with chooses the Oracle forms: a
+// database, server or login whose name holds "oracle" is an ordinary one of
+// the engine in use, and its statements run as written.
+class NombresConOracle : public ::testing::TestWithParam<sql::Engine> {
+protected:
+    testsupport::ScriptedUi ui_;
+};
+DBDLL_ON_ENGINES(NombresConOracle);
+
+TEST_P(NombresConOracle, KeepTheEngineOfTheirConnection) {
+    // A login of its own, an administrator of the suite, for the case that names one.
+    const QString loginOracle = QStringLiteral("oracle_deposito");
+    struct Caso {
+        const char* nombre;
+        const char* prefijoBase;
+        bool servidorOracle;
+        bool loginOracle;
+    };
+    for (const Caso& caso : {Caso{"base", "ventas_oracle", false, false}, Caso{"servidor", "ventas", true, false},
+                             Caso{"login", "ventas", false, true}}) {
+        SCOPED_TRACE(caso.nombre);
+        TestDatabase db;
+        if (!db.create(GetParam(), dbdlltest::uniqueName(caso.prefijoBase) + QString::fromLatin1(caso.nombre))) {
+            if (GetParam() == sql::Engine::PostgreSQL)
+                SKIP_WITHOUT_POSTGRES(db.why().toStdString());
+            FAIL() << db.why().toStdString();
+        }
+        db.exec(QStringLiteral("INSERT INTO V_TA_UNIDADNEGOCIO (CODIGO, DESCRIPCION) VALUES ('   2', '')"));
+        DB_Dll d;
+        db.loginInto(d);
+        if (caso.servidorOracle)
+            d.gServidor += QStringLiteral("\\ORACLE");   // an instance name, which the engines here pass over
+        if (caso.loginOracle) {
+            if (!db.sqlite()) {
+                ado::Connection cn;
+                cn.Open(db.texto());
+                QSqlQuery q(cn.database());
+                ASSERT_TRUE(q.exec(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') "
+                                                  "THEN CREATE ROLE %1 LOGIN SUPERUSER PASSWORD '%1'; END IF; END$$")
+                                       .arg(loginOracle)))
+                    << q.lastError().text().toStdString();
+                cn.Close();
+            }
+            db.exec(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, ADMINISTRADOR) VALUES ('%1', '1')").arg(loginOracle));
+            d.gUsuario = d.gUserPassWord = loginOracle;
+        }
+        // The administrator check reads the login's row with a SELECT TOP.
+        d.OpenServerADODB(false, 3, QString(), true, true);
+        ASSERT_TRUE(d.gOpenFlag);
+        EXPECT_TRUE(d.gEsAdmin);
+
+        // An empty text is an empty text: the row whose description is NULL stays active.
+        QString vacia = QStringLiteral("UPDATE V_TA_UNIDADNEGOCIO SET ACTIVO = 0 WHERE DESCRIPCION = ''");
+        long afectados = 0;
+        EXPECT_TRUE(d.EjecutaConsultaSQL(vacia, &afectados));
+        EXPECT_EQ(afectados, 1);
+        ado::Recordset rs;
+        d.AbrirRecordset(QStringLiteral("SELECT CODIGO, ACTIVO FROM V_TA_UNIDADNEGOCIO ORDER BY CODIGO"), rs);
+        QStringList activos;
+        for (; rs.State() == ado::adStateOpen && !rs.Eof(); rs.MoveNext())
+            activos << rs.Fields(0).Value().text() + QLatin1Char('=') + rs.Fields(1).Value().text();
+        EXPECT_EQ(activos, QStringList({QStringLiteral("   1=1"), QStringLiteral("   2=0"), QStringLiteral("O'Hara=1")}));
+
+        QString primera = QStringLiteral("SELECT TOP 1 CODIGO FROM V_TA_UNIDADNEGOCIO  with(nolock) ORDER BY CODIGO DESC");
+        d.AbrirRecordset(primera, rs);
+        const bool leida = rs.State() == ado::adStateOpen;
+        EXPECT_TRUE(leida);
+        EXPECT_EQ(leida ? rs.RecordCount() : 0, 1);
+        EXPECT_EQ(leida ? rs.Fields(0).Value().text() : QString(), QStringLiteral("O'Hara"));
+        d.CierraRecordset(rs);
+
+        // A statement that starts with none of the words of a change runs all the same.
+        int corridas = 0;
+        ado::registerProcedure(QStringLiteral("sp_marca_corrida"),
+                               [&](ado::Connection&, const ado::ProcedureArgs&) -> ado::ProcedureResult {
+                                   ++corridas;
+                                   return {};
+                               });
+        QString exec = QStringLiteral("EXEC sp_marca_corrida");
+        EXPECT_TRUE(d.EjecutaConsultaSQL(exec));
+        ado::unregisterProcedure(QStringLiteral("sp_marca_corrida"));
+        EXPECT_EQ(corridas, 1);
+        EXPECT_TRUE(ui_->shown().empty());
+        d.gCnn.Close();
+    }
 }
 
 } // namespace

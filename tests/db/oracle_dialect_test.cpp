@@ -28,8 +28,13 @@ constexpr auto errorNumber = &testsupport::errorOf;
 } // namespace
 
 TEST(OracleDialect, OtherConnectionsKeepTheText) {
-    const QString sql = QStringLiteral("SELECT TOP 1 ISNULL(A,0) FROM [T] WHERE F = '2024-03-05'");
-    EXPECT_EQ(ORACLE_Dicc(sql, "PROVIDER=SQLOLEDB;Server=S;Database =D;"), sql);
+    // Whatever their server, database and login are called.
+    const QString sql = QStringLiteral("SELECT TOP 1 ISNULL(A,0) FROM [T] WHERE F = '2024-03-05' AND G = ''");
+    for (const char* texto : {"PROVIDER=SQLOLEDB;Server=S;Database =D;",
+                              "PROVIDER=SQLOLEDB;Server=oracle-srv;Database =ventas_oracle_01;UId=oracle;Pwd=p;"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(ORACLE_Dicc(sql, texto), sql);
+    }
 }
 
 TEST(OracleDialect, RewritesOfTheDialect) {

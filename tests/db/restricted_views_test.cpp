@@ -62,10 +62,49 @@ TEST(RestrictedViews, OtherUsersReadTheViews) {
         {"FROM\nMA_CUENTAS x", "FROM\nMA_CUENTAS x"},
         {"FROM\tMA_CUENTAS x", "FROM\tMA_CUENTAS x"},
         {"FROM MA_CUENTAS\nWHERE", "FROM MA_CUENTAS\nWHERE"},
-        {"FROM dbo.MA_CUENTAS x", "FROM dbo.MA_CUENTAS x"},
         {"FROM MA_CUENTASX x", "FROM MA_CUENTASX x"},
     };
     check(std::begin(cases), std::end(cases), kUser);
+}
+
+// An owner written before a protected table does not let its rows through:
+// the name after it is recognised as the bare name would be.
+TEST(RestrictedViews, OwnerPrefixedNamesReadTheViews) {
+    const RestrictedViewCase user[] = {
+        {"FROM dbo.MA_CUENTAS x", "FROM dbo.SS_MA_CUENTAS x"},
+        {"FROM dbo.V_TA_FAMILIAS b Where x", "FROM dbo.SS_V_TA_FAMILIAS b Where x"},
+        {"x DBO.v_ta_deposito y", "x DBO.SS_V_TA_DEPOSITO y"},
+        {"(dbo.MV_ASIENTOS.A", "(dbo.SS_MV_ASIENTOS.A"},
+        {"A,dbo.V_TA_CAJAS.B", "A,dbo.SS_V_TA_CAJAS.B"},
+        {"x dbo.AC_CUENTASDIARIO y", "x dbo.SS_AC_CUENTASDIARIO y"},
+        {"x dbo.AC_CUENTASDIARIO_CCOSTO y", "x dbo.SS_AC_CUENTAS_DIARIO_CCOSTO y"},
+        {"{dbo.MA_CUENTAS.B", "{dbo.SS_MA_CUENTAS.B"},
+        {"x [dbo].MA_CUENTAS y", "x [dbo].SS_MA_CUENTAS y"},
+        {"x Gestion.dbo.MA_CUENTAS y", "x Gestion.dbo.SS_MA_CUENTAS y"},
+        {"x [Gestion 2].[dbo].MA_CUENTAS y", "x [Gestion 2].[dbo].SS_MA_CUENTAS y"},
+        {"x Gestion..MA_CUENTAS y", "x Gestion..SS_MA_CUENTAS y"},
+        // Every occurrence, the second right after the first.
+        {"FROM dbo.MA_CUENTAS dbo.MA_CUENTAS.A", "FROM dbo.SS_MA_CUENTAS dbo.SS_MA_CUENTAS.A"},
+        {"FROM dbo.V_TA_CAJAS c, (dbo.V_TA_CAJAS d", "FROM dbo.SS_V_TA_CAJAS c, (dbo.SS_V_TA_CAJAS d"},
+        // The marker still exempts, and the bare name's delimiters still hold.
+        {"FROM dbo.@Admin_MA_CUENTAS x", "FROM dbo.MA_CUENTAS x"},
+        {"FROM dbo.@admin_V_TA_FAMILIAS a, dbo.V_TA_FAMILIAS b", "FROM dbo.V_TA_FAMILIAS a, dbo.SS_V_TA_FAMILIAS b"},
+        {"FROM dbo.MA_CUENTAS", "FROM dbo.MA_CUENTAS"},
+        {"FROM dbo.MA_CUENTAS, X", "FROM dbo.MA_CUENTAS, X"},
+        {"{dbo.V_TA_CAJAS.B", "{dbo.V_TA_CAJAS.B"},
+        {"C.IDCUENTA=dbo.MA_CUENTAS.IDCUENTA", "C.IDCUENTA=dbo.MA_CUENTAS.IDCUENTA"},
+        {"FROM dbo.MA_CUENTASX x", "FROM dbo.MA_CUENTASX x"},
+        {"FROM dbo.X_MA_CUENTAS x", "FROM dbo.X_MA_CUENTAS x"},
+        {"SELECT 'ver dbo.MA_CUENTAS ya' FROM dbo.MA_CUENTAS x", "SELECT 'ver dbo.MA_CUENTAS ya' FROM dbo.SS_MA_CUENTAS x"},
+    };
+    check(std::begin(user), std::end(user), kUser);
+    const RestrictedViewCase admin[] = {
+        {"FROM dbo.MA_CUENTAS x", "FROM dbo.MA_CUENTAS x"},
+        {"FROM dbo.@Admin_V_TA_FAMILIAS x", "FROM dbo.V_TA_FAMILIAS x"},
+    };
+    check(std::begin(admin), std::end(admin), kAdmin);
+    EXPECT_EQ(SS_TSinonimos("FROM dbo.V_TA_DEPOSITO D, dbo.MA_CUENTAS C", RestrictedViewContext{false, true, true}),
+              "FROM dbo.V_TA_DEPOSITO D, dbo.SS_MA_CUENTAS C");
 }
 
 TEST(RestrictedViews, EntriesWithoutConfidentialityAreNotRewritten) {

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace grillatest;
@@ -303,6 +304,66 @@ TEST_P(GrillaPaginas, OrderingBuildsTheOrderByOfTheCurrentColumn) {
     EXPECT_EQ(columna(g.vista()->grid(), 1).first(), QStringLiteral("59"));
     g.ImgOrdenN_Click();
     EXPECT_EQ(columna(g.vista()->grid(), 1).first(), QStringLiteral("1"));
+}
+
+// Ordered by the name, descending: whatever column the cursor stands in,
+// a search, a refresh, a new page size, the ordering mode and the pages
+// keep that order; only an order picture takes the cursor's column.
+TEST_P(GrillaPaginas, OnlyTheOrderPicturesTakeTheCursorsColumn) {
+    QvDbGrid g;
+    carga(g, QStringLiteral("SELECT ID, CODIGO, NOMBRE, FECHA, IMPORTE FROM GRILLA ORDER BY ID"), 10);
+    const ctl::FlexGrid& f = *g.MsFlexGrid();
+    g.MsFlexGrid()->setCol(3);
+    g.ImgOrdenDesc_Click();
+    const QString orden = QStringLiteral(" Order by [NOMBRE] Desc ");
+    ASSERT_EQ(g.OrderBy(), orden);
+    const struct {
+        const char* accion;
+        int cursor;   // the column the cursor stands in
+        std::function<void()> hace;
+    } acciones[] = {
+        {"the next page", 5, [&] { g.cmdSiguiente_Click(); }},
+        {"a page from the list", 2, [&] { g.cboPagSelect_Click(3); }},
+        {"a search over all pages", 4, [&] { buscaEn(g, QStringLiteral("NOMBRE"), QStringLiteral("nombre")); }},
+        {"the refresh", 1, [&] { g.Toolbar1_ButtonClick(QStringLiteral("ACTUALIZAR")); }},
+        {"a page size", 5, [&] {
+             g.CboRegistros()->setCurrentText(QStringLiteral("20"));
+             g.CboRegistros_Enter();
+         }},
+        {"the ordering mode", 2, [&] { g.Toolbar2_MenuClick(2); }},
+        {"the last page", 4, [&] { g.cmdUltimo_Click(); }},
+    };
+    for (const auto& a : acciones) {
+        g.MsFlexGrid()->setCol(a.cursor);
+        a.hace();
+        EXPECT_EQ(g.OrderBy(), orden) << a.accion;
+        EXPECT_EQ(g.StatusBar1()->currentMessage(), QStringLiteral(" Orden: NOMBRE descendente")) << a.accion;
+        EXPECT_EQ(f.cellFormat(0, 3).back, ctl::rgb(238, 214, 238)) << a.accion;
+    }
+    g.cmdPrimero_Click();
+    EXPECT_EQ(columna(f, 3, 3), QStringList({QStringLiteral("O'Hara"), QStringLiteral("Nombre 59")}))
+        << "names descending, whatever the case";
+    // An order picture, in the several-columns mode, adds the cursor's column.
+    g.MsFlexGrid()->setCol(2);
+    g.ImgOrdenAsc_Click();
+    EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [NOMBRE] Desc , [CODIGO] Asc "));
+    EXPECT_EQ(g.StatusBar1()->currentMessage(), QStringLiteral(" Orden: NOMBRE descendente, CODIGO ascendente"));
+}
+
+// An order whose page cannot be read leaves the order the page shown was
+// read in.
+TEST_P(GrillaPaginas, AnOrderNotShownLeavesTheOrderInForce) {
+    QvDbGrid g;
+    carga(g, kSql, 10);
+    g.MsFlexGrid()->setCol(2);
+    g.ImgOrdenDesc_Click();
+    bd_.exec(QStringLiteral("DROP TABLE GRILLA"));
+    ui_->answer(ui::Abort);
+    g.MsFlexGrid()->setCol(3);
+    g.ImgOrdenAsc_Click();
+    EXPECT_EQ(g.OrderBy(), QStringLiteral(" Order by [CODIGO] Desc "));
+    EXPECT_EQ(g.StatusBar1()->currentMessage(), QStringLiteral(" Orden: CODIGO descendente"));
+    EXPECT_TRUE(ui_->allAnswered());
 }
 
 TEST_P(GrillaPaginas, UnknownColumnLoadsTheWholeStatement) {

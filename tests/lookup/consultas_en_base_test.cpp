@@ -33,6 +33,7 @@ struct Visto {
     QString sql;
     int filas = -1;
     int filasF5 = -1;
+    QStringList columnaF5;   // the filtered column's texts after F5
 };
 
 class ConsultasEnBase : public lookuptest::ConBase {
@@ -76,10 +77,10 @@ protected:
     }
 
     // The clerk on the list window: reads the rows, filters a column (the
-    // one headed `columnaF5`, else the first) with F5 by the beginning of
-    // the first row, and takes the first row.
-    void juegaLista(const QString& columnaF5 = {}) {
-        ui_->answerModal(QStringLiteral("Lib_FrmCons3"), [this, columnaF5](ui::ModalWindow& m) {
+    // one headed `columnaF5`, else the first) with F5 by `tecleado` (else
+    // the beginning of the first row), and takes the first row.
+    void juegaLista(const QString& columnaF5 = {}, const QString& tecleado = {}) {
+        ui_->answerModal(QStringLiteral("Lib_FrmCons3"), [this, columnaF5, tecleado](ui::ModalWindow& m) {
             auto& w = dynamic_cast<lookup::Lib_FrmCons3&>(m);
             w.show();
             visto_.abierta = true;
@@ -91,11 +92,14 @@ protected:
                 if (lista->headerItem()->text(i).compare(columnaF5, Qt::CaseInsensitive) == 0)
                     col = i;
             if (visto_.filas > 0) {
-                const QString inicio = lista->topLevelItem(0)->text(col).trimmed().left(3);
+                const QString inicio =
+                    tecleado.isEmpty() ? lista->topLevelItem(0)->text(col).trimmed().left(3) : tecleado;
                 w.CmbSearch(col)->setFocus();
                 w.CmbSearch(col)->setText(inicio);
                 pulsaEnVentana(w.CmbSearch(col), Qt::Key_F5);
                 visto_.filasF5 = lista->topLevelItemCount();
+                for (int i = 0; i < visto_.filasF5; ++i)
+                    visto_.columnaF5 << lista->topLevelItem(i)->text(col);
                 if (visto_.filasF5 > 0)
                     lista->setCurrentItem(lista->topLevelItem(0));
             }
@@ -203,6 +207,61 @@ TEST_P(ConsultasEnBase, EveryLookupOfTheEngineListsItsRows) {
     busca(QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA "),
           QStringLiteral("IDFAMILIA"), true);
     esperaFilas(QStringLiteral("familias en arbol"));
+}
+
+// The sheet choosers and the consolidation's chooser filtered by their
+// "Fecha" column with the date the list shows, in both F5 modes: the rows of
+// that date come back, with a time or without, and no engine error.
+TEST_P(ConsultasEnBase, ChoosersFilterTheirDateColumnByTheDateShown) {
+    exec(QStringLiteral("INSERT INTO PL_CONTARIOScab (IDINVENTARIO, FECHA, IDDEPOSITO, OBSERVACIONES) VALUES "
+                        "(8, {d '2024-03-15'}, '   2', 'Quincena'), "
+                        "(9, {ts '2024-03-05 10:30:00'}, '   3', 'Tarde'), "
+                        "(10, {d '2024-05-03'}, '   4', 'Mayo')"));
+    const char* choosers[] = {
+        "Select idinventario,Fecha,idDeposito,OBSERVACIONES from PL_CONTARIOSCAB order by fecha desc",
+        "Select idInventario, IdDeposito, Fecha, Observaciones from PL_CONTARIOScab  with(nolock) "
+        "where (Consolidado = -1 or Consolidado = -2 or consolidado = 0) order by idInventario desc",
+        "Select LTRIM(RTRIM(idDeposito)) AS idDeposito , Fecha from PL_CONTARIOScab  with(nolock) "
+        "where finalizada = 0 AND Consolidado = 0 group by LTRIM(RTRIM(idDeposito)),Fecha "
+        "order by LTRIM(RTRIM(idDeposito)),fecha desc",
+    };
+    const struct {
+        bool palabras;
+        const char* tecleado;
+        QStringList fechas;   // as the list shows them, in its order
+    } casos[] = {
+        {false, "05/03/2024", {"05/03/2024", "05/03/2024 10:30:00"}},
+        {false, "05/03/2024 10:3", {"05/03/2024 10:30:00"}},
+        {false, "15/", {"15/03/2024"}},
+        {false, "03/2024", {}},
+        {false, "2024-03-05", {}},
+        {true, "03/2024", {"05/03/2024", "15/03/2024", "05/03/2024 10:30:00"}},
+        {true, "05 2024 10", {"05/03/2024 10:30:00"}},
+    };
+    for (const auto& c : casos) {
+        lookup::Lib_ClsCons3 motor([&c](const QString& clave) {
+            return c.palabras && clave == QStringLiteral("UsaConsultaLike") ? QStringLiteral("SI") : QStringLiteral(" ");
+        });
+        for (const char* sql : choosers) {
+            const QString que = QString::fromLatin1(sql) + QStringLiteral(" <- ") + QString::fromLatin1(c.tecleado);
+            juegaLista(QStringLiteral("Fecha"), QString::fromLatin1(c.tecleado));
+            motor.CampoDevuelto = QStringLiteral("Fecha");
+            QString clave, campoBusqueda, where, opcional, defecto;
+            bool arbol = false;
+            motor.ConsultaSearch(QString::fromLatin1(sql), nullptr, clave, campoBusqueda, where, opcional, arbol,
+                                 defecto);
+            EXPECT_EQ(visto_.filas, 4) << que.toStdString();
+            QStringList vistas = visto_.columnaF5, esperadas = c.fechas;
+            vistas.sort();
+            esperadas.sort();
+            EXPECT_EQ(vistas, esperadas) << que.toStdString() << ": " << visto_.sql.toStdString();
+            EXPECT_TRUE(ui_->messages().empty()) << que.toStdString() << ": "
+                                                 << (ui_->messages().empty() ? std::string()
+                                                                             : ui_->messages()[0].text.toStdString());
+            ui_->clear();
+            visto_ = {};
+        }
+    }
 }
 
 // The article lookup leaves out suspended articles, and reads the view.

@@ -127,6 +127,39 @@ TEST_P(VentanaArbol, FamilyTreeFromTheDatabaseAndCheckedCodes) {
     EXPECT_EQ(v, QStringList({"01", "0101", "0102"}));
 }
 
+// A user who is no administrator reads the families through their
+// restricted view: the confidential one is not in the tree; an
+// administrator sees it.
+TEST_P(VentanaArbol, FamilyTreeHidesConfidentialFamiliesFromUsersWithoutRights) {
+    exec(QStringLiteral("INSERT INTO V_TA_FAMILIAS (IDFAMILIA, DESCRIPCION, CONFIDENCIAL) VALUES ('09', 'Reservada', 1), "
+                        "('0901', 'Reservada chica', 1)"));
+    const auto textos = [](const lookup::Lib_FrmCons3Tree& w) {
+        QStringList r;
+        QTreeWidgetItem* raiz = w.TreeV()->topLevelItem(0);
+        for (int i = 0; raiz && i < raiz->childCount(); ++i)
+            r << raiz->child(i)->text(0);
+        return r;
+    };
+    for (const bool admin : {false, true}) {
+        db::gBaseDatos().gEsAdmin = admin;
+        DatosVentanaArbol d;
+        d.sql = QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS");
+        d.CampoDevuelto = QStringLiteral("IDFAMILIA");
+        d.CheckBoxes = true;
+        lookup::Lib_FrmCons3Tree w(d);
+        w.show();
+        if (admin) {
+            EXPECT_EQ(padresArbol(w.arbol()),
+                      QStringList({"01<", "0101<01", "0102<01", "02<", "0201<02", "09<", "0901<09"}));
+            EXPECT_EQ(textos(w), QStringList({"01 - Ferreteria", "02 - Pintureria", "09 - Reservada"}));
+        } else {
+            EXPECT_EQ(padresArbol(w.arbol()), QStringList({"01<", "0101<01", "0102<01", "02<", "0201<02"}));
+            EXPECT_EQ(textos(w), QStringList({"01 - Ferreteria", "02 - Pintureria"}));
+        }
+        EXPECT_TRUE(ui_->messages().empty());
+    }
+}
+
 TEST_P(VentanaArbol, SingleChoiceIsLookedUpInItsMasterTable) {
     struct Caso {
         const char* campo;

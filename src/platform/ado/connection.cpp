@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+
 namespace ado {
 
 namespace {
@@ -18,11 +20,14 @@ std::function<void()>& commitObserver() {
     static std::function<void()> f;
     return f;
 }
+std::atomic<bool> oracleStandIn{false};
 } // namespace
 
 void setStatementObserver(std::function<void(const QString&)> observer) { statementObserver() = std::move(observer); }
 
 void setCommitObserver(std::function<void()> observer) { commitObserver() = std::move(observer); }
+
+void setOracleStandIn(bool on) { oracleStandIn = on; }
 
 namespace detail {
 
@@ -464,26 +469,24 @@ Target resolve(ConnectionData& c, const ConnectionText& t) {
     target.user = t.user;
     target.password = t.password;
     target.connectTimeout = t.connectTimeout >= 0 ? t.connectTimeout : int(c.connectionTimeout);
-    const QString provider = t.provider.toLower();
-    const auto odbcPassThrough = [&](const QString& engineName, const QString& driver, const QString& dataSource) {
-        if (driver.isEmpty())
-            openFailure(c, 0, QStringLiteral("El motor %1 no está disponible en esta plataforma.").arg(engineName));
-        target.kind = Target::Kind::Odbc;
-        target.engine = sql::Engine::SqlServer;   // the program writes that engine's dialect itself
-        target.odbcText = QStringLiteral("DRIVER=%1;DBQ=%2;UID=%3;PWD=%4;")
-                              .arg(odbcValue(driver), odbcValue(dataSource), odbcValue(t.user), odbcValue(t.password));
+    // A text for SQL Server (or naming no provider) opens on the engine in
+    // use; Oracle's and Access's engines are not to be had on this platform.
+    const auto notHere = [&](const QString& engineName) {
+        openFailure(c, 0, QStringLiteral("El motor %1 no está disponible en esta plataforma.").arg(engineName));
     };
-    if (provider.contains(QLatin1String("oracle"))) {
-        odbcPassThrough(QStringLiteral("Oracle"), es.oracleOdbcDriver, t.server);
-        return target;
-    }
-    if (provider.contains(QLatin1String("jet")) || provider.contains(QLatin1String("ace.oledb"))) {
-        odbcPassThrough(QStringLiteral("Access"), es.accessOdbcDriver, t.server);
-        return target;
-    }
-    if (!provider.isEmpty() && !provider.startsWith(QLatin1String("sqloledb")) &&
-        !provider.startsWith(QLatin1String("sqlncli")) && !provider.startsWith(QLatin1String("msoledbsql")))
+    switch (providerFamily(t.provider)) {
+    case ProviderFamily::SqlServer:
+        break;
+    case ProviderFamily::Oracle:
+        if (!oracleStandIn)
+            notHere(QStringLiteral("Oracle"));
+        break;
+    case ProviderFamily::Access:
+        notHere(QStringLiteral("Access"));
+        break;
+    case ProviderFamily::Other:
         openFailure(c, 0, QStringLiteral("El proveedor «%1» no está disponible en esta plataforma.").arg(t.provider));
+    }
 
     target.engine = es.engine;
     switch (es.engine) {

@@ -52,6 +52,13 @@ void setStatementObserver(std::function<void(const QString&)> observer);
 // (detail::lostLink() for a link that went with the answer). Empty: none.
 void setCommitObserver(std::function<void()> observer);
 
+// For tests of the Oracle forms of the program's statements, which no engine
+// of this platform runs: while on, a connection whose provider is Oracle's
+// opens the database its text names on the engine in use (it still reports
+// its own text, provider included) instead of being refused. Off by default;
+// nothing but tests turns it on.
+void setOracleStandIn(bool on);
+
 // What the user reads of a unit of work so undone: nothing of it was stored,
 // and it is to be done again. Empty for No.
 QString describeUndone(Undone u);

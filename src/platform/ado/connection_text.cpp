@@ -138,6 +138,26 @@ std::vector<ConnectionPair> connectionPairs(const QString& text, ConnectionReadi
     return Scanner(text, reading).run();
 }
 
+ProviderFamily providerFamily(const QString& provider) {
+    const QString p = provider.trimmed().toLower();
+    if (p.isEmpty() || p.startsWith(QLatin1String("sqloledb")) || p.startsWith(QLatin1String("sqlncli"))
+        || p.startsWith(QLatin1String("msoledbsql")))
+        return ProviderFamily::SqlServer;
+    if (p.contains(QLatin1String("oracle")))
+        return ProviderFamily::Oracle;
+    if (p.contains(QLatin1String("jet")) || p.contains(QLatin1String("ace.oledb")))
+        return ProviderFamily::Access;
+    return ProviderFamily::Other;
+}
+
+QString providerOf(const QString& text) {
+    QString provider;
+    for (const ConnectionPair& p : connectionPairs(text, ConnectionReading::Lenient))
+        if (p.key.compare(QLatin1String("provider"), Qt::CaseInsensitive) == 0)
+            provider = p.value;
+    return provider;
+}
+
 bool isPasswordKey(const QString& key) {
     const QString k = key.trimmed();
     return k.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0

@@ -57,6 +57,16 @@ enum class ConnectionReading {
 std::vector<ConnectionPair> connectionPairs(const QString& text,
                                             ConnectionReading reading = ConnectionReading::Strict);
 
+// What a provider name opens. None named, or one of SQL Server's, opens the
+// database on the engine in use; Oracle's and Access's name engines this
+// platform does not open; any other is unknown here.
+enum class ProviderFamily { SqlServer, Oracle, Access, Other };
+ProviderFamily providerFamily(const QString& provider);
+
+// The provider a connection text names (its last "Provider" key; empty when
+// none), read leniently, so that any text the program holds can be asked.
+QString providerOf(const QString& text);
+
 // Whether a key names a password ("Pwd", "Password", any case, trimmed).
 bool isPasswordKey(const QString& key);
 

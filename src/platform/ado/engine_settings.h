@@ -33,9 +33,6 @@ struct EngineSettings {
     int postgresLostLinkMs = 60000;
     // SQL Server through ODBC: the driver name ("FreeTDS" when empty).
     QString odbcDriver;
-    // Oracle and Access texts run only through an ODBC driver configured here.
-    QString oracleOdbcDriver;
-    QString accessOdbcDriver;
 };
 
 void setEngineSettings(const EngineSettings& settings);

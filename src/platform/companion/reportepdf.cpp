@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <cmath>
+
 namespace vexalon2 {
 
 namespace {
@@ -51,15 +53,14 @@ double anchoTexto(const QString& texto, TextoPagina::Estilo estilo) {
 
 class Compositor {
 public:
-    Compositor(const ReportDefinition& def, const ContextoReporte& ctx, const ResultadoConsulta& datos,
-               const QDateTime& emitido)
-        : def_(def), ctx_(ctx), datos_(datos), emitido_(emitido) {
-        r_.titulo = def.title(ctx);
-        r_.apaisado = def.landscape();
-        r_.area = r_.apaisado ? QSizeF(AltoA4 - 2 * Margen, AnchoA4 - 2 * Margen)
-                              : QSizeF(AnchoA4 - 2 * Margen, AltoA4 - 2 * Margen);
-        altoFila_ = def.rowHeight() > 0 ? def.rowHeight() : 5.0;
-        columnas_ = def.columns(datos);
+    // Lays `fuente` out on pages whose printable area is `area` (mm).
+    Compositor(std::shared_ptr<const FuenteReporte> fuente, QSizeF area)
+        : fuente_(std::move(fuente)), f_(*fuente_), datos_(f_.datos), columnas_(f_.columnas) {
+        r_.titulo = f_.titulo;
+        r_.apaisado = area.width() > area.height();
+        r_.area = area;
+        r_.fuente = fuente_;
+        altoFila_ = f_.altoFila;
     }
 
     ReporteCompuesto compone() {
@@ -70,14 +71,15 @@ public:
         total_.assign(columnas_.size(), vb::Currency());
         bool hayGrupo = false;
         QString grupoActual;
-        for (const QVariantList& fila : datos_.filas) {
-            const QString clave = def_.groupKey(fila, datos_);
+        for (size_t i = 0; i < datos_.filas.size(); ++i) {
+            const QVariantList& fila = datos_.filas[i];
+            const QString& clave = f_.claves[i];
             if (!clave.isEmpty() && (!hayGrupo || clave != grupoActual)) {
                 if (hayGrupo)
-                    filaTotal(def_.groupTotalTitle(grupoActual), subtotal_);
+                    filaTotal(f_.grupos.value(grupoActual).second, subtotal_);
                 subtotal_.assign(columnas_.size(), vb::Currency());
                 espacioPara(2);
-                texto(QRectF(0, y_, r_.area.width(), altoFila_), def_.groupTitle(clave), TextoPagina::Negrita);
+                texto(QRectF(0, y_, r_.area.width(), altoFila_), f_.grupos.value(clave).first, TextoPagina::Negrita);
                 y_ += altoFila_;
                 grupoActual = clave;
                 hayGrupo = true;
@@ -106,7 +108,7 @@ public:
             y_ += altoFila_;
         } else {
             if (hayGrupo)
-                filaTotal(def_.groupTotalTitle(grupoActual), subtotal_);
+                filaTotal(f_.grupos.value(grupoActual).second, subtotal_);
             filaTotal(QStringLiteral("Total general"), total_);
         }
         pies();
@@ -148,8 +150,9 @@ private:
         };
         QString grupo;
         bool hayGrupo = false;
-        for (const QVariantList& fila : datos_.filas) {
-            const QString clave = def_.groupKey(fila, datos_);
+        for (size_t i = 0; i < datos_.filas.size(); ++i) {
+            const QVariantList& fila = datos_.filas[i];
+            const QString& clave = f_.claves[i];
             if (!clave.isEmpty() && (!hayGrupo || clave != grupo)) {
                 if (hayGrupo)
                     midaSumas(subtotal);
@@ -252,7 +255,7 @@ private:
             if (encontrado < 0)
                 throw core::VbError(core::err::InvalidProcedureCall,
                                     QStringLiteral("El reporte \"%1\" pide la columna \"%2\", que su consulta no devuelve.")
-                                        .arg(def_.name(), c.campo),
+                                        .arg(f_.nombre, c.campo),
                                     QStringLiteral("MotorReportes"));
             indices.push_back(encontrado);
         }
@@ -337,13 +340,13 @@ private:
     void nuevaPagina() {
         r_.paginas.emplace_back();
         const double ancho = r_.area.width();
-        texto(QRectF(0, 0, ancho * 0.6, 5), def_.heading(ctx_), TextoPagina::Chico);
+        texto(QRectF(0, 0, ancho * 0.6, 5), f_.encabezado, TextoPagina::Chico);
         texto(QRectF(ancho * 0.6, 0, ancho * 0.4, 5),
-              QStringLiteral("Emitido: ") + emitido_.toString(QStringLiteral("dd/MM/yyyy HH:mm")), TextoPagina::Chico,
+              QStringLiteral("Emitido: ") + f_.emitido.toString(QStringLiteral("dd/MM/yyyy HH:mm")), TextoPagina::Chico,
               Qt::AlignRight | Qt::AlignVCenter);
         texto(QRectF(0, 6, ancho, 9), r_.titulo, TextoPagina::Titulo, Qt::AlignHCenter | Qt::AlignVCenter);
         double y = 15;
-        const QString sub = def_.subtitle(ctx_);
+        const QString& sub = f_.subtitulo;
         if (!sub.trimmed().isEmpty()) {
             texto(QRectF(0, y, ancho, 6), sub, TextoPagina::Normal, Qt::AlignHCenter | Qt::AlignVCenter);
             y += 6;
@@ -366,7 +369,7 @@ private:
         for (int i = 0; i < total; ++i) {
             PaginaReporte& p = r_.paginas[static_cast<size_t>(i)];
             p.lineas.push_back(QLineF(0, alto - 6.5, ancho, alto - 6.5));
-            p.textos.push_back(TextoPagina{QRectF(0, alto - 6, ancho * 0.6, 5), def_.name(), TextoPagina::Chico,
+            p.textos.push_back(TextoPagina{QRectF(0, alto - 6, ancho * 0.6, 5), f_.nombre, TextoPagina::Chico,
                                            Qt::AlignLeft | Qt::AlignVCenter});
             p.textos.push_back(TextoPagina{QRectF(ancho * 0.6, alto - 6, ancho * 0.4, 5),
                                            QStringLiteral("Página %1 de %2").arg(i + 1).arg(total), TextoPagina::Chico,
@@ -374,12 +377,11 @@ private:
         }
     }
 
-    const ReportDefinition& def_;
-    const ContextoReporte& ctx_;
+    std::shared_ptr<const FuenteReporte> fuente_;
+    const FuenteReporte& f_;
     const ResultadoConsulta& datos_;
-    QDateTime emitido_;
+    const std::vector<ColumnaReporte>& columnas_;
     ReporteCompuesto r_;
-    std::vector<ColumnaReporte> columnas_;
     std::vector<std::pair<double, double>> x_;   // left, width
     std::vector<vb::Currency> subtotal_, total_;
     double y_ = 0;
@@ -412,7 +414,35 @@ QStringList PaginaReporte::todosLosTextos() const {
 
 ReporteCompuesto componeReporte(const ReportDefinition& definicion, const ContextoReporte& ctx,
                                 const ResultadoConsulta& datos, const QDateTime& emitido) {
-    return Compositor(definicion, ctx, datos, emitido).compone();
+    auto f = std::make_shared<FuenteReporte>();
+    f->nombre = definicion.name();
+    f->titulo = definicion.title(ctx);
+    f->subtitulo = definicion.subtitle(ctx);
+    f->encabezado = definicion.heading(ctx);
+    f->apaisado = definicion.landscape();
+    f->altoFila = definicion.rowHeight() > 0 ? definicion.rowHeight() : 5.0;
+    f->columnas = definicion.columns(datos);
+    f->datos = datos;
+    f->emitido = emitido;
+    f->claves.reserve(datos.filas.size());
+    for (const QVariantList& fila : datos.filas) {
+        QString clave = definicion.groupKey(fila, datos);
+        if (!clave.isEmpty() && !f->grupos.contains(clave))
+            f->grupos.insert(clave, {definicion.groupTitle(clave), definicion.groupTotalTitle(clave)});
+        f->claves.push_back(std::move(clave));
+    }
+    const QSizeF area = f->apaisado ? QSizeF(AltoA4 - 2 * Margen, AnchoA4 - 2 * Margen)
+                                    : QSizeF(AnchoA4 - 2 * Margen, AltoA4 - 2 * Margen);
+    return Compositor(std::move(f), area).compone();
+}
+
+ReporteCompuesto recomponeReporte(const ReporteCompuesto& reporte, const QPageLayout& hoja) {
+    const QSizeF area = hoja.paintRect(QPageLayout::Millimeter).size();
+    const bool igual = std::abs(area.width() - reporte.area.width()) < 0.01 &&
+                       std::abs(area.height() - reporte.area.height()) < 0.01;
+    if (igual || !reporte.fuente || area.isEmpty())
+        return reporte;
+    return Compositor(reporte.fuente, area).compone();
 }
 
 void preparaPaginas(QPagedPaintDevice& dispositivo, const ReporteCompuesto& reporte) {
@@ -421,18 +451,29 @@ void preparaPaginas(QPagedPaintDevice& dispositivo, const ReporteCompuesto& repo
     dispositivo.setPageMargins(QMarginsF(Margen, Margen, Margen, Margen), QPageLayout::Millimeter);
 }
 
-void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositivo) {
+void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositivo, const QPageRanges& paginas) {
+    auto falla = [&reporte] {
+        return core::VbError(75, QStringLiteral("No se pudo preparar la salida del reporte \"%1\".").arg(reporte.titulo),
+                             QStringLiteral("MotorReportes"));
+    };
     QPainter p;
     if (!p.begin(&dispositivo))
-        throw core::VbError(75, QStringLiteral("No se pudo preparar la salida del reporte \"%1\".").arg(reporte.titulo),
-                            QStringLiteral("MotorReportes"));
+        throw falla();
     const double k = dispositivo.logicalDpiX() / 25.4;
     auto aDispositivo = [k](const QRectF& mm) { return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k); };
     QPen lapiz(Qt::black);
     lapiz.setWidthF(0.2 * k);
+    bool primera = true;
     for (size_t i = 0; i < reporte.paginas.size(); ++i) {
-        if (i > 0)
-            dispositivo.newPage();
+        if (!paginas.isEmpty() && !paginas.contains(static_cast<int>(i) + 1))
+            continue;
+        // A device that takes no further page (a printer gone, a job
+        // cancelled) ends the print: what was painted is not a whole report.
+        if (!primera && !dispositivo.newPage()) {
+            p.end();
+            throw falla();
+        }
+        primera = false;
         const PaginaReporte& pagina = reporte.paginas[i];
         p.setPen(lapiz);
         for (const QLineF& l : pagina.lineas)
@@ -444,21 +485,30 @@ void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositiv
             p.drawText(caja, static_cast<int>(t.alineacion) | Qt::TextSingleLine, visible);
         }
     }
-    p.end();
+    if (!p.end())
+        throw falla();
 }
 
 void escribePdf(const ReporteCompuesto& reporte, const QString& ruta) {
+    // The paper preparaPaginas sets.
+    const QPageLayout hoja(QPageSize(QPageSize::A4), reporte.apaisado ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           QMarginsF(Margen, Margen, Margen, Margen), QPageLayout::Millimeter);
+    escribePdf(reporte, ruta, hoja, {});
+}
+
+void escribePdf(const ReporteCompuesto& reporte, const QString& ruta, const QPageLayout& hoja,
+                const QPageRanges& paginas) {
     // Through the program's file writer: a PDF cut short by a full disk is
     // never left in place, nor handed to the viewer, and the user is told.
     vb::FileWriter archivo(ruta);
     {
         QPdfWriter pdf(archivo.device());
-        preparaPaginas(pdf, reporte);
+        pdf.setPageLayout(hoja);
         pdf.setResolution(300);
         pdf.setTitle(reporte.titulo);
         // The program the user knows writes the file.
         pdf.setCreator(ui::appTitle());
-        pintaReporte(reporte, pdf);
+        pintaReporte(reporte, pdf, paginas);
     }
     const vb::FileWriteResult escrito = archivo.commit();
     if (!escrito)

@@ -5,10 +5,14 @@
 #include "platform/companion/reportes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLineF>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QRectF>
 #include <QSizeF>
 
+#include <memory>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -31,11 +35,27 @@ struct PaginaReporte {
     QStringList todosLosTextos() const;
 };
 
+// What a report is laid out from: the definition's answers for one call,
+// taken once, so that the same report can be laid out again on another
+// paper after its definition and rows are gone.
+struct FuenteReporte {
+    QString nombre, titulo, subtitulo, encabezado;
+    bool apaisado = false;
+    double altoFila = 5.0;
+    std::vector<ColumnaReporte> columnas;
+    ResultadoConsulta datos;
+    std::vector<QString> claves;   // the group key of each row
+    QHash<QString, std::pair<QString, QString>> grupos;   // key -> heading, subtotal label
+    QDateTime emitido;
+};
+
 struct ReporteCompuesto {
     QString titulo;
     bool apaisado = false;
     QSizeF area;   // printable area in millimetres
     std::vector<PaginaReporte> paginas;
+    // Shared by every layout of the same report; empty for pages made by hand.
+    std::shared_ptr<const FuenteReporte> fuente;
 };
 
 // Lays the report out: on every page the heading and the emission date, the
@@ -45,15 +65,27 @@ struct ReporteCompuesto {
 ReporteCompuesto componeReporte(const ReportDefinition& definicion, const ContextoReporte& ctx,
                                 const ResultadoConsulta& datos, const QDateTime& emitido);
 
+// The same report laid out again for the printable area of `hoja` (its
+// paper, orientation and margins). The report itself when it already fits
+// that area, or when it was not made by componeReporte.
+ReporteCompuesto recomponeReporte(const ReporteCompuesto& reporte, const QPageLayout& hoja);
+
 // Sets A4, the report's orientation and the engine's margins on a PDF
 // writer or a printer, so that the laid-out pages fit it.
 void preparaPaginas(QPagedPaintDevice& dispositivo, const ReporteCompuesto& reporte);
 
-// Paints the pages (one device page each) on a PDF writer or a printer.
-void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositivo);
+// Paints the pages (one device page each) on a PDF writer or a printer:
+// those in `paginas` (numbered from 1), or every page when it is empty.
+// Raises core::VbError 75 when the device refuses a page or the end of the
+// job.
+void pintaReporte(const ReporteCompuesto& reporte, QPagedPaintDevice& dispositivo, const QPageRanges& paginas = {});
 
-// Writes the report as a PDF file. Raises core::VbError 75 when the file
-// cannot be written.
+// Writes the report as a PDF file, whole or not at all: on A4 as laid out,
+// or on the page layout `hoja` with only `paginas` (every page when empty).
+// Raises core::VbError when the file cannot be written (61 a full disk, 70
+// no permission, 75 any other failure), saying why.
 void escribePdf(const ReporteCompuesto& reporte, const QString& ruta);
+void escribePdf(const ReporteCompuesto& reporte, const QString& ruta, const QPageLayout& hoja,
+                const QPageRanges& paginas);
 
 } // namespace vexalon2

@@ -3,6 +3,7 @@
 #include "platform/companion/entorno.h"
 #include "platform/companion/motorreportes.h"
 #include "platform/core/vberror.h"
+#include "platform/report/colaimpresion.h"
 
 #include <QDialog>
 #include <QDir>
@@ -32,18 +33,79 @@ QWidget* VisorReporte::widget() {
 
 int VisorReporte::paginasVista() const { return vista_ ? vista_->pageCount() : 0; }
 
+namespace {
+
+// The pages of a report of `total` pages that `impresora` asks for: none
+// named means all of them. Raises an error when the range names pages but
+// none of the report's.
+QPageRanges paginasElegidas(const QPrinter& impresora, int total) {
+    const QPageRanges pedidas = impresora.pageRanges();
+    if (pedidas.isEmpty())
+        return {};
+    for (const QPageRanges::Range& r : pedidas.toRangeList())
+        if (r.from <= total && r.to >= 1)
+            return pedidas;
+    throw core::VbError(core::err::InvalidProcedureCall,
+                        QStringLiteral("Las páginas elegidas (%1) no están en el reporte, que tiene %2 página(s).")
+                            .arg(pedidas.toString())
+                            .arg(total),
+                        QStringLiteral("MotorReportes"));
+}
+
+core::VbError rechazada(const QString& impresora, const QString& motivo) {
+    return core::VbError(75, QStringLiteral("La impresora «%1» no aceptó el trabajo: %2.\n\nEl reporte no se imprimió.")
+                                 .arg(impresora, motivo),
+                         QStringLiteral("MotorReportes"));
+}
+
+} // namespace
+
 void VisorReporte::imprimeEn(QPrinter& impresora) const {
     impresora.setDocName(reporte_.titulo);
-    vexalon2::preparaPaginas(impresora, reporte_);
-    vexalon2::pintaReporte(reporte_, impresora);
+    // Laid out for the paper in the printer, which the dialog may have
+    // changed from the A4 the report was first laid out on.
+    const QPageLayout hoja = impresora.pageLayout();
+    const vexalon2::ReporteCompuesto impreso = vexalon2::recomponeReporte(reporte_, hoja);
+    const QPageRanges paginas = paginasElegidas(impresora, static_cast<int>(impreso.paginas.size()));
+    if (!impresora.outputFileName().isEmpty()) {
+        // As the program's own PDF: whole or not at all, and a failure says why.
+        vexalon2::escribePdf(impreso, impresora.outputFileName(), hoja, paginas);
+        return;
+    }
+    const ColaImpresion& cola = colaImpresion();
+    const QString nombre = impresora.printerName();
+    if (const QString motivo = cola.rechazo(nombre); !motivo.isEmpty())
+        throw rechazada(nombre, motivo);
+    vexalon2::pintaReporte(impreso, impresora, paginas);
+    if (impresora.printerState() == QPrinter::Error || impresora.printerState() == QPrinter::Aborted)
+        throw rechazada(nombre, QStringLiteral("la impresora informó un error"));
+    if (const QString motivo = cola.rechazoDelTrabajo(); !motivo.isEmpty())
+        throw rechazada(nombre, motivo);
+}
+
+DialogoImprimir::DialogoImprimir(QPrinter& impresora, QString titulo, QWidget* padre)
+    : impresora_(impresora), titulo_(std::move(titulo)), padre_(padre) {}
+
+DialogoImprimir::~DialogoImprimir() = default;
+
+QWidget* DialogoImprimir::widget() {
+    if (!dialogo_) {
+        auto d = std::make_unique<QPrintDialog>(&impresora_, padre_);
+        d->setObjectName(QStringLiteral("DialogoImprimir"));
+        d->setWindowTitle(titulo_);
+        d->setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialogo_ = std::move(d);
+    }
+    return dialogo_.get();
 }
 
 void VisorReporte::imprimir() {
     QPrinter impresora(QPrinter::HighResolution);
+    // The dialog opens on the paper the report was laid out for; what the
+    // user chooses there is what is printed on.
     vexalon2::preparaPaginas(impresora, reporte_);
-    QPrintDialog dialogo(&impresora, ventana_.get());
-    dialogo.setWindowTitle(QStringLiteral("Imprimir ") + reporte_.titulo);
-    if (dialogo.exec() != QDialog::Accepted)
+    DialogoImprimir dialogo(impresora, QStringLiteral("Imprimir ") + reporte_.titulo, ventana_.get());
+    if (ui::port().runModal(dialogo) != QDialog::Accepted)
         return;
     try {
         imprimeEn(impresora);

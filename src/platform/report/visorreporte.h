@@ -33,8 +33,12 @@ public:
     // Pages in the preview (after the window is built).
     int paginasVista() const;
 
-    // Prints every page on `impresora`, with the report's orientation and
-    // margins. Raises core::VbError 75 when the printer cannot be used.
+    // Prints on `impresora` the pages it asks for (every page when it names
+    // none), laid out for its paper, orientation and margins. A printer that
+    // writes to a file writes the whole PDF or none (the file as it was).
+    // Raises core::VbError when nothing or not all was printed: the file's
+    // error (61 a full disk, ...), 75 a queue that refused the job or a
+    // printer that could not be used, 5 a range without pages of the report.
     void imprimeEn(QPrinter& impresora) const;
 
     // The window's commands, as its buttons run them.
@@ -51,6 +55,24 @@ private:
     std::unique_ptr<QDialog> ventana_;
     QPrintPreviewWidget* vista_ = nullptr;
     QLabel* pagina_ = nullptr;
+};
+
+// The print dialog, run through the UI port as the modal window
+// "DialogoImprimir": accepted (1) when the user chose to print, with the
+// choices set on the printer.
+class DialogoImprimir : public ui::ModalWindow {
+public:
+    DialogoImprimir(QPrinter& impresora, QString titulo, QWidget* padre);
+    ~DialogoImprimir() override;
+    QString windowName() const override { return QStringLiteral("DialogoImprimir"); }
+    QWidget* widget() override;   // built on first use
+    QPrinter& impresora() { return impresora_; }
+
+private:
+    QPrinter& impresora_;
+    QString titulo_;
+    QWidget* padre_;
+    std::unique_ptr<QDialog> dialogo_;
 };
 
 // Shows the report in the window, modally, through the UI port.

@@ -718,7 +718,7 @@ TEST_F(SqliteConnection, MissingDatabaseIsNotCreatedByOpening) {
     EXPECT_EQ(cn.State(), adStateOpen);
 }
 
-TEST_F(SqliteConnection, OtherProvidersNeedAConfiguredDriver) {
+TEST_F(SqliteConnection, OracleAndAccessProvidersAreRefused) {
     Connection cn;
     const core::VbError e = expectError(hr::Fail, [&] {
         cn.Open(QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=u;Password=p;"));

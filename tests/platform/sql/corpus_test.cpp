@@ -330,6 +330,11 @@ TEST_P(Corpus, ReadsFindRowsAsTheServerDoes) {
                QStringLiteral("Pérez (Calle 1);PEREIRA (Calle 2);Gómez (-)")},
               {QStringLiteral("SELECT CONVERT(NVARCHAR,[Fecha],103) AS [Fecha] FROM PL_CONTARIOSCAB WHERE IdInventario = 3"),
                QStringLiteral("15/02/2024")},
+              // A lookup's F5 filter on a date column: the date as the list shows it.
+              {QStringLiteral("Select idinventario from PL_CONTARIOSCAB where (CASE WHEN CONVERT(varchar(8), FECHA, 108) = "
+                              "'00:00:00' THEN CONVERT(varchar(10), FECHA, 103) ELSE CONVERT(varchar(10), FECHA, 103) + ' ' + "
+                              "CONVERT(varchar(8), FECHA, 108) END) like '15/02/2024%' "),
+               QStringLiteral("3")},
               // A number column against a padded text; NULL replaced; rounding a money value.
               {QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOS WHERE IdInventario = '   1'"), QStringLiteral("2")},
               {QStringLiteral("SELECT (ISNULL(Conteo2,0)) AS C FROM PL_CONTARIOS WHERE ID = 1"), QStringLiteral("0")},
