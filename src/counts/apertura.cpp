@@ -447,6 +447,7 @@ void Planilla::validaArticulo(CampoTexto& t) {
         return;
     }
     const int r = grilla_.Row();
+    const QString articuloAntes = grilla_.TextMatrix(r, col::Articulo);
     codigo = valorTexto(rs, "IdArticulo").trimmed();
     t.Text = codigo;
     grilla_.setTextMatrix(r, col::Articulo, codigo);
@@ -470,10 +471,22 @@ void Planilla::validaArticulo(CampoTexto& t) {
     const QString tipo = base_.DatosTabla(QStringLiteral("V_TA_TIPOARTICULO"), valorTexto(rs, "idTipo"),
                                           QStringLiteral("DESCRIPCION"), QStringLiteral("IDTIPO"), 8, QString(), true, false)
                              .text();
+    const QString unidad = valorTexto(rs, "IdUnidad");
+    double stock = 0;
+    try {
+        stock = StockDeLinea(codigo, unidad);
+    } catch (const StockNoLeido& e) {
+        // No line without its stock: the row is left as it was, and the
+        // code stays in the box, to be accepted again.
+        grilla_.setTextMatrix(r, col::Articulo, articuloAntes);
+        ui::msgBox(e.description() + QString::fromUtf8("\r\nNo se agregó el renglón; no se grabó ningún cambio."),
+                   ui::Buttons::OK, ui::Icon::Critical, QString::fromLatin1(kTituloValidacion));
+        ErrorValidacion = true;
+        return;
+    }
     grilla_.setTextMatrix(r, col::Descripcion, valorTexto(rs, "Descripcion") + QStringLiteral(" ")
                                                    + valorTexto(rs, "Presentacion") + QStringLiteral(" ") + tipo);
-    grilla_.setTextMatrix(r, col::Unidad, valorTexto(rs, "IdUnidad"));
-    const double stock = StockDeLinea(codigo, grilla_.TextMatrix(r, col::Unidad));
+    grilla_.setTextMatrix(r, col::Unidad, unidad);
     grilla_.setTextMatrix(r, col::Stock, vb::CStr(vb::Value(vb::Currency::fromDouble(stock))));
     if (cantidad > 0) {
         grilla_.setTextMatrix(r, col::Conteo1, vb::CStr(vb::Value(cantidad)).trimmed());

@@ -320,10 +320,12 @@ QString sqlStockActualDeposito(const QString& deposito4, bool todosLosDepositos,
            + db::quoteText(deposito4);
 }
 
-QString sqlStockDepositoAlDia(const QString& deposito4, const QDate& fecha) {
-    return QStringLiteral("SELECT IDARTICULO, SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK WHERE IDDEPOSITO=")
+QString sqlStockDepositoAlDia(const QString& deposito4, const QDate& fecha, bool unidadesKg) {
+    // By unit, as the stock now keys, but in the units/kg mode.
+    const QString unidad = unidadesKg ? QString() : QStringLiteral(", IDUNIDADBASE");
+    return QStringLiteral("SELECT IDARTICULO") + unidad + QStringLiteral(", SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK WHERE IDDEPOSITO=")
            + db::quoteText(deposito4) + QStringLiteral(" AND FECHA<") + db::sqlDateLiteral(vb::Date(fecha.addDays(1)))
-           + QStringLiteral(" AND ANULADO=0 GROUP BY IDARTICULO");
+           + QStringLiteral(" AND ANULADO=0 GROUP BY IDARTICULO") + unidad;
 }
 
 QString sqlArticulosCompartidos() {
@@ -393,12 +395,12 @@ public:
         const auto dia = donde_.dia();
         const QString deposito = p.IdDeposito.trimmed();
         const QString dep4 = vexalon2::gUtiles().CompletaCodigo(deposito, 4);
-        porUnidad_ = hoy && !app::gUsaStockUdKg;
+        porUnidad_ = !app::gUsaStockUdKg;
         // A day that cannot be read has no stock, as the line's reader says.
         if (!hoy && !dia)
             return;
         const QString sql = hoy ? sqlStockActualDeposito(dep4, deposito.isEmpty(), app::gUsaStockUdKg)
-                                : sqlStockDepositoAlDia(dep4, *dia);
+                                : sqlStockDepositoAlDia(dep4, *dia, app::gUsaStockUdKg);
         ado::Recordset rs = cn.Execute(sql);
         if (rs.State() == ado::adStateOpen && !rs.Eof()) {
             const ado::Field campoArticulo = rs.Fields(0L), campoStock = rs.Fields(QStringLiteral("STOCK"));
@@ -1205,6 +1207,9 @@ bool CargarArticulos(Planilla& p) {
             else
                 unidad.confirma();
         }
+    } catch (const StockNoLeido& e) {
+        // A shared-depot article's stock given up: the load is undone.
+        error = e.description();
     } catch (const core::VbError& e) {
         const auto ajena = p.fallaAjena(e, *n);
         error = ajena ? *ajena : e.description().isEmpty() ? QStringLiteral("Error %1.").arg(e.number()) : e.description();

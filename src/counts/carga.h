@@ -90,9 +90,10 @@ std::vector<CandidatoCarga> candidatosCarga(ado::Connection& cn, const QString& 
 QString sqlArticulosDePlanilla(qint64 planilla);
 // The depot's stock of every article: now (per unit; over all depots when
 // the depot is blank; in units from the units/kg balance when `unidadesKg`),
-// and at the end of a day (movements before the next day).
+// and at the end of a day (movements before the next day, per unit too,
+// but in the units/kg mode).
 QString sqlStockActualDeposito(const QString& deposito4, bool todosLosDepositos, bool unidadesKg);
-QString sqlStockDepositoAlDia(const QString& deposito4, const QDate& fecha);
+QString sqlStockDepositoAlDia(const QString& deposito4, const QDate& fecha, bool unidadesKg);
 // The articles whose supplier shares its stock with the group company.
 QString sqlArticulosCompartidos();
 // One insert of `filas` new lines of the sheet, five bound values each

@@ -295,6 +295,10 @@ bool CierreConsolidado(Planilla& p, const OpcionesConsolidado& o) {
         });
     } catch (const FalloConsolidado& f) {
         fallo = f.detalle;
+    } catch (const StockNoLeido& e) {
+        // A merged line's stock given up: no line is stored with a stock it
+        // does not have.
+        fallo = e.description();
     } catch (const core::VbError& e) {
         // Undone by something beside it (another workstation holding what
         // it needed past the wait, the command time, a deadlock, the link

@@ -241,6 +241,16 @@ std::optional<QString> motivoFallaAjena(db::DB_Dll& base, const core::VbError& e
 // cancelled by the server. Nullopt for any other failure.
 std::optional<QString> motivoEsperaOTiempo(db::DB_Dll& base, const core::VbError& e, std::optional<qint64> planilla);
 
+// A line's stock that could not be read: its read failed and the clerk
+// answered Abort to the error box, or it failed where no box is shown. The
+// work that asked for the stock (a load, a typed line, a consolidation, a
+// new date) ends with nothing stored and tells the clerk so: a stock of 0
+// in its place would be stored as book stock, and posted at the close.
+class StockNoLeido : public core::VbError {
+public:
+    explicit StockNoLeido(const QString& articulo);
+};
+
 // Runs `lectura`, a read outside any unit of work: a link the server ended
 // is won back (the lost-connection policy) and the read runs again; any
 // other failure, or a link not won back, raises to the caller.
@@ -535,6 +545,9 @@ public:
     void RecargaLineas();
 
     // ---- Stock ---------------------------------------------------------------------------------------
+    // Both raise StockNoLeido when a read failed and was not passed over
+    // (see AbrirRecordset); with the failure ignored, the stock is read as
+    // a read that gave no row.
     void ControlStock(const QString& deposito, const QString& articulo, const QString& unidad, double& stock);
     void ControlStockAFecha(QString& deposito, QString& articulo, const QString& unidad, const QString& fecha,
                             double& stock);
@@ -559,7 +572,9 @@ public:
     // date). Now when the day is the server's today, else at the end of the
     // day; the shared depot's part and the units/kg mode included. By
     // default at the sheet's depot and date; a command that compares
-    // another depot or day (a consolidation's) names it.
+    // another depot or day (a consolidation's) names it. At a date, as now,
+    // a line reads its own unit's stock (every unit's in the units/kg
+    // mode). Raises StockNoLeido as ControlStock does.
     double StockDeLinea(const QString& articulo, const QString& unidad);
     double StockDeLinea(const QString& articulo, const QString& unidad, const LugarStock& donde);
     // A line whose stock is asked of the set form: its article and unit, as

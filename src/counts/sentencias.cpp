@@ -233,6 +233,10 @@ QString sqlStockAFecha(const QString& articulo25, const QString& deposito4, cons
            + QStringLiteral(" AND ANULADO=0");
 }
 
+QString sqlStockAFecha(const QString& articulo25, const QString& unidad4, const QString& deposito4, const QDate& fecha) {
+    return sqlStockAFecha(articulo25, deposito4, fecha) + QStringLiteral(" AND IDUNIDADBASE=") + literalTexto(unidad4);
+}
+
 QString sqlFechaCabecera(qint64 planilla, const QDate& fecha) {
     return QStringLiteral("UPDATE PL_CONTARIOSCAB SET FECHA =") + db::sqlDateLiteral(vb::Date(fecha))
            + QStringLiteral(" WHERE IDINVENTARIO=") + planillaTexto(planilla);

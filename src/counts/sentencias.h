@@ -143,15 +143,18 @@ QString sqlLiberaSesionesBloqueo(const QString& dueno, const QString& sesion = Q
 // units/kg mode, from STK_STOCK_UDKG. Codes in their stored forms.
 QString sqlStockActual(const QString& articulo25, const QString& unidad4, const QString& deposito4, bool todosLosDepositos,
                        bool unidadesKg);
-// The stock at the end of a day: movements before the next day.
+// The stock at the end of a day: movements before the next day, of every
+// unit (the units/kg mode's, as STK_STOCK_UDKG sums them) or of one unit
+// (the unit the stock now keys by).
 QString sqlStockAFecha(const QString& articulo25, const QString& deposito4, const QDate& fecha);
+QString sqlStockAFecha(const QString& articulo25, const QString& unidad4, const QString& deposito4, const QDate& fecha);
 // The set forms of the two: one row per article (and unit, where the
 // one-article form names one) with its code first, for the articles of
 // `lista` (their stored codes as quoted literals, joined by commas), or for
 // the whole depot when it is empty. The sums are left to the engine's
 // grouping, as the one-article form leaves them.
 QString sqlStocksActuales(const QString& lista, const QString& deposito4, bool todosLosDepositos, bool unidadesKg);
-QString sqlStocksAFecha(const QString& lista, const QString& deposito4, const QDate& fecha);
+QString sqlStocksAFecha(const QString& lista, const QString& deposito4, const QDate& fecha, bool unidadesKg);
 // The articles (of `lista`, or all) whose supplier account is marked as
 // shared with the group company.
 QString sqlArticulosDeProveedorCompartido(const QString& lista);

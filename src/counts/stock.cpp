@@ -37,22 +37,29 @@ double valorStock(const vb::Value& v) {
     return vexalon2::gUtiles().TextoADoble(vexalon2::gUtiles().ValorCampo(v).text());
 }
 
-// Opens a read of one stock figure and adds nothing when no row comes.
-bool leeStock(db::DB_Dll& base, const QString& sql, const QString& rutina, double& valor) {
+// Opens a read of one stock figure and adds nothing when no row comes. A
+// read that failed is no row when the clerk passed it over (Ignore); left
+// (Abort, or a failure no box was shown for), it raises StockNoLeido for
+// `articulo`: the caller's work ends there with nothing stored.
+bool leeStock(db::DB_Dll& base, const QString& sql, const QString& rutina, const QString& articulo, double& valor) {
     ado::Recordset rs;
     bool hubo = false;
-    core::runSteps({[&] {
-                        QString texto = sql;
-                        base.AbrirRecordset(texto, rs, nullptr, 0, 1, -1, true);
-                    },
-                    [&] {
-                        if (rs.State() == ado::adStateOpen && !rs.Eof()) {
-                            hubo = true;
-                            valor = valorStock(rs.Fields(QStringLiteral("Stock")).Value());
-                        }
-                    }},
-                   [&](const core::VbError& e) { return base.TratamientoErrores(e, 18, rutina); });
+    bool leida = true;
+    const core::StepsOutcome fin =
+        core::runSteps({[&] {
+                            QString texto = sql;
+                            leida = base.AbrirRecordset(texto, rs, nullptr, 0, 1, -1, true);
+                        },
+                        [&] {
+                            if (rs.State() == ado::adStateOpen && !rs.Eof()) {
+                                hubo = true;
+                                valor = valorStock(rs.Fields(QStringLiteral("Stock")).Value());
+                            }
+                        }},
+                       [&](const core::VbError& e) { return base.TratamientoErrores(e, 18, rutina); });
     base.CierraRecordset(rs);
+    if (!leida || fin == core::StepsOutcome::Left)
+        throw StockNoLeido(articulo);
     return hubo;
 }
 
@@ -137,6 +144,11 @@ struct LecturaStock {
 
 } // namespace
 
+StockNoLeido::StockNoLeido(const QString& articulo)
+    : core::VbError(core::err::UserObjectError,
+                    QString::fromUtf8("No se pudo leer el stock del artículo %1.").arg(articulo.trimmed()),
+                    QStringLiteral("ControlStock")) {}
+
 QString sqlStocksActuales(const QString& lista, const QString& deposito4, bool todosLosDepositos, bool unidadesKg) {
     if (unidadesKg)
         return QStringLiteral("SELECT IDARTICULO, CantidadUd AS STOCK FROM STK_STOCK_UDKG WHERE IDDEPOSITO = ")
@@ -149,11 +161,14 @@ QString sqlStocksActuales(const QString& lista, const QString& deposito4, bool t
            + db::quoteText(deposito4) + enLista(QStringLiteral("IDARTICULO"), lista);
 }
 
-QString sqlStocksAFecha(const QString& lista, const QString& deposito4, const QDate& fecha) {
-    return QStringLiteral("SELECT IDARTICULO, SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK  with(nolock) WHERE IDDEPOSITO=")
+QString sqlStocksAFecha(const QString& lista, const QString& deposito4, const QDate& fecha, bool unidadesKg) {
+    // By unit as the stock now keys, but in the units/kg mode.
+    const QString unidad = unidadesKg ? QString() : QStringLiteral(", IDUNIDADBASE");
+    return QStringLiteral("SELECT IDARTICULO") + unidad
+           + QStringLiteral(", SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK  with(nolock) WHERE IDDEPOSITO=")
            + db::quoteText(deposito4) + QStringLiteral(" AND FECHA<") + db::sqlDateLiteral(vb::Date(fecha.addDays(1)))
            + QStringLiteral(" AND ANULADO=0") + enLista(QStringLiteral("IDARTICULO"), lista)
-           + QStringLiteral(" GROUP BY IDARTICULO");
+           + QStringLiteral(" GROUP BY IDARTICULO") + unidad;
 }
 
 QString sqlArticulosDeProveedorCompartido(const QString& lista) {
@@ -208,7 +223,7 @@ void Planilla::stockCompartido(const QString& articulo, const QString& depositoC
     if (!g.gOpenFlag)
         return;
     double compartido = 0;
-    if (leeStock(g, sentencia(codigoDeposito(txtDepComp2)), QStringLiteral("ControlStock"), compartido))
+    if (leeStock(g, sentencia(codigoDeposito(txtDepComp2)), QStringLiteral("ControlStock"), articulo, compartido))
         stock += compartido;
 }
 
@@ -220,14 +235,14 @@ void Planilla::ControlStock(const QString& deposito, const QString& articulo, co
     const bool kg = app::gUsaStockUdKg;
     const QString sql = sqlStockActual(art, ud, codigoDeposito(deposito), deposito.trimmed().isEmpty(), kg);
     double valor = 0;
-    leeStock(base_, sql, QStringLiteral("ControlStock"), valor);
+    leeStock(base_, sql, QStringLiteral("ControlStock"), articulo, valor);
     stock = valor;
     stockCompartido(articulo, deposito,
                     [&](const QString& dep) { return sqlStockActual(art, ud, dep, false, kg); }, stock);
 }
 
-void Planilla::ControlStockAFecha(QString& deposito, QString& articulo, const QString& /*unidad: movements of every unit*/,
-                                  const QString& fecha, double& stock) {
+void Planilla::ControlStockAFecha(QString& deposito, QString& articulo, const QString& unidad, const QString& fecha,
+                                  double& stock) {
     if (articulo.trimmed().isEmpty())
         return;
     deposito = vexalon2::gUtiles().CompletaCodigo(deposito, 4);
@@ -236,11 +251,20 @@ void Planilla::ControlStockAFecha(QString& deposito, QString& articulo, const QS
     if (!dia)
         return;
     const QDate d = dia->date();
-    double valor = 0;
-    leeStock(base_, sqlStockAFecha(articulo, deposito, d), QStringLiteral("ControlStockAFecha"), valor);
-    stock = valor;
+    // The unit's movements, as the stock now keys by unit: an article
+    // counted on a line per unit would otherwise read its whole stock on
+    // each line, and the close post it away twice. The units/kg mode's
+    // stock now is every unit's, and so is this one.
     const QString art = articulo;
-    stockCompartido(articulo, deposito, [&](const QString& dep) { return sqlStockAFecha(art, dep, d); }, stock);
+    const QString ud = vexalon2::gUtiles().CompletaCodigo(unidad, 4);
+    const bool kg = app::gUsaStockUdKg;
+    const auto sentencia = [&](const QString& dep) {
+        return kg ? sqlStockAFecha(art, dep, d) : sqlStockAFecha(art, ud, dep, d);
+    };
+    double valor = 0;
+    leeStock(base_, sentencia(deposito), QStringLiteral("ControlStockAFecha"), articulo.trimmed(), valor);
+    stock = valor;
+    stockCompartido(articulo, deposito, sentencia, stock);
 }
 
 std::optional<QDate> Planilla::LugarStock::dia() const {
@@ -290,7 +314,7 @@ std::vector<double> Planilla::StocksDeLineas(const std::vector<ArticuloDeStock>&
 
     // Each line's stored codes and key; the articles asked, once each.
     LecturaStock lectura;
-    lectura.porUnidad = hoy && !kg;
+    lectura.porUnidad = !kg;
     lectura.suma = !hoy || (deposito.isEmpty() && !kg);
     // Many lines (a large import asks for a hundred thousand) are read in
     // one pass over the depot's stock, whose rows the lines look up: no
@@ -327,7 +351,7 @@ std::vector<double> Planilla::StocksDeLineas(const std::vector<ArticuloDeStock>&
     if (!alguna)
         return stocks;
     const auto sentencia = [&](const QString& lista, const QString& d4, bool todos) {
-        return hoy ? sqlStocksActuales(lista, d4, todos, kg) : sqlStocksAFecha(lista, d4, *dia);
+        return hoy ? sqlStocksActuales(lista, d4, todos, kg) : sqlStocksAFecha(lista, d4, *dia, kg);
     };
     lectura.lee(base_.gCnn, sentencia(lectura.lista(codigos), dep4, deposito.isEmpty()));
     for (size_t i = 0; i < lineas.size(); ++i)
@@ -412,26 +436,33 @@ bool Planilla::RecalculaStock(bool* ajena) {
     QStringList sentencias{sqlFechaCabecera(*n, dia->date())};
     QHash<qint64, size_t> porId;
     const LugarStock donde = lugarStock();
-    for (size_t i = 0; i < lineas.size(); ++i) {
-        LineaStock& l = lineas[i];
-        bool cancelado = false;
-        cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Recalculando Stock")),
-                             vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(l.articulo.trimmed()));
-        l.stock = redondeaStock(StockDeLinea(l.articulo.trimmed(), l.unidad, donde));
-        l.diferencia = diferenciaLinea(l.conteo1, l.conteo2, l.stock);
-        sentencias << sqlStockLinea(db::sqlNumberText(l.stock), l.id);
-        porId.insert(l.id, i);
+    const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
+        ui::msgBox(motivo, ui::Buttons::OK, icono, QStringLiteral("Aviso al operador..."));
+        ErrorValidacion = true;
+        return false;
+    };
+    try {
+        for (size_t i = 0; i < lineas.size(); ++i) {
+            LineaStock& l = lineas[i];
+            bool cancelado = false;
+            cartel.CartelMostrar(cancelado, vb::Value(QStringLiteral("Recalculando Stock")),
+                                 vb::Value(QStringLiteral("Espere Por Favor")), vb::Value(l.articulo.trimmed()));
+            l.stock = redondeaStock(StockDeLinea(l.articulo.trimmed(), l.unidad, donde));
+            l.diferencia = diferenciaLinea(l.conteo1, l.conteo2, l.stock);
+            sentencias << sqlStockLinea(db::sqlNumberText(l.stock), l.id);
+            porId.insert(l.id, i);
+        }
+    } catch (const StockNoLeido& e) {
+        // A line's stock given up: the sheet keeps its date and its stock.
+        cartel.CartelCerrar();
+        return rechaza(e.description() + QString::fromUtf8("\r\nNo se cambió la fecha; no se grabó ningún cambio."),
+                       ui::Icon::Critical);
     }
     cartel.CartelCerrar();
     // The header's date and every line's stock and difference, in one unit:
     // all of them are written, or none, and only while the sheet is this
     // workstation's and still open.
     ado::Connection& cn = base_.gCnn;
-    const auto rechaza = [&](const QString& motivo, ui::Icon icono) {
-        ui::msgBox(motivo, ui::Buttons::OK, icono, QStringLiteral("Aviso al operador..."));
-        ErrorValidacion = true;
-        return false;
-    };
     bool confirmando = false;
     try {
         EscrituraPlanilla unidad = escritura(*n, admiteAbierta());
@@ -512,10 +543,17 @@ bool Planilla::muestraStockRecalculado(const std::vector<LineaRecalculada>& line
         bool ok = false;
         const qint64 id = grilla_.TextMatrix(r, col::Id).trimmed().toLongLong(&ok);
         double stock = 0;
-        if (ok && porId.contains(id))
+        if (ok && porId.contains(id)) {
             stock = lineas[porId.value(id)].stock;
-        else
-            stock = StockDeLinea(grilla_.TextMatrix(r, col::Articulo).trimmed(), grilla_.TextMatrix(r, col::Unidad));
+        } else {
+            try {
+                stock = StockDeLinea(grilla_.TextMatrix(r, col::Articulo).trimmed(), grilla_.TextMatrix(r, col::Unidad));
+            } catch (const StockNoLeido&) {
+                // A row not stored yet, whose stock was given up after the
+                // new date was stored: it keeps what it showed.
+                continue;
+            }
+        }
         const double conteo = numeroDe(r, col::Conteo2) != 0 ? numeroDe(r, col::Conteo2) : numeroDe(r, col::Conteo1);
         grilla_.setTextMatrix(r, col::Stock, vb::CStr(vb::Value(stock)));
         grilla_.setTextMatrix(r, col::Diferencia, textoDiferencia(diferenciaLinea(0, conteo, redondeaStock(stock))));

@@ -135,13 +135,16 @@ public:
     // record or show what ran.
     bool EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected = nullptr, ado::Recordset* lrcs = nullptr);
     // Closes `lrcs` and opens it over the query. Open when the query
-    // succeeded, closed otherwise.
-    void AbrirRecordset(const QString& sentenciaSQL, ado::Recordset& lrcs,
+    // succeeded, closed otherwise. False when it failed and the failure ends
+    // the caller's work: its error box was answered Abort (anything but
+    // Retry or Ignore), or it failed where no box is shown. A failure passed
+    // over with Ignore gives true and a closed recordset, as no row would.
+    bool AbrirRecordset(const QString& sentenciaSQL, ado::Recordset& lrcs,
                         const ado::Connection* conexionActiva = nullptr, long cursorType = 0, long lockType = 1,
                         long options = -1, bool convOracle = true);
     // The same, leaving in the variable the query as the restricted views
     // rewrote it.
-    void AbrirRecordset(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva = nullptr,
+    bool AbrirRecordset(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva = nullptr,
                         long cursorType = 0, long lockType = 1, long options = -1, bool convOracle = true);
 
     // The text in Oracle's dialect when gConnString is an Oracle one.
@@ -230,7 +233,8 @@ private:
     bool ReconectaServidor(int cantidadIntentos, const QString& mensaje);
 
     RestrictedViewContext viewContext() const;
-    void abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva, long cursorType,
+    // False when the open failed and was not passed over (see AbrirRecordset).
+    bool abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva, long cursorType,
                long lockType, long options, bool convOracle, bool silencioso);
     [[noreturn]] void terminaPrograma();
     // After a reopen on a new session: locks moved, listeners told.

@@ -84,21 +84,21 @@ bool DB_Dll::EjecutaConsultaSQL(QString& sentenciaSQL, long* recordsAffected, ad
     }
 }
 
-void DB_Dll::AbrirRecordset(const QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva,
+bool DB_Dll::AbrirRecordset(const QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva,
                             long cursorType, long lockType, long options, bool convOracle) {
     QString enviada = sentenciaSQL;
-    abrir(enviada, lrcs, conexionActiva, cursorType, lockType, options, convOracle, false);
+    return abrir(enviada, lrcs, conexionActiva, cursorType, lockType, options, convOracle, false);
 }
 
-void DB_Dll::AbrirRecordset(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva,
+bool DB_Dll::AbrirRecordset(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva,
                             long cursorType, long lockType, long options, bool convOracle) {
-    abrir(sentenciaSQL, lrcs, conexionActiva, cursorType, lockType, options, convOracle, false);
+    return abrir(sentenciaSQL, lrcs, conexionActiva, cursorType, lockType, options, convOracle, false);
 }
 
-void DB_Dll::abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva, long cursorType,
+bool DB_Dll::abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Connection* conexionActiva, long cursorType,
                    long lockType, long options, bool convOracle, bool silencioso) {
     QString fuente;
-    core::runSteps(
+    return core::runSteps(
         {
             [&] { CierraRecordset(lrcs); },
             [&] { sentenciaSQL = SS_TSinonimos(sentenciaSQL); },
@@ -124,7 +124,7 @@ void DB_Dll::abrir(QString& sentenciaSQL, ado::Recordset& lrcs, const ado::Conne
             if (silencioso || EnUnidadDeshecha())
                 return core::AnswerAbort;
             return utiles_.MuestraError(errorParaMostrar(e), QStringLiteral("AbrirRecordset"));
-        });
+        }) == core::StepsOutcome::Completed;
 }
 
 void DB_Dll::CierraRecordset(ado::Recordset& lrcsTemp) {

@@ -2,6 +2,7 @@
 // the sheet lacks, stock by range now and at the sheet's date, the extra
 // filter from the filters window or typed, cancel, and the messages.
 #include "base_grupo.h"
+#include "lectura_fallida.h"
 #include "planilla_fixture.h"
 
 #include "app/fechas.h"
@@ -61,6 +62,19 @@ protected:
     }
     bool hayCabecera(qint64 n = 20) const {
         return numero(QStringLiteral("SELECT COUNT(*) FROM PL_CONTARIOScab WHERE IDINVENTARIO = %1").arg(n)) > 0;
+    }
+    // The group company's database (embedded engine) with 100 of 103 in its
+    // depot 9, 103 bought from a shared supplier, and the window connected.
+    void conBaseGrupo() {
+        ASSERT_NO_FATAL_FAILURE(basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), cod25(QStringLiteral("103")),
+                                                         "2024-01-05", 100));
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
+        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
+        sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('P1', 1)"));
+        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTAPROVEEDOR = 'P1' WHERE IDARTICULO = %1")
+                .arg(planillatest::q(cod25(QStringLiteral("103")))));
+        p_->ConectaServidorGrupo();
+        ASSERT_TRUE(p_->servidorGrupo().gOpenFlag);
     }
     // Loads answering every message with OK; returns the messages shown.
     std::vector<ui::Shown> carga(bool esperado = true, int avisos = 1) {
@@ -382,13 +396,15 @@ TEST_P(CargaArticulos, EveryStoredColumnOfTheLoadedLinesForEachFilterAndOption) 
         {32, " where idfamilia in ('F2') ", "", "",
          {c("104") + QStringLiteral("|[BL]|0|0|0|0|1.2345"), c("105") + QStringLiteral("|[]|0|0|0|0|0"),
           abc + QStringLiteral("0|0|0|0|-3.5"), QStringLiteral("[Yacaré]|[UN]|0|0|0|0|1")}},
-        // A range at the sheet's date: the depot's stock of the article.
+        // A range at the sheet's date: the depot's stock of the line's unit
+        // (104's BL, not its UN too; ABC's KG has none in the depot).
         {33, "", "0", "10",
          {c("101") + QStringLiteral("|[UN]|8|0|0|-8|2.5"), c("102") + QStringLiteral("|[UN]|3|0|0|-3|2.5"),
-          c("103") + QStringLiteral("|[UN]|0|0|0|0|2.5"), c("104") + QStringLiteral("|[BL]|8|0|0|-8|1.2345"),
+          c("103") + QStringLiteral("|[UN]|0|0|0|0|2.5"), c("104") + QStringLiteral("|[BL]|4|0|0|-4|1.2345"),
           c("105") + QStringLiteral("|[]|0|0|0|0|0"), c("107") + QStringLiteral("|[UN]|0|0|0|0|7"),
           c("108") + QStringLiteral("|[PQ]|0|0|0|0|0.0001"), c("77") + QStringLiteral("|[UN]|0|0|0|0|12.75"),
-          abc + QStringLiteral("4|0|0|-4|-3.5"), QStringLiteral("[Ñandú]|[UN]|0|0|0|0|1"),
+          abc + (bd_.sqlite() ? QStringLiteral("0|0|0|0|-3.5") : QStringLiteral("4|0|0|-4|-3.5")),
+          QStringLiteral("[Ñandú]|[UN]|0|0|0|0|1"),
           QStringLiteral("[Yacaré]|[UN]|0|0|0|0|1")}},
     };
     for (const auto& k : casos) {
@@ -585,17 +601,8 @@ TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
                        "ANULADO) VALUES ('AJP', 'KG1', %1, '   1', {d '2024-01-20'}, 5, 'KG', 0)")
             .arg(planillatest::q(cod25(QStringLiteral("101")))));
     const bool grupo = GetParam() == sql::Engine::SQLite;
-    if (grupo) {
-        ASSERT_NO_FATAL_FAILURE(basegrupo::creaBaseGrupo(bd_.texto(QStringLiteral("grupo")), cod25(QStringLiteral("103")),
-                                                         "2024-01-05", 100));
-        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_BASE', 'grupo')"));
-        sql(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'GRP_SERVER', 'local')"));
-        sql(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, PROVEEDORCOMPARTIDO) VALUES ('P1', 1)"));
-        sql(QStringLiteral("UPDATE V_MA_ARTICULOS SET CUENTAPROVEEDOR = 'P1' WHERE IDARTICULO = %1")
-                .arg(planillatest::q(cod25(QStringLiteral("103")))));
-        p_->ConectaServidorGrupo();
-        ASSERT_TRUE(p_->servidorGrupo().gOpenFlag);
-    }
+    if (grupo)
+        ASSERT_NO_FATAL_FAILURE(conBaseGrupo());
     const QString hoy = app::FechaServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
     const struct {
         const char* nombre;
@@ -604,10 +611,10 @@ TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
         bool unidadesKg, compartido;
         double stock101, stock103;
     } casos[] = {
-        {"a past date", 31, "31/01/2024", false, false, 13, 0},
+        {"a past date", 31, "31/01/2024", false, false, 8, 0},   // in UN; 5 in KG
         {"a past date, units mode", 32, "31/01/2024", true, false, 13, 0},
         {"today, units mode", 33, nullptr, true, false, 63, 0},
-        {"a shared depot at a past date", 34, "31/01/2024", false, true, 13, 100},
+        {"a shared depot at a past date", 34, "31/01/2024", false, true, 8, 100},
         {"a shared depot today", 35, nullptr, false, true, -1, 100},
         {"a shared depot today, units mode", 36, nullptr, true, true, 63, 100},
     };
@@ -635,7 +642,9 @@ TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
             const double stock = rs.Fields(2L).Value().toDouble();
             EXPECT_EQ(stock, p_->StockDeLinea(art, unidad)) << art.trimmed().toStdString() << " " << unidad.toStdString();
             if (art.trimmed() == QLatin1String("101") && c.stock101 >= 0) {
-                EXPECT_EQ(stock, c.stock101);
+                // A line reads its own unit's stock, at a date as now; in
+                // the units mode, every unit's.
+                EXPECT_EQ(stock, !c.unidadesKg && unidad.trimmed() == QLatin1String("KG") ? 5 : c.stock101);
             }
             if (art.trimmed() == QLatin1String("103")) {
                 EXPECT_EQ(stock, c.stock103);
@@ -643,6 +652,45 @@ TEST_P(CargaArticulos, TheLoadStoresTheStockTheLinesReaderGives) {
         }
         EXPECT_EQ(leidas, 3);
     }
+}
+
+// A shared-depot article's stock that the group company's database does
+// not give: Abort undoes the load, nothing stored, and says so; Retry reads
+// again and the load goes on (on the embedded engine, where the group's
+// database is made).
+TEST_P(CargaArticulos, AStockReadGivenUpUndoesTheLoadAndARetryReadsAgain) {
+    ASSERT_TRUE(listo());
+    if (!bd_.sqlite())
+        GTEST_SKIP() << "the group database is made on the embedded engine";
+    existencias();
+    ASSERT_NO_FATAL_FAILURE(conBaseGrupo());
+    const QSqlDatabase grupo = p_->servidorGrupo().gCnn.database();
+    ASSERT_NO_FATAL_FAILURE(lecturafallida::fallaLecturaDe(grupo, true, cod25(QStringLiteral("103"))));
+    p_->txtDepComp1 = QStringLiteral("1");
+    p_->txtDepComp2 = QStringLiteral("9");
+    p_->Fecha = app::FechaServidor().date().toString(QStringLiteral("dd/MM/yyyy"));   // the group's balance now
+    p_->filtros.StockDesde = QStringLiteral("-1000");
+    p_->filtros.StockHasta = QStringLiteral("1000");
+
+    ui_->answer(ui::Abort).answer(ui::OK);
+    EXPECT_FALSE(counts::CargarArticulos(*p_));
+    auto m = mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    lecturafallida::esCajaDeError(m[0]);
+    EXPECT_EQ(m[1].text.toStdString(), "No se pudieron agregar los artículos a la planilla; no se grabó ningún cambio.\r\n"
+                                       "No se pudo leer el stock del artículo 103.");
+    EXPECT_EQ(lineas(), 0);
+
+    p_->IdInventario = QStringLiteral("21");
+    p_->ModoAlta = true;
+    p_->CabeceraGrabada = false;
+    ui_->answerWith(lecturafallida::reintentaTrasArreglo(grupo)).answer(ui::OK);
+    EXPECT_TRUE(counts::CargarArticulos(*p_));
+    m = mensajes();
+    ASSERT_EQ(m.size(), 2u);
+    lecturafallida::esCajaDeError(m[0]);
+    EXPECT_EQ(m[1].text, counts::mensajeAgregados(3));
+    EXPECT_EQ(columna(QStringLiteral("103"), "STOCK", 21), 100);
 }
 
 PLANILLA_ON_ENGINES(CargaArticulos);

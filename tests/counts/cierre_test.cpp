@@ -3,6 +3,7 @@
 // refusal leaves every sheet, stock row and number book as it was.
 #include "counts/cierre.h"
 
+#include "app/fechas.h"
 #include "app/settings.h"
 #include "db/quoting.h"
 #include "documents/clscmncptes.h"
@@ -427,6 +428,46 @@ TEST_P(CierrePlanilla, PostsOneAdjustmentUnderTheNextAjpNumberAndClosesTheSheet)
     EXPECT_EQ(m[0].text, QStringLiteral("La planilla número: 10 ya fue cerrada; no se puede cerrar de nuevo."));
     EXPECT_EQ(numero(kSi), 2);
     EXPECT_EQ(libro(), 8);
+}
+
+// An article counted on a line per unit (as a consolidation merges it):
+// at the sheet's date as now, each line reads its own unit's stock, and
+// the close leaves each unit's book stock at that unit's count.
+TEST_P(CierrePlanilla, AnArticleOnALinePerUnitClosesEachUnitToItsCount) {
+    ASSERT_TRUE(listo());
+    const QDate hoy = app::FechaServidor().date();
+    const QString a103 = planillatest::q(cod25(QStringLiteral("103")));
+    const auto libroDe = [&](const char* unidad) {
+        return numero(QStringLiteral("SELECT SUM(CANTIDADUD) FROM V_MV_STOCK WHERE IDARTICULO = %1 AND IDUNIDADBASE = '%2' "
+                                     "AND IDDEPOSITO = '   1' AND ANULADO = 0")
+                          .arg(a103, QLatin1String(unidad)));
+    };
+    qint64 n = 50;
+    for (const QDate& dia : {QDate(2024, 3, 12), hoy}) {
+        SCOPED_TRACE(dia.toString(Qt::ISODate).toStdString());
+        sql(QStringLiteral("DELETE FROM V_MV_STOCK"));
+        const QString antes = dia.addDays(-2).toString(Qt::ISODate);
+        movimiento(QStringLiteral("103"), QStringLiteral("   1"), antes, 10);
+        sql(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, IDUNIDADBASE, "
+                           "ANULADO) VALUES ('AJP', 'K1', %1, '   1', %2, 4.25, 'KG', 0)")
+                .arg(a103, planillatest::fechaSql(antes)));
+        ++n;
+        cabecera(n, QStringLiteral("   1"), dia.toString(Qt::ISODate));
+        const qint64 un = linea(n, QStringLiteral("103"), 0, 9);
+        const qint64 kg = linea(n, QStringLiteral("103"), 0, 4.5);
+        sql(QStringLiteral("UPDATE PL_CONTARIOS SET IDUNIDAD = 'KG' WHERE ID = %1").arg(kg));
+        p_->IdInventario = QString::number(n);
+        p_->AsignarDatos();
+        p_->Fecha = dia.toString(QStringLiteral("dd/MM/yyyy"));
+        ASSERT_TRUE(p_->RecalculaStock());
+        EXPECT_EQ(numero(QStringLiteral("SELECT STOCK FROM PL_CONTARIOS WHERE ID = %1").arg(un)), 10);
+        EXPECT_EQ(numero(QStringLiteral("SELECT STOCK FROM PL_CONTARIOS WHERE ID = %1").arg(kg)), 4.25);
+        ui_->answer(ui::Yes).answer(ui::Yes).answer(ui::OK);
+        ASSERT_TRUE(counts::CerrarPlanilla(*p_));
+        mensajes();
+        EXPECT_EQ(libroDe("UN"), 9);
+        EXPECT_EQ(libroDe("KG"), 4.5);
+    }
 }
 
 // Every row of the adjustment, its accounting entries too, ends under the

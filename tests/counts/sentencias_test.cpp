@@ -95,6 +95,8 @@ TEST(SentenciasPlanilla, StockQueries) {
               QStringLiteral("SELECT CantidadUd AS STOCK FROM STK_STOCK_UDKG WHERE IDARTICULO = 'A1' AND IDDEPOSITO = '    '"));
     EXPECT_EQ(sqlStockAFecha(a, QStringLiteral("   1"), QDate(2024, 1, 31)),
               QStringLiteral("SELECT SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK  with(nolock) WHERE IDARTICULO='A1' AND IDDEPOSITO='   1' AND FECHA<{d '2024-02-01'} AND ANULADO=0"));
+    EXPECT_EQ(sqlStockAFecha(a, QStringLiteral("UN"), QStringLiteral("   1"), QDate(2024, 1, 31)),
+              QStringLiteral("SELECT SUM(CANTIDADUD) AS STOCK FROM V_MV_STOCK  with(nolock) WHERE IDARTICULO='A1' AND IDDEPOSITO='   1' AND FECHA<{d '2024-02-01'} AND ANULADO=0 AND IDUNIDADBASE='UN'"));
 }
 
 TEST(DisenoInterfazPlanilla, DefaultsWhenNoLayoutIsSaved) {

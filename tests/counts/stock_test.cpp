@@ -198,13 +198,19 @@ TEST_P(StockPlanilla, TheSetFormGivesEveryLineTheStockTheOneArticleFormGives) {
     }
     EXPECT_GT(conStock, 20);   // the cases compare stocks, not zeros
     // A few of them as figures: now in depot 1 per unit, over all depots,
-    // in units/kg, and at a date.
+    // in units/kg, and at a date, where each unit of an article has its
+    // own stock as it has now (the units mode: every unit's).
     app::gUsaStockUdKg = false;
     EXPECT_EQ(p_->StocksDeLineas(lineas, {QStringLiteral("1"), QStringLiteral("05/03/2024"), hoy})[2], 6);
     EXPECT_EQ(p_->StocksDeLineas(lineas, {QString(), QStringLiteral("05/03/2024"), hoy})[1], 62);
-    EXPECT_EQ(p_->StocksDeLineas(lineas, {QStringLiteral("1"), QStringLiteral("31/01/2024"), hoy})[0], 14);
+    const std::vector<double> aFecha = p_->StocksDeLineas(lineas, {QStringLiteral("1"), QStringLiteral("31/01/2024"), hoy});
+    EXPECT_EQ(aFecha[0], 8);   // UN
+    EXPECT_EQ(aFecha[1], 8);   // " 101 " in "un"
+    EXPECT_EQ(aFecha[2], 6);   // CJ
+    EXPECT_EQ(aFecha[3], 0);   // KG: none
     app::gUsaStockUdKg = true;
     EXPECT_EQ(p_->StocksDeLineas(lineas, {QStringLiteral("1"), QStringLiteral("05/03/2024"), hoy})[3], 64);
+    EXPECT_EQ(p_->StocksDeLineas(lineas, {QStringLiteral("1"), QStringLiteral("31/01/2024"), hoy})[2], 14);
     EXPECT_TRUE(p_->StocksDeLineas({}, {QStringLiteral("1"), QStringLiteral("05/03/2024"), hoy}).empty());
     EXPECT_TRUE(mensajes().empty());
 }

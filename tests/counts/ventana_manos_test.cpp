@@ -230,7 +230,7 @@ TEST_P(VentanaManos, LeavingTheObservationsStoresThemAloneAndOnlyAnAcceptedDateM
         EXPECT_EQ(fechaCabecera(14), QDate(2026, 11, 15));
         double esperado = 0;
         for (int i = 0; i < 2; ++i)
-            esperado += cifra(counts::sqlStockAFecha(articulo(i), QStringLiteral("   1"), QDate(2026, 11, 15)));
+            esperado += cifra(counts::sqlStockAFecha(articulo(i), QStringLiteral("UN"), QStringLiteral("   1"), QDate(2026, 11, 15)));
         EXPECT_DOUBLE_EQ(stocks(14), esperado);
         EXPECT_TRUE(ui_->messages().empty());
         w_->UtilQv1_click(QStringLiteral("CANCELAR"));

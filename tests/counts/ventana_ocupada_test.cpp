@@ -210,9 +210,13 @@ TEST_P(VentanaOcupada, TheClosingAcceptsTheTypedDateOrStopsWithItsRefusal) {
     EXPECT_EQ(numero(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'AJP'")), 0);
 
     const QDate nueva(2026, 11, 15);
+    // Each line reads its own unit's stock at the date: the lines are in UN.
+    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, IDUNIDADBASE, "
+                            "ANULADO) VALUES ('REM', 'U1', '%1', '   1', {d '2026-11-10'}, 6, 'UN', 0)")
+                 .arg(articulo(0)));
     double stock = 0;
     for (int i = 0; i < 2; ++i)
-        stock += numero(counts::sqlStockAFecha(articulo(i), QStringLiteral("   1"), nueva));
+        stock += numero(counts::sqlStockAFecha(articulo(i), QStringLiteral("UN"), QStringLiteral("   1"), nueva));
     ASSERT_NE(stock, 0);
     tecleaSinEnter("Fecha", "15/11/2026");
     ui_->clear();

@@ -124,6 +124,21 @@ TEST_F(Recordsets, AFailedQueryIsReportedByTheCompanionDialogAndLeftClosed) {
     EXPECT_EQ(ui_->messages().at(0).buttons, ui::Buttons::AbortRetryIgnore);
 }
 
+// Whether the caller's work may go on after the open: Abort says no, Ignore
+// goes on as with no rows, a query that opens says yes.
+TEST_F(Recordsets, TheOpenSaysWhetherItsFailureEndsTheCallersWork) {
+    const QString mala = QStringLiteral("SELECT * FROM NO_EXISTE");
+    ado::Recordset rs;
+    ui_->answer(ui::Abort);
+    EXPECT_FALSE(d_.AbrirRecordset(mala, rs));
+    ui_->answer(ui::Ignore);
+    EXPECT_TRUE(d_.AbrirRecordset(mala, rs));
+    EXPECT_EQ(rs.State(), ado::adStateClosed);
+    EXPECT_TRUE(d_.AbrirRecordset(QStringLiteral("SELECT * FROM MA_CUENTAS"), rs));
+    EXPECT_EQ(rs.State(), ado::adStateOpen);
+    EXPECT_EQ(ui_->messages().size(), 2u);
+}
+
 TEST_F(Recordsets, ClosingCancelsAPendingNewRow) {
     QString q = QStringLiteral("SELECT * FROM MA_CUENTAS");
     ado::Recordset rs;

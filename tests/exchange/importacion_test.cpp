@@ -599,9 +599,10 @@ TEST_P(ImportaConteos, FallaDespuesDeConfirmarAvisaYNoDejaContarDosVeces) {
 TEST_P(ImportaConteos, GeneralDelimitadoConStockALaFechaYCopiaSinCsv) {
     if (!listo())
         return;
-    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD) "
-                            "VALUES ('AJP', 'X1', 'A2', '   1', {d '2019-12-31'}, 7), "
-                            "('AJP', 'X2', 'A2', '   1', {d '2020-01-05'}, 100)"));
+    // The movements in the line's unit up to the date are its stock.
+    bd_.exec(QStringLiteral("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDARTICULO, IDDEPOSITO, FECHA, CANTIDADUD, IDUNIDADBASE) "
+                            "VALUES ('AJP', 'X1', 'A2', '   1', {d '2019-12-31'}, 7, 'UN'), "
+                            "('AJP', 'X2', 'A2', '   1', {d '2020-01-05'}, 100, 'UN')"));
     const QString archivo = ruta(QStringLiteral("PLU.CSV"));
     escribe(archivo, "7791234567898\tARROZ\t6\r\nA1\tJABON\t1,5\r\n");
     // No stock range is given: the stock is read all the same.

@@ -421,7 +421,7 @@ TEST_P(VentanaCabecera, ACommandAcceptsATypedDateWithItsStockBeforeStoringTheHea
         EXPECT_EQ(fechaCabecera(n), nueva);
         double esperado = 0;
         for (int i = 0; i < 2; ++i)
-            esperado += cifra(counts::sqlStockAFecha(articulo(i), QStringLiteral("   1"), nueva));
+            esperado += cifra(counts::sqlStockAFecha(articulo(i), QStringLiteral("UN"), QStringLiteral("   1"), nueva));
         EXPECT_DOUBLE_EQ(cifra(QStringLiteral("SELECT SUM(STOCK) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)), esperado);
         EXPECT_DOUBLE_EQ(cifra(QStringLiteral("SELECT SUM(DIFERENCIA) FROM PL_CONTARIOS WHERE IDINVENTARIO = %1").arg(n)),
                          c.conteo - esperado);
