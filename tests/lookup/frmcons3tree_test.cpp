@@ -102,13 +102,18 @@ protected:
         exec(QStringLiteral("INSERT INTO TA_CCOSTO (CODIGO, DESCRIPCION) VALUES ('CC1', 'Centro')"));
         exec(QStringLiteral("INSERT INTO MA_CUENTAS (CODIGO, DESCRIPCION) VALUES ('CU1', 'Cuenta')"));
     }
+    // The family tree with check boxes, as the filters window opens it.
+    static DatosVentanaArbol arbolDeFamilias() {
+        DatosVentanaArbol d;
+        d.sql = QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS");
+        d.CampoDevuelto = QStringLiteral("IDFAMILIA");
+        d.CheckBoxes = true;
+        return d;
+    }
 };
 
 TEST_P(VentanaArbol, FamilyTreeFromTheDatabaseAndCheckedCodes) {
-    DatosVentanaArbol d;
-    d.sql = QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS");
-    d.CampoDevuelto = QStringLiteral("IDFAMILIA");
-    d.CheckBoxes = true;
+    DatosVentanaArbol d = arbolDeFamilias();
     lookup::Lib_FrmCons3Tree w(d);
     w.show();
     EXPECT_EQ(padresArbol(w.arbol()), QStringList({"01<", "0101<01", "0102<01", "02<", "0201<02"}));
@@ -142,10 +147,7 @@ TEST_P(VentanaArbol, FamilyTreeHidesConfidentialFamiliesFromUsersWithoutRights) 
     };
     for (const bool admin : {false, true}) {
         db::gBaseDatos().gEsAdmin = admin;
-        DatosVentanaArbol d;
-        d.sql = QStringLiteral("SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS");
-        d.CampoDevuelto = QStringLiteral("IDFAMILIA");
-        d.CheckBoxes = true;
+        DatosVentanaArbol d = arbolDeFamilias();
         lookup::Lib_FrmCons3Tree w(d);
         w.show();
         if (admin) {
