@@ -547,7 +547,8 @@ public:
     // ---- Stock ---------------------------------------------------------------------------------------
     // Both raise StockNoLeido when a read failed and was not passed over
     // (see AbrirRecordset); with the failure ignored, the stock is read as
-    // a read that gave no row.
+    // a read that gave no row. A read that failed because something beside
+    // it undid the caller's unit raises for the unit (TransactionAborted).
     void ControlStock(const QString& deposito, const QString& articulo, const QString& unidad, double& stock);
     void ControlStockAFecha(QString& deposito, QString& articulo, const QString& unidad, const QString& fecha,
                             double& stock);

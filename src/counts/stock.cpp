@@ -9,6 +9,7 @@
 #include "counts/planilla.h"
 #include "db/quoting.h"
 #include "platform/ado/command.h"
+#include "platform/ado/errors.h"
 #include "platform/companion/globales.h"
 #include "platform/core/steps.h"
 #include "platform/ui/uiport.h"
@@ -58,8 +59,13 @@ bool leeStock(db::DB_Dll& base, const QString& sql, const QString& rutina, const
                         }},
                        [&](const core::VbError& e) { return base.TratamientoErrores(e, 18, rutina); });
     base.CierraRecordset(rs);
-    if (!leida || fin == core::StepsOutcome::Left)
+    if (!leida || fin == core::StepsOutcome::Left) {
+        // A unit undone beside the read (a lost link, a deadlock) is told by
+        // its owner, once, as that, as its writes tell it.
+        if (base.EnUnidadDeshecha())
+            throw core::VbError(ado::hr::TransactionAborted, QString());
         throw StockNoLeido(articulo);
+    }
     return hubo;
 }
 

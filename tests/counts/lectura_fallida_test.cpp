@@ -10,6 +10,7 @@
 #include "app/fechas.h"
 #include "counts/cierre.h"
 #include "lookup/clscons3.h"
+#include "support/corte_sesion.h"
 
 namespace {
 
@@ -79,6 +80,44 @@ TEST_P(LecturaFallida, AConsolidationEndsWithNothingStoredOnAbortAndReadsAgainOn
                              .arg(planillatest::q(cod25(QStringLiteral("102"))));
     EXPECT_EQ(de(QStringLiteral("SELECT STOCK") + l102), 5);
     EXPECT_EQ(de(QStringLiteral("SELECT DIFERENCIA") + l102), 0);
+    EXPECT_TRUE(ui_->allAnswered());
+}
+
+// The link lost at a merged line's stock read, inside the consolidation's
+// unit: it is undone with the rest, and the clerk is told that the link
+// was lost, once, as at the consolidation's other statements.
+TEST_P(LecturaFallida, AConsolidationWhoseLinkIsLostAtAStockReadSaysSoAndStoresNothing) {
+    ASSERT_TRUE(listo());
+    if (bd_.sqlite())
+        GTEST_SKIP() << "the embedded engine has no server session to end";
+    cabecera(21, QStringLiteral("   1"), QStringLiteral("2024-01-31"));
+    linea(21, QStringLiteral("102"), 5, 5);
+    movimiento(QStringLiteral("102"), QStringLiteral("   1"), QStringLiteral("2024-01-10"), 5);
+    lookup::instalaVentanaLista([](lookup::DatosVentanaLista& v) {
+        v.ValorDevuelto = vb::Value(QStringLiteral("31/01/2024"));
+        v.Valores = lookup::Coleccion(QList<vb::Value>{vb::Value(QStringLiteral("   1"))});
+    });
+    counts::OpcionesConsolidado o;
+    o.hoy = [] { return QDate(2024, 1, 31); };   // the stock now
+    const QString antes = guardadas();
+    const qint64 sesion = testsupport::sesionServidor(p_->base().gCnn);
+    ASSERT_NE(sesion, 0);
+
+    ui_->answerInput(QString()).answer(ui::OK);
+    {
+        testsupport::CorteDeSesion corte(1, sesion, [this](const QString& s) { return valor(s).text(); },
+                                         [](const QString& s) {
+                                             return s.contains(QLatin1String("STK_SALDOS_UNIDADES"), Qt::CaseInsensitive);
+                                         });
+        EXPECT_FALSE(counts::CierreConsolidado(*p_, o));
+        ASSERT_TRUE(corte.cortada());
+    }
+    const std::vector<ui::Shown> m = mensajes();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].text.toStdString(),
+              "Se perdió la conexión con el servidor mientras se grababa (ya se volvió a conectar): vuelva a intentarlo."
+              "\r\nNo se pudo hacer el cierre consolidado; no se grabó ningún cambio.");
+    EXPECT_EQ(guardadas().toStdString(), antes.toStdString());
     EXPECT_TRUE(ui_->allAnswered());
 }
 
